@@ -1,0 +1,249 @@
+#include "base/fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "base/text.h"
+
+namespace halvren::fs {
+
+namespace {
+
+Error lastError() { return errorFromErrno(errno); }
+
+}  // namespace
+
+Result<std::string> readFile(const std::string& path, std::size_t limit) {
+    HV_TRY_ASSIGN(ReadFile file, ReadFile::open(path));
+    if (limit != noLimit && file.size() >= limit) return Error::FileTooBig;
+    if (file.size() > static_cast<std::uint64_t>(SIZE_MAX / 2)) return Error::FileTooBig;
+    std::string bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(file.size()));
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        HV_TRY_ASSIGN(std::size_t n, file.readAt(done, bytes.data() + done, bytes.size() - done));
+        if (n == 0) break;  // the file shrank while we read it
+        done += n;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+Status writeFile(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return lastError();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Error e = lastError();
+            ::close(fd);
+            return e;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return lastError();
+    return {};
+}
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+    std::string temporary = path + ".tmp";
+    if (temporary.size() > 600) return Error::NoSpaceLeft;
+    if (Status s = writeFile(temporary, bytes); !s) {
+        ::unlink(temporary.c_str());
+        return s;
+    }
+    if (Status s = moveOver(temporary, path); !s) {
+        ::unlink(temporary.c_str());
+        return s;
+    }
+    return {};
+}
+
+Status moveOver(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
+    return {};
+}
+
+Status deleteFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return lastError();
+    return {};
+}
+
+Status createFolders(const std::string& path) {
+    if (path.empty()) return {};
+    if (isFolder(path)) return {};
+    std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        HV_TRY(createFolders(path.substr(0, slash)));
+    }
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return lastError();
+    if (!isFolder(path)) return Error::NotDir;
+    return {};
+}
+
+Result<std::vector<FolderEntry>> listFolder(const std::string& path) {
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir) return lastError();
+    std::vector<FolderEntry> entries;
+    while (dirent* d = ::readdir(dir)) {
+        std::string_view name = d->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry entry;
+        entry.name = std::string(name);
+        unsigned char type = d->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat st {};
+            if (::stat(join(path, name).c_str(), &st) == 0) {
+                type = S_ISDIR(st.st_mode) ? DT_DIR : (S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN);
+            }
+        }
+        entry.kind = type == DT_DIR ? EntryKind::folder : (type == DT_REG ? EntryKind::file : EntryKind::other);
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Result<std::uint64_t> fileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    std::string out(folder);
+    if (out.back() != '/' && out.back() != '\\') out.push_back('/');
+    out.append(name);
+    return out;
+}
+
+Result<std::string> resolvePathNoCase(const std::string& folder, std::string_view relative) {
+    std::string resolved;
+    std::size_t pos = 0;
+    while (pos < relative.size()) {
+        std::size_t end = relative.find_first_of("/\\", pos);
+        if (end == std::string_view::npos) end = relative.size();
+        std::string_view component = relative.substr(pos, end - pos);
+        pos = end + 1;
+        if (component.empty()) continue;
+        std::string here = resolved.empty() ? folder : join(folder, resolved);
+        auto entries = listFolder(here.empty() ? "." : here);
+        if (!entries) return Error::FileNotFound;
+        const FolderEntry* match = nullptr;
+        for (const FolderEntry& entry : *entries) {
+            if (entry.name == component) {
+                match = &entry;
+                break;
+            }
+        }
+        if (!match) {
+            for (const FolderEntry& entry : *entries) {
+                if (text::equalsNoCase(entry.name, component)) {
+                    match = &entry;
+                    break;
+                }
+            }
+        }
+        if (!match) return Error::FileNotFound;
+        std::size_t grown = resolved.size() + (resolved.empty() ? 0 : 1) + match->name.size();
+        if (grown > 512) return Error::NameTooLong;
+        if (!resolved.empty()) resolved.push_back('/');
+        resolved.append(match->name);
+    }
+    return resolved;
+}
+
+ReadFile::~ReadFile() { close(); }
+
+ReadFile::ReadFile(ReadFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+    other.fd_ = -1;
+    other.size_ = 0;
+}
+
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        size_ = other.size_;
+        other.fd_ = -1;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+Result<ReadFile> ReadFile::open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        Error e = lastError();
+        ::close(fd);
+        return e;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return Error::IsDir;
+    }
+    ReadFile file;
+    file.fd_ = fd;
+    file.size_ = static_cast<std::uint64_t>(st.st_size);
+    return file;
+}
+
+Result<std::size_t> ReadFile::readAt(std::uint64_t offset, void* buffer, std::size_t length) const {
+    if (fd_ < 0) return Error::Unexpected;
+    for (;;) {
+        ssize_t n = ::pread(fd_, buffer, length, static_cast<off_t>(offset));
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return lastError();
+    }
+}
+
+Status ReadFile::readExactAt(std::uint64_t offset, void* buffer, std::size_t length) const {
+    std::size_t done = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (done < length) {
+        HV_TRY_ASSIGN(std::size_t n, readAt(offset + done, bytes + done, length - done));
+        if (n == 0) return Error::Truncated;
+        done += n;
+    }
+    return {};
+}
+
+void ReadFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+}  // namespace halvren::fs

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+// The file-system layer. Paths are UTF-8 byte strings; a folder "handle" is
+// simply the folder's path.
+namespace halvren::fs {
+
+enum class EntryKind : std::uint8_t { file, folder, other };
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::other;
+};
+
+// Reads a whole file. A file whose size reaches `limit` bytes is not read
+// (FileTooBig); pass noLimit for none.
+constexpr std::size_t noLimit = static_cast<std::size_t>(-1);
+Result<std::string> readFile(const std::string& path, std::size_t limit = noLimit);
+
+// Writes a whole file in place (creating or truncating it).
+Status writeFile(const std::string& path, std::string_view bytes);
+
+// Writes "<path>.tmp" and moves it over the path, so that readers never see a
+// half-written file. The temporary name must fit 600 bytes (NoSpaceLeft).
+Status writeFileAtomic(const std::string& path, std::string_view bytes);
+
+Status moveOver(const std::string& from, const std::string& to);
+Status deleteFile(const std::string& path);
+// Creates the folder and its missing parents; an existing folder is fine.
+Status createFolders(const std::string& path);
+
+// The entries of a folder without "." and "..", sorted byte-wise by name
+// (Linux lists folders in no stable order).
+Result<std::vector<FolderEntry>> listFolder(const std::string& path);
+
+bool exists(const std::string& path);
+bool isFolder(const std::string& path);
+bool isFile(const std::string& path);
+Result<std::uint64_t> fileSize(const std::string& path);
+
+// "a" + "/" + "b", without doubling a separator; an empty folder gives "b".
+std::string join(std::string_view folder, std::string_view name);
+
+// Resolves `relative` under `folder` component by component: an exact name
+// wins, else the first entry equal to it ASCII case-insensitively. Separators
+// are "/" and "\"; empty components are skipped. The result uses "/" and is
+// at most 512 bytes (NameTooLong); a missing component gives FileNotFound.
+Result<std::string> resolvePathNoCase(const std::string& folder, std::string_view relative);
+
+// A file open for positional reads.
+class ReadFile {
+public:
+    ReadFile() = default;
+    ~ReadFile();
+    ReadFile(ReadFile&& other) noexcept;
+    ReadFile& operator=(ReadFile&& other) noexcept;
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    static Result<ReadFile> open(const std::string& path);
+    bool isOpen() const { return fd_ >= 0; }
+    std::uint64_t size() const { return size_; }
+    // Reads up to `length` bytes at `offset`; returns the count read (0 at the end).
+    Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+    // Reads exactly `length` bytes at `offset`, else Truncated.
+    Status readExactAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+    void close();
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace halvren::fs
