@@ -11,6 +11,7 @@
 #include "data/package_archive.h"
 #include "launcher/manifest.h"
 #include "launcher/package_list.h"
+#include "launcher/usable_start_path.h"
 #include "platform/env.h"
 #include "rules/project.h"
 #include "rules/rules.h"
@@ -142,7 +143,7 @@ Result<std::string> openVardunData(const std::string& startPath) {
 
 Result<std::string> chooseStartPath(CommandLineOptions& options, Settings& settings, const SettingsPaths& paths) {
     if (!options.gameFolder.empty()) {
-        if (paths.file && paths.folder && options.play && !launcher::isUsableStartPath(settings.gamePath.view()) &&
+        if (paths.file && paths.folder && options.play && !launcher::isUsableStartPath(settings.gamePath.str()) &&
             launcher::isUsableStartPath(options.gameFolder)) {
             if (setPathField(settings.gamePath, options.gameFolder)) writeSettingsFile(settings, paths);
         }

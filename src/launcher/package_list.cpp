@@ -54,13 +54,4 @@ std::vector<PackageListEntry> listModPackages(std::string_view gameFolder, std::
     return list;
 }
 
-bool isUsableStartPath(std::string_view path) {
-    if (path.empty()) return false;
-    const std::string p(path);
-    if (text::endsWithNoCase(path, ".hvp") && fs::exists(p)) return true;
-    if (!fs::isFolder(p)) return false;
-    if (!fs::exists(fs::join(p, "halvren.mod")) && fs::exists(fs::join(p, "src"))) return true;
-    return fs::isFolder(fs::join(p, "dat"));
-}
-
 }  // namespace halvren::launcher

@@ -18,8 +18,4 @@ struct PackageListEntry {
 // first wins, ASCII case-insensitively), sorted stably by title.
 std::vector<PackageListEntry> listModPackages(std::string_view gameFolder, std::string_view settingsFolder);
 
-// Whether a path can start the game without the launcher: an existing
-// ".hvp", a project folder (`src` and no `halvren.mod`), or a folder with `dat`.
-bool isUsableStartPath(std::string_view path);
-
 }  // namespace halvren::launcher
