@@ -1,10 +1,81 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/start_path.h"
+#include "base/log.h"
+#include "launcher/launcher_run.h"
+#include "launcher/usable_start_path.h"
+#include "platform/shift_key.h"
+
 namespace halvren::app {
 
+namespace {
+
+bool launcherWanted(const CommandLineOptions& options, const Settings& settings, bool noArguments) {
+    if (!options.launcherShotPath.empty()) return true;
+    if (!noArguments) return false;
+    return settings.launcher || platform::isShiftHeld() || !launcher::isUsableStartPath(settings.gamePath.str());
+}
+
+// The log level from the window step on.
+LogLevel runLogLevel(const CommandLineOptions& options, const Settings& settings) {
+    if (!options.shotPath.empty() || !options.inputScript.empty()) return LogLevel::info;
+    return settings.log;
+}
+
+}  // namespace
+
 Status runMain(const std::vector<std::string>& args) {
-    (void)args;
-    return {};
+    setLogLevel(LogLevel::warn);
+    const bool noArguments = args.size() <= 1;
+
+    // 1. Command line.
+    HV_TRY_ASSIGN(CommandLineOptions options, parseCommandLine(args));
+
+    // 2. Settings.
+    SettingsRead read = readSettings();
+    Settings settings = read.settings;
+
+    // 3. Launcher.
+    if (launcherWanted(options, settings, noArguments)) {
+        HV_TRY_ASSIGN(launcher::LauncherOutcome outcome, launcher::runLauncher(options, settings, read.paths));
+        if (outcome.end != launcher::LauncherEnd::play) return {};
+        settings = outcome.settings;
+        writeSettingsFile(settings, read.paths);
+    }
+
+    // 4. Start path.
+    SessionInputs session;
+    HV_TRY_ASSIGN(session.start.startPath, chooseStartPath(options, settings, read.paths));
+
+    // 5. Vardun's folder.
+    findVardunFolder(settings);
+
+    // 6. Load the start path.
+    auto dataFolder = openStartPath(session.start.startPath);
+    if (!dataFolder) return handleStartError(dataFolder.error(), session.start.startPath, noArguments);
+    session.start.dataFolder = *dataFolder;
+
+    // 7. The --start target.
+    HV_TRY(parseStartTarget(options, session.start.startArea));
+
+    // 8. Level archives.
+    HV_TRY_ASSIGN(session.start.levelArchives, listLevelArchives(session.start.dataFolder));
+
+    // 9. The mods folders.
+    openModsFolders(session.start.startPath, read.paths);
+
+    // 10. Log level.
+    setLogLevel(runLogLevel(options, settings));
+
+    // 11 to 18: the window, one run mode, and the release of everything.
+    session.options = options;
+    session.settings = settings;
+    session.settingsPaths = read.paths;
+    session.noArguments = noArguments;
+    return runSession(session);
 }
 
 }  // namespace halvren::app

@@ -1,0 +1,16 @@
+#include "launcher/usable_start_path.h"
+
+#include "base/fs.h"
+#include "base/text.h"
+
+namespace halvren::launcher {
+
+bool isUsableStartPath(const std::string& path) {
+    if (path.empty()) return false;
+    if (text::endsWithNoCase(path, ".hvp")) return fs::isFile(path);
+    if (!fs::isFolder(path)) return false;
+    if (fs::exists(fs::join(path, "halvren.mod")) && fs::exists(fs::join(path, "src"))) return true;
+    return fs::isFolder(fs::join(path, "dat"));
+}
+
+}  // namespace halvren::launcher
