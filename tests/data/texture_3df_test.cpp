@@ -7,7 +7,7 @@
 namespace halvren::data {
 namespace {
 
-using testing::putU16Be;
+using testing::appendU16Be;
 using testing::write3df;
 
 using Rgba = std::array<std::uint8_t, 4>;
@@ -115,9 +115,9 @@ TEST(Texture3df, PaletteAndYiq) {
 
     // Y[2] = 100 (high byte ignored), I[1] = (10, -20, 300), Q[3] = (-200, 5, 0).
     std::string yiq;
-    for (int k = 0; k < 16; ++k) putU16Be(yiq, k == 2 ? 0x0164 : 0);
-    for (int k = 0; k < 12; ++k) putU16Be(yiq, k == 3 ? 10 : k == 4 ? static_cast<std::uint16_t>(-20) : k == 5 ? 300 : 0);
-    for (int k = 0; k < 12; ++k) putU16Be(yiq, k == 9 ? static_cast<std::uint16_t>(-200) : k == 10 ? 5 : 0);
+    for (int k = 0; k < 16; ++k) appendU16Be(yiq, k == 2 ? 0x0164 : 0);
+    for (int k = 0; k < 12; ++k) appendU16Be(yiq, k == 3 ? 10 : k == 4 ? static_cast<std::uint16_t>(-20) : k == 5 ? 300 : 0);
+    for (int k = 0; k < 12; ++k) appendU16Be(yiq, k == 9 ? static_cast<std::uint16_t>(-200) : k == 10 ? 5 : 0);
     const char texel = static_cast<char>((2 << 4) | (1 << 2) | 3);
     auto decoded = decode3dfImage(write3df("yiq", 1, 1, 1, 1, yiq, std::string(1, texel)));
     ASSERT_TRUE(decoded.ok()) << errorName(decoded.error());

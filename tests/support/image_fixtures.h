@@ -9,9 +9,9 @@
 // backgrounds, `zbc1` depth buffers and 3DF textures.
 namespace halvren::testing {
 
-void putU16(std::string& out, std::uint16_t v);
-void putU32(std::string& out, std::uint32_t v);
-void putU16Be(std::string& out, std::uint16_t v);
+void appendU16Le(std::string& out, std::uint16_t v);
+void appendU32Le(std::string& out, std::uint32_t v);
+void appendU16Be(std::string& out, std::uint16_t v);
 std::string u16Words(const std::vector<std::uint16_t>& words);
 
 // One frame record and its data, as stored.
