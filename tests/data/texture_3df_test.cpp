@@ -163,3 +163,34 @@ TEST(Texture3df, MipChain) {
 
 }  // namespace
 }  // namespace halvren::data
+
+#include "data/texture_3df_assets.h"
+
+namespace halvren::data {
+namespace {
+
+TEST(Texture3dfAssets, ImageAndMipsThroughAReader) {
+    std::string texels;
+    for (int i = 0; i < 5; ++i) texels.push_back(static_cast<char>(i));
+    const std::string file = testing::write3df("i8", 1, 2, 1, 1, "", texels);
+    std::vector<std::string> asked;
+    AssetReader reader = [&](std::string_view path) -> Result<std::string> {
+        asked.emplace_back(path);
+        if (path == "textures/t.3df") return file;
+        return Error::NotFound;
+    };
+    auto image = loadTexture3dfImage(reader, "textures/t.3df");
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 2u);
+    EXPECT_FALSE(loadTexture3dfImage(reader, "textures/none.3df").has_value());
+
+    auto mips = loadTexture3dfMips(reader, "t.3df");
+    ASSERT_EQ(mips.size(), 2u);
+    EXPECT_EQ(mips[1].pixels[0], 4);
+    EXPECT_EQ(asked.back(), "textures/t.3df");
+    EXPECT_TRUE(loadTexture3dfMips(reader, "none.3df").empty());
+    EXPECT_TRUE(loadTexture3dfMips(reader, std::string(250, 'x')).empty());
+}
+
+}  // namespace
+}  // namespace halvren::data
