@@ -1,10 +1,25 @@
 #include "support/byte_writer.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "base/fs.h"
 
 namespace halvren::testing {
+
+void putU8(std::string& out, std::uint8_t value) { out.push_back(static_cast<char>(value)); }
+
+void putF32(std::string& out, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    putU32(out, bits);
+}
+
+void putLengthText(std::string& out, std::string_view text) {
+    putU32(out, static_cast<std::uint32_t>(text.size()));
+    out.append(text);
+}
 
 void putU16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
