@@ -3,6 +3,7 @@
 #include <SDL3/SDL_timer.h>
 
 #include "base/fs.h"
+#include "base/log.h"
 #include "base/text.h"
 
 namespace halvren::data {
@@ -127,6 +128,19 @@ void finishVideo(VideoPlayback& playback, VideoHost& host, bool clearQueue) {
     if (playback.interruptedLevel && host.resumeLevel) host.resumeLevel(playback.restartNoted);
     playback.interruptedLevel = false;
     playback.restartNoted = false;
+}
+
+Result<std::unique_ptr<VideoPlayer>> openVideoForShot(const VideoHost& host, std::string_view name,
+                                                      std::uint64_t milliseconds) {
+    std::optional<std::string> path = findVideoFile(host, name);
+    if (!path) return Error::NoVideo;
+    std::unique_ptr<VideoPlayer> player = openVideoPlayer(host.renderer, *path, 0, 60, true);
+    if (player == nullptr) return Error::NoFfmpeg;
+    player->caption = isCaptionVideo(host.rows, name);
+    advanceVideo(*player, static_cast<double>(milliseconds) / 1000.0);
+    logInfof("video ", name, ": ", player->width, "x", player->height, ", frame ", player->framesShown, ", audio ",
+             player->soundTrack.sampleCount(), " samples");
+    return player;
 }
 
 }  // namespace halvren::data

@@ -87,4 +87,10 @@ bool playNextVideo(VideoPlayback& playback, VideoHost& host);
 // asked) or back to the level.
 void finishVideo(VideoPlayback& playback, VideoHost& host, bool clearQueue);
 
+// The batch step of `--video NAME --time MS`: finds the video, opens it at
+// x 0, y 60, doubled, seeks it to MS / 1000 seconds and logs its info line.
+// NoVideo when the name is not found, NoFfmpeg when it cannot be opened.
+Result<std::unique_ptr<VideoPlayer>> openVideoForShot(const VideoHost& host, std::string_view name,
+                                                      std::uint64_t milliseconds);
+
 }  // namespace halvren::data

@@ -5,6 +5,7 @@
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_surface.h>
 
+#include "base/log.h"
 #include "support/media_encoder.h"
 #include "support/temp_dir.h"
 
@@ -225,6 +226,34 @@ TEST_F(VideoPlaybackTest, WithoutALevelOrSoundNothingIsResumedOrPlayed) {
     EXPECT_EQ(playback.player->soundId, 0u);
     finishVideo(playback, host, false);
     EXPECT_EQ(events, (std::vector<std::string>{"interrupt"}));
+}
+
+TEST_F(VideoPlaybackTest, ShotOpensSeeksAndReportsTheVideo) {
+    setLogLevel(LogLevel::info);
+    LogCapture log;
+    Result<std::unique_ptr<VideoPlayer>> one = openVideoForShot(host, "ONE.avi", 250);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ((*one)->x, 0.0f);
+    EXPECT_EQ((*one)->y, 60);
+    EXPECT_TRUE((*one)->doubled);
+    EXPECT_EQ((*one)->framesShown, 4u);
+    const std::string expected =
+        "info: video ONE.avi: 64x48, frame 4, audio " + std::to_string((*one)->soundTrack.sampleCount()) + " samples\n";
+    EXPECT_EQ(log.text(), expected);
+    EXPECT_GT((*one)->soundTrack.sampleCount(), 0u);
+    EXPECT_TRUE(mixer.playing.empty());
+
+    Result<std::unique_ptr<VideoPlayer>> two = openVideoForShot(host, "two.avi", 0);
+    ASSERT_TRUE(two.ok());
+    EXPECT_TRUE(log.contains("info: video two.avi: 64x48, frame 1, audio 0 samples\n"));
+
+    Result<std::unique_ptr<VideoPlayer>> missing = openVideoForShot(host, "../one.avi", 0);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), Error::NoVideo);
+    Result<std::unique_ptr<VideoPlayer>> broken = openVideoForShot(host, "broken.avi", 0);
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.error(), Error::NoFfmpeg);
+    setLogLevel(LogLevel::warn);
 }
 
 }  // namespace
