@@ -23,6 +23,10 @@ constexpr std::uint32_t maxVideoSide = 16384;
 
 void quietFfmpeg() { av_log_set_level(AV_LOG_QUIET); }
 
+// FFmpeg reads a "name:" prefix as a protocol; the file protocol keeps every
+// path a plain file on disk.
+std::string fileUrl(const std::string& path) { return "file:" + path; }
+
 // Owns what decodeVideoAudio opens, whichever way it leaves.
 struct AudioDecoder {
     AVFormatContext* format = nullptr;
@@ -100,7 +104,7 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(const std::string& path) {
         return Error::OutOfMemory;
     }
     VideoStream& s = *stream;
-    if (avformat_open_input(&s.format_, path.c_str(), nullptr, nullptr) < 0) return Error::NoVideo;
+    if (avformat_open_input(&s.format_, fileUrl(path).c_str(), nullptr, nullptr) < 0) return Error::NoVideo;
     if (avformat_find_stream_info(s.format_, nullptr) < 0) return Error::NoVideo;
     const int index = av_find_best_stream(s.format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return Error::NoVideo;
@@ -178,7 +182,7 @@ Result<Sound> decodeVideoAudio(const std::string& path) {
     track.channels = 2;
     track.sampleRate = 44100;
     AudioDecoder d;
-    if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0) return track;
+    if (avformat_open_input(&d.format, fileUrl(path).c_str(), nullptr, nullptr) < 0) return track;
     if (avformat_find_stream_info(d.format, nullptr) < 0) return track;
     const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) return track;

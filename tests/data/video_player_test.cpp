@@ -72,8 +72,9 @@ TEST_F(VideoPlayerTest, PictureAtATimeMatchesTheToolsDecoding) {
             total += static_cast<std::uint64_t>(d);
             worst = std::max(worst, d);
         }
-        EXPECT_LE(static_cast<double>(total) / frameBytes, 2.0);
-        EXPECT_LE(worst, 40);
+        // Same decoder, same conversion: only rounding of the colour step may differ.
+        EXPECT_LE(static_cast<double>(total) / frameBytes, 0.5);
+        EXPECT_LE(worst, 8);
     }
 }
 
@@ -94,6 +95,21 @@ TEST_F(VideoPlayerTest, OpensWithItsSizePlaceAndSoundTrack) {
     int loud = 0;
     for (std::int16_t s : player->soundTrack.samples) loud += std::abs(s) > 2000;
     EXPECT_GT(loud, 1000);
+}
+
+TEST_F(VideoPlayerTest, CompressedStereoTrackIsDecodedWhole) {
+    testing::TempDir local;
+    VideoSpec spec{64, 48, 15, 1.5, true, 44100};
+    spec.audioCodec = "libmp3lame";
+    spec.audioChannels = 2;
+    ASSERT_TRUE(testing::encodeVideo(local.file("mp3.avi"), spec));
+    auto player = openVideoPlayer(gfx.renderer, local.file("mp3.avi"), 0, 0, false);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->hasSound);
+    // The encoder's padding adds at most a few MP3 frames.
+    const double frames = static_cast<double>(player->soundTrack.sampleCount() / 2);
+    EXPECT_GE(frames, 1.5 * 44100 - 1152);
+    EXPECT_LE(frames, 1.5 * 44100 + 3 * 1152);
 }
 
 TEST_F(VideoPlayerTest, CentredPlacement) {
@@ -133,6 +149,24 @@ TEST_F(VideoPlayerTest, PicturesFollowTheClock) {
     }
 }
 
+TEST_F(VideoPlayerTest, LateClockDropsPicturesButShowsTheDueOne) {
+    // 25 per second, the clock jumps to 0.5 s: the picture shown is the first
+    // whose time + 1/15 s lies beyond the clock, frame 11 (0.44 s).
+    const std::vector<std::uint8_t> frames = testing::rawVideoFrames(dir->file("clip25.avi"));
+    const std::size_t frameBytes = 96 * 64 * 4;
+    ASSERT_EQ(frames.size(), 25 * frameBytes);
+    auto player = open("clip25.avi");
+    ASSERT_NE(player, nullptr);
+    advanceVideo(*player, 0.5);
+    EXPECT_EQ(player->framesShown, 12u);
+    EXPECT_DOUBLE_EQ(player->lastFrameTime, 0.44);
+    int worst = 0;
+    for (std::size_t i = 0; i < frameBytes; ++i) {
+        worst = std::max(worst, std::abs(static_cast<int>(player->rgba[i]) - frames[11 * frameBytes + i]));
+    }
+    EXPECT_LE(worst, 8);
+}
+
 TEST_F(VideoPlayerTest, RunsToTheEndAndFinishes) {
     auto player = open("clip25.avi");
     ASSERT_NE(player, nullptr);
@@ -153,6 +187,9 @@ TEST_F(VideoPlayerTest, BrokenFilesAreRefusedOrEndEarly) {
     EXPECT_EQ(openVideoPlayer(gfx.renderer, broken.file("empty.avi"), 0, 0, false), nullptr);
     EXPECT_EQ(openVideoPlayer(gfx.renderer, broken.file("missing.avi"), 0, 0, false), nullptr);
     EXPECT_EQ(openVideoPlayer(gfx.renderer, "/" + std::string(600, 'a'), 0, 0, false), nullptr);
+    // A path that looks like another FFmpeg protocol is still only a file.
+    EXPECT_EQ(openVideoPlayer(gfx.renderer, "subfile,,start,0,end,0,,:" + dir->file("clip15.avi"), 0, 0, false),
+              nullptr);
 
     std::ifstream in(dir->file("clip15.avi"), std::ios::binary);
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

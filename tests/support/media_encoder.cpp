@@ -77,7 +77,9 @@ bool encodeVideo(const std::string& path, const VideoSpec& spec) {
     }
     args.insert(args.end(), {"-c:v", spec.videoCodec, "-q:v", "3", "-pix_fmt",
                              spec.videoCodec == "mjpeg" ? "yuvj420p" : "yuv420p"});
-    if (spec.withSound) args.insert(args.end(), {"-c:a", "pcm_s16le", "-ac", "1"});
+    if (spec.withSound) {
+        args.insert(args.end(), {"-c:a", spec.audioCodec, "-ac", std::to_string(spec.audioChannels)});
+    }
     args.push_back(path);
     return runFfmpeg(args);
 }

@@ -34,6 +34,8 @@ struct VideoSpec {
     bool withSound = true;
     std::uint32_t soundRate = 22050;
     std::string videoCodec = "mpeg4";
+    std::string audioCodec = "pcm_s16le";
+    std::uint32_t audioChannels = 1;
 };
 // A test-pattern video (moving picture) with an optional tone track.
 bool encodeVideo(const std::string& path, const VideoSpec& spec);
