@@ -1,0 +1,114 @@
+#include "base/fs.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace halvren::fs {
+namespace {
+
+using testing::TempDir;
+
+TEST(FileSystem, ReadLimitRefusesFilesThatReachIt) {
+    TempDir dir;
+    dir.write("four", "abcd");
+    EXPECT_EQ(*readFile(dir.file("four"), 5), "abcd");
+    EXPECT_EQ(readFile(dir.file("four"), 4).error(), Error::FileTooBig);
+    EXPECT_EQ(readFile(dir.file("none")).error(), Error::FileNotFound);
+    EXPECT_EQ(readFile(dir.path()).error(), Error::IsDir);
+}
+
+TEST(FileSystem, AtomicWriteReplacesAndLeavesNoTemporary) {
+    TempDir dir;
+    dir.write("cfg", "old");
+    ASSERT_TRUE(writeFileAtomic(dir.file("cfg"), "new").ok());
+    EXPECT_EQ(dir.read("cfg"), "new");
+    EXPECT_FALSE(dir.exists("cfg.tmp"));
+    EXPECT_EQ(writeFileAtomic(std::string(597, 'a'), "x").error(), Error::NoSpaceLeft);
+    // A failed write keeps the old file.
+    dir.write("cfg.tmp/blocker", "");
+    EXPECT_FALSE(writeFileAtomic(dir.file("cfg"), "lost").ok());
+    EXPECT_EQ(dir.read("cfg"), "new");
+}
+
+TEST(FileSystem, ListingIsSortedAndTyped) {
+    TempDir dir;
+    dir.write("b.txt", "");
+    dir.write("a/x", "");
+    dir.write("C.txt", "");
+    auto entries = listFolder(dir.path());
+    ASSERT_TRUE(entries.ok());
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[0].name, "C.txt");
+    EXPECT_EQ((*entries)[1].name, "a");
+    EXPECT_EQ((*entries)[1].kind, EntryKind::folder);
+    EXPECT_EQ((*entries)[2].kind, EntryKind::file);
+    EXPECT_EQ(listFolder(dir.file("missing")).error(), Error::FileNotFound);
+}
+
+TEST(FileSystem, CreateFoldersMakesParents) {
+    TempDir dir;
+    ASSERT_TRUE(createFolders(dir.file("a/b/c")).ok());
+    EXPECT_TRUE(isFolder(dir.file("a/b/c")));
+    EXPECT_TRUE(createFolders(dir.file("a/b/c")).ok());
+    dir.write("f", "");
+    EXPECT_EQ(createFolders(dir.file("f/g")).error(), Error::NotDir);
+}
+
+TEST(ResolvePathNoCase, ComponentByComponent) {
+    TempDir dir;
+    dir.write("Dat/Common/Other.DAT", "");
+    dir.write("dat2/x", "");
+    struct Case {
+        const char* relative;
+        const char* resolved;  // null: FileNotFound
+    };
+    const Case cases[] = {
+        {"dat/common/other.dat", "Dat/Common/Other.DAT"},
+        {"DAT\\COMMON\\OTHER.dat", "Dat/Common/Other.DAT"},
+        {"dat//common/", "Dat/Common"},
+        {"", ""},
+        {"//", ""},
+        {"dat/missing", nullptr},
+        {"dat2/x/y", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        auto r = resolvePathNoCase(dir.path(), c.relative);
+        if (c.resolved) {
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(*r, c.resolved);
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error(), Error::FileNotFound);
+        }
+    }
+}
+
+TEST(ResolvePathNoCase, ExactNameWinsAndLengthIsCapped) {
+    TempDir dir;
+    dir.write("A/f", "");
+    dir.write("a/f", "");
+    EXPECT_EQ(*resolvePathNoCase(dir.path(), "a/f"), "a/f");
+    EXPECT_EQ(*resolvePathNoCase(dir.path(), "A/F"), "A/f");
+
+    std::string name(200, 'n');
+    dir.write(name + "/" + name + "/" + name, "");
+    EXPECT_EQ(resolvePathNoCase(dir.path(), name + "/" + name + "/" + name).error(), Error::NameTooLong);
+}
+
+TEST(ReadFile, PositionalReads) {
+    TempDir dir;
+    dir.write("f", "0123456789");
+    auto file = ReadFile::open(dir.file("f"));
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file->size(), 10u);
+    char buffer[4];
+    ASSERT_TRUE(file->readExactAt(6, buffer, 4).ok());
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(file->readExactAt(8, buffer, 4).error(), Error::Truncated);
+    EXPECT_EQ(*file->readAt(10, buffer, 4), 0u);
+}
+
+}  // namespace
+}  // namespace halvren::fs
