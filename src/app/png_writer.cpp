@@ -60,7 +60,8 @@ Status writePngChunk(ByteWriter& writer, std::string_view type, std::string_view
     head.append(type);
     uLong crc = crc32(0L, Z_NULL, 0);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(type.data()), static_cast<uInt>(type.size()));
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    // zlib answers 0 for a null buffer, so empty data must not be fed.
+    if (!data.empty()) crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
     std::string tail;
     appendBigEndian32(tail, static_cast<std::uint32_t>(crc));
     HV_TRY(writer.write(head));

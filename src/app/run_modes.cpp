@@ -182,6 +182,7 @@ Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& 
 
     std::vector<float> mixSamples;
     if (!options.mixDumpPath.empty()) context.mixDump = &mixSamples;
+    perfCounters() = PerfCounters{};  // the report covers this loop alone
     Status result = runGameLoop(app, context, script, stream, audioOn, deadline);
     context.mixDump = nullptr;
 
