@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace halvren::classic {
+
+enum class EntityKind : std::uint8_t { party_hero = 0, fighter = 1, weapon = 2, item = 3, other = 4 };
+
+// One entity while the table is built.
+struct EntityEntry {
+    std::string archivePath;
+    std::string entryName;
+    std::string namePart;
+    std::string displayName;  // made only while a project's game definition is active
+    std::optional<float> classicId;
+    std::string classText;
+    std::uint8_t group = 0;  // 3 bits
+};
+
+// `projectActive` says whether a project's game definition is active.
+Result<EntityEntry> makeEntityEntry(std::uint8_t group, std::string_view archivePath, std::string_view entryName,
+                                    std::string_view namePart, std::optional<float> classicId,
+                                    std::string_view classText, bool projectActive);
+
+// What the table keeps of an entry.
+struct EntityInstall {
+    std::string_view name;
+    std::int32_t classicId = 0;
+    std::uint8_t kind = 0;
+};
+
+struct Entity {
+    std::string_view name;
+    std::string_view secondName;  // installed empty
+    std::int32_t classicId = 0;
+    std::uint8_t kind = 0;  // 3 bits of EntityKind
+};
+
+struct EntityTable {
+    std::vector<Entity> entities;
+    std::vector<std::string_view> partyOrder;
+};
+
+// Makes a new current table in a fresh arena; the previous table's arena is
+// parked in the program's arena ring, so its texts stay valid for eight more
+// parks. Starts a new row-cache generation.
+Status installEntityTable(std::span<const EntityInstall> entries);
+
+const EntityTable& currentEntityTable();
+
+}  // namespace halvren::classic

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Fixed-width reads from byte spans; callers check bounds first.
+namespace halvren::data::decode {
+
+inline std::uint8_t u8(std::string_view b, std::size_t at) { return static_cast<std::uint8_t>(b[at]); }
+
+inline std::uint16_t u16le(std::string_view b, std::size_t at) {
+    return static_cast<std::uint16_t>(u8(b, at) | (u8(b, at + 1) << 8));
+}
+
+inline std::uint16_t u16be(std::string_view b, std::size_t at) {
+    return static_cast<std::uint16_t>((u8(b, at) << 8) | u8(b, at + 1));
+}
+
+inline std::uint32_t u32le(std::string_view b, std::size_t at) {
+    return static_cast<std::uint32_t>(u8(b, at)) | (static_cast<std::uint32_t>(u8(b, at + 1)) << 8) |
+           (static_cast<std::uint32_t>(u8(b, at + 2)) << 16) | (static_cast<std::uint32_t>(u8(b, at + 3)) << 24);
+}
+
+inline std::int32_t i32le(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(u32le(b, at)); }
+
+}  // namespace halvren::data::decode

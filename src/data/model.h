@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+// Vardun's skinned models: <name>.msh, <name>.ani and <name>.bfr.
+namespace halvren::data {
+
+struct ModelVertex {
+    float x = 0.0f, y = 0.0f, z = 0.0f, u = 0.0f, v = 0.0f;
+};
+
+struct ModelWeightRange {
+    std::uint32_t first = 0, last = 0;
+};
+
+struct ModelWeight {
+    std::uint32_t bone = 0;
+    float weight = 0.0f;  // a fraction: the file's percent * 0.01
+};
+
+struct ModelMesh {
+    std::string name;
+    std::vector<ModelVertex> vertices;
+    std::vector<ModelWeightRange> weightRanges;
+    std::vector<ModelWeight> weights;
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    std::string textureName;
+};
+
+struct ModelPoint {
+    std::string name;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    std::array<float, 3> extra{};
+    std::uint32_t bone = 0;
+};
+
+struct ModelClipMark {
+    std::string name;
+    float value = 0.0f;
+    std::uint8_t flag = 0;
+};
+
+struct ModelClip {
+    std::string name;
+    std::uint32_t firstFrame = 0, lastFrame = 0;
+    float value = 0.0f;
+    std::vector<ModelClipMark> marks;
+};
+
+struct Model {
+    std::string name;
+    std::vector<std::array<float, 3>> bones;
+    std::string textureName;
+    std::string secondName;
+    std::vector<ModelPoint> points;
+    std::vector<ModelMesh> meshes;
+    std::array<float, 3> vector11{};
+    std::array<float, 3> vector14{};
+    float value12 = 0.0f;
+    std::vector<ModelClip> clips;
+    std::vector<std::array<float, 12>> boneTransforms;  // frame by frame, bone by bone
+    std::vector<std::array<float, 6>> frameValues;
+    std::uint32_t frameCount = 0;
+    std::uint32_t boneCount = 0;
+    bool has2sFile = false;
+};
+
+// The mesh chunks: BadChunk or Truncated for a damaged file.
+Status parseModelMesh(std::string_view bytes, Model& model);
+// The clips: Truncated when a clip or mark runs past the end.
+Status parseModelClips(std::string_view bytes, Model& model);
+// The bone transforms for the model's bone count: Truncated or AnimOutOfRange.
+Status parseModelFrames(std::string_view bytes, Model& model);
+
+// All three files, checked against each other.
+Result<Model> buildModel(std::string_view msh, std::string_view ani, std::string_view bfr, bool has2sFile);
+
+// "models/<name><extension>", NoSpaceLeft beyond 256 bytes.
+Result<std::string> modelAssetPath(std::string_view name, std::string_view extension);
+
+}  // namespace halvren::data

@@ -1,0 +1,78 @@
+#include "classic/entity_table.h"
+
+#include <gtest/gtest.h>
+
+#include "classic/arena_ring.h"
+#include "classic/folder_names.h"
+#include "data/row_cache_generation.h"
+#include "support/temp_dir.h"
+
+namespace halvren::classic {
+namespace {
+
+TEST(EntityTable, InstallCopiesNamesAndStartsAGeneration) {
+    const std::uint64_t before = data::rowCacheGeneration();
+    std::string name = "guard";
+    const EntityInstall entries[] = {{name, 12, 1}, {"", 0, 0x0B}};
+    ASSERT_TRUE(installEntityTable(entries).ok());
+    name = "changed";
+    const EntityTable& table = currentEntityTable();
+    ASSERT_EQ(table.entities.size(), 2u);
+    EXPECT_EQ(table.entities[0].name, "guard");
+    EXPECT_EQ(table.entities[0].secondName, "");
+    EXPECT_EQ(table.entities[0].classicId, 12);
+    EXPECT_EQ(table.entities[1].kind, 3);  // three bits
+    EXPECT_EQ(data::rowCacheGeneration(), before + 1);
+
+    ASSERT_TRUE(installEntityTable({}).ok());
+    EXPECT_TRUE(currentEntityTable().entities.empty());
+}
+
+TEST(EntityTable, OldNamesLiveForEightMoreInstalls) {
+    const EntityInstall first[] = {{"kept", 1, 1}};
+    ASSERT_TRUE(installEntityTable(first).ok());
+    const std::string_view old = currentEntityTable().entities[0].name;
+    const std::size_t slot = programArenaRing().slot();
+    for (int i = 0; i < 7; ++i) {
+        const EntityInstall other[] = {{"other", 2, 2}};
+        ASSERT_TRUE(installEntityTable(other).ok());
+        EXPECT_EQ(old, "kept");  // its arena is parked, not freed
+    }
+    EXPECT_EQ(programArenaRing().slot(), (slot + 7) % ArenaRing::kSlots);
+}
+
+TEST(EntityTable, MakeEntry) {
+    auto classic = makeEntityEntry(0x0D, "common/other.dat", "classes\\ft_guard.ss", "guard", 7.0f, "nameID=7", false);
+    ASSERT_TRUE(classic.ok());
+    EXPECT_EQ(classic->group, 5);
+    EXPECT_EQ(classic->namePart, "guard");
+    EXPECT_EQ(classic->displayName, "");
+    EXPECT_EQ(classic->classicId, 7.0f);
+    auto project = makeEntityEntry(1, "common/other.dat", "classes\\cw_gun.s", "gun", std::nullopt, "", true);
+    ASSERT_TRUE(project.ok());
+    EXPECT_EQ(project->displayName, "cw_gun");
+}
+
+TEST(FolderNames, SubfoldersOnly) {
+    testing::TempDir dir;
+    dir.write("b/x.dat", "");
+    dir.write("a/y.dat", "");
+    dir.write("file.txt", "");
+    auto names = listFolderNames(dir.path());
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(*names, (std::vector<std::string>{"a", "b"}));
+
+    testing::TempDir files;
+    files.write("only.txt", "");
+    EXPECT_TRUE(listFolderNames(files.path())->empty());
+    EXPECT_FALSE(listFolderNames(dir.file("missing")).ok());
+}
+
+TEST(FolderNames, OtherDatPath) {
+    EXPECT_EQ(*otherDatPath("L1"), "L1/other.dat");
+    EXPECT_TRUE(otherDatPath(std::string(246, 'a')).ok());
+    EXPECT_EQ(otherDatPath(std::string(247, 'a')).error(), Error::NoSpaceLeft);
+}
+
+}  // namespace
+}  // namespace halvren::classic
