@@ -121,6 +121,10 @@ Status encodePng(ByteWriter& writer, const PngPixels& image, PngCompression comp
     return writePngChunk(writer, "IEND", {});
 }
 
+Status encodePng(ByteWriter& writer, const data::RgbaImage& image) {
+    return encodePng(writer, PngPixels{image.width, image.height, image.pixels});
+}
+
 Status writePngFile(const std::string& path, const PngPixels& image) {
     StringWriter buffer;
     HV_TRY(encodePng(buffer, image));

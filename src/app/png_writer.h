@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "data/rgba_image.h"
 
 namespace halvren::app {
 
@@ -39,6 +40,8 @@ struct PngCompression {
 // is refused with EmptyImage (no decoder accepts such a file); pixels shorter
 // than width × height × 4 give BadData.
 Status encodePng(ByteWriter& writer, const PngPixels& image, PngCompression compression = {});
+
+Status encodePng(ByteWriter& writer, const data::RgbaImage& image);
 
 // Length, type, data and the CRC-32 of type and data.
 Status writePngChunk(ByteWriter& writer, std::string_view type, std::string_view data);

@@ -9,6 +9,7 @@
 #include "app/run_modes.h"
 #include "app/shutdown.h"
 #include "app/startup_assets.h"
+#include "app/tuning.h"
 #include "app/window.h"
 #include "platform/env.h"
 
@@ -37,10 +38,11 @@ void setUpApp(App& app, SessionInputs& inputs) {
     app.muteSfxAndVoice = sfxAndVoiceMuted(options, platform::hasEnv("HALVREN_NO_SFX"));
 }
 
-// The start tunables; the tuning table is not read yet, so the defaults stand.
+// The start tunables. The sound director's are read once the sound cache
+// exists (it needs the sound archives).
 void readStartTunables(App& app) {
-    app.gridMode = clampGridMode(0);
-    app.shadows = true;
+    app.gridMode = clampGridMode(tunableInt("grid_mode", 0));
+    app.shadows = tunableInt("disable_shadows", 0) == 0;
     app.blendModes = effectBlendModes();
 }
 
