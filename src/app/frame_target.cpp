@@ -15,6 +15,7 @@ namespace halvren::app {
 namespace {
 
 constexpr std::uint32_t maxFactor = 4;
+constexpr float maxTargetSide = 65536.0f;
 
 float logicalWidth(const FrameTarget& frame) { return 640.0f + 2.0f * frame.marginX; }
 float logicalHeight(const FrameTarget& frame) { return 480.0f + 2.0f * frame.marginY; }
@@ -255,9 +256,13 @@ void beginFrame(App& app) {
     const bool same = frame.target && factor == frame.factor && old.x == margins.x && old.y == margins.y;
     if (!same) {
         destroyFrameTextures(frame);
-        const int w = static_cast<int>(logicalWidth(frame) * static_cast<float>(factor));
-        const int h = static_cast<int>(logicalHeight(frame) * static_cast<float>(factor));
-        frame.target = makeTargetTexture(app.renderer, w, h, targetScaleModeOf(app.settings.scaling));
+        const float w = logicalWidth(frame) * static_cast<float>(factor);
+        const float h = logicalHeight(frame) * static_cast<float>(factor);
+        // A size no renderer takes is a failed creation, not an int overflow.
+        if (w < maxTargetSide && h < maxTargetSide) {
+            frame.target = makeTargetTexture(app.renderer, static_cast<int>(w), static_cast<int>(h),
+                                             targetScaleModeOf(app.settings.scaling));
+        }
         frame.factor = frame.target ? factor : 1;
         applyPresentation(app);
     }

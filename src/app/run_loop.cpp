@@ -172,6 +172,17 @@ std::uint64_t advanceWorldClock(world::WorldClock& clock, std::uint64_t now, con
     return ran;
 }
 
+DrawDecision decideDraw(bool alwaysDraw, const RedrawKey& key, std::optional<RedrawKey>& lastDrawn,
+                        std::uint32_t pace) {
+    if (alwaysDraw) {
+        lastDrawn.reset();
+        return {true, pace};
+    }
+    if (lastDrawn && *lastDrawn == key) return {false, pace == 0 ? unchangedPace : pace};
+    lastDrawn = key;
+    return {true, pace};
+}
+
 std::uint32_t framePace(const PaceInputs& in) {
     if (in.fixedStep) return 0;
     if (in.hidden) return hiddenPace;
@@ -259,19 +270,9 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
             const bool statusShown = !app.status.text.empty() && now < app.status.until + statusGraceMs;
             const bool always = fixedStep || anyEvent || script.shotPath || app.perfOverlay ||
                                 !app.gameView.viewLoaded || app.console.open || statusShown;
-            bool draw = true;
-            if (always) {
-                app.lastDrawn.reset();
-            } else {
-                RedrawKey key = redrawKeyOf(app);
-                if (app.lastDrawn && *app.lastDrawn == key) {
-                    draw = false;
-                    if (pace == 0) effectivePace = unchangedPace;
-                } else {
-                    app.lastDrawn = key;
-                }
-            }
-            if (draw) HV_TRY(drawAndPresent(app, script));
+            const DrawDecision decision = decideDraw(always, redrawKeyOf(app), app.lastDrawn, pace);
+            effectivePace = decision.pace;
+            if (decision.draw) HV_TRY(drawAndPresent(app, script));
         }
 
         if (const std::uint64_t budget = frameBudgetNs(effectivePace); budget > 0) {

@@ -48,6 +48,17 @@ std::uint32_t framePace(const PaceInputs& inputs);
 // The time of one frame at a pace, in ns; 0 for pace 0.
 std::uint64_t frameBudgetNs(std::uint32_t pace);
 
+struct RedrawKey;
+
+// Whether this frame is drawn, and the pace it waits for: an unchanged key
+// skips the drawing, and then pace 0 becomes 120 (no present, no vsync wait).
+struct DrawDecision {
+    bool draw = true;
+    std::uint32_t pace = 0;
+};
+DrawDecision decideDraw(bool alwaysDraw, const RedrawKey& key, std::optional<RedrawKey>& lastDrawn,
+                        std::uint32_t pace);
+
 // Camera steps for the ticks since the last animated tick: at most 30, 0 when
 // the counter went back.
 std::uint64_t cameraSteps(std::uint64_t tickCounter, std::uint64_t lastAnimatedTick);

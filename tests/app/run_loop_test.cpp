@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "app/audio_stream.h"
 #include "app/run_modes.h"
 #include "base/log.h"
@@ -105,6 +106,29 @@ TEST(RunLoop, PaceAndAudioTarget) {
     EXPECT_EQ(frameBudgetNs(0), 0u);
     EXPECT_EQ(frameBudgetNs(120), 8333333u);
     EXPECT_EQ(frameBudgetNs(7), 142857142u);
+}
+
+TEST(RunLoop, RedrawOnlyWhenTheKeyChanges) {
+    std::optional<RedrawKey> last;
+    RedrawKey key;
+    key.tick = 5;
+    EXPECT_TRUE(decideDraw(false, key, last, 0).draw);  // first frame
+    DrawDecision same = decideDraw(false, key, last, 0);
+    EXPECT_FALSE(same.draw);
+    EXPECT_EQ(same.pace, 120u);
+    EXPECT_EQ(decideDraw(false, key, last, 60).pace, 60u);
+    for (auto change : {+[](RedrawKey& k) { k.tick++; }, +[](RedrawKey& k) { k.pointerX += 1; },
+                        +[](RedrawKey& k) { k.scrollY += 1; }, +[](RedrawKey& k) { k.zoom = 2; },
+                        +[](RedrawKey& k) { k.factor = 2; }, +[](RedrawKey& k) { k.layout += 1000; }}) {
+        RedrawKey changed = *last;
+        change(changed);
+        EXPECT_TRUE(decideDraw(false, changed, last, 0).draw);
+        EXPECT_FALSE(decideDraw(false, changed, last, 0).draw);
+    }
+    // A forced frame clears the key, so the next one is drawn too.
+    EXPECT_TRUE(decideDraw(true, *last, last, 0).draw);
+    EXPECT_FALSE(last.has_value());
+    EXPECT_TRUE(decideDraw(false, key, last, 0).draw);
 }
 
 TEST(RunLoop, CameraStepsSinceTheLastFrame) {
