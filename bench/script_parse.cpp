@@ -6,6 +6,7 @@
 
 #include "script/lexer.h"
 #include "script/parser.h"
+#include "script/script_file.h"
 
 namespace {
 
@@ -62,5 +63,37 @@ void parseFunctions(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(parseFunctions)->Unit(benchmark::kMillisecond);
+
+// A whole file of modules, components and data blocks with code.
+std::string generatedProject(int units) {
+    std::string text = "use foundation;\n";
+    for (int i = 0; i < units; ++i) {
+        std::string n = std::to_string(i);
+        text += "module unit" + n + " {\n";
+        text += "component Guard" + n + " for fighter : Fighter {\n";
+        text += "    param bonus = 2 \"Bonus\";\n    var int hits = 0;\n";
+        text += "    fn OnHit(attacker, weapon, amount) {\n";
+        text += "        hits += 1;\n        if (attacker is Hero and hits > 2) { return amount - bonus; }\n";
+        text += "        for i in 0 .. hits { amount = amount * 2 / 3; }\n        return amount;\n    }\n}\n";
+        text += "fighter f" + n + " : base::soldier {\n    hp = 30; tags = [\"a\", \"b\"]; look = ~k\"soldier\";\n";
+        text += "    attach Guard" + n + "(bonus = 3);\n    fn OnStart() { host.say(~t\"hi\", loud: true); }\n}\n";
+        text += "scene s" + n + " { say(\"line\", who = @unit" + n + "::f" + n + "); wait(30); }\n}\n";
+    }
+    return text;
+}
+
+void parseProject(benchmark::State& state) {
+    using namespace halvren::script;
+    const std::string text = generatedProject(4000);
+    for (auto _ : state) {
+        Arena arena;
+        ParseDiagnostic diagnostic;
+        auto file = parseScriptFile(arena, text, "bench.hvs", diagnostic);
+        if (!file) state.SkipWithError(diagnostic.message.c_str());
+        benchmark::DoNotOptimize(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(parseProject)->Unit(benchmark::kMillisecond);
 
 }  // namespace

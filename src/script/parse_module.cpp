@@ -297,6 +297,8 @@ Status parseModule(ParserState& s, std::string_view qualifiedName, TokenKind clo
 
 Result<ScriptFile> parseScriptFile(Arena& arena, std::string_view text, std::string_view fileName,
                                    ParseDiagnostic& diagnostic, bool foundation) {
+    // Token and record offsets are 32-bit.
+    if (text.size() >= 0xFFFFFFFFu) return Error::FileTooBig;
     try {
         ParserState s(arena);
         s.foundation = foundation;
