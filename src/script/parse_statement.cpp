@@ -5,13 +5,6 @@ namespace halvren::script {
 
 namespace {
 
-ScriptStatement makeStatement(ParserState& s, StatementKind kind, std::uint32_t line) {
-    ScriptStatement statement;
-    statement.sourceFile = s.fileName;
-    statement.kind = kind;
-    statement.line = line;
-    return statement;
-}
 
 VarKind varKindOfLocalType(std::string_view type) {
     if (type == "int") return VarKind::int_;
@@ -68,9 +61,8 @@ Result<bool> tryClassicFail(ParserState& s, std::vector<ScriptStatement>& list) 
                                                      static_cast<std::uint32_t>(lineValue.payload.i),
                                                      static_cast<std::uint16_t>(*error));
     HV_TRY(expectToken(s, TokenKind::semicolon, "expected ;"));
-    ScriptStatement statement = makeStatement(s, StatementKind::failStatement, line);
+    ScriptStatement& statement = emitStatement(s, list, StatementKind::failStatement, line);
     statement.ops.fault = fault;
-    list.push_back(statement);
     return true;
 }
 
@@ -83,18 +75,16 @@ Status parseVar(ParserState& s, std::vector<ScriptStatement>& list, std::uint32_
         HV_TRY_ASSIGN(name, expectName(s, "variable name"));
     }
     HV_TRY_ASSIGN(std::uint16_t slot, declareLocal(s, name));
-    ScriptStatement decl = makeStatement(s, StatementKind::localDeclaration, line);
+    ScriptStatement& decl = emitStatement(s, list, StatementKind::localDeclaration, line);
     decl.ops.localDecl = {slot, kind};
-    list.push_back(decl);
     if (s.current.kind == TokenKind::assign) {
         HV_TRY(advanceToken(s));
         HV_TRY_ASSIGN(ExprNode* value, parseExpression(s));
-        ScriptStatement assign = makeStatement(s, StatementKind::assignment, line);
+        ScriptStatement& assign = emitStatement(s, list, StatementKind::assignment, line);
         assign.ops.assign.target.local.slot = slot;
         assign.ops.assign.value = value;
         assign.ops.assign.targetKind = AssignTarget::local;
         assign.ops.assign.op = AssignOp::set;
-        list.push_back(assign);
     }
     HV_TRY(expectToken(s, TokenKind::semicolon, "expected ; after the variable"));
     return {};
@@ -115,9 +105,8 @@ Status parseFor(ParserState& s, std::vector<ScriptStatement>& list, std::uint32_
     if (paren) HV_TRY(expectToken(s, TokenKind::rparen, "expected )"));
     HV_TRY_ASSIGN(std::uint16_t slot, declareLocal(s, name));
     HV_TRY_ASSIGN(StatementList body, parseBody(s));
-    ScriptStatement statement = makeStatement(s, StatementKind::forStatement, line);
+    ScriptStatement& statement = emitStatement(s, list, StatementKind::forStatement, line);
     statement.ops.forStmt = {first, end, body, slot};
-    list.push_back(statement);
     return {};
 }
 
@@ -128,9 +117,8 @@ Status parseConditional(ParserState& s, std::vector<ScriptStatement>& list, std:
     HV_TRY(expectToken(s, TokenKind::rparen, "expected )"));
     HV_TRY_ASSIGN(StatementList body, parseBody(s));
     if (!isIf) {
-        ScriptStatement statement = makeStatement(s, StatementKind::whileStatement, line);
+        ScriptStatement& statement = emitStatement(s, list, StatementKind::whileStatement, line);
         statement.ops.whileStmt = {condition, body};
-        list.push_back(statement);
         return {};
     }
     StatementList elseBody;
@@ -138,9 +126,8 @@ Status parseConditional(ParserState& s, std::vector<ScriptStatement>& list, std:
     if (hasElse) {
         HV_TRY_ASSIGN(elseBody, parseBody(s));
     }
-    ScriptStatement statement = makeStatement(s, StatementKind::ifStatement, line);
+    ScriptStatement& statement = emitStatement(s, list, StatementKind::ifStatement, line);
     statement.ops.ifStmt = {condition, body, elseBody};
-    list.push_back(statement);
     return {};
 }
 
@@ -160,16 +147,14 @@ Status parseExpressionStatement(ParserState& s, std::vector<ScriptStatement>& li
         }
         HV_TRY(advanceToken(s));
         HV_TRY_ASSIGN(ExprNode* value, parseExpression(s));
-        ScriptStatement statement = makeStatement(s, StatementKind::assignment, line);
+        ScriptStatement& statement = emitStatement(s, list, StatementKind::assignment, line);
         statement.ops.assign.target = expr->ops;
         statement.ops.assign.value = value;
         statement.ops.assign.targetKind = target;
         statement.ops.assign.op = op;
-        list.push_back(statement);
     } else {
-        ScriptStatement statement = makeStatement(s, StatementKind::expressionStatement, line);
+        ScriptStatement& statement = emitStatement(s, list, StatementKind::expressionStatement, line);
         statement.ops.expr = expr;
-        list.push_back(statement);
     }
     HV_TRY(expectToken(s, TokenKind::semicolon, "expected ;"));
     return {};
@@ -186,6 +171,14 @@ Status parseStatements(ParserState& s, std::vector<ScriptStatement>& list) {
 }
 
 }  // namespace
+
+ScriptStatement& emitStatement(ParserState& s, std::vector<ScriptStatement>& list, StatementKind kind, std::uint32_t line) {
+    ScriptStatement& statement = list.emplace_back();
+    statement.sourceFile = s.fileName;
+    statement.kind = kind;
+    statement.line = line;
+    return statement;
+}
 
 Result<std::uint16_t> declareLocal(ParserState& s, std::string_view name) {
     if (s.locals == nullptr) return parseFail(s, "unexpected var");
@@ -212,7 +205,7 @@ Status parseStatement(ParserState& s, std::vector<ScriptStatement>& list) {
         if (word == "break" || word == "continue") {
             HV_TRY(advanceToken(s));
             HV_TRY(expectToken(s, TokenKind::semicolon, "expected ;"));
-            list.push_back(makeStatement(s, word == "break" ? StatementKind::breakStatement : StatementKind::continueStatement, line));
+            emitStatement(s, list, word == "break" ? StatementKind::breakStatement : StatementKind::continueStatement, line);
             return {};
         }
         if (word == "return") {
@@ -227,9 +220,8 @@ Status parseStatement(ParserState& s, std::vector<ScriptStatement>& list) {
                 HV_TRY_ASSIGN(value, parseExpression(s));
             }
             HV_TRY(expectToken(s, TokenKind::semicolon, "expected ; after return"));
-            ScriptStatement statement = makeStatement(s, StatementKind::returnStatement, line);
+            ScriptStatement& statement = emitStatement(s, list, StatementKind::returnStatement, line);
             statement.ops.expr = value;
-            list.push_back(statement);
             return {};
         }
         if (word == "classic") {

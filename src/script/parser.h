@@ -129,6 +129,9 @@ Result<StatementList> parseBlock(ParserState& s);
 Result<StatementList> parseBody(ParserState& s);
 Status parseStatement(ParserState& s, std::vector<ScriptStatement>& list);
 Result<std::uint16_t> declareLocal(ParserState& s, std::string_view name);
+// Appends a statement of the parse's file with zero trailing words; the
+// caller fills its operands before appending another.
+ScriptStatement& emitStatement(ParserState& s, std::vector<ScriptStatement>& list, StatementKind kind, std::uint32_t line);
 
 // Types, fields and function heads.
 VarKind varKindOfType(std::string_view typeText);
