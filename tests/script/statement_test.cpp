@@ -174,8 +174,10 @@ TEST(Functions, PositionsAndBodilessMethods) {
 }
 
 TEST(Functions, TraitMethodTexts) {
+    Arena arena;  // holds the texts' records
     TraitMethodTexts texts;
-    EXPECT_EQ(functionText("fn F(a \"x\", b \"y\") \"when\" default \"none\" { }", true, &texts), "F(a:any, b:any) ");
+    EXPECT_EQ(functionText("fn F(a \"x\", b \"y\") \"when\" default \"none\" { }", true, &texts, nullptr, &arena),
+              "F(a:any, b:any) ");
     ASSERT_EQ(texts.meanings.count, 2u);
     EXPECT_EQ(texts.meanings[1].text, "y");
     EXPECT_EQ(texts.when.text, "when");
