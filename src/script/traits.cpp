@@ -161,10 +161,9 @@ std::string_view registeredFoundationText() {
     return *text;
 }
 
-const FoundationTables& loadFoundation() {
-    if (gTables != nullptr) return *gTables;
+std::unique_ptr<FoundationTables> compileBuiltInTexts(std::string_view traitsText, std::string_view typesText) {
     ParseDiagnostic diagnostic;
-    auto tables = compileFoundation(foundationTraitsText(), diagnostic);
+    auto tables = compileFoundation(traitsText, diagnostic);
     if (!tables) {
         Error e = tables.error();
         if (e != Error::OutOfMemory && e != Error::NotBuiltIn && e != Error::BadCombine && e != Error::TooManyNames)
@@ -176,14 +175,18 @@ const FoundationTables& loadFoundation() {
     // them is as fatal as one in the traits.
     Arena scratch;
     ParseDiagnostic typesDiagnostic;
-    auto types = parseScriptFile(scratch, foundationTypesText(), "engine.hvs", typesDiagnostic, true);
+    auto types = parseScriptFile(scratch, typesText, "engine.hvs", typesDiagnostic, true);
     if (!types) {
         if (types.error() != Error::OutOfMemory)
             writeLogLine("", text::cat("foundation/types.hvs:", static_cast<unsigned long long>(typesDiagnostic.line), ": ",
                                        typesDiagnostic.message));
         stopProgram("foundation/types.hvs", types.error());
     }
-    gTables = std::move(*tables).release();
+    return std::move(*tables);
+}
+
+const FoundationTables& loadFoundation() {
+    if (gTables == nullptr) gTables = compileBuiltInTexts(foundationTraitsText(), foundationTypesText()).release();
     return *gTables;
 }
 

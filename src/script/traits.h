@@ -71,6 +71,11 @@ std::string_view foundationTypesText();
 // Both texts, as the registry parses them for "engine.hvs".
 std::string_view registeredFoundationText();
 
+// Compiles built-in texts; a fault in either stops the program, after
+// "foundation/traits.hvs:<line>: <message>" for a parse fault, with
+// "foundation/traits.hvs: <ErrorName>" (the types text names its own file).
+std::unique_ptr<FoundationTables> compileBuiltInTexts(std::string_view traitsText, std::string_view typesText);
+
 // Compiles the embedded foundation on the first call and checks the engine's
 // types; a fault in either stops the program with its fatal message.
 const FoundationTables& loadFoundation();

@@ -361,6 +361,21 @@ TEST(Foundation, CompileFaults) {
     EXPECT_EQ((*small)->findMethod("T.A")->combine, CombineMode::veto);
 }
 
+TEST(FoundationDeathTest, FaultsInTheBuiltInTextsStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(compileBuiltInTexts("trait A for a \"x\" {\n  fn F( { }\n}", foundationTypesText()),
+                ::testing::ExitedWithCode(1),
+                "foundation/traits.hvs:2: expected parameter name\nfoundation/traits.hvs: ParseError");
+    EXPECT_EXIT(compileBuiltInTexts(foundationTraitsText(), "enum E { x = y }"), ::testing::ExitedWithCode(1),
+                "foundation/types.hvs:1: expected a number\nfoundation/types.hvs: ParseError");
+    std::string many;
+    for (int i = 0; i < 257; ++i) many += "mark trait M" + std::to_string(i) + " { }\n";
+    EXPECT_EXIT(compileBuiltInTexts(many, foundationTypesText()), ::testing::ExitedWithCode(1),
+                "foundation/traits.hvs: TooManyNames");
+    auto good = compileBuiltInTexts(foundationTraitsText(), foundationTypesText());
+    EXPECT_EQ(good->traits.size(), 22u);
+}
+
 TEST(Foundation, CombineWords) {
     EXPECT_EQ(combineModeByWord("all"), CombineMode::all);
     EXPECT_EQ(combineModeByWord("sum"), CombineMode::sum);
