@@ -159,15 +159,17 @@ unexpected:
 }
 
 bool isKeyword(std::string_view text) {
-    static constexpr std::string_view kWords[] = {
-        "module", "use",    "component", "fn",  "param", "var",  "if",    "else", "while",
-        "for",    "in",     "return",    "break", "continue", "and", "or", "not",  "nil",
-        "true",   "false",  "host",      "self", "attach", "trait", "is",  "super", "native",
-    };
-    if (text.size() < 2 || text.size() > 9) return false;
-    for (std::string_view word : kWords)
-        if (word == text) return true;
-    return false;
+    // By length first: most names are rejected without a compare.
+    switch (text.size()) {
+        case 2: return text == "fn" || text == "if" || text == "in" || text == "or" || text == "is";
+        case 3: return text == "use" || text == "var" || text == "for" || text == "and" || text == "not" || text == "nil";
+        case 4: return text == "else" || text == "true" || text == "host" || text == "self";
+        case 5: return text == "param" || text == "while" || text == "break" || text == "false" || text == "trait" || text == "super";
+        case 6: return text == "module" || text == "return" || text == "attach" || text == "native";
+        case 8: return text == "continue";
+        case 9: return text == "component";
+        default: return false;
+    }
 }
 
 std::string_view tokenKindName(TokenKind kind) {

@@ -71,6 +71,7 @@ struct SavedState {
     Token current;
     Token peeked;
     bool hasPeek;
+    std::uint32_t previousEnd;
 };
 
 SavedState saveState(const ParserState& s);

@@ -4,13 +4,14 @@
 
 namespace halvren::script {
 
-SavedState saveState(const ParserState& s) { return {s.lexer, s.current, s.peeked, s.hasPeek}; }
+SavedState saveState(const ParserState& s) { return {s.lexer, s.current, s.peeked, s.hasPeek, s.previousEnd}; }
 
 void restoreState(ParserState& s, const SavedState& saved) {
     s.lexer = saved.lexer;
     s.current = saved.current;
     s.peeked = saved.peeked;
     s.hasPeek = saved.hasPeek;
+    s.previousEnd = saved.previousEnd;
 }
 
 Status beginParse(ParserState& s, std::string_view text, std::string_view fileName, ParseDiagnostic* diagnostic) {
