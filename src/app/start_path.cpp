@@ -1,36 +1,200 @@
-// Seam: the start path, Vardun's folder and the level archives arrive with the
-// archives. Until then a start path is taken as a folder laid out like Vardun's.
 #include "app/start_path.h"
 
+#include <algorithm>
+
+#include "app/manifest_text.h"
+#include "app/tuning.h"
 #include "base/fs.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "data/game_folders.h"
+#include "data/package_archive.h"
+#include "launcher/manifest.h"
+#include "launcher/package_list.h"
+#include "launcher/usable_start_path.h"
+#include "platform/env.h"
+#include "rules/project.h"
+#include "rules/rules.h"
 
 namespace halvren::app {
 
+namespace {
+
+constexpr std::size_t folderManifestPeek = 4096;
+constexpr std::size_t scriptSizeLimit = 67108864;
+constexpr int walkDepthLimit = 32;
+
+bool isPackagePath(std::string_view path) { return text::endsWithNoCase(path, ".hvp"); }
+
+// The folder a package lies in: "." when the path has no folder part.
+std::string packageFolderOf(std::string_view path) {
+    std::size_t separator = path.find_last_of("/\\");
+    if (separator == std::string_view::npos) return ".";
+    if (separator == 0) return "/";
+    return std::string(path.data(), separator);
+}
+
+Status openFolder(const std::string& path) {
+    if (!fs::exists(path)) return Error::FileNotFound;
+    if (!fs::isFolder(path)) return Error::NotDir;
+    return {};
+}
+
+rules::ProjectManifest copyManifest(const launcher::GameManifest& m) {
+    return {std::string(m.format), std::string(m.engine), std::string(m.id),      std::string(m.title),
+            std::string(m.base),   std::string(m.language), std::string(m.game)};
+}
+
+// The first bytes of a folder's manifest.
+Result<std::string> peekManifest(const std::string& path) {
+    HV_TRY_ASSIGN(fs::ReadFile file, fs::ReadFile::open(path));
+    std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), folderManifestPeek)), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        HV_TRY_ASSIGN(std::size_t n, file.readAt(done, text.data() + done, text.size() - done));
+        if (n == 0) break;
+        done += n;
+    }
+    text.resize(done);
+    return text;
+}
+
+// Every ".hvs" file under `folder`, with "/"-separated relative paths.
+Status collectScripts(const std::string& folder, const std::string& relative, int depth,
+                      std::vector<rules::ProjectSourceFile>& out) {
+    if (depth > walkDepthLimit) return {};
+    HV_TRY_ASSIGN(auto entries, fs::listFolder(fs::join(folder, relative)));
+    for (const fs::FolderEntry& entry : entries) {
+        std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
+        if (entry.kind == fs::EntryKind::folder) {
+            if (relative.empty() && entry.name == "assets") continue;
+            HV_TRY(collectScripts(folder, path, depth + 1, out));
+        } else if (entry.kind == fs::EntryKind::file && text::endsWithNoCase(entry.name, ".hvs")) {
+            HV_TRY_ASSIGN(std::string source, fs::readFile(fs::join(folder, path), scriptSizeLimit));
+            out.push_back({std::move(path), std::move(source)});
+        }
+    }
+    return {};
+}
+
+Result<std::string> openPackageStart(const std::string& startPath) {
+    std::string packageFolder = packageFolderOf(startPath);
+    std::string projectFolder = fs::join(packageFolder, "..");
+    HV_TRY(openFolder(packageFolder));
+    HV_TRY(openFolder(projectFolder));
+    rules::closeLoadedProject();
+
+    HV_TRY_ASSIGN(data::PackageArchive package, data::openPackageArchive("", startPath));
+    const data::PackageArchiveEntry* manifestEntry = package.findEntryExact(data::PackageArchive::manifestName);
+    if (!manifestEntry) return Error::BadPackage;
+    HV_TRY_ASSIGN(std::string manifestText, data::readPackageEntry(package, *manifestEntry));
+
+    constexpr std::string_view srcPrefix = "src/";
+    std::vector<rules::ProjectSourceFile> scripts;
+    for (const data::PackageArchiveEntry& entry : package.entries) {
+        if (entry.name.size() < 4 || !text::startsWith(entry.name, srcPrefix)) continue;
+        if (!text::endsWithNoCase(entry.name, ".hvs") || text::startsWith(entry.name, "src/assets/")) continue;
+        HV_TRY_ASSIGN(std::string source, data::readPackageEntry(package, entry));
+        scripts.push_back({std::string(entry.name.substr(srcPrefix.size())), std::move(source)});
+    }
+
+    rules::ProjectDescription description;
+    description.manifest = copyManifest(launcher::parseGameManifest(manifestText));
+    description.manifestText = std::move(manifestText);
+    description.package = std::make_unique<data::PackageArchive>(std::move(package));
+    description.isPackage = true;
+    HV_TRY_ASSIGN(std::string datFolder, rules::loadProject(projectFolder, std::move(description), std::move(scripts)));
+
+    const rules::LoadedProject* project = rules::loadedProject();
+    launcher::PackageManifest manifest = launcher::parsePackageManifest(project ? project->description.manifestText : "");
+    if (!launcher::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
+    return datFolder;
+}
+
+Result<std::string> openProjectFolder(const std::string& startPath) {
+    rules::closeLoadedProject();
+    HV_TRY_ASSIGN(std::string manifestText, fs::readFile(fs::join(startPath, "halvren.mod"), manifestSizeLimit));
+    const std::string src = fs::join(startPath, "src");
+    HV_TRY(openFolder(src));
+    std::vector<rules::ProjectSourceFile> scripts;
+    HV_TRY(collectScripts(src, "", 0, scripts));
+    std::stable_sort(scripts.begin(), scripts.end(),
+                     [](const rules::ProjectSourceFile& a, const rules::ProjectSourceFile& b) { return a.path < b.path; });
+
+    rules::ProjectDescription description;
+    description.manifest = copyManifest(launcher::parseGameManifest(manifestText));
+    description.manifestText = std::move(manifestText);
+    const std::string assets = fs::join(src, "assets");
+    if (fs::isFolder(assets)) description.assetsFolder = assets;
+    description.srcFolder = src;
+    return rules::loadProject(startPath, std::move(description), std::move(scripts));
+}
+
+Result<std::string> openVardunData(const std::string& startPath) {
+    rules::resetRules();
+    clearTunables();
+    readTuningFile(startPath);
+    const std::string dat = fs::join(startPath, "dat");
+    HV_TRY(openFolder(dat));
+    return dat;
+}
+
+}  // namespace
+
 Result<std::string> chooseStartPath(CommandLineOptions& options, Settings& settings, const SettingsPaths& paths) {
-    if (!options.gameFolder.empty()) return options.gameFolder;
+    if (!options.gameFolder.empty()) {
+        if (paths.file && paths.folder && options.play && !launcher::isUsableStartPath(settings.gamePath.str()) &&
+            launcher::isUsableStartPath(options.gameFolder)) {
+            if (setPathField(settings.gamePath, options.gameFolder)) writeSettingsFile(settings, paths);
+        }
+        return options.gameFolder;
+    }
     if (settings.gamePath.empty()) {
         printViewerUsage();
         reportGameDirNotSet(paths.file);
         return Error::Usage;
     }
-    return settings.gamePath.str();
+    std::string startPath = settings.gamePath.str();
+    if (!settings.package.empty()) {
+        auto packages = launcher::listModPackages(settings.gamePath.view(), paths.folder ? *paths.folder : "");
+        auto match = std::find_if(packages.begin(), packages.end(), [&](const launcher::PackageListEntry& p) {
+            return text::equalsNoCase(p.name, settings.package.view());
+        });
+        if (match != packages.end()) {
+            startPath = match->path;
+        } else {
+            logWarningf("package ", settings.package.view(),
+                        ": not in the game's or the settings' mods/ folder, the original game starts");
+        }
+    }
+    return startPath;
 }
 
-std::optional<std::string> findVardunFolder(const Settings&) { return std::nullopt; }
+std::optional<std::string> findVardunFolder(const Settings& settings) {
+    std::optional<std::string> found;
+    if (auto env = platform::getEnv("HALVREN_GAME"); env && !env->empty()) {
+        found = *env;
+    } else {
+        const std::string& path = settings.gamePath.str();
+        if (!path.empty() && !isPackagePath(path) && fs::isFolder(path) && !fs::exists(fs::join(path, "halvren.mod")) &&
+            fs::isFolder(fs::join(path, "dat"))) {
+            found = path;
+        }
+    }
+    data::setVardunFolder(found);
+    return found;
+}
 
 Result<std::string> openStartPath(const std::string& startPath) {
-    std::string dat = fs::join(startPath, "dat");
-    if (!fs::isFolder(startPath)) return Error::FileNotFound;
-    if (!fs::isFolder(dat)) return Error::FileNotFound;
-    return dat;
+    if (isPackagePath(startPath)) return openPackageStart(startPath);
+    HV_TRY(openFolder(startPath));
+    const std::string manifestPath = fs::join(startPath, "halvren.mod");
+    if (!fs::exists(manifestPath)) return openVardunData(startPath);
+    HV_TRY_ASSIGN(std::string peek, peekManifest(manifestPath));
+    launcher::PackageManifest manifest = launcher::parsePackageManifest(peek);
+    if (!launcher::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
+    if (manifest.format != launcher::PackageFormat::hvs) return openVardunData(startPath);
+    return openProjectFolder(startPath);
 }
-
-Error handleStartError(Error error, const std::string&, bool) { return error; }
-
-Status parseStartTarget(CommandLineOptions&, std::optional<std::string>&) { return {}; }
-
-Result<std::vector<std::string>> listLevelArchives(const std::string&) { return Error::NoArchives; }
-
-void openModsFolders(const std::string&, const SettingsPaths&) {}
 
 }  // namespace halvren::app

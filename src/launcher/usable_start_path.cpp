@@ -7,9 +7,9 @@ namespace halvren::launcher {
 
 bool isUsableStartPath(const std::string& path) {
     if (path.empty()) return false;
-    if (text::endsWithNoCase(path, ".hvp")) return fs::isFile(path);
+    if (text::endsWithNoCase(path, ".hvp") && fs::exists(path)) return true;
     if (!fs::isFolder(path)) return false;
-    if (fs::exists(fs::join(path, "halvren.mod")) && fs::exists(fs::join(path, "src"))) return true;
+    if (!fs::exists(fs::join(path, "halvren.mod")) && fs::exists(fs::join(path, "src"))) return true;
     return fs::isFolder(fs::join(path, "dat"));
 }
 

@@ -4,8 +4,9 @@
 
 namespace halvren::launcher {
 
-// Whether a path can be played: a ".hvp" file, a folder with `halvren.mod`
-// and `src`, or a folder with `dat`.
+// Whether a path can start the game without the launcher: an existing
+// ".hvp", a project folder (`src` and no `halvren.mod`), or a folder with
+// `dat` (a mod folder with a manifest needs `dat` too).
 bool isUsableStartPath(const std::string& path);
 
 }  // namespace halvren::launcher

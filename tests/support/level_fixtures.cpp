@@ -1,5 +1,7 @@
 #include "support/level_fixtures.h"
 
+#include "support/byte_writer.h"
+
 #include <cstring>
 #include <sstream>
 
@@ -18,24 +20,6 @@ std::string triple(const std::array<float, 3>& v, std::string_view separator) {
 }
 
 }  // namespace
-
-void putU8(std::string& out, std::uint8_t v) { out.push_back(static_cast<char>(v)); }
-void putU16(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-void putU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void putF32(std::string& out, float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    putU32(out, bits);
-}
-void putLengthText(std::string& out, std::string_view text) {
-    putU32(out, static_cast<std::uint32_t>(text.size()));
-    out.append(text);
-}
 
 std::string walkMapBytes(std::uint32_t width, std::uint32_t height, const std::vector<WalkCellSpec>& cells) {
     std::string out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/byte_writer.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,12 +13,7 @@ namespace halvren::testing {
 
 // --- little-endian bytes ----------------------------------------------------
 
-void putU8(std::string& out, std::uint8_t v);
-void putU16(std::string& out, std::uint16_t v);
-void putU32(std::string& out, std::uint32_t v);
-void putF32(std::string& out, float v);
 // A uint32 length followed by the bytes.
-void putLengthText(std::string& out, std::string_view text);
 
 // --- walk maps ----------------------------------------------------------------
 

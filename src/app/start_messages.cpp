@@ -1,0 +1,102 @@
+#include "app/start_path.h"
+
+#include <SDL3/SDL.h>
+
+#include "app/manifest_text.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "data/game_folders.h"
+#include "launcher/manifest.h"
+
+namespace halvren::app {
+
+namespace {
+
+constexpr std::size_t missingVardunLimit = 1000;
+constexpr std::size_t newerEngineLimit = 400;
+
+void showErrorBox(const std::string& message) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Halvren", message.c_str(), nullptr);
+}
+
+std::string_view lastComponent(std::string_view path) {
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+    std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+bool prefersRussian() {
+    int count = 0;
+    SDL_Locale** locales = SDL_GetPreferredLocales(&count);
+    if (!locales) return false;
+    bool russian = count > 0 && locales[0] && locales[0]->language && std::string_view(locales[0]->language) == "ru";
+    SDL_free(locales);
+    return russian;
+}
+
+void logErrorText(std::string_view text) { logErrorf(text); }
+
+std::string missingVardunMessage(std::string_view name, std::string_view folder, bool russian) {
+    std::string message =
+        russian ? text::cat("Для ", name, " нужна установленная Vardun, а в «", folder,
+                            "» её нет. Укажите папку Vardun в окне запуска (удерживайте Shift при запуске Halvren) "
+                            "или задайте её в HALVREN_GAME.")
+                : text::cat(name, " needs the installed Vardun, which is not in \"", folder,
+                            "\". Choose your Vardun folder in the launcher (hold Shift when starting Halvren) or set "
+                            "HALVREN_GAME to it.");
+    if (message.size() <= missingVardunLimit) return message;
+    return russian ? "Для этой игры Halvren нужна установленная Vardun: укажите её папку в окне запуска."
+                   : "This Halvren game needs the installed Vardun: choose its folder in the launcher.";
+}
+
+std::string newerEngineMessage(std::uint32_t major, std::uint32_t minor) {
+    std::string message = text::cat("This game folder is an Halvren project that needs Halvren ", major, ".", minor,
+                                    " or newer (this one reads ", launcher::engineVersion.major, ".",
+                                    launcher::engineVersion.minor, "). Update Halvren to play it.");
+    if (message.size() <= newerEngineLimit) return message;
+    return "This game folder needs a newer Halvren.";
+}
+
+std::optional<Error> reportMissingVardun(const std::string& startPath, bool showBox) {
+    const std::string manifestText = readPackageManifestText(startPath);
+    if (launcher::parsePackageManifest(manifestText).format != launcher::PackageFormat::hvs) return std::nullopt;
+    const std::optional<std::string>& vardun = data::vardunFolder();
+    std::string folder = vardun ? *vardun : std::string(launcher::parseGameManifest(manifestText).game);
+    std::string message = missingVardunMessage(lastComponent(startPath), folder, prefersRussian());
+    logErrorText(message);
+    if (showBox) showErrorBox(message);
+    return Error::NoGame;
+}
+
+void checkProjectVersion(const std::string& startPath, bool showBox) {
+    launcher::PackageManifest manifest = launcher::parsePackageManifest(readPackageManifestText(startPath));
+    std::string message = newerEngineMessage(manifest.engine.major, manifest.engine.minor);
+    logErrorText(message);
+    if (showBox) showErrorBox(message);
+}
+
+Error handleStartError(Error error, const std::string& startPath, bool showBox) {
+    switch (error) {
+        case Error::FileNotFound:
+        case Error::NotDir:
+        case Error::NoGame: {
+            std::optional<Error> reported = reportMissingVardun(startPath, showBox);
+            return reported ? *reported : error;
+        }
+        case Error::EngineTooNew:
+            checkProjectVersion(startPath, showBox);
+            return Error::EngineTooNew;
+        default:
+            return error;
+    }
+}
+
+void reportStartSyntax(std::string_view value) {
+    logErrorf("--start ", value, ": location:<level>[@<area>] | battle:<battle> | test-room:<character>[@<battle>]");
+}
+
+void reportStartTargetMissing(std::string_view value) { logErrorf("--start ", value, ": the project has no battle"); }
+
+}  // namespace halvren::app

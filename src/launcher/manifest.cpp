@@ -1,0 +1,83 @@
+#include "launcher/manifest.h"
+
+#include "base/text.h"
+
+namespace halvren::launcher {
+
+namespace {
+
+// Calls `take(key, value)` for each key line of the manifest, in order.
+template <class Take>
+void readManifestLines(std::string_view text, Take take) {
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text::trim(text.substr(pos, end - pos), "\t\n\r ");
+        pos = end + 1;
+        if (line.empty() || line.front() == '#') continue;
+        std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        take(text::trim(line.substr(0, equals), "\t "), text::trim(line.substr(equals + 1), "\t "));
+    }
+}
+
+std::optional<std::uint16_t> versionPart(std::string_view part) {
+    if (part.empty()) return std::nullopt;
+    auto value = text::parseU32(part);
+    if (!value || *value > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(*value);
+}
+
+std::optional<EngineVersion> parseEngineVersion(std::string_view value) {
+    std::size_t dot = value.find('.');
+    auto major = versionPart(value.substr(0, dot));
+    if (!major) return std::nullopt;
+    if (dot == std::string_view::npos) return EngineVersion{*major, 0};
+    std::string_view rest = value.substr(dot + 1);
+    auto minor = versionPart(rest.substr(0, rest.find('.')));
+    if (!minor) return std::nullopt;
+    return EngineVersion{*major, *minor};
+}
+
+}  // namespace
+
+GameManifest parseGameManifest(std::string_view text) {
+    GameManifest manifest;
+    readManifestLines(text, [&](std::string_view key, std::string_view value) {
+        if (key == "format") manifest.format = value;
+        else if (key == "engine") manifest.engine = value;
+        else if (key == "id") manifest.id = value;
+        else if (key == "title") manifest.title = value;
+        else if (key == "base") manifest.base = value;
+        else if (key == "language") manifest.language = value;
+        else if (key == "game") manifest.game = value;
+    });
+    return manifest;
+}
+
+PackageManifest parsePackageManifest(std::string_view text) {
+    PackageManifest manifest;
+    readManifestLines(text, [&](std::string_view key, std::string_view value) {
+        if (key == "format") {
+            if (value == "hvs") manifest.format = PackageFormat::hvs;
+            else if (value == "classic") manifest.format = PackageFormat::classic;
+        } else if (key == "engine") {
+            if (auto version = parseEngineVersion(value)) manifest.engine = *version;
+        } else if (key == "id") {
+            manifest.id = std::string(value.substr(0, PackageManifest::idLimit));
+        } else if (key == "title") {
+            manifest.title = std::string(value.substr(0, PackageManifest::titleLimit));
+        } else if (key == "base") {
+            if (value == "en") manifest.base = BaseEdition::en;
+            else if (value == "ru") manifest.base = BaseEdition::ru;
+        }
+    });
+    return manifest;
+}
+
+bool isPlayableVersion(EngineVersion version) {
+    return version.major == engineVersion.major && version.minor <= engineVersion.minor;
+}
+
+}  // namespace halvren::launcher

@@ -1,0 +1,332 @@
+#include "app/start_path.h"
+
+#include <gtest/gtest.h>
+
+#include "app/tuning.h"
+#include "base/fs.h"
+#include "base/log.h"
+#include "data/game_folders.h"
+#include "rules/project.h"
+#include "rules/rules.h"
+#include "support/dat_writer.h"
+#include "support/game_folder.h"
+#include "support/hvp_writer.h"
+#include "support/kdt_writer.h"
+#include "support/temp_dir.h"
+
+namespace halvren::app {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+class StartPathTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        data::setVardunFolder(std::nullopt);
+        data::setModsFolders({});
+        rules::closeLoadedProject();
+        clearTunables();
+    }
+};
+
+struct TargetCase {
+    const char* value;
+    bool ok;
+    const char* archive;
+    const char* area;
+    const char* line;  // expected in the log when it fails
+};
+
+TEST_F(StartPathTest, StartTarget) {
+    const char* syntax = ": location:<level>[@<area>] | battle:<battle> | test-room:<character>[@<battle>]";
+    const TargetCase cases[] = {
+        {"location:port@gate", true, "port/sprite.dat", "gate", nullptr},
+        {"location:port", true, "port/sprite.dat", nullptr, nullptr},
+        {"location:port@gate@x", true, "port/sprite.dat", "gate@x", nullptr},
+        {"battle:b1", true, "b1/sprite.dat", nullptr, nullptr},
+        {"test-room:Kestrov@arena", true, "arena/sprite.dat", nullptr, nullptr},
+        {"location:@gate", false, nullptr, nullptr, syntax},
+        {"location:port@", false, nullptr, nullptr, syntax},
+        {"area:x", false, nullptr, nullptr, syntax},
+        {"battle:", false, nullptr, nullptr, syntax},
+        {"battle", false, nullptr, nullptr, syntax},
+        {"test-room:Kestrov", false, nullptr, nullptr, ": the project has no battle"},
+        {"test-room:Kestrov@", false, nullptr, nullptr, ": the project has no battle"},
+        // Names become folders under `dat`: one component only.
+        {"location:../x", false, nullptr, nullptr, syntax},
+        {"battle:..", false, nullptr, nullptr, syntax},
+        {"battle:a/b", false, nullptr, nullptr, syntax},
+        {"location:a\\b@gate", false, nullptr, nullptr, syntax},
+        {"test-room:K@../../etc", false, nullptr, nullptr, syntax},
+    };
+    for (const TargetCase& c : cases) {
+        CommandLineOptions options;
+        options.start = c.value;
+        std::optional<std::string> area;
+        LogCapture log;
+        Status status = parseStartTarget(options, area);
+        ASSERT_EQ(status.ok(), c.ok) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(options.archive, c.archive) << c.value;
+            EXPECT_TRUE(options.level && options.heroes && options.play) << c.value;
+            EXPECT_EQ(area.has_value(), c.area != nullptr) << c.value;
+            if (c.area && area) {
+                EXPECT_EQ(*area, c.area) << c.value;
+            }
+        } else {
+            EXPECT_EQ(status.error(), Error::Usage) << c.value;
+            EXPECT_TRUE(log.contains(std::string("--start ") + c.value + c.line)) << c.value << "\n" << log.text();
+            EXPECT_TRUE(options.archive.empty()) << c.value;
+        }
+    }
+    CommandLineOptions none;
+    std::optional<std::string> area;
+    EXPECT_TRUE(parseStartTarget(none, area));
+    EXPECT_FALSE(none.play);
+}
+
+TEST_F(StartPathTest, LevelArchives) {
+    TempDir game;
+    const std::string dat = game.file("dat");
+    testing::writeDatArchive(dat + "/loose.dat", {{"a.jpg", "x"}});
+    testing::writeDatArchive(dat + "/port/sprite.dat", {{"background\\port.jpg", "x"}});
+    testing::writeDatArchive(dat + "/port/other.DAT", {{"port.wm", "x"}, {"a.wav", "x"}});
+    testing::writeDatArchive(dat + "/port/text.dat", {{"readme.txt", "x"}});
+    testing::writeDatArchive(dat + "/port/empty.dat", {});
+    testing::writeDatArchive(dat + "/port/x.data", {{"a.jpg", "x"}});
+    testing::writeDatArchive(dat + "/port/.dat", {{"a.jpg", "x"}});
+    game.write("dat/port/broken.dat", "short");
+    testing::writeDatArchive(dat + "/a/deep/sprite.dat", {{"s.spr", "x"}});
+    auto archives = listLevelArchives(dat);
+    ASSERT_TRUE(archives);
+    EXPECT_EQ(*archives, (std::vector<std::string>{"a/deep/sprite.dat", "port/other.DAT", "port/sprite.dat"}));
+
+    TempDir flat;
+    testing::writeDatArchive(flat.file("dat/only.dat"), {{"a.jpg", "x"}});
+    auto none = listLevelArchives(flat.file("dat"));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), Error::NoArchives);
+}
+
+TEST_F(StartPathTest, PackageSettingPicksAModsPackage) {
+    TempDir game;
+    TempDir settingsFolder;
+    testing::writeVardunFolder(game.path());
+    testing::writeHvpPackage(settingsFolder.file("mods/MyMod.hvp"), {{"halvren.mod", "title = Mine"}});
+    Settings settings;
+    settings.gamePath.set(game.path());
+    settings.package.set("mymod.HVP");
+    SettingsPaths paths{settingsFolder.path(), settingsFolder.file("halvren.cfg")};
+    CommandLineOptions options;
+    EXPECT_EQ(*chooseStartPath(options, settings, paths), settingsFolder.file("mods/MyMod.hvp"));
+
+    settings.package.set("mymod.hv");
+    LogCapture log;
+    EXPECT_EQ(*chooseStartPath(options, settings, paths), game.path());
+    EXPECT_TRUE(log.contains("warning: package mymod.hv: not in the game's or the settings' mods/ folder, the "
+                             "original game starts"));
+}
+
+TEST_F(StartPathTest, CommandLineFolderIsRememberedWhenPlaying) {
+    TempDir game;
+    TempDir settingsFolder;
+    testing::writeVardunFolder(game.path());
+    SettingsPaths paths{settingsFolder.path(), settingsFolder.file("halvren.cfg")};
+    Settings settings;
+    CommandLineOptions options;
+    options.gameFolder = game.path();
+    EXPECT_EQ(*chooseStartPath(options, settings, paths), game.path());
+    EXPECT_TRUE(settings.gamePath.empty());  // not playing
+    options.play = true;
+    EXPECT_EQ(*chooseStartPath(options, settings, paths), game.path());
+    EXPECT_EQ(settings.gamePath.str(), game.path());
+    EXPECT_TRUE(fs::isFile(settingsFolder.file("halvren.cfg")));
+}
+
+TEST_F(StartPathTest, VardunFolder) {
+    TempDir dir;
+    testing::writeVardunFolder(dir.file("vardun"));
+    testing::writeProjectFolder(dir.file("project"), "format = hvs");
+    ASSERT_TRUE(fs::createFolders(dir.file("project/dat")));
+    Settings settings;
+    ScopedEnv noGame("HALVREN_GAME", nullptr);
+    settings.gamePath.set(dir.file("vardun"));
+    EXPECT_EQ(findVardunFolder(settings), dir.file("vardun"));
+    EXPECT_EQ(data::vardunFolder(), dir.file("vardun"));
+    settings.gamePath.set(dir.file("project"));
+    EXPECT_FALSE(findVardunFolder(settings));
+    settings.gamePath.set(dir.file("vardun/x.hvp"));
+    EXPECT_FALSE(findVardunFolder(settings));
+    {
+        ScopedEnv game("HALVREN_GAME", "/somewhere");
+        EXPECT_EQ(findVardunFolder(settings), "/somewhere");
+    }
+    {
+        ScopedEnv empty("HALVREN_GAME", "");
+        EXPECT_FALSE(findVardunFolder(settings));
+    }
+}
+
+TEST_F(StartPathTest, VardunDataResetsRulesAndReadsTuning) {
+    TempDir game;
+    testing::writeVardunFolder(game.path());
+    game.write("adjust.kdt", testing::buildTuningFile({"int speed = 4"}));
+    ASSERT_TRUE(setTunable("stale", TunableValue::ofInt(1)));
+    std::uint32_t generation = rules::rulesGeneration();
+    auto dat = openStartPath(game.path());
+    ASSERT_TRUE(dat);
+    EXPECT_EQ(*dat, game.file("dat"));
+    EXPECT_EQ(rules::rulesGeneration(), generation + 1);
+    EXPECT_FALSE(rules::projectMode());
+    EXPECT_EQ(tunableInt("speed", 0), 4);
+    EXPECT_FALSE(lookupTunable("stale"));
+
+    // A classic manifest reads like Vardun's folder.
+    game.write("halvren.mod", "format = classic\nengine = 0.0\n");
+    EXPECT_TRUE(openStartPath(game.path()));
+}
+
+struct StartErrorCase {
+    const char* what;
+    Error error;
+};
+
+TEST_F(StartPathTest, StartErrors) {
+    TempDir dir;
+    ASSERT_TRUE(fs::createFolders(dir.file("nodat")));
+    dir.write("datfile/dat", "x");
+    testing::writeProjectFolder(dir.file("newer"), "format = hvs\nengine = 0.2\n");
+    dir.write("newerclassic/halvren.mod", "engine = 1.0\n");
+    testing::writeProjectFolder(dir.file("project"), "format = hvs\n");
+    testing::writeHvpPackage(dir.file("mods/nomanifest.hvp"), {{"src/main.hvs", "x"}});
+    dir.write("mods/broken.hvp", "HVP1");
+    const std::pair<std::string, Error> cases[] = {
+        {dir.file("missing"), Error::FileNotFound},
+        {dir.file("nodat"), Error::FileNotFound},
+        {dir.file("datfile"), Error::NotDir},
+        {dir.file("newer"), Error::EngineTooNew},
+        {dir.file("newerclassic"), Error::EngineTooNew},
+        {dir.file("project"), Error::NoGame},
+        {dir.file("mods/nomanifest.hvp"), Error::BadPackage},
+        {dir.file("mods/broken.hvp"), Error::BadPackage},
+        {dir.file("mods/missing.hvp"), Error::FileNotFound},
+    };
+    for (const auto& [path, error] : cases) {
+        auto opened = openStartPath(path);
+        ASSERT_FALSE(opened) << path;
+        EXPECT_EQ(opened.error(), error) << path;
+    }
+}
+
+TEST_F(StartPathTest, StartErrorMessages) {
+    TempDir dir;
+    testing::writeProjectFolder(dir.file("quest"), "format = hvs\ngame = /opt/vardun\n");
+    testing::writeProjectFolder(dir.file("newer"), "format = hvs\nengine = 0.2\n");
+    {
+        LogCapture log;
+        EXPECT_EQ(handleStartError(Error::NoGame, dir.file("quest") + "/", false), Error::NoGame);
+        EXPECT_TRUE(log.contains(missingVardunMessage("quest", "/opt/vardun", prefersRussian())));
+    }
+    {
+        // Not a project: the error was not about Vardun, and nothing is said.
+        LogCapture log;
+        EXPECT_EQ(handleStartError(Error::FileNotFound, dir.file("missing"), false), Error::FileNotFound);
+        EXPECT_EQ(log.text(), "");
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(handleStartError(Error::EngineTooNew, dir.file("newer"), false), Error::EngineTooNew);
+        EXPECT_TRUE(log.contains("error: This game folder is an Halvren project that needs Halvren 0.2 or newer (this "
+                                 "one reads 0.1). Update Halvren to play it."));
+    }
+    EXPECT_EQ(handleStartError(Error::BadPackage, dir.file("quest"), false), Error::BadPackage);
+}
+
+TEST_F(StartPathTest, MessageTexts) {
+    EXPECT_EQ(missingVardunMessage("quest", "/opt/vardun", false),
+              "quest needs the installed Vardun, which is not in \"/opt/vardun\". Choose your Vardun folder in the "
+              "launcher (hold Shift when starting Halvren) or set HALVREN_GAME to it.");
+    EXPECT_EQ(missingVardunMessage("quest", std::string(1000, 'f'), false),
+              "This Halvren game needs the installed Vardun: choose its folder in the launcher.");
+    EXPECT_EQ(missingVardunMessage("quest", std::string(1000, 'f'), true),
+              "Для этой игры Halvren нужна установленная Vardun: укажите её папку в окне запуска.");
+    EXPECT_EQ(newerEngineMessage(65535, 65535).size() <= 400, true);
+}
+
+TEST_F(StartPathTest, ProjectFolderLoads) {
+    TempDir dir;
+    testing::writeVardunFolder(dir.file("vardun"));
+    testing::writeProjectFolder(dir.file("project"), "format = hvs\ntitle = Quest\n");
+    dir.write("project/src/scenes/intro.HVS", "scene");
+    dir.write("project/src/assets/skip.hvs", "asset");
+    dir.write("project/src/b/notes.txt", "not a script");
+    data::setVardunFolder(dir.file("vardun"));
+    std::uint32_t generation = rules::rulesGeneration();
+    auto dat = openStartPath(dir.file("project"));
+    ASSERT_TRUE(dat) << errorName(dat.error());
+    EXPECT_EQ(*dat, dir.file("vardun/dat"));
+    EXPECT_GT(rules::rulesGeneration(), generation);
+    EXPECT_TRUE(rules::projectMode());
+    const rules::LoadedProject* project = rules::loadedProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->description.manifest.title, "Quest");
+    EXPECT_EQ(project->description.srcFolder, dir.file("project/src"));
+    EXPECT_EQ(project->description.assetsFolder, dir.file("project/src/assets"));
+    ASSERT_EQ(project->sources.size(), 2u);
+    EXPECT_EQ(project->sources[0].path, "main.hvs");
+    EXPECT_EQ(project->sources[1].path, "scenes/intro.HVS");
+}
+
+TEST_F(StartPathTest, PackageLoadsWithRelativeGamePath) {
+    TempDir dir;
+    testing::writeVardunFolder(dir.file("vardun"));
+    // The package lies in <project>/mods; `game` is relative to <project>.
+    testing::writeHvpPackage(dir.file("mods/quest.hvp"), {{"src/z.hvs", "z"},
+                                                          {"halvren.mod", "format = hvs\ngame = vardun\n"},
+                                                          {"src/assets/a.hvs", "asset"},
+                                                          {"src/a.hvs", "a"},
+                                                          {"other/x.hvs", "x"}});
+    auto dat = openStartPath(dir.file("mods/quest.hvp"));
+    ASSERT_TRUE(dat) << errorName(dat.error());
+    EXPECT_EQ(fs::isFolder(*dat), true);
+    const rules::LoadedProject* project = rules::loadedProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->description.isPackage);
+    ASSERT_EQ(project->sources.size(), 2u);
+    EXPECT_EQ(project->sources[0].path, "z.hvs");  // directory order
+    EXPECT_EQ(project->sources[1].path, "a.hvs");
+
+    testing::writeHvpPackage(dir.file("mods/newer.hvp"), {{"halvren.mod", "format = hvs\ngame = vardun\nengine = 0.2"}});
+    auto newer = openStartPath(dir.file("mods/newer.hvp"));
+    ASSERT_FALSE(newer);
+    EXPECT_EQ(newer.error(), Error::EngineTooNew);
+}
+
+TEST_F(StartPathTest, ModsFolders) {
+    TempDir dir;
+    ASSERT_TRUE(fs::createFolders(dir.file("game/mods")));
+    ASSERT_TRUE(fs::createFolders(dir.file("settings/mods")));
+    ASSERT_TRUE(fs::createFolders(dir.file("game/packs")));
+    SettingsPaths paths{dir.file("settings"), dir.file("settings/halvren.cfg")};
+    {
+        ScopedEnv mods("HALVREN_MODS", nullptr);
+        openModsFolders(dir.file("game"), paths);
+        EXPECT_EQ(data::modsFolders().game, dir.file("game/mods"));
+        EXPECT_EQ(data::modsFolders().user, dir.file("settings/mods"));
+        // A package in <game>/packs: the game's mods folder is <game>/mods.
+        openModsFolders(dir.file("game/packs/p.hvp"), paths);
+        EXPECT_TRUE(data::modsFolders().game);
+        openModsFolders(dir.file("nothing"), SettingsPaths{});
+        EXPECT_FALSE(data::modsFolders().game);
+        EXPECT_FALSE(data::modsFolders().user);
+    }
+    ScopedEnv mods("HALVREN_MODS", dir.file("missing").c_str());
+    openModsFolders(dir.file("game"), paths);
+    EXPECT_FALSE(data::modsFolders().user);
+}
+
+}  // namespace
+}  // namespace halvren::app
