@@ -1,4 +1,4 @@
-#include "app/startup_assets.h"
+#include "app/screen_resources.h"
 
 #include "app/classic_entities.h"
 #include "app/classic_texts.h"
@@ -14,7 +14,7 @@ void loadTextsAndEntities(const std::string& datFolder, bool projectLoaded) {
     loadClassicTextsAndEntities(datFolder);
 }
 
-void loadStartupAssets(StartupAssets& assets, SDL_Renderer* renderer, const std::string& datFolder, bool playMode) {
+void loadScreenResources(ScreenResources& assets, SDL_Renderer* renderer, const std::string& datFolder, bool playMode) {
     const UiAssetNames& names = activeUiAssetNames();
     const std::uint32_t language = editionLanguage();
     loadDialogueFont(datFolder, names, language);
@@ -24,7 +24,7 @@ void loadStartupAssets(StartupAssets& assets, SDL_Renderer* renderer, const std:
     if (playMode) loadMenuResources(assets.menu, renderer, datFolder, names, language);
 }
 
-void releaseStartupAssets(StartupAssets& assets) {
+void releaseScreenResources(ScreenResources& assets) {
     if (assets.menu.present) releaseMenuResources(assets.menu);
     if (assets.safe.present) releaseSafeUi(assets.safe);
     if (assets.inventory.present) releaseInventoryUi(assets.inventory);

@@ -1,4 +1,4 @@
-#include "app/startup_assets.h"
+#include "app/screen_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace halvren::app {
 namespace {
 
-class StartupAssetsTest : public ::testing::Test {
+class ScreenResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         data::releaseUiFonts();
@@ -19,7 +19,7 @@ protected:
     }
     void TearDown() override {
         closeViewerArchive(viewer_);
-        releaseStartupAssets(assets_);
+        releaseScreenResources(assets_);
         data::releaseUiFonts();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_DestroySurface(surface_);
@@ -30,24 +30,24 @@ protected:
                                                 "sample/other.dat", "sample/sprite.dat"};
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    StartupAssets assets_;
+    ScreenResources assets_;
     ArchiveViewer viewer_;
 };
 
-TEST_F(StartupAssetsTest, MenusOnlyInPlayMode) {
+TEST_F(ScreenResourcesTest, MenusOnlyInPlayMode) {
     loadTextsAndEntities(dat_, false);
-    loadStartupAssets(assets_, renderer_, dat_, false);
+    loadScreenResources(assets_, renderer_, dat_, false);
     EXPECT_TRUE(assets_.game.present);
     EXPECT_TRUE(assets_.inventory.present);
     EXPECT_TRUE(assets_.safe.present);
     EXPECT_FALSE(assets_.menu.present);
-    releaseStartupAssets(assets_);
+    releaseScreenResources(assets_);
     EXPECT_FALSE(assets_.game.present);
-    loadStartupAssets(assets_, renderer_, dat_, true);
+    loadScreenResources(assets_, renderer_, dat_, true);
     EXPECT_TRUE(assets_.menu.present);
 }
 
-TEST_F(StartupAssetsTest, ViewerStartsAtTheChosenArchiveAndImage) {
+TEST_F(ScreenResourcesTest, ViewerStartsAtTheChosenArchiveAndImage) {
     CommandLineOptions options;
     options.archive = "sample\\sprite.dat";
     options.image = 1;

@@ -13,7 +13,7 @@
 namespace halvren::app {
 
 // The screens' resources the start-up loads, released in reverse order.
-struct StartupAssets {
+struct ScreenResources {
     GameUi game;
     InventoryUi inventory;
     SafeUi safe;
@@ -25,10 +25,10 @@ struct StartupAssets {
 void loadTextsAndEntities(const std::string& datFolder, bool projectLoaded);
 
 // The five blocks of the start-up asset loading, in order.
-void loadStartupAssets(StartupAssets& assets, SDL_Renderer* renderer, const std::string& datFolder, bool playMode);
+void loadScreenResources(ScreenResources& assets, SDL_Renderer* renderer, const std::string& datFolder, bool playMode);
 
 // Menu resources, safe, inventory, then game UI, each when present.
-void releaseStartupAssets(StartupAssets& assets);
+void releaseScreenResources(ScreenResources& assets);
 
 // The viewer's first view: the `--archive` choice (ArchiveNotFound, logged,
 // when it is not in the list; index 0 without it), the archive opened and
