@@ -24,16 +24,6 @@ namespace {
 
 constexpr std::uint64_t minTimeForTick = 34;
 
-bool sameArchivePath(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] == '\\' ? '/' : a[i];
-        char y = b[i] == '\\' ? '/' : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 void clampScroll(App& app, const CommandLineOptions& options) {
     const float w = static_cast<float>(app.gameView.backgroundWidth);
     const float h = static_cast<float>(app.gameView.backgroundHeight);
@@ -70,23 +60,6 @@ Status drawOneFrame(App& app) {
 }
 
 }  // namespace
-
-std::optional<std::size_t> findLevelArchive(const std::vector<std::string>& archives, std::string_view name) {
-    for (std::size_t i = 0; i < archives.size(); ++i) {
-        if (sameArchivePath(archives[i], name)) return i;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> levelNameOfArchive(std::string_view path) {
-    const std::size_t last = path.find_last_of("/\\");
-    if (last == std::string_view::npos) return std::nullopt;
-    std::string_view folder = path.substr(0, last);
-    const std::size_t before = folder.find_last_of("/\\");
-    std::string_view name = before == std::string_view::npos ? folder : folder.substr(before + 1);
-    if (name.empty() || name == "common") return std::nullopt;
-    return std::string(name);
-}
 
 std::uint64_t ticksForTime(std::uint64_t ms) {
     if (ms < minTimeForTick) return 0;
