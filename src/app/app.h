@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "app/frame_target.h"
 #include "app/settings.h"
 #include "console/console.h"
+#include "data/mixer.h"
+#include "data/sound_cache.h"
+#include "data/video_queue.h"
 #include "world/game_view.h"
 
 struct SDL_Window;
@@ -67,10 +71,13 @@ struct App {
     world::GameView gameView;
     std::optional<std::string> savesFolder;
     SoundTunables soundTunables;
+    // Set when the sound cache exists, with or without a device stream.
     bool soundOn = false;
     bool muteSfxAndVoice = false;  // --no-sfx or HALVREN_NO_SFX, for the mixer
+    data::Mixer mixer;
+    std::unique_ptr<data::SoundCache> soundCache;  // none without the sound archives
     std::string currentMusic;
-    std::vector<std::string> videoQueue;
+    data::VideoPlayback video;  // the queue and the playing video
     Settings settings;
     FrameTarget frame;
     SettingsPaths settingsPaths;
@@ -101,10 +108,6 @@ struct App {
     bool showAreas = false;
     std::uint8_t gridMode = 0;
     std::array<std::uint32_t, 6> blendModes{};  // SDL_BlendMode by an effect's blend kind
-    // The three category volumes until the Mixer holds them.
-    float sfxVolume = 1.0f;
-    float musicVolume = 1.0f;
-    float voiceVolume = 1.0f;
 };
 
 }  // namespace halvren::app

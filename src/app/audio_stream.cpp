@@ -47,7 +47,7 @@ std::uint32_t audioTopUpTarget(std::uint32_t pace) {
     return static_cast<std::uint32_t>(std::uint64_t{sampleRate} * std::max<std::uint64_t>(60, frameMs) / 1000);
 }
 
-void topUpAudio(SDL_AudioStream* stream, std::uint32_t pace) {
+void topUpAudio(data::Mixer& mixer, SDL_AudioStream* stream, std::uint32_t pace) {
     const std::int64_t target = audioTopUpTarget(pace);
     std::array<float, 2 * chunkFrames> buffer;
     for (;;) {
@@ -56,19 +56,19 @@ void topUpAudio(SDL_AudioStream* stream, std::uint32_t pace) {
         const std::int64_t missing = target - queued / 8;
         if (missing <= 0) return;
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(missing, chunkFrames));
-        feedAudio(buffer.data(), n);
+        feedAudio(mixer, buffer.data(), n);
         if (!SDL_PutAudioStreamData(stream, buffer.data(), static_cast<int>(8 * n))) return;
     }
 }
 
-Status appendMixDump(std::vector<float>& samples) {
+Status appendMixDump(data::Mixer& mixer, std::vector<float>& samples) {
     const std::size_t old = samples.size();
     try {
         samples.resize(old + 2 * dumpFramesPerLoop);
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
-    feedAudio(samples.data() + old, dumpFramesPerLoop);
+    feedAudio(mixer, samples.data() + old, dumpFramesPerLoop);
     return {};
 }
 

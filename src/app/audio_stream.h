@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "base/result.h"
+#include "data/mixer.h"
 
 struct SDL_AudioStream;
 
@@ -27,9 +28,9 @@ std::uint32_t audioTopUpTarget(std::uint32_t pace);
 
 // Queues mixed chunks of at most 1,024 frames until the target is reached;
 // a failed stream call ends the top-up for this frame.
-void topUpAudio(SDL_AudioStream* stream, std::uint32_t pace);
+void topUpAudio(data::Mixer& mixer, SDL_AudioStream* stream, std::uint32_t pace);
 
 // Appends one 30th of a second (1,470 stereo frames) of mix to the dump.
-Status appendMixDump(std::vector<float>& samples);
+Status appendMixDump(data::Mixer& mixer, std::vector<float>& samples);
 
 }  // namespace halvren::app

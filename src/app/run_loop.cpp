@@ -260,8 +260,8 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
 
         if (!paused) {
             update(app, fixedStep);
-            if (audioOn) topUpAudio(stream, pace);
-            if (context.mixDump) HV_TRY(appendMixDump(*context.mixDump));
+            if (audioOn) topUpAudio(app.mixer, stream, pace);
+            if (context.mixDump) HV_TRY(appendMixDump(app.mixer, *context.mixDump));
         }
 
         std::uint32_t effectivePace = pace;

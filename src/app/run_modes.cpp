@@ -10,6 +10,7 @@
 #include "app/input_script.h"
 #include "app/perf_report.h"
 #include "app/run_loop.h"
+#include "app/video_host.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -106,9 +107,10 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     return {};
 }
 
-Status runVideoShot(App&, const CommandLineOptions& options) {
-    logErrorf("video ", options.videoName, ": video playback not built");
-    return Error::NoVideo;
+Status runVideoShot(App& app, const CommandLineOptions& options) {
+    data::VideoHost host = videoHostOf(app);
+    HV_TRY_ASSIGN(app.video.player, data::openVideoForShot(host, options.videoName, options.timeMs));
+    return {};
 }
 
 Status runBatch(App& app, const CommandLineOptions& options) {
@@ -146,7 +148,8 @@ Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& 
         app.inputScriptActive = true;
     }
     if (!options.inputScript.empty() || options.quitAfterSeconds) {
-        app.videoQueue.clear();
+        data::VideoHost host = videoHostOf(app);
+        data::finishVideo(app.video, host, true);
         if (options.loadSlot) HV_TRY(world::loadGame(app, *options.loadSlot - 1));
     }
     runConsoleCommands(app, options);

@@ -27,7 +27,8 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
 // --shot or --frames: draws and writes PNGs without presenting.
 Status runBatch(App& app, const CommandLineOptions& options);
 
-// --video NAME: decodes the video for the shot. Not built yet: NoVideo.
+// --video NAME: opens the video as the App's player at --time ms and logs its
+// info line; NoVideo when it is not found, NoFfmpeg when it cannot be opened.
 Status runVideoShot(App& app, const CommandLineOptions& options);
 
 // The interactive mode: the input script, the deadline, the run loop, then

@@ -11,6 +11,8 @@
 #include "app/startup_assets.h"
 #include "app/tuning.h"
 #include "app/window.h"
+#include "base/fs.h"
+#include "data/sound_source.h"
 #include "platform/env.h"
 
 namespace halvren::app {
@@ -36,14 +38,38 @@ void setUpApp(App& app, SessionInputs& inputs) {
     app.playMode = options.play;
     app.batch = !options.shotPath.empty() || options.frames > 0;
     app.muteSfxAndVoice = sfxAndVoiceMuted(options, platform::hasEnv("HALVREN_NO_SFX"));
+    if (app.muteSfxAndVoice) {
+        app.mixer.categoryMuted[static_cast<int>(data::SoundCategory::sfx)] = true;
+        app.mixer.categoryMuted[static_cast<int>(data::SoundCategory::voice)] = true;
+    }
 }
 
-// The start tunables. The sound director's are read once the sound cache
-// exists (it needs the sound archives).
+// The sound cache over the sound archives: with a device stream, or for the
+// mix dump without one. Missing archives leave the game silent, unreported.
+void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpen) {
+    if (!streamOpen && options.mixDumpPath.empty()) return;
+    std::optional<data::SoundSource> source = data::openSoundSource(app.dataFolder);
+    if (!source) return;
+    try {
+        app.soundCache = std::make_unique<data::SoundCache>(std::move(*source));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    app.soundOn = true;
+}
+
+// The start tunables; the sound director's only with a sound cache.
 void readStartTunables(App& app) {
     app.gridMode = clampGridMode(tunableInt("grid_mode", 0));
     app.shadows = tunableInt("disable_shadows", 0) == 0;
     app.blendModes = effectBlendModes();
+    if (app.soundCache) {
+        app.soundTunables.volumeStart = tunableFloat("sound_volume_start", 320.0f);
+        app.soundTunables.volumeFalloff = tunableFloat("sound_volume_falloff", 0.004f);
+        app.soundTunables.panStart = tunableFloat("sound_pan_start", 320.0f);
+        app.soundTunables.panFactor = tunableFloat("sound_pan_factor", 0.0008f);
+        app.soundTunables.dialogSoundControl = tunableInt("dialog_sound_control", 1) != 0;
+    }
 }
 
 // Play mode only: the saves folder and options.cfg over the start values.
@@ -55,9 +81,9 @@ void settleSavesAndOptions(App& app) {
     values.shadows = app.shadows;
     values.gamma = app.gamma;
     readOptionsFile(app.savesFolder, values);
-    app.sfxVolume = values.sfx;
-    app.musicVolume = values.music;
-    app.voiceVolume = values.voice;
+    app.mixer.categoryVolume[static_cast<int>(data::SoundCategory::sfx)] = values.sfx;
+    app.mixer.categoryVolume[static_cast<int>(data::SoundCategory::music)] = values.music;
+    app.mixer.categoryVolume[static_cast<int>(data::SoundCategory::voice)] = values.voice;
     app.shadows = values.shadows;
     app.gamma = values.gamma;
 }
@@ -70,7 +96,7 @@ Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {
     context.window = app.window;
     context.renderer = app.renderer;
     context.options = &options;
-    return runInteractive(app, options, context, resources.audioStream, app.soundOn);
+    return runInteractive(app, options, context, resources.audioStream, resources.audioStream != nullptr);
 }
 
 }  // namespace
@@ -86,10 +112,10 @@ Status runSession(SessionInputs& inputs) {
     app.window = window.window;
     app.renderer = window.renderer;
     if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
-    app.soundOn = resources.audioStream != nullptr;
 
     // 12. The App.
     setUpApp(app, inputs);
+    setUpSoundCache(app, options, resources.audioStream != nullptr);
     if (app.settings.fullscreen && options.shotPath.empty()) SDL_SetWindowFullscreen(app.window, true);
 
     // 13. Start tunables and the blend modes.

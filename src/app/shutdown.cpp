@@ -7,20 +7,28 @@
 namespace halvren::app {
 
 void releaseApp(App& app) {
-    app.videoQueue.clear();
-    app.videoQueue.shrink_to_fit();
+    if (app.video.player) {
+        // The mixer points into the player's sound track.
+        if (app.soundOn && app.video.player->soundId != 0) data::stopSound(app.mixer, app.video.player->soundId);
+        data::closeVideoPlayer(*app.video.player);
+        app.video.player.reset();
+    }
+    app.video.queue.clear();
+    app.video.queue.shrink_to_fit();
     destroyFrameTextures(app.frame);
     world::closeGameView(app.gameView);
 }
 
 void releaseSession(App& app, SessionResources& resources) {
     releaseApp(app);
-    // The screens' resources, the render resources and the model, texture and
-    // sound sources are released here, in that order, once they exist.
+    // The screens' resources, the render resources and the model and texture
+    // sources are released here, in that order, once they exist.
     if (resources.audioStream) {
         SDL_DestroyAudioStream(resources.audioStream);
         resources.audioStream = nullptr;
     }
+    app.mixer.playing.clear();  // nothing may point into the cache's sounds
+    app.soundCache.reset();
     if (app.renderer) {
         SDL_DestroyRenderer(app.renderer);
         app.renderer = nullptr;

@@ -1,9 +1,11 @@
 // Seam: the screens, the HUD and the scene are not built yet; a frame is the
-// cleared target with the console's last lines when it is open.
+// playing video, or the cleared target with the console's last lines when it
+// is open.
 #include "ui/draw_frame.h"
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/app.h"
@@ -25,12 +27,32 @@ void drawConsole(app::App& app) {
     }
 }
 
+// A frame larger than the view is fitted and centred; otherwise it keeps its
+// place, line-doubled when asked.
+void drawVideo(app::App& app, const data::VideoPlayer& player) {
+    SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(app.renderer);
+    if (player.texture == nullptr || player.framesShown == 0) return;
+    const float w = static_cast<float>(player.width);
+    const float h = static_cast<float>(player.height);
+    SDL_FRect target{player.x, static_cast<float>(player.y), w, player.doubled ? 2.0f * h : h};
+    if (w > 640.0f || h > 480.0f) {
+        const float s = std::min(640.0f / w, 480.0f / h);
+        target = SDL_FRect{(640.0f - w * s) / 2.0f, (480.0f - h * s) / 2.0f, w * s, h * s};
+    }
+    if (!SDL_RenderTexture(app.renderer, player.texture, nullptr, &target)) logSdlError();
+}
+
 }  // namespace
 
 Status drawFrame(app::App& app) {
     if (!SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255) || !SDL_RenderClear(app.renderer)) {
         logSdlError();
         return Error::Sdl;
+    }
+    if (app.video.player) {
+        drawVideo(app, *app.video.player);
+        return {};
     }
     if (app.console.open) drawConsole(app);
     return {};

@@ -218,9 +218,27 @@ TEST(AudioStream, SoundSwitches) {
 }
 
 TEST(AudioStream, MixDumpGrowsByAThirtiethOfASecond) {
+    data::Mixer mixer;
     std::vector<float> samples;
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(appendMixDump(samples));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(appendMixDump(mixer, samples));
     EXPECT_EQ(samples.size() * sizeof(float), 117600u);
+}
+
+TEST(AudioStream, MixDumpRecordsTheMixer) {
+    // 2,000 frames of a half-level tone: the first dump block is full of it,
+    // the second holds its last 530 frames and then silence.
+    data::Sound half{std::vector<std::int16_t>(2000, 16384), 1, 44100};
+    data::Mixer mixer;
+    ASSERT_TRUE(data::startSound(mixer, data::SoundCategory::sfx, half, 1.0f, 0.0f, false));
+    std::vector<float> samples;
+    ASSERT_TRUE(appendMixDump(mixer, samples));
+    ASSERT_TRUE(appendMixDump(mixer, samples));
+    ASSERT_EQ(samples.size(), 2u * 2940u);
+    EXPECT_FLOAT_EQ(samples[0], 0.5f);
+    EXPECT_FLOAT_EQ(samples[2939], 0.5f);
+    EXPECT_FLOAT_EQ(samples[2940 + 2 * 529], 0.5f);
+    EXPECT_FLOAT_EQ(samples[2940 + 2 * 530], 0.0f);
+    EXPECT_TRUE(mixer.playing.empty());
 }
 
 }  // namespace
