@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/audio_stream.h"
+#include "app/video_host.h"
 #include "app/event_routing.h"
 #include "app/frame_target.h"
 #include "app/input_script.h"
@@ -133,7 +134,10 @@ void update(App& app, bool fixedStep) {
         now = SDL_GetTicks();
     }
     world::GameView& view = app.gameView;
-    if (view.viewLoaded && view.world) {
+    if (stepPlayingVideo(app, SDL_GetTicks())) {
+        // The world is held behind a video; its clock restarts afterwards.
+        view.clock.lastTick = 0;
+    } else if (view.viewLoaded && view.world) {
         world::World& w = *view.world;
         advanceWorldClock(view.clock, now, [&w] { return world::worldTick(w); });
         // The camera steps once per tick since the last frame (no camera yet).
@@ -250,8 +254,9 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
             paused = true;
             if (app.gameView.viewLoaded) app.gameView.clock.lastTick = 0;
         } else if (app.pause.paused) {
-            // The world clock restarts by itself; a playing video's start tick
-            // moves by the pause once videos exist.
+            // The world clock restarts by itself; a playing video resumes at
+            // the picture where it stopped.
+            if (app.video.player) app.video.player->startTick += SDL_GetTicks() - app.pause.since;
             app.pause = BackgroundPause{};
             if (audioOn) SDL_ResumeAudioStreamDevice(stream);
         }
@@ -268,7 +273,7 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
         if (!hidden) {
             const std::uint64_t now = SDL_GetTicks();
             const bool statusShown = !app.status.text.empty() && now < app.status.until + statusGraceMs;
-            const bool always = fixedStep || anyEvent || script.shotPath || app.perfOverlay ||
+            const bool always = fixedStep || anyEvent || script.shotPath || app.perfOverlay || app.video.player ||
                                 !app.gameView.viewLoaded || app.console.open || statusShown;
             const DrawDecision decision = decideDraw(always, redrawKeyOf(app), app.lastDrawn, pace);
             effectivePace = decision.pace;

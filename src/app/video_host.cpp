@@ -17,4 +17,18 @@ data::VideoHost videoHostOf(App& app) {
     return host;
 }
 
+bool stepPlayingVideo(App& app, std::uint64_t nowMs) {
+    if (!app.video.player) return false;
+    data::VideoPlayer& player = *app.video.player;
+    if (!player.finished) {
+        const std::uint64_t since = nowMs > player.startTick ? nowMs - player.startTick : 0;
+        data::advanceVideo(player, static_cast<double>(since) / 1000.0);
+    }
+    if (player.finished) {
+        data::VideoHost host = videoHostOf(app);
+        data::finishVideo(app.video, host, false);
+    }
+    return true;
+}
+
 }  // namespace halvren::app
