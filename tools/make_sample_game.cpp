@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "support/sample_game.h"
+#include "support/sample_media.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::error_code ignored;
     std::filesystem::remove_all(folder / "dat", ignored);
+    std::filesystem::remove_all(folder / "avi", ignored);
+    if (!halvren::testing::sampleMediaToolPresent()) {
+        std::fprintf(stderr, "make_sample_game: no ffmpeg tool, the sample game has no sounds or video\n");
+    }
     halvren::testing::writeSampleGame(folder.string());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "support/game_folder.h"
 #include "support/media_encoder.h"
 #include "support/png_reference.h"
+#include "support/sample_media.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -139,6 +140,21 @@ TEST_F(VideoShotEndToEnd, UnknownOrBrokenVideoEndsTheRun) {
         EXPECT_NE(result.stderrText.find(c.error), std::string::npos) << result.stderrText;
         EXPECT_FALSE(dir.exists("out.png"));
     }
+}
+
+TEST(SampleGameVideo, ShotOfTheIntro) {
+    if (!testing::sampleMediaToolPresent()) GTEST_SKIP() << "no ffmpeg tool: the sample game has no video";
+    testing::TempDir dir;
+    testing::ProgramOptions options;
+    options.env["APPDATA"] = dir.file("appdata");
+    options.env["HALVREN_GAME"] = std::nullopt;
+    options.workingFolder = dir.path();
+    testing::ProgramRun result = testing::runHalvren(
+        {HALVREN_SAMPLE_GAME, "--video", testing::kSampleVideo, "--time", "500", "--shot", "intro.png"}, options);
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("info: video intro.avi: 160x120, frame 8, audio "), std::string::npos)
+        << result.stderrText;
+    EXPECT_TRUE(dir.exists("intro.png"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "data/dat_archive.h"
 #include "data/image_decode.h"
 #include "data/texture_3df.h"
+#include "data/sound_source.h"
+#include "support/sample_media.h"
 
 namespace halvren::data {
 namespace {
@@ -58,6 +60,22 @@ TEST(SampleGame, BackgroundQuadrantsAndTextureMips) {
     ASSERT_TRUE(texture.ok());
     EXPECT_EQ(decode3dfMips(*texture).size(), 7u);
     closeAssetRoots(roots);
+}
+
+TEST(SampleGame, SoundsDecodeThroughTheSoundSource) {
+    if (!testing::sampleMediaToolPresent()) GTEST_SKIP() << "no ffmpeg tool: the sample game is silent";
+    std::optional<SoundSource> source = openSoundSource(std::string(HALVREN_SAMPLE_GAME) + "/dat");
+    ASSERT_TRUE(source.has_value());
+    SoundCache cache(std::move(*source));
+    const Sound* click = cache.getSound(SoundArchive::effects, "menu1", ".wav");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->channels, 1u);
+    EXPECT_EQ(click->sampleRate, 22050u);
+    EXPECT_NE(cache.getSound(SoundArchive::effects, "click", ".wav"), nullptr);
+    const Sound* music = cache.getSound(SoundArchive::voice, "menu", ".mp3");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->channels, 2u);
+    EXPECT_GE(music->samples.size(), 2u * 2u * 44100u);
 }
 
 }  // namespace
