@@ -8,7 +8,10 @@ namespace halvren::app {
 namespace {
 
 using testing::ProgramOptions;
-using testing::runHalvren;
+// A run that reaches the interactive loop plays until the window closes.
+testing::ProgramRun runUntilClosed(const std::vector<std::string>& args, const ProgramOptions& options) {
+    return testing::runHalvrenUntilClosed(args, options, 1500);
+}
 using testing::TempDir;
 
 std::string settingsWith(const std::string& gamePath, const std::string& launcher) {
@@ -34,18 +37,18 @@ TEST(Startup, NoArgumentsWithAUsableGamePathPlays) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
     f.appData.write("Halvren/halvren.cfg", settingsWith(f.game.path(), "0"));
-    auto run = runHalvren({}, f.options());
+    auto run = runUntilClosed({}, f.options());
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
 }
 
 TEST(Startup, CommandLineFolderIsRememberedOnlyWithPlay) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
-    auto run = runHalvren({f.game.path()}, f.options());
+    auto run = runUntilClosed({f.game.path()}, f.options());
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = \n"), std::string::npos);
 
-    run = runHalvren({f.game.path(), "--play"}, f.options());
+    run = runUntilClosed({f.game.path(), "--play"}, f.options());
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = " + f.game.path() + "\n"), std::string::npos);
 }
@@ -55,7 +58,7 @@ TEST(Startup, ErrorsBeforeTheWindowArePrintedByName) {
     std::string quiet = settingsWith("", "0");
     quiet.replace(quiet.find("log = warn"), 10, "log = none");  // applies only from the window on
     f.appData.write("Halvren/halvren.cfg", quiet);
-    auto run = runHalvren({f.game.file("missing")}, f.options());
+    auto run = runUntilClosed({f.game.file("missing")}, f.options());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.stderrText, "error: FileNotFound\n");
 }

@@ -23,7 +23,7 @@ void drain(int fd, std::string& out, bool& open) {
 }  // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const ProgramOptions& options) {
+                      const ProgramOptions& options, std::optional<int> terminateAfterMs) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
@@ -52,8 +52,15 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     ProgramRun run;
     bool outOpen = true;
     bool errOpen = true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    const auto start = std::chrono::steady_clock::now();
+    auto deadline = start + std::chrono::seconds(options.timeoutSeconds);
+    bool terminated = false;
     while (outOpen || errOpen) {
+        if (terminateAfterMs && !terminated &&
+            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(*terminateAfterMs)) {
+            ::kill(pid, SIGTERM);
+            terminated = true;
+        }
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, 100);
         if (ready > 0) {
@@ -73,12 +80,25 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
-ProgramRun runHalvren(const std::vector<std::string>& args, const ProgramOptions& options) {
+namespace {
+
+ProgramOptions headlessOptions(const ProgramOptions& options) {
     ProgramOptions headless = options;
     headless.env.emplace("SDL_VIDEODRIVER", "offscreen");
     headless.env.emplace("SDL_AUDIODRIVER", "dummy");
     headless.env.emplace("DISPLAY", std::nullopt);
-    return runProgram(HALVREN_BINARY, args, headless);
+    return headless;
+}
+
+}  // namespace
+
+ProgramRun runHalvren(const std::vector<std::string>& args, const ProgramOptions& options) {
+    return runProgram(HALVREN_BINARY, args, headlessOptions(options));
+}
+
+ProgramRun runHalvrenUntilClosed(const std::vector<std::string>& args, const ProgramOptions& options,
+                                 int terminateAfterMs) {
+    return runProgram(HALVREN_BINARY, args, headlessOptions(options), terminateAfterMs);
 }
 
 }  // namespace halvren::testing
