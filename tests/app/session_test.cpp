@@ -152,6 +152,19 @@ TEST_F(Session, QuitAfterZeroEndsOnTheFirstFrame) {
     EXPECT_EQ(dir.read("mix.raw"), "");
 }
 
+TEST_F(Session, InteractiveRunWithSoundKeepsTheStreamFed) {
+    LogCapture log;
+    inputs.options.quitAfterSeconds = 1;
+    inputs.options.active = true;  // the offscreen window never gets the focus
+    inputs.options.mixDumpPath = dir.file("mix.raw");
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(log.contains("audio: ")) << log.text();
+    auto mix = fs::fileSize(dir.file("mix.raw"));
+    ASSERT_TRUE(mix);
+    EXPECT_GT(*mix, 10u * 1470 * 8);
+    EXPECT_EQ(*mix % (1470 * 8), 0u);
+}
+
 TEST_F(Session, ShotWithTimeAndConsole) {
     inputs.options.shotPath = dir.file("shot.png");
     inputs.options.level = true;
