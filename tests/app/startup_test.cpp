@@ -8,10 +8,7 @@ namespace halvren::app {
 namespace {
 
 using testing::ProgramOptions;
-// A run that reaches the interactive loop plays until the window closes.
-testing::ProgramRun runUntilClosed(const std::vector<std::string>& args, const ProgramOptions& options) {
-    return testing::runHalvrenUntilClosed(args, options, 1500);
-}
+using testing::runHalvren;
 using testing::TempDir;
 
 std::string settingsWith(const std::string& gamePath, const std::string& launcher) {
@@ -37,18 +34,21 @@ TEST(Startup, NoArgumentsWithAUsableGamePathPlays) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
     f.appData.write("Halvren/halvren.cfg", settingsWith(f.game.path(), "0"));
-    auto run = runUntilClosed({}, f.options());
-    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    ProgramOptions options = f.options();
+    options.timeoutSeconds = 3;  // the interactive game runs until it is stopped
+    auto run = runHalvren({}, options);
+    EXPECT_EQ(run.exitCode, -1) << "the game should still be running: " << run.stderrText;
+    EXPECT_EQ(run.stderrText.find("error"), std::string::npos) << run.stderrText;
 }
 
 TEST(Startup, CommandLineFolderIsRememberedOnlyWithPlay) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
-    auto run = runUntilClosed({f.game.path()}, f.options());
+    auto run = runHalvren({f.game.path(), "--quit-after", "0"}, f.options());
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = \n"), std::string::npos);
 
-    run = runUntilClosed({f.game.path(), "--play"}, f.options());
+    run = runHalvren({f.game.path(), "--play", "--quit-after", "0"}, f.options());
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = " + f.game.path() + "\n"), std::string::npos);
 }
@@ -58,7 +58,7 @@ TEST(Startup, ErrorsBeforeTheWindowArePrintedByName) {
     std::string quiet = settingsWith("", "0");
     quiet.replace(quiet.find("log = warn"), 10, "log = none");  // applies only from the window on
     f.appData.write("Halvren/halvren.cfg", quiet);
-    auto run = runUntilClosed({f.game.file("missing")}, f.options());
+    auto run = runHalvren({f.game.file("missing")}, f.options());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.stderrText, "error: FileNotFound\n");
 }

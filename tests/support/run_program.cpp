@@ -23,7 +23,7 @@ void drain(int fd, std::string& out, bool& open) {
 }  // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const ProgramOptions& options, std::optional<int> terminateAfterMs) {
+                      const ProgramOptions& options) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
@@ -52,15 +52,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     ProgramRun run;
     bool outOpen = true;
     bool errOpen = true;
-    const auto start = std::chrono::steady_clock::now();
-    auto deadline = start + std::chrono::seconds(options.timeoutSeconds);
-    bool terminated = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     while (outOpen || errOpen) {
-        if (terminateAfterMs && !terminated &&
-            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(*terminateAfterMs)) {
-            ::kill(pid, SIGTERM);
-            terminated = true;
-        }
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, 100);
         if (ready > 0) {
@@ -80,25 +73,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
-namespace {
-
-ProgramOptions headlessOptions(const ProgramOptions& options) {
+ProgramRun runHalvren(const std::vector<std::string>& args, const ProgramOptions& options) {
     ProgramOptions headless = options;
     headless.env.emplace("SDL_VIDEODRIVER", "offscreen");
     headless.env.emplace("SDL_AUDIODRIVER", "dummy");
     headless.env.emplace("DISPLAY", std::nullopt);
-    return headless;
-}
-
-}  // namespace
-
-ProgramRun runHalvren(const std::vector<std::string>& args, const ProgramOptions& options) {
-    return runProgram(HALVREN_BINARY, args, headlessOptions(options));
-}
-
-ProgramRun runHalvrenUntilClosed(const std::vector<std::string>& args, const ProgramOptions& options,
-                                 int terminateAfterMs) {
-    return runProgram(HALVREN_BINARY, args, headlessOptions(options), terminateAfterMs);
+    return runProgram(HALVREN_BINARY, args, headless);
 }
 
 }  // namespace halvren::testing

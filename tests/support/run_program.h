@@ -24,13 +24,8 @@ struct ProgramOptions {
 // (offscreen video, dummy audio, no DISPLAY), and waits for it.
 ProgramRun runHalvren(const std::vector<std::string>& args, const ProgramOptions& options = {});
 
-// The same, sending SIGTERM after `terminateAfterMs` when it still runs (an
-// interactive run takes it as the player closing the window).
-ProgramRun runHalvrenUntilClosed(const std::vector<std::string>& args, const ProgramOptions& options,
-                                 int terminateAfterMs);
-
 // Runs any program the same way.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const ProgramOptions& options = {}, std::optional<int> terminateAfterMs = std::nullopt);
+                      const ProgramOptions& options = {});
 
 }  // namespace halvren::testing
