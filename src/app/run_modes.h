@@ -16,14 +16,6 @@ namespace halvren::app {
 struct App;
 struct LoopContext;
 
-// The index of the level archive named `name` ("\\" and "/" count as equal,
-// otherwise exact); nothing when it is not in the list.
-std::optional<std::size_t> findLevelArchive(const std::vector<std::string>& archives, std::string_view name);
-
-// The level of a level archive: the folder name before the file name; nothing
-// for no folder or "common".
-std::optional<std::string> levelNameOfArchive(std::string_view archivePath);
-
 // World ticks for --time ms: ⌊ms × 30 / 1000⌋, none below 34 ms.
 std::uint64_t ticksForTime(std::uint64_t ms);
 
