@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_viewer.h"
 #include "app/frame_target.h"
 #include "app/settings.h"
 #include "console/console.h"
@@ -53,9 +54,9 @@ struct App {
     SDL_Renderer* renderer = nullptr;
     std::string dataFolder;
     std::vector<std::string> levelArchives;
-    std::size_t levelArchiveIndex = 0;
     std::string startPath;
 
+    ArchiveViewer viewer;
     std::optional<RedrawKey> lastDrawn;
     StatusMessage status;
     std::uint64_t animationTick = 0;

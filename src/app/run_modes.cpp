@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/app.h"
+#include "app/archive_viewer.h"
 #include "app/frame_target.h"
 #include "app/input_script.h"
 #include "app/perf_report.h"
@@ -25,8 +26,13 @@ namespace {
 constexpr std::uint64_t minTimeForTick = 34;
 
 void clampScroll(App& app, const CommandLineOptions& options) {
-    const float w = static_cast<float>(app.gameView.backgroundWidth);
-    const float h = static_cast<float>(app.gameView.backgroundHeight);
+    float w = static_cast<float>(app.gameView.backgroundWidth);
+    float h = static_cast<float>(app.gameView.backgroundHeight);
+    const data::TextureSet& image = app.viewer.image;
+    if (!app.gameView.viewLoaded && app.viewer.shownFrame < image.sizes.size()) {
+        w = static_cast<float>(image.sizes[app.viewer.shownFrame].width);
+        h = static_cast<float>(image.sizes[app.viewer.shownFrame].height);
+    }
     app.scrollX = std::clamp(app.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
     app.scrollY = std::clamp(app.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
 }
@@ -37,11 +43,11 @@ void togglePlayView(App& app) {
         world::closeGameView(app.gameView);
         return;
     }
-    if (app.levelArchiveIndex >= app.levelArchives.size()) return;
-    std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.levelArchiveIndex]);
+    if (app.viewer.archiveIndex >= app.levelArchives.size()) return;
+    std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.viewer.archiveIndex]);
     if (!level) return;
     if (Status entered = world::switchLevel(app.gameView, *level); !entered) {
-        logErrorf("level ", *level, ": ", errorName(entered.error()));
+        logLevelError(*level, entered.error());
         return;
     }
     app.scrollX = 0.0f;
@@ -80,13 +86,14 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     if (!options.archive.empty()) {
         std::optional<std::size_t> found = findLevelArchive(app.levelArchives, options.archive);
         if (!found) {
-            logErrorf("archive not found: ", options.archive);
+            logArchiveNotFound(options.archive);
             return Error::ArchiveNotFound;
         }
         index = *found;
     }
-    app.levelArchiveIndex = index;
     HV_TRY(world::selectLevelView(app.gameView, index));
+    HV_TRY(openViewerArchive(app.viewer, app.renderer, app.dataFolder, app.levelArchives, index));
+    applyImageOption(app.viewer, app.renderer, options.image);
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {

@@ -11,6 +11,7 @@ void releaseApp(App& app) {
     app.videoQueue.shrink_to_fit();
     destroyFrameTextures(app.frame);
     world::closeGameView(app.gameView);
+    closeViewerArchive(app.viewer);
 }
 
 void releaseSession(App& app, SessionResources& resources) {

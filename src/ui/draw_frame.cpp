@@ -1,5 +1,6 @@
 // Seam: the screens, the HUD and the scene are not built yet; a frame is the
-// cleared target with the console's last lines when it is open.
+// cleared target, the viewer image when no level is shown, and the console's
+// last lines when it is open.
 #include "ui/draw_frame.h"
 
 #include <SDL3/SDL.h>
@@ -31,6 +32,15 @@ Status drawFrame(app::App& app) {
     if (!SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255) || !SDL_RenderClear(app.renderer)) {
         logSdlError();
         return Error::Sdl;
+    }
+    const data::TextureSet& image = app.viewer.image;
+    if (!app.gameView.viewLoaded && app.viewer.shownFrame < image.textures.size()) {
+        const data::TextureSize size = image.sizes[app.viewer.shownFrame];
+        SDL_FRect place{-app.scrollX, -app.scrollY, static_cast<float>(size.width), static_cast<float>(size.height)};
+        if (!SDL_RenderTexture(app.renderer, image.textures[app.viewer.shownFrame], nullptr, &place)) {
+            logSdlError();
+            return Error::Sdl;
+        }
     }
     if (app.console.open) drawConsole(app);
     return {};
