@@ -34,18 +34,21 @@ TEST(Startup, NoArgumentsWithAUsableGamePathPlays) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
     f.appData.write("Halvren/halvren.cfg", settingsWith(f.game.path(), "0"));
-    auto run = runHalvren({}, f.options());
-    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    ProgramOptions options = f.options();
+    options.timeoutSeconds = 3;  // the interactive game runs until it is stopped
+    auto run = runHalvren({}, options);
+    EXPECT_EQ(run.exitCode, -1) << "the game should still be running: " << run.stderrText;
+    EXPECT_EQ(run.stderrText.find("error"), std::string::npos) << run.stderrText;
 }
 
 TEST(Startup, CommandLineFolderIsRememberedOnlyWithPlay) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
-    auto run = runHalvren({f.game.path()}, f.options());
+    auto run = runHalvren({f.game.path(), "--quit-after", "0"}, f.options());
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = \n"), std::string::npos);
 
-    run = runHalvren({f.game.path(), "--play"}, f.options());
+    run = runHalvren({f.game.path(), "--play", "--quit-after", "0"}, f.options());
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = " + f.game.path() + "\n"), std::string::npos);
 }
