@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frame_target.h"
+#include "app/screen_resources.h"
 #include "app/settings.h"
 #include "console/console.h"
 #include "world/game_view.h"
@@ -105,6 +106,8 @@ struct App {
     float sfxVolume = 1.0f;
     float musicVolume = 1.0f;
     float voiceVolume = 1.0f;
+    ArchiveViewer viewer;
+    ScreenResources screens;
 };
 
 }  // namespace halvren::app

@@ -7,37 +7,6 @@
 
 namespace halvren::app {
 
-namespace {
-
-bool sameArchivePath(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] == '\\' ? '/' : a[i];
-        const char y = b[i] == '\\' ? '/' : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::optional<std::size_t> findLevelArchive(const std::vector<std::string>& levelArchives, std::string_view name) {
-    for (std::size_t i = 0; i < levelArchives.size(); ++i) {
-        if (sameArchivePath(levelArchives[i], name)) return i;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> levelNameOfArchive(std::string_view archivePath) {
-    const std::size_t last = archivePath.find_last_of("/\\");
-    if (last == std::string_view::npos) return std::nullopt;
-    std::string_view parent = archivePath.substr(0, last);
-    const std::size_t before = parent.find_last_of("/\\");
-    if (before != std::string_view::npos) parent.remove_prefix(before + 1);
-    if (parent.empty() || parent == "common") return std::nullopt;
-    return std::string(parent);
-}
-
 void closeViewerArchive(ArchiveViewer& viewer) {
     data::freeTextureSet(viewer.image);
     if (viewer.archiveOpen) data::closeDatArchive(viewer.archive);

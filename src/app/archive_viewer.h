@@ -30,14 +30,6 @@ struct ArchiveViewer {
     float scrollY = 0;
 };
 
-// The first list path of the same length equal to `name`, "\" and "/"
-// counting as equal (otherwise exact and case-sensitive).
-std::optional<std::size_t> findLevelArchive(const std::vector<std::string>& levelArchives, std::string_view name);
-
-// The level a level archive belongs to: its parent folder's name; nothing
-// without one or for the folder "common" (exact).
-std::optional<std::string> levelNameOfArchive(std::string_view archivePath);
-
 // Empties the image and closes the open archive.
 void closeViewerArchive(ArchiveViewer& viewer);
 

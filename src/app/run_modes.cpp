@@ -35,8 +35,15 @@ bool sameArchivePath(std::string_view a, std::string_view b) {
 }
 
 void clampScroll(App& app, const CommandLineOptions& options) {
-    const float w = static_cast<float>(app.gameView.backgroundWidth);
-    const float h = static_cast<float>(app.gameView.backgroundHeight);
+    float w = static_cast<float>(app.gameView.backgroundWidth);
+    float h = static_cast<float>(app.gameView.backgroundHeight);
+    if (!app.gameView.viewLoaded) {
+        // Without a level view the viewer image's shown frame gives the size.
+        const data::TextureSet& image = app.viewer.image;
+        const bool shown = app.viewer.shownFrame < image.sizes.size();
+        w = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].width) : 0.0f;
+        h = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].height) : 0.0f;
+    }
     app.scrollX = std::clamp(app.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
     app.scrollY = std::clamp(app.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
 }
@@ -114,6 +121,9 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     }
     app.levelArchiveIndex = index;
     HV_TRY(world::selectLevelView(app.gameView, index));
+    HV_TRY(openViewerArchive(app.viewer, app.renderer, app.dataFolder, app.levelArchives, index));
+    applyImageOption(app.viewer, app.renderer, options.image);
+    app.scrollX = app.scrollY = 0.0f;
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {

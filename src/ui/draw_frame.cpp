@@ -25,6 +25,33 @@ void drawConsole(app::App& app) {
     }
 }
 
+// The archive viewer: a checkerboard and the shown frame, centred unless it
+// is at least as large as the view, when the scroll places it.
+Status drawViewer(app::App& app) {
+    for (int j = 0; j < 30; ++j) {
+        for (int i = 0; i < 40; ++i) {
+            const Uint8 grey = (i + j) % 2 ? 48 : 64;
+            const SDL_FRect cell{i * 16.0f, j * 16.0f, 16.0f, 16.0f};
+            if (!SDL_SetRenderDrawColor(app.renderer, grey, grey, grey, 255) || !SDL_RenderFillRect(app.renderer, &cell)) {
+                logSdlError();
+                return Error::Sdl;
+            }
+        }
+    }
+    const data::TextureSet& image = app.viewer.image;
+    const std::size_t frame = app.viewer.shownFrame;
+    if (frame >= image.textures.size()) return {};
+    const float w = static_cast<float>(image.sizes[frame].width);
+    const float h = static_cast<float>(image.sizes[frame].height);
+    const SDL_FRect dst{w >= 640.0f ? -app.scrollX : (640.0f - w) / 2, h >= 480.0f ? -app.scrollY : (480.0f - h) / 2, w,
+                        h};
+    if (!SDL_RenderTexture(app.renderer, image.textures[frame], nullptr, &dst)) {
+        logSdlError();
+        return Error::Sdl;
+    }
+    return {};
+}
+
 }  // namespace
 
 Status drawFrame(app::App& app) {
@@ -32,6 +59,7 @@ Status drawFrame(app::App& app) {
         logSdlError();
         return Error::Sdl;
     }
+    if (!app.gameView.viewLoaded) HV_TRY(drawViewer(app));
     if (app.console.open) drawConsole(app);
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "base/fs.h"
 #include "base/log.h"
+#include "support/dat_writer.h"
 #include "support/png_reference.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +23,9 @@ protected:
         inputs.start.startPath = dir.path();
         inputs.start.dataFolder = dir.file("dat");
         inputs.start.levelArchives = {"lvl1/x.dat", "town/x.dat"};
+        for (const std::string& archive : inputs.start.levelArchives) {
+            testing::writeDatArchive(dir.file("dat/" + archive), {});
+        }
         inputs.options.gameFolder = dir.path();
     }
     Status run() { return runSession(inputs); }
@@ -45,8 +49,8 @@ TEST_F(Session, ShotWritesTheFrameAtTheLogicalSize) {
         ASSERT_TRUE(png.has_value());
         EXPECT_EQ(png->width, c.width);
         EXPECT_EQ(png->height, c.height);
-        // The cleared frame: opaque black.
-        EXPECT_EQ(png->rgba.substr(0, 4), std::string("\0\0\0\xff", 4));
+        // The archive viewer's checkerboard, with no image in the archive.
+        EXPECT_EQ(png->rgba.substr(0, 4), std::string("\x40\x40\x40\xff", 4));
     }
 }
 
