@@ -8,6 +8,7 @@
 
 #include "app/archive_viewer.h"
 #include "app/frame_target.h"
+#include "app/screen_resources.h"
 #include "app/settings.h"
 #include "console/console.h"
 #include "world/game_view.h"
@@ -106,6 +107,7 @@ struct App {
     float sfxVolume = 1.0f;
     float musicVolume = 1.0f;
     float voiceVolume = 1.0f;
+    ScreenResources screens;
 };
 
 }  // namespace halvren::app

@@ -28,10 +28,12 @@ constexpr std::uint64_t minTimeForTick = 34;
 void clampScroll(App& app, const CommandLineOptions& options) {
     float w = static_cast<float>(app.gameView.backgroundWidth);
     float h = static_cast<float>(app.gameView.backgroundHeight);
-    const data::TextureSet& image = app.viewer.image;
-    if (!app.gameView.viewLoaded && app.viewer.shownFrame < image.sizes.size()) {
-        w = static_cast<float>(image.sizes[app.viewer.shownFrame].width);
-        h = static_cast<float>(image.sizes[app.viewer.shownFrame].height);
+    if (!app.gameView.viewLoaded) {
+        // Without a level view the viewer image's shown frame gives the size.
+        const data::TextureSet& image = app.viewer.image;
+        const bool shown = app.viewer.shownFrame < image.sizes.size();
+        w = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].width) : 0.0f;
+        h = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].height) : 0.0f;
     }
     app.scrollX = std::clamp(app.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
     app.scrollY = std::clamp(app.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
@@ -47,7 +49,7 @@ void togglePlayView(App& app) {
     std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.viewer.archiveIndex]);
     if (!level) return;
     if (Status entered = world::switchLevel(app.gameView, *level); !entered) {
-        logLevelError(*level, entered.error());
+        logErrorf("level ", *level, ": ", errorName(entered.error()));
         return;
     }
     app.scrollX = 0.0f;
@@ -86,14 +88,16 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     if (!options.archive.empty()) {
         std::optional<std::size_t> found = findLevelArchive(app.levelArchives, options.archive);
         if (!found) {
-            logArchiveNotFound(options.archive);
+            logErrorf("archive not found: ", options.archive);
             return Error::ArchiveNotFound;
         }
         index = *found;
     }
+    app.viewer.archiveIndex = index;
     HV_TRY(world::selectLevelView(app.gameView, index));
     HV_TRY(openViewerArchive(app.viewer, app.renderer, app.dataFolder, app.levelArchives, index));
     applyImageOption(app.viewer, app.renderer, options.image);
+    app.scrollX = app.scrollY = 0.0f;
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {

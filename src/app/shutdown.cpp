@@ -16,7 +16,8 @@ void releaseApp(App& app) {
 
 void releaseSession(App& app, SessionResources& resources) {
     releaseApp(app);
-    // The screens' resources, the render resources and the model, texture and
+    releaseScreenResources(app.screens);
+    // The screens' resources are released above; the render resources and the model, texture and
     // sound sources are released here, in that order, once they exist.
     if (resources.audioStream) {
         SDL_DestroyAudioStream(resources.audioStream);

@@ -1,5 +1,7 @@
 #include "app/archive_viewer.h"
 
+#include "app/run_modes.h"
+
 #include <gtest/gtest.h>
 
 #include "base/log.h"

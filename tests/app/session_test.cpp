@@ -54,13 +54,15 @@ TEST_F(Session, ShotWritesTheFrameAtTheLogicalSize) {
         ASSERT_TRUE(png.has_value());
         EXPECT_EQ(png->width, c.width);
         EXPECT_EQ(png->height, c.height);
-        // The viewer's red sprite at the top left, scaled with the frame, on black.
+        // The viewer's red sprite in the middle of its checkerboard, scaled with the frame.
         const std::size_t scale = std::clamp<std::uint32_t>(c.hires, 1, 4);
-        const std::size_t lastRed = (scale * 2 - 1) * 4;
-        EXPECT_EQ(png->rgba.substr(0, 4), std::string("\xff\0\0\xff", 4));
-        EXPECT_EQ(png->rgba.substr(lastRed, 4), std::string("\xff\0\0\xff", 4));
-        EXPECT_EQ(png->rgba.substr(lastRed + 4, 4), std::string("\0\0\0\xff", 4));
-        EXPECT_EQ(png->rgba.substr(std::size_t{c.width} * 4 * (scale * 2), 4), std::string("\0\0\0\xff", 4));
+        const auto pixel = [&](std::size_t x, std::size_t y) {
+            return png->rgba.substr((y * std::size_t{c.width} + x) * 4, 4);
+        };
+        EXPECT_EQ(pixel(0, 0), std::string("\x40\x40\x40\xff", 4));
+        EXPECT_EQ(pixel(319 * scale, 239 * scale), std::string("\xff\0\0\xff", 4));
+        EXPECT_EQ(pixel(321 * scale - 1, 241 * scale - 1), std::string("\xff\0\0\xff", 4));
+        EXPECT_NE(pixel(321 * scale, 239 * scale), std::string("\xff\0\0\xff", 4));
     }
 }
 
