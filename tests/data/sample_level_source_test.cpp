@@ -6,8 +6,6 @@
 #include "data/game_folders.h"
 #include "data/level_background.h"
 #include "data/model_source.h"
-#include "support/dat_writer.h"
-#include "support/image_fixtures.h"
 #include "support/sample_archives.h"
 #include "support/sample_level.h"
 #include "support/temp_dir.h"
@@ -16,21 +14,12 @@ namespace halvren::data {
 namespace {
 
 // The sample level written into a `dat` folder like an installed Vardun's,
-// with a bkg1 background, a sprite and the voice of the dialogue's first line.
+// as the sample game folder holds it.
 TEST(SampleLevelSource, LoadsThroughTheDataSource) {
     constexpr std::uint32_t width = 64, height = 48;
     testing::SampleLevelNames names = testing::sampleLevelNames("yard");
-    std::vector<testing::SampleArchiveEntry> entries = testing::writeSampleLevelFiles("yard", width, height);
-    std::vector<std::uint16_t> pixels(width * height, testing::rgb565(40, 80, 120));
-    entries.push_back({"yard/sprite.dat", "background\\yard.bkg",
-                       testing::writeBackground(width, height, {{0, 0, width, height, pixels}})});
-    entries.push_back({"yard/sprite.dat", "torch.spr",
-                       testing::writeSprite({testing::rawFrame(1, 1, 0, {1}), testing::rawFrame(1, 1, 0, {2})})});
-    entries.push_back({"common/other.dat", "gamestart\\start.scr", "PLACEHEROES();\n"});
-    entries.push_back({"common/voice.dat", "yard_meet_xx_00.wav", "RIFF"});
-
     testing::TempDir game;
-    testing::writeSampleArchives(game.file("dat"), entries);
+    testing::writeSampleGameFolder(game.path(), "yard", width, height);
     game.write("mods/yard/readme.txt", "loose");
 
     ModsFolders savedMods = modsFolders();
