@@ -68,12 +68,7 @@ Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder
 
 void openModsFolders(const std::string& startPath, const SettingsPaths& paths) {
     data::ModsFolders folders;
-    std::string holder = startPath;
-    if (text::endsWithNoCase(startPath, ".hvp")) {
-        std::size_t separator = startPath.find_last_of("/\\");
-        holder = fs::join(separator == std::string::npos ? "." : startPath.substr(0, separator), "..");
-    }
-    folders.game = openedFolder(data::writeModsFolder(holder));
+    folders.game = openedFolder(data::writeModsFolder(projectFolderOf(startPath)));
     if (auto env = platform::getEnv("HALVREN_MODS"); env && !env->empty()) {
         folders.user = openedFolder(*env);
     } else if (paths.folder) {

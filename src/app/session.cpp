@@ -1,17 +1,113 @@
-// Seam: the window, the run modes and the run loop are not built yet. The run
-// settles the saves folder and the options in play mode, and ends.
 #include "app/session.h"
 
+#include <SDL3/SDL.h>
+
+#include "app/app.h"
+#include "app/audio_stream.h"
 #include "app/options_file.h"
+#include "app/run_loop.h"
+#include "app/run_modes.h"
+#include "app/shutdown.h"
+#include "app/startup_assets.h"
+#include "app/tuning.h"
+#include "app/window.h"
+#include "platform/env.h"
 
 namespace halvren::app {
 
+namespace {
+
+void setUpApp(App& app, SessionInputs& inputs) {
+    const CommandLineOptions& options = inputs.options;
+    app.dataFolder = inputs.start.dataFolder;
+    app.levelArchives = inputs.start.levelArchives;
+    app.startPath = inputs.start.startPath;
+    app.settingsPaths = inputs.settingsPaths;
+    app.settings = inputs.settings;
+    if (options.upscale) app.settings.upscale = *options.upscale;
+    if (options.fps) app.settings.fpsLimit = *options.fps;
+    app.frame.requested = options.hires;
+    const bool fixedRun = options.frames > 0 || !options.shotPath.empty() || !options.inputScript.empty();
+    app.frame.autoAllowed = fixedRun ? options.autoDetail : true;
+    app.modelScale = options.modelScale;
+    app.layerCache = options.layerCache;
+    app.noDepth = options.noDepth;
+    app.shadowDebug = options.shadowDebug;
+    app.playMode = options.play;
+    app.batch = !options.shotPath.empty() || options.frames > 0;
+    app.muteSfxAndVoice = sfxAndVoiceMuted(options, platform::hasEnv("HALVREN_NO_SFX"));
+}
+
+// The start tunables. The sound director's are read once the sound cache
+// exists (it needs the sound archives).
+void readStartTunables(App& app) {
+    app.gridMode = clampGridMode(tunableInt("grid_mode", 0));
+    app.shadows = tunableInt("disable_shadows", 0) == 0;
+    app.blendModes = effectBlendModes();
+}
+
+// Play mode only: the saves folder and options.cfg over the start values.
+void settleSavesAndOptions(App& app) {
+    app.debugOverlays = app.settings.debug;
+    if (!app.playMode) return;
+    app.savesFolder = findSavesFolder();
+    OptionValues values;
+    values.shadows = app.shadows;
+    values.gamma = app.gamma;
+    readOptionsFile(app.savesFolder, values);
+    app.sfxVolume = values.sfx;
+    app.musicVolume = values.music;
+    app.voiceVolume = values.voice;
+    app.shadows = values.shadows;
+    app.gamma = values.gamma;
+}
+
+Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {
+    const CommandLineOptions& options = inputs.options;
+    HV_TRY(startView(app, options, inputs.start.startArea));
+    if (!options.shotPath.empty() || options.frames != 0) return runBatch(app, options);
+    LoopContext context;
+    context.window = app.window;
+    context.renderer = app.renderer;
+    context.options = &options;
+    return runInteractive(app, options, context, resources.audioStream, app.soundOn);
+}
+
+}  // namespace
+
 Status runSession(SessionInputs& inputs) {
-    if (inputs.options.play) {
-        OptionValues values;
-        readOptionsFile(findSavesFolder(), values);
-    }
-    return {};
+    const CommandLineOptions& options = inputs.options;
+    App app;
+    SessionResources resources;
+
+    // 11. Window, renderer and audio stream.
+    HV_TRY_ASSIGN(GameWindow window, openGameWindow(options));
+    resources.sdlStarted = true;
+    app.window = window.window;
+    app.renderer = window.renderer;
+    if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
+    app.soundOn = resources.audioStream != nullptr;
+
+    // 12. The App.
+    setUpApp(app, inputs);
+    if (app.settings.fullscreen && options.shotPath.empty()) SDL_SetWindowFullscreen(app.window, true);
+
+    // 13. Start tunables and the blend modes.
+    readStartTunables(app);
+
+    // 14 and 15. Texts, classes, fonts and images.
+    loadStartupTexts(app);
+    loadStartupAssets(app);
+
+    // 16. Saves folder and options.
+    settleSavesAndOptions(app);
+
+    // 17. One run mode.
+    Status result = runMode(app, inputs, resources);
+
+    // 18. Release everything.
+    releaseSession(app, resources);
+    return result;
 }
 
 }  // namespace halvren::app

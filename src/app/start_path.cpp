@@ -26,14 +26,6 @@ constexpr int walkDepthLimit = 32;
 
 bool isPackagePath(std::string_view path) { return text::endsWithNoCase(path, ".hvp"); }
 
-// The folder a package lies in: "." when the path has no folder part.
-std::string packageFolderOf(std::string_view path) {
-    std::size_t separator = path.find_last_of("/\\");
-    if (separator == std::string_view::npos) return ".";
-    if (separator == 0) return "/";
-    return std::string(path.data(), separator);
-}
-
 Status openFolder(const std::string& path) {
     if (!fs::exists(path)) return Error::FileNotFound;
     if (!fs::isFolder(path)) return Error::NotDir;
@@ -79,7 +71,7 @@ Status collectScripts(const std::string& folder, const std::string& relative, in
 
 Result<std::string> openPackageStart(const std::string& startPath) {
     std::string packageFolder = packageFolderOf(startPath);
-    std::string projectFolder = fs::join(packageFolder, "..");
+    std::string projectFolder = projectFolderOf(startPath);
     HV_TRY(openFolder(packageFolder));
     HV_TRY(openFolder(projectFolder));
     rules::closeLoadedProject();
@@ -140,6 +132,18 @@ Result<std::string> openVardunData(const std::string& startPath) {
 }
 
 }  // namespace
+
+std::string packageFolderOf(std::string_view packagePath) {
+    std::size_t separator = packagePath.find_last_of("/\\");
+    if (separator == std::string_view::npos) return ".";
+    if (separator == 0) return "/";
+    return std::string(packagePath.data(), separator);
+}
+
+std::string projectFolderOf(const std::string& startPath) {
+    if (!isPackagePath(startPath)) return startPath;
+    return fs::join(packageFolderOf(startPath), "..");
+}
 
 Result<std::string> chooseStartPath(CommandLineOptions& options, Settings& settings, const SettingsPaths& paths) {
     if (!options.gameFolder.empty()) {

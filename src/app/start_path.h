@@ -40,6 +40,13 @@ Status parseStartTarget(CommandLineOptions& options, std::optional<std::string>&
 // The level archives of the data folder, or NoArchives.
 Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder);
 
+// The folder a package lies in ("." when the path names none).
+std::string packageFolderOf(std::string_view packagePath);
+
+// The folder that holds the project: the start folder itself, or for a package
+// the folder above the one it lies in.
+std::string projectFolderOf(const std::string& startPath);
+
 // Opens the game's and the user's mods folders (program-wide); never fails.
 void openModsFolders(const std::string& startPath, const SettingsPaths& paths);
 

@@ -1,6 +1,7 @@
 #include "app/tuning.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "base/fs.h"
@@ -64,9 +65,12 @@ std::optional<TuningEntry> parseTuningLine(std::string_view line) {
         if (!parsed) return std::nullopt;
         entry.value = TunableValue::ofInt(*parsed);
     } else if (type == "float") {
-        auto parsed = text::parseF32(value);
-        if (!parsed) return std::nullopt;
-        entry.value = TunableValue::ofFloat(*parsed);
+        // Read wide first: a value beyond the float range is no float.
+        auto parsed = text::parseF64(value);
+        if (!parsed || !std::isfinite(*parsed) || std::fabs(*parsed) > std::numeric_limits<float>::max()) {
+            return std::nullopt;
+        }
+        entry.value = TunableValue::ofFloat(static_cast<float>(*parsed));
     } else if (type == "rgba") {
         entry.value = TunableValue::ofColor(parseColor(value));
     } else {

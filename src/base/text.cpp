@@ -151,6 +151,10 @@ Result<double> parseF64(std::string_view s) {
 
 Result<float> parseF32(std::string_view s) {
     HV_TRY_ASSIGN(double value, parseF64(s));
+    // A finite double beyond float's range has no float value: it reads as infinity.
+    if (std::isfinite(value) && std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
     return static_cast<float>(value);
 }
 

@@ -13,4 +13,8 @@ namespace halvren::data {
 // asset roots their caller has.
 using AssetReader = std::function<Result<std::string>(std::string_view logicalPath)>;
 
+struct AssetRoots;
+// Reads through `readAsset` of the roots, which must outlive the reader.
+AssetReader assetReaderOf(AssetRoots& roots);
+
 }  // namespace halvren::data

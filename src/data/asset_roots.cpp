@@ -1,5 +1,7 @@
 #include "data/asset_roots.h"
 
+#include <new>
+
 #include "base/fs.h"
 #include "base/text.h"
 #include "data/mount_tables.h"
@@ -60,11 +62,16 @@ Result<const DatArchive*> openArchiveCached(ArchivesRoot& root, std::string_view
         }
     }
     auto opened = openDatArchive(root.datFolder, relativePath);
-    CachedArchive record;
-    record.path = std::string(relativePath);
-    record.opened = opened.ok();
-    if (opened) record.archive = std::make_unique<DatArchive>(std::move(opened).value());
-    root.cache.push_back(std::move(record));
+    try {
+        CachedArchive record;
+        record.path = std::string(relativePath);
+        record.opened = opened.ok();
+        if (opened) record.archive = std::make_unique<DatArchive>(std::move(opened).value());
+        root.cache.push_back(std::move(record));
+    } catch (const std::bad_alloc&) {
+        if (opened) closeDatArchive(opened.value());
+        return Error::OutOfMemory;
+    }
     if (!root.cache.back().opened) return opened.error();
     return static_cast<const DatArchive*>(root.cache.back().archive.get());
 }

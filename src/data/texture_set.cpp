@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/log.h"
+#include "data/asset_kind.h"
 
 namespace halvren::data {
 
@@ -78,6 +79,24 @@ Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::
         image = RgbaImage{};  // each decoded buffer goes once its texture exists
     }
     return set;
+}
+
+static ImageKind imageKindOfName(std::string_view name) {
+    switch (assetKindOf(name)) {
+        case AssetKind::sprite: return ImageKind::sprite;
+        case AssetKind::background: return ImageKind::background;
+        case AssetKind::jpeg: return ImageKind::jpeg;
+        case AssetKind::depth: return ImageKind::depth;
+        case AssetKind::texture: return ImageKind::texture;
+        case AssetKind::sound:
+        case AssetKind::other: break;
+    }
+    return ImageKind::unsupported;
+}
+
+Result<TextureSet> loadImageAsset(SDL_Renderer* renderer, std::string_view name, std::string_view bytes,
+                                  bool keepPixels) {
+    return loadImageOfKind(renderer, imageKindOfName(name), bytes, keepPixels);
 }
 
 }  // namespace halvren::data

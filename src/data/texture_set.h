@@ -46,4 +46,9 @@ void freeTextureSet(TextureSet& set);
 // Decodes an image of a known kind into a set of textures.
 Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::string_view bytes, bool keepPixels);
 
+// Decodes an image asset by the kind its name says (sounds and unknown kinds
+// are UnsupportedResource). The bytes stay the caller's.
+Result<TextureSet> loadImageAsset(SDL_Renderer* renderer, std::string_view name, std::string_view bytes,
+                                  bool keepPixels);
+
 }  // namespace halvren::data

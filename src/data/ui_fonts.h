@@ -23,5 +23,7 @@ struct UiFonts {
 // calls give the same two whatever they pass.
 const UiFonts& loadUiFonts(const AssetReader& reader, std::string_view smallName, std::string_view systemName,
                            std::uint32_t language);
+// Frees the two fonts; the next loadUiFonts loads them again.
+void releaseUiFonts();
 
 }  // namespace halvren::data

@@ -36,6 +36,8 @@ TEST_F(TuningTest, LineSyntax) {
         {"float x = 0.25", true, TunableValue::ofFloat(0.25f)},
         {"float x = 2abc", false, {}},
         {"float x", false, {}},
+        {"float x = 1e39", false, {}},
+        {"float x = -1e300", false, {}},
         {"rgba x = 300, 20", true, TunableValue::ofColor({0, 20, 0})},
         {"rgba x", true, TunableValue::ofColor({0, 0, 0})},
         {"rgba x = 1, 2, 3, 4", true, TunableValue::ofColor({1, 2, 3})},

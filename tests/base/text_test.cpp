@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace halvren::text {
 namespace {
 
@@ -55,6 +57,8 @@ TEST(ParseNumbers, Floats) {
     EXPECT_EQ(parseF32("").error(), Error::InvalidCharacter);
     EXPECT_EQ(parseF32("1.5x").error(), Error::InvalidCharacter);
     EXPECT_EQ(parseF32(" 1").error(), Error::InvalidCharacter);
+    EXPECT_EQ(*parseF32("1e39"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(*parseF32("-1e39"), -std::numeric_limits<float>::infinity());
 }
 
 TEST(Ascii, CaseInsensitiveHelpers) {

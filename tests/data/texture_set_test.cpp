@@ -152,3 +152,21 @@ TEST_F(TextureSetTest, Texture3dfLoader) {
 
 }  // namespace
 }  // namespace halvren::data
+
+namespace halvren::data {
+namespace {
+
+TEST_F(TextureSetTest, ImageAssetByName) {
+    const std::string sprite = testing::writeSprite({testing::rawFrame(1, 1, 0xFFFFFFFF, {0xF800})});
+    auto byName = loadImageAsset(renderer_, "sprites/A.SPZ", sprite, false);
+    ASSERT_TRUE(byName.ok());
+    freeTextureSet(*byName);
+    for (const char* name : {"boom.wav", "x.Mp3", "readme.txt", ".spr"}) {
+        auto refused = loadImageAsset(renderer_, name, sprite, false);
+        ASSERT_FALSE(refused.ok()) << name;
+        EXPECT_EQ(refused.error(), Error::UnsupportedResource) << name;
+    }
+}
+
+}  // namespace
+}  // namespace halvren::data

@@ -9,8 +9,8 @@
 namespace halvren::data {
 namespace {
 
-// The fonts are loaded once per process, so this is the one test that asks.
 TEST(UiFonts, LoadedOnceWithTheLanguageVariant) {
+    releaseUiFonts();
     std::map<std::string, std::string> files = {
         {"fonts/03_small_1.fnt", testing::writeBitmapFont({{'a', {1, 2, {0, 1}}}})},
         {"fonts/03_small_3_de.fnt", testing::writeBitmapFont({{'b', {1, 1, {2}}}})},
@@ -30,6 +30,7 @@ TEST(UiFonts, LoadedOnceWithTheLanguageVariant) {
     const UiFonts& again = loadUiFonts(nothing, "x", "y", 0);
     EXPECT_EQ(&again, &fonts);
     EXPECT_NE(again.small, nullptr);
+    releaseUiFonts();
 }
 
 }  // namespace

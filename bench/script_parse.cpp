@@ -1,0 +1,99 @@
+// Lexing and parsing speed of a large generated .hvs text, in bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "script/lexer.h"
+#include "script/parser.h"
+#include "script/script_file.h"
+
+namespace {
+
+std::string generatedSource(int functions) {
+    std::string text = "// generated\n";
+    for (int i = 0; i < functions; ++i) {
+        std::string n = std::to_string(i);
+        text += "fn f" + n + "(a, b: int = 3, c: list<int>) {\n";
+        text += "    var int total = 0;\n";
+        text += "    for i in 0 .. b { total += i * 2 + a.count(\"x\", y: 1.5); }\n";
+        text += "    if (total > 10 and not c.is_empty() || a is Fighter) { return [1, 2, {\"k\": @level::crate}]; }\n";
+        text += "    while (total >= 0) { total -= 1; if (total % 7 == 0) break; }\n";
+        text += "    /* block comment */ print(~t\"text" + n + "\", classic::add(total, 1));\n";
+        text += "    return total;\n}\n";
+    }
+    return text;
+}
+
+void lexOnly(benchmark::State& state) {
+    const std::string text = generatedSource(5000);
+    for (auto _ : state) {
+        halvren::script::LexerState lexer{text, 0, 1, 0};
+        std::size_t count = 0;
+        for (;;) {
+            auto token = halvren::script::nextToken(lexer);
+            if (!token || token->kind == halvren::script::TokenKind::end) break;
+            ++count;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(lexOnly)->Unit(benchmark::kMillisecond);
+
+void parseFunctions(benchmark::State& state) {
+    using namespace halvren::script;
+    const std::string text = generatedSource(5000);
+    for (auto _ : state) {
+        Arena arena;
+        ParserState s(arena);
+        ParseDiagnostic diagnostic;
+        if (!beginParse(s, text, "bench.hvs", &diagnostic)) state.SkipWithError("lex");
+        std::size_t count = 0;
+        while (atName(s, "fn")) {
+            auto fn = parseFunction(s, nullptr);
+            if (!fn) {
+                state.SkipWithError(diagnostic.message.c_str());
+                break;
+            }
+            ++count;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(parseFunctions)->Unit(benchmark::kMillisecond);
+
+// A whole file of modules, components and data blocks with code.
+std::string generatedProject(int units) {
+    std::string text = "use foundation;\n";
+    for (int i = 0; i < units; ++i) {
+        std::string n = std::to_string(i);
+        text += "module unit" + n + " {\n";
+        text += "component Guard" + n + " for fighter : Fighter {\n";
+        text += "    param bonus = 2 \"Bonus\";\n    var int hits = 0;\n";
+        text += "    fn OnHit(attacker, weapon, amount) {\n";
+        text += "        hits += 1;\n        if (attacker is Hero and hits > 2) { return amount - bonus; }\n";
+        text += "        for i in 0 .. hits { amount = amount * 2 / 3; }\n        return amount;\n    }\n}\n";
+        text += "fighter f" + n + " : base::soldier {\n    hp = 30; tags = [\"a\", \"b\"]; look = ~k\"soldier\";\n";
+        text += "    attach Guard" + n + "(bonus = 3);\n    fn OnStart() { host.say(~t\"hi\", loud: true); }\n}\n";
+        text += "scene s" + n + " { say(\"line\", who = @unit" + n + "::f" + n + "); wait(30); }\n}\n";
+    }
+    return text;
+}
+
+void parseProject(benchmark::State& state) {
+    using namespace halvren::script;
+    const std::string text = generatedProject(4000);
+    for (auto _ : state) {
+        Arena arena;
+        ParseDiagnostic diagnostic;
+        auto file = parseScriptFile(arena, text, "bench.hvs", diagnostic);
+        if (!file) state.SkipWithError(diagnostic.message.c_str());
+        benchmark::DoNotOptimize(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(parseProject)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,16 @@
+// Any text as a package manifest, a tuning container and a tuning text.
+#include <cstdint>
+#include <string_view>
+
+#include "app/tuning.h"
+#include "launcher/manifest.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace halvren;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)launcher::parseGameManifest(text);
+    (void)launcher::parsePackageManifest(text);
+    (void)app::parseTuningText(text);
+    (void)app::descrambleTuningFile(text);
+    return 0;
+}

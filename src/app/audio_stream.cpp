@@ -1,0 +1,75 @@
+#include "app/audio_stream.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <array>
+
+#include "app/audio_feed.h"
+#include "base/log.h"
+
+namespace halvren::app {
+
+namespace {
+
+constexpr std::uint32_t sampleRate = 44100;
+constexpr std::uint32_t chunkFrames = 1024;
+constexpr std::size_t dumpFramesPerLoop = 1470;
+
+}  // namespace
+
+bool soundWanted(const CommandLineOptions& options, bool muteVariablePresent) {
+    return !muteVariablePresent && !options.mute && options.frames == 0 && options.inputScript.empty() &&
+           options.shotPath.empty();
+}
+
+bool sfxAndVoiceMuted(const CommandLineOptions& options, bool noSfxVariablePresent) {
+    return noSfxVariablePresent || options.noSfx;
+}
+
+SDL_AudioStream* openAudioStream() {
+    if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) {
+        logAudioWarning(SDL_GetError());
+        return nullptr;
+    }
+    const SDL_AudioSpec spec{SDL_AUDIO_F32LE, 2, static_cast<int>(sampleRate)};
+    SDL_AudioStream* stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    if (!stream) {
+        logAudioWarning(SDL_GetError());
+        return nullptr;
+    }
+    SDL_ResumeAudioStreamDevice(stream);
+    return stream;
+}
+
+std::uint32_t audioTopUpTarget(std::uint32_t pace) {
+    const std::uint64_t frameMs = pace == 0 ? 0 : 2 * (1000 / pace);
+    return static_cast<std::uint32_t>(std::uint64_t{sampleRate} * std::max<std::uint64_t>(60, frameMs) / 1000);
+}
+
+void topUpAudio(SDL_AudioStream* stream, std::uint32_t pace) {
+    const std::int64_t target = audioTopUpTarget(pace);
+    std::array<float, 2 * chunkFrames> buffer;
+    for (;;) {
+        const int queued = SDL_GetAudioStreamQueued(stream);
+        if (queued < 0) return;
+        const std::int64_t missing = target - queued / 8;
+        if (missing <= 0) return;
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(missing, chunkFrames));
+        feedAudio(buffer.data(), n);
+        if (!SDL_PutAudioStreamData(stream, buffer.data(), static_cast<int>(8 * n))) return;
+    }
+}
+
+Status appendMixDump(std::vector<float>& samples) {
+    const std::size_t old = samples.size();
+    try {
+        samples.resize(old + 2 * dumpFramesPerLoop);
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+    feedAudio(samples.data() + old, dumpFramesPerLoop);
+    return {};
+}
+
+}  // namespace halvren::app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "base/result.h"
+
+union SDL_Event;
+
+namespace halvren::app {
+
+struct App;
+struct LoopContext;
+
+// The answer of handleEvent to the run loop.
+struct EventResult {
+    std::optional<Error> error;
+    bool quit = false;
+};
+
+// Routes one SDL event. Seam: quitting, the pointer position and the input
+// marker; the keys, menus, console and clicks come with the event routing.
+EventResult handleEvent(App& app, LoopContext& context, SDL_Event& event);
+
+}  // namespace halvren::app

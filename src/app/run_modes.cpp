@@ -1,0 +1,171 @@
+#include "app/run_modes.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "app/app.h"
+#include "app/frame_target.h"
+#include "app/input_script.h"
+#include "app/perf_report.h"
+#include "app/run_loop.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "ui/draw_frame.h"
+#include "ui/frame_png.h"
+#include "world/save_game.h"
+#include "world/world_tick.h"
+
+namespace halvren::app {
+
+namespace {
+
+constexpr std::uint64_t minTimeForTick = 34;
+
+void clampScroll(App& app, const CommandLineOptions& options) {
+    const float w = static_cast<float>(app.gameView.backgroundWidth);
+    const float h = static_cast<float>(app.gameView.backgroundHeight);
+    app.scrollX = std::clamp(app.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
+    app.scrollY = std::clamp(app.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
+}
+
+// Enters the level of the current archive as the play view.
+void togglePlayView(App& app) {
+    if (app.gameView.viewLoaded) {
+        world::closeGameView(app.gameView);
+        return;
+    }
+    if (app.levelArchiveIndex >= app.levelArchives.size()) return;
+    std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.levelArchiveIndex]);
+    if (!level) return;
+    if (Status entered = world::switchLevel(app.gameView, *level); !entered) {
+        logErrorf("level ", *level, ": ", errorName(entered.error()));
+        return;
+    }
+    app.scrollX = 0.0f;
+    app.scrollY = 0.0f;
+}
+
+void runConsoleCommands(App& app, const CommandLineOptions& options) {
+    for (std::size_t i = 0; i < options.consoleCommandsToRun(); ++i) {
+        console::runConsoleLine(app, options.consoleCommands[i]);
+    }
+}
+
+Status drawOneFrame(App& app) {
+    beginFrame(app);
+    return ui::drawFrame(app);
+}
+
+}  // namespace
+
+std::uint64_t ticksForTime(std::uint64_t ms) {
+    if (ms < minTimeForTick) return 0;
+    // ⌊ms × 30 / 1000⌋ without overflowing for any 64-bit ms.
+    return ms / 1000 * 30 + (ms % 1000) * 30 / 1000;
+}
+
+std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
+    constexpr std::uint64_t maxValue = std::numeric_limits<std::uint64_t>::max();
+    if (seconds > (maxValue - nowMs) / 1000) return maxValue;
+    return nowMs + seconds * 1000;
+}
+
+Status startView(App& app, const CommandLineOptions& options, const std::optional<std::string>& startArea) {
+    if (options.shotPath.empty()) SDL_HideCursor();
+
+    std::size_t index = 0;
+    if (!options.archive.empty()) {
+        std::optional<std::size_t> found = findLevelArchive(app.levelArchives, options.archive);
+        if (!found) {
+            logErrorf("archive not found: ", options.archive);
+            return Error::ArchiveNotFound;
+        }
+        index = *found;
+    }
+    app.levelArchiveIndex = index;
+    HV_TRY(world::selectLevelView(app.gameView, index));
+    if (options.level) togglePlayView(app);
+
+    if (startArea && app.gameView.viewLoaded && app.gameView.world) {
+        // The world has no areas until levels are built.
+        logWarningf("--start: no area ", *startArea, " in ", app.gameView.world->levelName);
+    }
+    if (app.gameView.viewLoaded) {
+        app.showObjects = !options.hideObjects;
+        app.showAreas = options.areas;
+    }
+    clampScroll(app, options);
+
+    if (options.frames != 0 && !app.gameView.viewLoaded) {
+        logErrorf("--frames needs a level: pass an archive and --level");
+        return Error::Usage;
+    }
+    return {};
+}
+
+Status runVideoShot(App&, const CommandLineOptions& options) {
+    logErrorf("video ", options.videoName, ": video playback not built");
+    return Error::NoVideo;
+}
+
+Status runBatch(App& app, const CommandLineOptions& options) {
+    const std::string output = options.shotPath;
+    if (options.loadSlot) HV_TRY(world::loadGame(app, *options.loadSlot - 1));
+
+    if (app.gameView.viewLoaded && app.gameView.world) {
+        world::World& w = *app.gameView.world;
+        for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(world::worldTick(w));
+        runConsoleCommands(app, options);
+        const std::size_t count = options.consoleCommandsToRun();
+        if (count > 0 && !text::equalsNoCase(options.consoleCommands[count - 1], "close")) app.console.open = true;
+    }
+    if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
+
+    if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.viewLoaded) {
+        for (std::uint32_t i = 0; i < options.frames; ++i) {
+            HV_TRY(drawOneFrame(app));
+            HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
+            HV_TRY(ui::saveFramePng(app, path));
+            if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
+        }
+        return {};
+    }
+    HV_TRY(drawOneFrame(app));
+    return ui::saveFramePng(app, output);
+}
+
+Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
+                      bool audioOn) {
+    InputScript script;
+    if (!options.inputScript.empty()) {
+        HV_TRY_ASSIGN(script.text, readInputScriptText(options.inputScript));
+        script.active = true;
+        app.inputScriptActive = true;
+    }
+    if (!options.inputScript.empty() || options.quitAfterSeconds) {
+        app.videoQueue.clear();
+        if (options.loadSlot) HV_TRY(world::loadGame(app, *options.loadSlot - 1));
+    }
+    runConsoleCommands(app, options);
+    std::optional<std::uint64_t> deadline;
+    if (options.quitAfterSeconds) deadline = quitDeadline(SDL_GetTicks(), *options.quitAfterSeconds);
+
+    std::vector<float> mixSamples;
+    if (!options.mixDumpPath.empty()) context.mixDump = &mixSamples;
+    perfCounters() = PerfCounters{};  // the report covers this loop alone
+    Status result = runGameLoop(app, context, script, stream, audioOn, deadline);
+    context.mixDump = nullptr;
+
+    if (options.perf) printLine(formatPerfReport());
+    if (!options.mixDumpPath.empty()) {
+        if (Status written = writeMixDump(options.mixDumpPath, mixSamples); !written) {
+            warnMixDumpFailed(written.error());
+        }
+    }
+    return result;
+}
+
+}  // namespace halvren::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/archive_viewer.h"
+#include "app/command_line.h"
+#include "base/result.h"
+
+struct SDL_AudioStream;
+
+namespace halvren::app {
+
+struct App;
+struct LoopContext;
+
+// World ticks for --time ms: ⌊ms × 30 / 1000⌋, none below 34 ms.
+std::uint64_t ticksForTime(std::uint64_t ms);
+
+// The first view from the command line; ArchiveNotFound, Usage (--frames
+// without a level view) or the view's error.
+Status startView(App& app, const CommandLineOptions& options, const std::optional<std::string>& startArea);
+
+// --shot or --frames: draws and writes PNGs without presenting.
+Status runBatch(App& app, const CommandLineOptions& options);
+
+// --video NAME: decodes the video for the shot. Not built yet: NoVideo.
+Status runVideoShot(App& app, const CommandLineOptions& options);
+
+// The interactive mode: the input script, the deadline, the run loop, then
+// the --perf and --mix-dump reports (also after a loop error).
+Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
+                      bool audioOn);
+
+// The quit-after deadline: now + seconds × 1,000 ms, saturating.
+std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds);
+
+}  // namespace halvren::app

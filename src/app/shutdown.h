@@ -1,0 +1,23 @@
+#pragma once
+
+struct SDL_AudioStream;
+
+namespace halvren::app {
+
+struct App;
+
+// What the session made beside the App, released after it.
+struct SessionResources {
+    SDL_AudioStream* audioStream = nullptr;
+    bool sdlStarted = false;
+};
+
+// Releases what the App holds: the video queue, the presentation textures,
+// the game view and its world.
+void releaseApp(App& app);
+
+// The whole release sequence over what exists, in its fixed order: the App,
+// the audio stream, then the renderer, the window and SDL.
+void releaseSession(App& app, SessionResources& resources);
+
+}  // namespace halvren::app

@@ -1,0 +1,11 @@
+#include "data/asset_reader.h"
+
+#include "data/asset_roots.h"
+
+namespace halvren::data {
+
+AssetReader assetReaderOf(AssetRoots& roots) {
+    return [&roots](std::string_view logicalPath) { return readAsset(roots, logicalPath); };
+}
+
+}  // namespace halvren::data

@@ -1,0 +1,139 @@
+#include "script/script_file.h"
+
+namespace halvren::script {
+
+namespace {
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts) out += part;
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool isCombineWord(std::string_view word) {
+    return word == "chain" || word == "veto" || word == "first" || word == "handled" || word == "sum" || word == "all";
+}
+
+constexpr std::string_view kNoState = "a trait has no state (var): only param and fn";
+
+}  // namespace
+
+Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
+    const bool foundation = s.foundation;
+    TraitDecl* decl = s.arena.make<TraitDecl>();
+    decl->module = moduleName;
+    decl->sourceFile = s.fileName;
+    decl->line = s.current.line;
+    TraitKind kind = TraitKind::trait;
+    if (foundation && (atName(s, "role") || atName(s, "mark"))) {
+        kind = s.current.text == "role" ? TraitKind::role : TraitKind::mark;
+        HV_TRY(advanceToken(s));
+    }
+    HV_TRY(advanceToken(s));  // trait
+    HV_TRY_ASSIGN(decl->name, expectName(s, "trait name"));
+    HV_TRY_ASSIGN(decl->supertraits, parseTraitList(s));
+    TraitEngineInfo* engine = nullptr;
+    if (foundation) {
+        engine = s.arena.make<TraitEngineInfo>();
+        engine->kind = kind;
+        if (atName(s, "for")) {
+            HV_TRY(advanceToken(s));
+            HV_TRY_ASSIGN(engine->hostKind, expectName(s, "host kind"));
+        }
+        if (s.current.kind == TokenKind::string) {
+            HV_TRY_ASSIGN(DocText text, parseDocText(s, "trait"));
+            engine->description = text.text;
+            engine->descriptionCopy = text.copy;
+        }
+    }
+    if (s.current.kind != TokenKind::lbrace) return parseFail(s, "expected { after the trait's name");
+    HV_TRY(advanceToken(s));
+
+    struct Flags {
+        ParserState& s;
+        bool body, bodiless;
+        ~Flags() {
+            s.inComponentBody = body;
+            s.bodilessMethods = bodiless;
+        }
+    } restore{s, s.inComponentBody, s.bodilessMethods};
+    s.inComponentBody = true;
+    s.bodilessMethods = true;
+
+    std::vector<TraitMethodDecl> methods;
+    std::vector<FieldDecl> params;
+    bool pendingNative = false;
+    bool pendingLive = false;
+    std::string_view pendingCombine = "all";
+    while (s.current.kind != TokenKind::rbrace) {
+        if (s.current.kind == TokenKind::semicolon) {
+            HV_TRY(advanceToken(s));
+            continue;
+        }
+        if (atName(s, "native")) {
+            if (!foundation) return parseFail(s, "native is the engine's (engine.hvs)");
+            HV_TRY(advanceToken(s));
+            pendingNative = true;
+            continue;
+        }
+        if (foundation && atName(s, "live")) {
+            HV_TRY(advanceToken(s));
+            if (s.current.kind != TokenKind::name) return parseFail(s, kNoState);
+            pendingLive = true;
+            continue;
+        }
+        // A combine word may come with or without live before it.
+        if (foundation && s.current.kind == TokenKind::name && isCombineWord(s.current.text)) {
+            pendingCombine = s.current.text;
+            HV_TRY(advanceToken(s));
+            continue;
+        }
+        if (atName(s, "param")) {
+            HV_TRY(advanceToken(s));
+            HV_TRY_ASSIGN(FieldDecl* field, parseField(s, false, false));
+            for (const FieldDecl& earlier : params)
+                if (equalsNoCase(earlier.name, field->name)) return parseFail(s, cat({"param ", field->name, " declared twice"}));
+            params.push_back(*field);
+            continue;
+        }
+        if (atName(s, "fn")) {
+            TraitMethodTexts texts;
+            texts.combine = pendingCombine;
+            texts.live = pendingLive ? 1 : 0;
+            s.traitMethodTarget = foundation ? &texts : nullptr;
+            auto fn = parseFunction(s, nullptr);
+            s.traitMethodTarget = nullptr;
+            if (!fn) return fn.error();
+            for (const TraitMethodDecl& earlier : methods)
+                if (earlier.function->name == (*fn)->name) return parseFail(s, cat({"method ", (*fn)->name, " defined twice"}));
+            TraitMethodDecl method;
+            method.function = *fn;
+            method.texts = foundation ? s.arena.make<TraitMethodTexts>(texts) : nullptr;
+            method.hasBody = s.lastHadNoBody ? 0 : 1;
+            method.isNative = pendingNative ? 1 : 0;
+            methods.push_back(method);
+            pendingNative = pendingLive = false;
+            pendingCombine = "all";
+            continue;
+        }
+        return parseFail(s, kNoState);
+    }
+    HV_TRY(advanceToken(s));
+    decl->methods = s.arena.copySpan(methods);
+    decl->params = s.arena.copySpan(params);
+    decl->engine = engine;
+    return decl;
+}
+
+}  // namespace halvren::script

@@ -1,0 +1,160 @@
+#include "script/parser.h"
+
+#include <algorithm>
+
+namespace halvren::script {
+
+SavedState saveState(const ParserState& s) { return {s.lexer, s.current, s.peeked, s.hasPeek, s.previousEnd}; }
+
+void restoreState(ParserState& s, const SavedState& saved) {
+    s.lexer = saved.lexer;
+    s.current = saved.current;
+    s.peeked = saved.peeked;
+    s.hasPeek = saved.hasPeek;
+    s.previousEnd = saved.previousEnd;
+}
+
+Status beginParse(ParserState& s, std::string_view text, std::string_view fileName, ParseDiagnostic* diagnostic) {
+    s.lexer = LexerState{text, 0, 1, 0};
+    s.fileName = fileName;
+    s.diagnostic = diagnostic;
+    s.current = Token{text.substr(0, 0), 1, 0, TokenKind::end};
+    s.hasPeek = false;
+    s.modules.clear();
+    s.blockComponents.clear();
+    s.locals = nullptr;
+    s.moduleName = {};
+    s.blockPath = {};
+    s.traitMethodTarget = nullptr;
+    s.previousEnd = 0;
+    s.inComponentBody = s.bareNames = s.bodilessMethods = s.lastHadNoBody = false;
+    s.nesting = 0;
+    auto first = nextToken(s.lexer);
+    if (!first) return lexFail(s, first.error());
+    s.current = *first;
+    return {};
+}
+
+Error parseFail(ParserState& s, std::string_view message) {
+    if (s.diagnostic != nullptr) {
+        s.diagnostic->file = {};
+        s.diagnostic->message.assign(message);
+        s.diagnostic->line = s.current.line;
+    }
+    return Error::ParseError;
+}
+
+Error lexFail(ParserState& s, Error error) {
+    if (s.diagnostic != nullptr) {
+        s.diagnostic->file = {};
+        s.diagnostic->message.assign(errorName(error));
+        s.diagnostic->line = s.lexer.errorLine;
+    }
+    return error;
+}
+
+Error nestingFail(ParserState& s) { return parseFail(s, "nesting too deep"); }
+
+Status advanceToken(ParserState& s) {
+    s.previousEnd = s.current.start + static_cast<std::uint32_t>(s.current.text.size());
+    if (s.hasPeek) {
+        s.current = s.peeked;
+        s.hasPeek = false;
+        return {};
+    }
+    auto token = nextToken(s.lexer);
+    if (!token) return lexFail(s, token.error());
+    s.current = *token;
+    return {};
+}
+
+Result<Token> peekToken(ParserState& s) {
+    if (!s.hasPeek) {
+        auto token = nextToken(s.lexer);
+        if (!token) return lexFail(s, token.error());
+        s.peeked = *token;
+        s.hasPeek = true;
+    }
+    return s.peeked;
+}
+
+Result<Token> expectToken(ParserState& s, TokenKind kind, std::string_view message) {
+    if (s.current.kind != kind) return parseFail(s, message);
+    Token token = s.current;
+    HV_TRY(advanceToken(s));
+    return token;
+}
+
+Result<bool> acceptToken(ParserState& s, TokenKind kind) {
+    if (s.current.kind != kind) return false;
+    HV_TRY(advanceToken(s));
+    return true;
+}
+
+Result<bool> acceptWord(ParserState& s, std::string_view word) {
+    if (!atName(s, word)) return false;
+    HV_TRY(advanceToken(s));
+    return true;
+}
+
+Result<std::string_view> expectName(ParserState& s, std::string_view what) {
+    if (s.current.kind != TokenKind::name || isKeyword(s.current.text)) {
+        std::string message = "expected ";
+        message += what;
+        return parseFail(s, message);
+    }
+    std::string_view name = s.current.text;
+    HV_TRY(advanceToken(s));
+    return name;
+}
+
+Result<std::string_view> parseQualifiedName(ParserState& s, std::string_view what) {
+    HV_TRY_ASSIGN(std::string_view name, expectName(s, what));
+    while (s.current.kind == TokenKind::coloncolon) {
+        HV_TRY(advanceToken(s));
+        HV_TRY_ASSIGN(std::string_view next, expectName(s, what));
+        name = joinQualifiedName(s.arena, name, next);
+    }
+    return name;
+}
+
+std::string_view unescapeString(Arena& arena, std::string_view tokenText) {
+    std::string_view content = tokenText.size() >= 2 ? tokenText.substr(1, tokenText.size() - 2) : std::string_view();
+    if (content.find('\\') == std::string_view::npos) return content;
+    char* out = static_cast<char*>(arena.allocate(content.size(), 1));
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        char c = content[i];
+        if (c == '\\' && i + 1 < content.size()) {
+            char e = content[i + 1];
+            ++i;
+            if (e == '"') out[n++] = '"';
+            else if (e == '\\') out[n++] = '\\';
+            else if (e == 'n') out[n++] = '\n';
+            else if (e == 't') out[n++] = '\t';
+            else {
+                out[n++] = '\\';
+                out[n++] = e;
+            }
+        } else {
+            out[n++] = c;
+        }
+    }
+    return {out, n};
+}
+
+namespace {
+std::string_view join3(Arena& arena, std::string_view a, std::string_view sep, std::string_view b) {
+    std::size_t size = a.size() + sep.size() + b.size();
+    char* out = static_cast<char*>(arena.allocate(size, 1));
+    std::copy_n(a.data(), a.size(), out);
+    std::copy_n(sep.data(), sep.size(), out + a.size());
+    std::copy_n(b.data(), b.size(), out + a.size() + sep.size());
+    return {out, size};
+}
+}  // namespace
+
+std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b) { return join3(arena, a, "::", b); }
+std::string_view joinPath(Arena& arena, std::string_view dir, std::string_view name) { return join3(arena, dir, "/", name); }
+
+}  // namespace halvren::script

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+#include "world/world.h"
+
+namespace halvren::world {
+
+// The run's world clock (all times in ms of SDL_GetTicks or the fixed-step clock).
+struct WorldClock {
+    std::uint64_t lastTick = 0;    // 0: not running
+    std::uint64_t lastUpdate = 0;
+    bool paused = false;           // toggled by the console and a key
+    bool stopped = false;          // set after a failed tick
+    std::uint32_t speed = 1;       // world ticks per 33 ms step; 0 freezes
+};
+
+// The view of the current location.
+struct GameView {
+    std::unique_ptr<World> world;  // none at start
+    bool viewLoaded = false;
+    std::uint32_t backgroundWidth = 0;   // of the first background; 0 without
+    std::uint32_t backgroundHeight = 0;
+    WorldClock clock;
+};
+
+// Replaces the current view by level archive `index`: tears a loaded level
+// view and its world down. Seam: opening the archive and its images comes
+// with the archive viewer.
+Status selectLevelView(GameView& view, std::size_t index);
+
+// Starts the named level as the view's world. Seam: an empty world of that
+// name until levels are built.
+Status switchLevel(GameView& view, const std::string& levelName);
+
+// Tears the level view down and destroys the world.
+void closeGameView(GameView& view);
+
+}  // namespace halvren::world

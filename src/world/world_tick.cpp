@@ -1,0 +1,16 @@
+// Seam: a tick only advances the counter until the level's objects, the
+// scriptlets and the battle exist.
+#include "world/world_tick.h"
+
+#include "base/log.h"
+
+namespace halvren::world {
+
+Status worldTick(World& world) {
+    ++world.tickCounter;
+    return {};
+}
+
+void logWorldTickFailure(Error error) { logErrorf("world tick failed, game stopped: ", errorName(error)); }
+
+}  // namespace halvren::world

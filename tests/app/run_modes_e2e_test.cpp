@@ -1,0 +1,121 @@
+// The program run end to end over a fixture game folder, headless and under
+// a real X server.
+#include <gtest/gtest.h>
+
+#include "base/fs.h"
+#include "support/game_folder.h"
+#include "support/png_reference.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace halvren {
+namespace {
+
+class RunModesEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::writeVardunFolder(dir.file("game"));
+        options.env["APPDATA"] = dir.file("appdata");
+        options.env["HALVREN_GAME"] = std::nullopt;
+        options.env["HALVREN_SAVES"] = std::nullopt;
+        options.workingFolder = dir.path();
+    }
+    testing::ProgramRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), dir.file("game"));
+        return testing::runHalvren(args, options);
+    }
+    void expectPng(const std::string& relative, std::uint32_t width, std::uint32_t height) {
+        auto png = testing::decodePngWithReference(dir.file(relative));
+        ASSERT_TRUE(png.has_value()) << relative;
+        EXPECT_EQ(png->width, width) << relative;
+        EXPECT_EQ(png->height, height) << relative;
+    }
+
+    testing::TempDir dir;
+    testing::ProgramOptions options;
+};
+
+TEST_F(RunModesEndToEnd, ShotWritesAFrameOfTheLogicalSize) {
+    testing::ProgramRun plain = run({"--shot", "out.png"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.stderrText;
+    expectPng("out.png", 640, 480);
+
+    testing::ProgramRun hires = run({"--hires", "2", "--shot", "hires.png"});
+    ASSERT_EQ(hires.exitCode, 0) << hires.stderrText;
+    expectPng("hires.png", 1280, 960);
+}
+
+TEST_F(RunModesEndToEnd, FramesWriteNumberedPicturesOfALevel) {
+    dir.write("frames/keep", "");
+    testing::ProgramRun frames = run({"--archive", "port/sprite.dat", "--level", "--frames", "3", "--frames-dir", "frames"});
+    ASSERT_EQ(frames.exitCode, 0) << frames.stderrText;
+    expectPng("frames/000.png", 640, 480);
+    expectPng("frames/001.png", 640, 480);
+    expectPng("frames/002.png", 640, 480);
+    EXPECT_FALSE(dir.exists("frames/003.png"));
+
+    testing::ProgramRun noLevel = run({"--frames", "2", "--frames-dir", "frames"});
+    EXPECT_EQ(noLevel.exitCode, 1);
+    EXPECT_NE(noLevel.stderrText.find("error: --frames needs a level: pass an archive and --level\n"),
+              std::string::npos);
+    EXPECT_NE(noLevel.stderrText.find("error: Usage\n"), std::string::npos);
+}
+
+TEST_F(RunModesEndToEnd, UnknownArchiveEndsTheRun) {
+    testing::ProgramRun result = run({"--archive", "port/none.dat", "--shot", "out.png"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.stderrText.find("error: archive not found: port/none.dat\n"), std::string::npos);
+    EXPECT_NE(result.stderrText.find("error: ArchiveNotFound\n"), std::string::npos);
+    EXPECT_FALSE(dir.exists("out.png"));
+}
+
+TEST_F(RunModesEndToEnd, InputScriptRunsToTheEndWithReports) {
+    // Commands after a line break would be ignored: one line, trimmed at the ends.
+    dir.write("script.txt", "\n w 3; p Escape; c 320,240; s shot.png; v 1; w 40\r\n");
+    testing::ProgramRun result = run({"--input", "@script.txt", "--perf", "--mix-dump", "mix.raw"});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    expectPng("shot.png", 640, 480);
+    EXPECT_NE(result.stderrText.find("perf: frames 30, fps "), std::string::npos) << result.stderrText;
+    EXPECT_NE(result.stderrText.find(", rest "), std::string::npos);
+    auto mix = fs::fileSize(dir.file("mix.raw"));
+    ASSERT_TRUE(mix);
+    EXPECT_EQ(*mix % (1470 * 8), 0u);
+}
+
+TEST_F(RunModesEndToEnd, ShortRunsAndTheMixDump) {
+    // "w 9": the reading frame and nine waits, ten loop frames in all.
+    testing::ProgramRun result = run({"--input", "w 9", "--perf", "--mix-dump", "mix.raw"});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("perf: too few frames\n"), std::string::npos);
+    auto mix = fs::fileSize(dir.file("mix.raw"));
+    ASSERT_TRUE(mix);
+    EXPECT_EQ(*mix, 117600u);
+
+    testing::ProgramRun quick = run({"--quit-after", "0", "--mix-dump", "empty.raw"});
+    ASSERT_EQ(quick.exitCode, 0) << quick.stderrText;
+    EXPECT_EQ(dir.read("empty.raw"), "");
+
+    testing::ProgramRun tooBig = [&] {
+        dir.write("big.txt", std::string(1024 * 1024, ';'));
+        return run({"--input", "@big.txt"});
+    }();
+    EXPECT_EQ(tooBig.exitCode, 1);
+    EXPECT_NE(tooBig.stderrText.find("error: StreamTooLong\n"), std::string::npos);
+}
+
+TEST_F(RunModesEndToEnd, RealWindowUnderAnXServer) {
+    if (!fs::isFile("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    testing::ProgramOptions x11 = options;
+    x11.env["SDL_VIDEODRIVER"] = std::nullopt;
+    x11.env["SDL_AUDIODRIVER"] = "dummy";
+    testing::ProgramRun result = testing::runProgram(
+        "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", HALVREN_BINARY, dir.file("game"), "--input",
+                              "w 3; m 100,100; c 320,240; p Escape; s frame.png; S window.png; w 2"},
+        x11);
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    expectPng("frame.png", 640, 480);
+    expectPng("window.png", 1280, 960);
+}
+
+}  // namespace
+}  // namespace halvren

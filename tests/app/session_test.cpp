@@ -1,0 +1,180 @@
+// The steps from the window on, run in this process over a start state with
+// one level archive, headless.
+#include "app/session.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include "base/fs.h"
+#include "base/log.h"
+#include "support/png_reference.h"
+#include "support/temp_dir.h"
+
+namespace halvren::app {
+namespace {
+
+class Session : public ::testing::Test {
+protected:
+    Session() : appData("APPDATA", dir.path().c_str()), saves("HALVREN_SAVES", nullptr) {}
+    void SetUp() override {
+        if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv_unsafe("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 1);
+        inputs.start.startPath = dir.path();
+        inputs.start.dataFolder = dir.file("dat");
+        inputs.start.levelArchives = {"lvl1/x.dat", "town/x.dat"};
+        inputs.options.gameFolder = dir.path();
+    }
+    Status run() { return runSession(inputs); }
+
+    testing::TempDir dir;
+    testing::ScopedEnv appData;
+    testing::ScopedEnv saves;
+    SessionInputs inputs;
+};
+
+TEST_F(Session, ShotWritesTheFrameAtTheLogicalSize) {
+    struct Case {
+        std::uint32_t hires;
+        std::uint32_t width, height;
+    };
+    for (const Case& c : {Case{0, 640, 480}, Case{2, 1280, 960}, Case{7, 2560, 1920}}) {
+        inputs.options.shotPath = dir.file("shot.png");
+        inputs.options.hires = c.hires;
+        ASSERT_TRUE(run()) << c.hires;
+        auto png = testing::decodePngWithReference(dir.file("shot.png"));
+        ASSERT_TRUE(png.has_value());
+        EXPECT_EQ(png->width, c.width);
+        EXPECT_EQ(png->height, c.height);
+        // The cleared frame: opaque black.
+        EXPECT_EQ(png->rgba.substr(0, 4), std::string("\0\0\0\xff", 4));
+    }
+}
+
+TEST_F(Session, FramesWriteNumberedPictures) {
+    inputs.options.frames = 3;
+    inputs.options.framesFolder = dir.file("frames");
+    inputs.options.level = true;
+    ASSERT_TRUE(fs::createFolders(dir.file("frames")));
+    ASSERT_TRUE(run());
+    for (const char* name : {"frames/000.png", "frames/001.png", "frames/002.png"}) {
+        auto png = testing::decodePngWithReference(dir.file(name));
+        ASSERT_TRUE(png.has_value()) << name;
+        EXPECT_EQ(png->width, 640u);
+    }
+    EXPECT_FALSE(dir.exists("frames/003.png"));
+}
+
+TEST_F(Session, FramesNeedALevelView) {
+    LogCapture log;
+    inputs.options.frames = 2;
+    inputs.options.framesFolder = dir.file("frames");
+    Status status = run();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), Error::Usage);
+    EXPECT_TRUE(log.contains("error: --frames needs a level: pass an archive and --level"));
+}
+
+TEST_F(Session, ArchiveChoice) {
+    LogCapture log;
+    inputs.options.archive = "town\\x.dat";
+    inputs.options.shotPath = dir.file("shot.png");
+    ASSERT_TRUE(run());
+    inputs.options.archive = "nowhere/x.dat";
+    Status status = run();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), Error::ArchiveNotFound);
+    EXPECT_TRUE(log.contains("error: archive not found: nowhere/x.dat"));
+}
+
+TEST_F(Session, InputScriptShotsAndReports) {
+    LogCapture log;
+    setLogLevel(LogLevel::info);
+    inputs.options.inputScript = "w 3; s " + dir.file("a.png") + "; c 320,240; o " + dir.file("rec") +
+                                 "; w 2; O; S " + dir.file("window.png") + "; w 40";
+    inputs.options.perf = true;
+    inputs.options.mixDumpPath = dir.file("mix.raw");
+    inputs.options.level = true;
+    Status status = run();
+    setLogLevel(LogLevel::warn);
+    ASSERT_TRUE(status);
+    auto shot = testing::decodePngWithReference(dir.file("a.png"));
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 640u);
+    auto window = testing::decodePngWithReference(dir.file("window.png"));
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->width, 1280u);
+    EXPECT_EQ(window->height, 960u);
+    EXPECT_TRUE(dir.exists("rec/00000.png"));
+    EXPECT_TRUE(dir.exists("rec/00002.png"));
+    EXPECT_FALSE(dir.exists("rec/00003.png"));
+    EXPECT_TRUE(log.contains("perf: frames 30, fps ")) << log.text();
+    // One 30th of a second of mix per loop frame, one frame per script step.
+    auto mix = fs::fileSize(dir.file("mix.raw"));
+    ASSERT_TRUE(mix);
+    EXPECT_GT(*mix, 0u);
+    EXPECT_EQ(*mix % (1470 * 8), 0u);
+}
+
+TEST_F(Session, EveryScalingModePresentsTheFrame) {
+    for (ScalingMode mode : {ScalingMode::integer, ScalingMode::sharp, ScalingMode::smooth, ScalingMode::stretch,
+                             ScalingMode::adaptive, ScalingMode::stretchBlur}) {
+        inputs.settings.scaling = mode;
+        inputs.options.level = true;
+        // The perf overlay puts white text at the top left of the UI area.
+        inputs.options.inputScript = "k perf; s " + dir.file("frame.png") + "; S " + dir.file("window.png") + "; w 1";
+        ASSERT_TRUE(run()) << scalingModeWord(mode);
+        auto frame = testing::decodePngWithReference(dir.file("frame.png"));
+        auto window = testing::decodePngWithReference(dir.file("window.png"));
+        ASSERT_TRUE(frame && window) << scalingModeWord(mode);
+        EXPECT_EQ(frame->width, 640u);
+        EXPECT_EQ(window->width, 1280u);
+        EXPECT_EQ(window->height, 960u);
+        bool lit = false;
+        for (std::size_t y = 0; y < 40 && !lit; ++y) {
+            for (std::size_t x = 0; x < 400 && !lit; ++x) lit = std::uint8_t(window->rgba[(y * 1280 + x) * 4]) > 128;
+        }
+        EXPECT_TRUE(lit) << scalingModeWord(mode);
+    }
+}
+
+TEST_F(Session, ShortRunsReportTooFewFrames) {
+    LogCapture log;
+    inputs.options.inputScript = "w 5";
+    inputs.options.perf = true;
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(log.contains("perf: too few frames\n"));
+}
+
+TEST_F(Session, QuitAfterZeroEndsOnTheFirstFrame) {
+    inputs.options.quitAfterSeconds = 0;
+    inputs.options.mixDumpPath = dir.file("mix.raw");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(dir.read("mix.raw"), "");
+}
+
+TEST_F(Session, ShotWithTimeAndConsole) {
+    inputs.options.shotPath = dir.file("shot.png");
+    inputs.options.level = true;
+    inputs.options.timeMs = 1000;
+    inputs.options.consoleCount = 1;
+    inputs.options.consoleCommands[0] = "help";
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(testing::decodePngWithReference(dir.file("shot.png")).has_value());
+}
+
+TEST_F(Session, LoadSlotAndVideoReachTheirSeams) {
+    inputs.options.shotPath = dir.file("shot.png");
+    inputs.options.loadSlot = 1;
+    Status status = run();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), Error::BadSave);
+    inputs.options.loadSlot.reset();
+    inputs.options.videoName = "intro";
+    status = run();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), Error::NoVideo);
+    EXPECT_FALSE(dir.exists("shot.png"));
+}
+
+}  // namespace
+}  // namespace halvren::app

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/log.h"
+#include "script/diagnostics.h"
+#include "script/project_scan.h"
+#include "support/run_program.h"
+#include "support/script_project.h"
+#include "support/temp_dir.h"
+
+namespace halvren::script {
+namespace {
+
+const char* kExpectedWarnings =
+    "warning: battles/first.hvs:3: commands are in scene and dialog blocks only (ParseError)\n"
+    "warning: engine.hvs:2: expected name (ParseError)\n"
+    "warning: mods/extra/deep.hvs:1: expected a value (ParseError)\n"
+    "warning: mods/extra/extra.hvs:3: UnterminatedString (UnterminatedString)\n";
+
+TEST(ProjectScan, SampleProjectDiagnostics) {
+    testing::TempDir dir;
+    testing::writeSampleScriptProject(dir);
+    LogCapture capture;
+    auto report = scanProjectScripts(dir.path());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->files, 7u);
+    EXPECT_EQ(report->leftOut, 4u);
+    EXPECT_EQ(capture.text(), kExpectedWarnings);
+    for (const std::string& name : report->fileNames) EXPECT_EQ(name.find("assets"), std::string::npos) << name;
+}
+
+TEST(ProjectScan, MissingSourceFolder) {
+    testing::TempDir dir;
+    auto report = scanProjectScripts(dir.path());
+    ASSERT_FALSE(report);
+}
+
+TEST(ProjectScan, ToolPrintsTheDiagnostics) {
+    testing::TempDir dir;
+    testing::writeSampleScriptProject(dir);
+    std::string tool = HALVREN_BINARY;
+    tool = tool.substr(0, tool.find_last_of('/') + 1) + "hvs_parse";
+    auto run = testing::runProgram(tool, {dir.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.stderrText, kExpectedWarnings);
+    EXPECT_EQ(run.stdoutText, "7 files, 4 left out\n");
+
+    testing::TempDir clean;
+    clean.write("src/a.hvs", "fn f() { }\n");
+    auto ok = testing::runProgram(tool, {clean.path()});
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(ok.stderrText, "");
+    EXPECT_EQ(ok.stdoutText, "1 files, 0 left out\n");
+    EXPECT_EQ(testing::runProgram(tool, {}).exitCode, 2);
+}
+
+TEST(Diagnostics, Printers) {
+    ScriptDiagnostic d;
+    d.file = "mod.hvs";
+    d.message = "classic: reserved package";
+    d.line = 0;
+    {
+        LogCapture capture;
+        logScriptWarning(d);
+        logScriptWarningWithNote(d, Error::LinkError);
+        EXPECT_EQ(capture.text(),
+                  "warning: mod.hvs:0: classic: reserved package\n"
+                  "warning: mod.hvs:0: classic: reserved package (LinkError)\n");
+    }
+    ScriptDiagnostic engine;
+    EXPECT_EQ(engineDiagnostic(engine, 12, "expected }"), Error::LinkError);
+    EXPECT_EQ(engine.file, "engine.hvs");
+    EXPECT_EQ(engine.line, 12u);
+    {
+        LogCapture capture;
+        logScriptWarningWithNote(engine, Error::LinkError);
+        EXPECT_EQ(capture.text(), "warning: engine.hvs:12: expected } (LinkError)\n");
+    }
+    LogLevel saved = logLevel();
+    setLogLevel(LogLevel::none);
+    {
+        LogCapture capture;
+        logScriptWarning(d);
+        EXPECT_EQ(capture.text(), "");
+    }
+    setLogLevel(saved);
+}
+
+}  // namespace
+}  // namespace halvren::script

@@ -1,0 +1,57 @@
+#include "support/script_project.h"
+
+namespace halvren::testing {
+
+void writeSampleScriptProject(const TempDir& dir) {
+    dir.write("src/game.hvs",
+              "// The game's own components.\n"
+              "use foundation;\n"
+              "trait Tough : Fighter { param bonus = 2; fn Bonus(); }\n"
+              "component Thick for fighter : Fighter, Tough {\n"
+              "    param amount = 1 \"Armour points\";\n"
+              "    var int hits = 0;\n"
+              "    fn OnHit(attacker, weapon, amount) {\n"
+              "        hits += 1;\n"
+              "        if (attacker is Hero and hits > 2) { return amount - self.amount; }\n"
+              "        return amount;\n"
+              "    }\n"
+              "}\n"
+              "enum Mood { calm, angry = 2 \"Angry\" }\n"
+              "struct Loot { string item; int count = 1; }\n"
+              "game vardun { title = \"Vardun\"; start = locations::museum; }\n"
+              "Setting(name = \"speed\", value = 2);\n");
+    dir.write("src/locations/museum.hvs",
+              "module locations {\n"
+              "    level museum : base::location {\n"
+              "        music = ~s\"museum.mp3\";\n"
+              "        area door { target = ~l\"street\"; }\n"
+              "        hero \"Nato\" {\n"
+              "            import characters::c_nato;\n"
+              "            attach Thick(amount = 2);\n"
+              "            fn OnStart() { host.say(~t\"hello\"); }\n"
+              "        }\n"
+              "    }\n"
+              "}\n");
+    dir.write("src/scenes/intro.hvs",
+              "scene intro {\n"
+              "    say(\"Welcome\", who = @locations::museum);\n"
+              "    camera::pan(x = 1, y = 2);\n"
+              "}\n");
+    dir.write("src/battles/first.hvs",
+              "battle first {\n"
+              "    turns = 3;\n"
+              "    say(\"no\");\n"
+              "}\n");
+    dir.write("src/mods/extra/extra.hvs",
+              "// a mod\n"
+              "item coin {\n"
+              "    label = \"never closed;\n"
+              "}\n");
+    dir.write("src/mods/extra/deep.hvs", "fn f() { return ((((1)))) + ; }\n");
+    // A project file that happens to be called like the foundation: ordinary.
+    dir.write("src/engine.hvs", "\nrole trait Hidden { }\n");
+    dir.write("src/assets/skipped.hvs", "this is no script {");
+    dir.write("src/readme.txt", "not a script");
+}
+
+}  // namespace halvren::testing

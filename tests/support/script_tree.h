@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "script/syntax.h"
+
+namespace halvren::test {
+
+// S-expression forms of parse trees, so that tests state trees as text.
+std::string exprTree(const script::ExprNode* node);
+std::string statementsTree(script::StatementList list);
+
+// Parses one expression; the text of its tree, or "error <line>: <message>".
+// Inside a component body when `component` is set; `locals` are declared.
+std::string parseExprTree(std::string_view text, bool component = false, std::initializer_list<std::string_view> locals = {});
+// Parses a function body given as "{ ... }" with the named locals declared.
+std::string parseBodyTree(std::string_view text, bool component = false, std::initializer_list<std::string_view> locals = {});
+
+}  // namespace halvren::test

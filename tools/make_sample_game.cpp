@@ -1,0 +1,19 @@
+// Writes the sample game folder (laid out like an installed Vardun) that the
+// README's run command and the end-to-end tests play.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "support/sample_game.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_game FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code ignored;
+    std::filesystem::remove_all(folder / "dat", ignored);
+    halvren::testing::writeSampleGame(folder.string());
+    return 0;
+}
