@@ -7,6 +7,7 @@
 #include "data/level_background.h"
 #include "data/model_source.h"
 #include "support/sample_archives.h"
+#include "support/sample_game.h"
 #include "support/sample_level.h"
 #include "support/temp_dir.h"
 
@@ -110,6 +111,33 @@ TEST(SampleLevelSource, LoadsThroughTheDataSource) {
     ASSERT_TRUE(effect.ok());
     EXPECT_EQ(effect->blend, EffectBlend::additive);
     releaseModelSource(*models);
+}
+
+// The level of the sample game folder opens and reads whole.
+TEST(SampleLevelSource, SampleGameLevelLoads) {
+    testing::TempDir game;
+    testing::writeSampleGame(game.path());
+    ModsFolders savedMods = modsFolders();
+    setModsFolders({});
+    DataSource source = openClassicDataSource(game.file("dat"), testing::kSampleLevel);
+    setModsFolders(savedMods);
+    ASSERT_FALSE(source.error) << errorName(*source.error);
+    auto geometry = source.levelGeometry(source.state);
+    ASSERT_TRUE(geometry.ok()) << errorName(geometry.error());
+    EXPECT_TRUE(geometry->walkMap.present);
+    EXPECT_TRUE(geometry->grid.present);
+    auto background = source.levelBackground(source.state);
+    ASSERT_TRUE(background.ok()) << errorName(background.error());
+    EXPECT_EQ(background->imagePath, "levels/sample/background.bkg");
+    EXPECT_TRUE(background->hasDepth && background->hasLighting && background->hasDepthScale);
+    BackgroundSize size = source.backgroundSize(source.state);
+    EXPECT_EQ(size.width, 640u);
+    EXPECT_EQ(size.height, 480u);
+    EXPECT_EQ(source.spriteFrameCount(source.state, "door"), 3u);
+    testing::SampleLevelNames names = testing::sampleLevelNames(testing::kSampleLevel);
+    EXPECT_TRUE(source.sceneScripts(source.state, names.scriptlet).ok());
+    EXPECT_TRUE(source.dialog(source.state, names.dialogue, 0).ok());
+    source.release(source.state);
 }
 
 }  // namespace
