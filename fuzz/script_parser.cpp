@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Arena arena;
         ParserState state(arena);
         ParseDiagnostic diagnostic;
-        std::vector<std::string_view> locals;
+        LocalNames locals;
         if (!beginParse(state, text, "fuzz.hvs", &diagnostic)) continue;
         state.inComponentBody = mode == 0;
         state.locals = &locals;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_viewer.h"
 #include "app/frame_target.h"
+#include "app/screen_resources.h"
 #include "app/settings.h"
 #include "console/console.h"
 #include "data/mixer.h"
@@ -57,9 +59,9 @@ struct App {
     SDL_Renderer* renderer = nullptr;
     std::string dataFolder;
     std::vector<std::string> levelArchives;
-    std::size_t levelArchiveIndex = 0;
     std::string startPath;
 
+    ArchiveViewer viewer;
     std::optional<RedrawKey> lastDrawn;
     StatusMessage status;
     std::uint64_t animationTick = 0;
@@ -108,6 +110,7 @@ struct App {
     bool showAreas = false;
     std::uint8_t gridMode = 0;
     std::array<std::uint32_t, 6> blendModes{};  // SDL_BlendMode by an effect's blend kind
+    ScreenResources screens;
 };
 
 }  // namespace halvren::app

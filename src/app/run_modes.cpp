@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/app.h"
+#include "app/archive_viewer.h"
 #include "app/frame_target.h"
 #include "app/input_script.h"
 #include "app/perf_report.h"
@@ -26,8 +27,15 @@ namespace {
 constexpr std::uint64_t minTimeForTick = 34;
 
 void clampScroll(App& app, const CommandLineOptions& options) {
-    const float w = static_cast<float>(app.gameView.backgroundWidth);
-    const float h = static_cast<float>(app.gameView.backgroundHeight);
+    float w = static_cast<float>(app.gameView.backgroundWidth);
+    float h = static_cast<float>(app.gameView.backgroundHeight);
+    if (!app.gameView.viewLoaded) {
+        // Without a level view the viewer image's shown frame gives the size.
+        const data::TextureSet& image = app.viewer.image;
+        const bool shown = app.viewer.shownFrame < image.sizes.size();
+        w = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].width) : 0.0f;
+        h = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].height) : 0.0f;
+    }
     app.scrollX = std::clamp(app.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
     app.scrollY = std::clamp(app.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
 }
@@ -38,8 +46,8 @@ void togglePlayView(App& app) {
         world::closeGameView(app.gameView);
         return;
     }
-    if (app.levelArchiveIndex >= app.levelArchives.size()) return;
-    std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.levelArchiveIndex]);
+    if (app.viewer.archiveIndex >= app.levelArchives.size()) return;
+    std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.viewer.archiveIndex]);
     if (!level) return;
     if (Status entered = world::switchLevel(app.gameView, *level); !entered) {
         logErrorf("level ", *level, ": ", errorName(entered.error()));
@@ -86,8 +94,11 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
         }
         index = *found;
     }
-    app.levelArchiveIndex = index;
+    app.viewer.archiveIndex = index;
     HV_TRY(world::selectLevelView(app.gameView, index));
+    HV_TRY(openViewerArchive(app.viewer, app.renderer, app.dataFolder, app.levelArchives, index));
+    applyImageOption(app.viewer, app.renderer, options.image);
+    app.scrollX = app.scrollY = 0.0f;
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {

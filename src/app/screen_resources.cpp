@@ -2,6 +2,7 @@
 
 #include "app/classic_entities.h"
 #include "app/classic_texts.h"
+#include "app/run_modes.h"
 #include "classic/build_entity_table.h"
 
 namespace halvren::app {

@@ -17,12 +17,14 @@ void releaseApp(App& app) {
     app.video.queue.shrink_to_fit();
     destroyFrameTextures(app.frame);
     world::closeGameView(app.gameView);
+    closeViewerArchive(app.viewer);
 }
 
 void releaseSession(App& app, SessionResources& resources) {
     releaseApp(app);
-    // The screens' resources, the render resources and the model and texture
-    // sources are released here, in that order, once they exist.
+    releaseScreenResources(app.screens);
+    // The render resources and the model and texture sources are released
+    // here, in that order, once they exist.
     if (resources.audioStream) {
         SDL_DestroyAudioStream(resources.audioStream);
         resources.audioStream = nullptr;

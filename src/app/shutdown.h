@@ -13,7 +13,7 @@ struct SessionResources {
 };
 
 // Releases what the App holds: the video queue, the presentation textures,
-// the game view and its world.
+// the game view and its world, the viewer image and archive.
 void releaseApp(App& app);
 
 // The whole release sequence over what exists, in its fixed order: the App,

@@ -187,4 +187,19 @@ Result<LevelGeometry> buildLevelGeometry(std::string_view levelName, const Level
     return geometry;
 }
 
+Result<std::optional<std::string>> readLevelFile(AssetRoots& roots, std::string_view level, std::string_view fileName) {
+    std::string path = text::cat("levels/", level, "/", fileName);
+    if (path.size() > 256) return Error::NoSpaceLeft;
+    auto bytes = readAsset(roots, path);
+    if (!bytes) {
+        if (bytes.error() == Error::NotFound) return std::optional<std::string>{};
+        return bytes.error();
+    }
+    return std::optional<std::string>{std::move(bytes).value()};
+}
+
+Result<LevelGeometry> readLevelGeometry(AssetRoots& roots, std::string_view level) {
+    return buildLevelGeometry(level, [&](std::string_view fileName) { return readLevelFile(roots, level, fileName); });
+}
+
 }  // namespace halvren::data

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/asset_roots.h"
 
 // Where actors can stand and go in a level: walk maps, battle grid, areas, paths.
 namespace halvren::data {
@@ -75,5 +76,12 @@ using LevelFileReader = std::function<Result<std::optional<std::string>>(std::st
 // Reads areas.ar, grid.cm, walk.wm, walk2.wm2 and paths.ap in that order. A
 // broken walk2.wm2 or paths.ap is a warning and leaves that part empty.
 Result<LevelGeometry> buildLevelGeometry(std::string_view levelName, const LevelFileReader& readFile);
+
+// "levels/<level>/<file>" through the roots: its bytes, none when no root
+// holds it, or the read's error; NoSpaceLeft beyond 256 bytes.
+Result<std::optional<std::string>> readLevelFile(AssetRoots& roots, std::string_view level, std::string_view fileName);
+
+// buildLevelGeometry over the level's files in the roots.
+Result<LevelGeometry> readLevelGeometry(AssetRoots& roots, std::string_view level);
 
 }  // namespace halvren::data

@@ -311,11 +311,16 @@ Result<Model> buildModel(std::string_view msh, std::string_view ani, std::string
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
+    HV_TRY(checkModelClips(model));
+    model.has2sFile = has2sFile;
+    return model;
+}
+
+Status checkModelClips(const Model& model) {
     for (const ModelClip& clip : model.clips) {
         if (clip.firstFrame > clip.lastFrame || clip.lastFrame >= model.frameCount) return Error::AnimOutOfRange;
     }
-    model.has2sFile = has2sFile;
-    return model;
+    return {};
 }
 
 Result<std::string> modelAssetPath(std::string_view name, std::string_view extension) {

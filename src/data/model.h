@@ -78,6 +78,9 @@ Status parseModelClips(std::string_view bytes, Model& model);
 // The bone transforms for the model's bone count: Truncated or AnimOutOfRange.
 Status parseModelFrames(std::string_view bytes, Model& model);
 
+// AnimOutOfRange unless every clip lies within the frames.
+Status checkModelClips(const Model& model);
+
 // All three files, checked against each other.
 Result<Model> buildModel(std::string_view msh, std::string_view ani, std::string_view bfr, bool has2sFile);
 

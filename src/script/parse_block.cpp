@@ -74,6 +74,7 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
     std::vector<ScriptFunction*> functions;
     ComponentDecl* component = nullptr;
     bool hasImport = false;
+    NameSet functionNames;
 
     while (s.current.kind != TokenKind::rbrace) {
         if (s.current.kind == TokenKind::semicolon) {
@@ -99,8 +100,7 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
             s.inComponentBody = scope.inComponentBody;
             s.bareNames = true;
             if (!fn) return fn.error();
-            for (const ScriptFunction* earlier : functions)
-                if (earlier->name == (*fn)->name) return parseFail(s, cat({"method ", (*fn)->name, " defined twice"}));
+            if (!functionNames.insert((*fn)->name)) return parseFail(s, cat({"method ", (*fn)->name, " defined twice"}));
             functions.push_back(*fn);
             continue;
         }

@@ -38,14 +38,10 @@ Result<SymbolId> intern(std::string_view name) { return internName(name); }
 
 bool isLocalName(const ParserState& s, std::string_view name, std::uint16_t* slot = nullptr) {
     if (s.locals == nullptr) return false;
-    const auto& locals = *s.locals;
-    for (std::size_t i = 0; i < locals.size(); ++i) {
-        if (locals[i] == name) {
-            if (slot != nullptr) *slot = static_cast<std::uint16_t>(i);
-            return true;
-        }
-    }
-    return false;
+    auto found = s.locals->find(name);
+    if (!found) return false;
+    if (slot != nullptr) *slot = *found;
+    return true;
 }
 
 Result<ExprNode*> parseOr(ParserState& s);
@@ -413,7 +409,7 @@ Result<ExprNode*> parseClassicForm(ParserState& s, std::uint32_t line) {
         if (name == "maybe") {
             if (s.locals == nullptr) return parseFail(s, "classic::maybe outside a function");
             bool found = false;
-            const auto& locals = *s.locals;
+            const auto& locals = s.locals->names();
             for (std::size_t i = 0; i < locals.size() && !found; ++i) {
                 if (locals[i].size() != text.size()) continue;
                 bool same = true;

@@ -106,14 +106,14 @@ Result<ScriptFunction*> parseFunction(ParserState& s, const ComponentDecl* owner
     HV_TRY_ASSIGN(fn.name, expectName(s, "function name"));
     HV_TRY(expectToken(s, TokenKind::lparen, "expected ( after the function name"));
 
-    std::vector<std::string_view> locals;
-    std::vector<std::string_view>* outerLocals = s.locals;
+    LocalNames locals;
+    LocalNames* outerLocals = s.locals;
     TraitMethodTexts* target = s.traitMethodTarget;
     s.locals = &locals;
     s.traitMethodTarget = nullptr;
     struct Restore {
         ParserState& s;
-        std::vector<std::string_view>* outer;
+        LocalNames* outer;
         ~Restore() { s.locals = outer; }
     } restore{s, outerLocals};
 
@@ -122,13 +122,12 @@ Result<ScriptFunction*> parseFunction(ParserState& s, const ComponentDecl* owner
     if (s.current.kind != TokenKind::rparen) {
         for (;;) {
             HV_TRY_ASSIGN(std::string_view name, expectName(s, "parameter name"));
-            for (std::string_view existing : locals)
-                if (existing == name) {
-                    std::string message = "parameter ";
-                    message += name;
-                    message += " twice";
-                    return parseFail(s, message);
-                }
+            if (locals.find(name)) {
+                std::string message = "parameter ";
+                message += name;
+                message += " twice";
+                return parseFail(s, message);
+            }
             ScriptParam param;
             param.name = name;
             if (s.current.kind == TokenKind::colon) {
@@ -187,7 +186,7 @@ Result<ScriptFunction*> parseFunction(ParserState& s, const ComponentDecl* owner
     }
     fn.end = s.previousEnd;
     fn.params = s.arena.copySpan(params);
-    fn.localNames = s.arena.copySpan(locals);
+    fn.localNames = s.arena.copySpan(locals.names());
     fn.localCount = static_cast<std::uint16_t>(locals.size());
     fn.script = 1;
     return s.arena.make<ScriptFunction>(fn);

@@ -12,14 +12,7 @@ std::string cat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 // Restores a context flag of the state when a body ends, also on failure.
 struct FlagScope {
@@ -48,6 +41,7 @@ Result<TypeDecl*> parseTypeDecl(ParserState& s, std::string_view moduleName, boo
     }
     HV_TRY(expectToken(s, TokenKind::lbrace, isHost ? "expected { after the host's name" : "expected { after the struct's name"));
     std::vector<FieldDecl> fields;
+    NameSet seen;
     while (s.current.kind != TokenKind::rbrace) {
         if (s.current.kind == TokenKind::semicolon) {
             HV_TRY(advanceToken(s));
@@ -55,8 +49,7 @@ Result<TypeDecl*> parseTypeDecl(ParserState& s, std::string_view moduleName, boo
         }
         if (!isHost && atName(s, "fn")) return parseFail(s, "a struct is data: no fn");
         HV_TRY_ASSIGN(FieldDecl* field, parseField(s, false, true));
-        for (const FieldDecl& earlier : fields)
-            if (earlier.name == field->name) return parseFail(s, cat({"field ", field->name, " declared twice"}));
+        if (!seen.insert(field->name)) return parseFail(s, cat({"field ", field->name, " declared twice"}));
         fields.push_back(*field);
     }
     HV_TRY(advanceToken(s));
@@ -73,11 +66,11 @@ Result<EnumDecl*> parseEnum(ParserState& s, std::string_view moduleName) {
     HV_TRY_ASSIGN(decl.name, expectName(s, "enum name"));
     HV_TRY(expectToken(s, TokenKind::lbrace, "expected { after the enum's name"));
     std::vector<EnumValue> values;
+    NameSet seen;
     while (s.current.kind != TokenKind::rbrace) {
         EnumValue value;
         HV_TRY_ASSIGN(value.name, expectName(s, "enum value"));
-        for (const EnumValue& earlier : values)
-            if (earlier.name == value.name) return parseFail(s, cat({"value ", value.name, " declared twice"}));
+        if (!seen.insert(value.name)) return parseFail(s, cat({"value ", value.name, " declared twice"}));
         if (s.current.kind == TokenKind::assign) {
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(bool negative, acceptToken(s, TokenKind::minus));
@@ -129,6 +122,8 @@ Result<ComponentDecl*> parseComponent(ParserState& s, std::string_view moduleNam
     FlagScope body(s.inComponentBody, true);
     std::vector<FieldDecl> fields;
     std::vector<ScriptFunction*> functions;
+    NameSet fieldNames(true);
+    NameSet functionNames;
     while (s.current.kind != TokenKind::rbrace) {
         if (s.current.kind == TokenKind::semicolon) {
             HV_TRY(advanceToken(s));
@@ -136,14 +131,12 @@ Result<ComponentDecl*> parseComponent(ParserState& s, std::string_view moduleNam
             bool isVar = s.current.text == "var";
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(FieldDecl* field, parseField(s, isVar, false));
-            for (const FieldDecl& earlier : fields)
-                if (equalsNoCase(earlier.name, field->name))
-                    return parseFail(s, cat({"field ", field->name, " declared twice (names apart only by case clash)"}));
+            if (!fieldNames.insert(field->name))
+                return parseFail(s, cat({"field ", field->name, " declared twice (names apart only by case clash)"}));
             fields.push_back(*field);
         } else if (atName(s, "fn")) {
             HV_TRY_ASSIGN(ScriptFunction* fn, parseFunction(s, decl));
-            for (const ScriptFunction* earlier : functions)
-                if (earlier->name == fn->name) return parseFail(s, cat({"method ", fn->name, " defined twice"}));
+            if (!functionNames.insert(fn->name)) return parseFail(s, cat({"method ", fn->name, " defined twice"}));
             functions.push_back(fn);
         } else if (atName(s, "native")) {
             return parseFail(s, "native is the engine's (engine.hvs)");

@@ -182,12 +182,9 @@ ScriptStatement& emitStatement(ParserState& s, std::vector<ScriptStatement>& lis
 
 Result<std::uint16_t> declareLocal(ParserState& s, std::string_view name) {
     if (s.locals == nullptr) return parseFail(s, "unexpected var");
-    auto& locals = *s.locals;
-    for (std::size_t i = 0; i < locals.size(); ++i)
-        if (locals[i] == name) return static_cast<std::uint16_t>(i);
-    if (locals.size() >= kMaxLocals) return parseFail(s, "too many locals");
-    locals.push_back(name);
-    return static_cast<std::uint16_t>(locals.size() - 1);
+    if (auto slot = s.locals->find(name)) return *slot;
+    if (s.locals->size() >= kMaxLocals) return parseFail(s, "too many locals");
+    return s.locals->add(name);
 }
 
 Status parseStatement(ParserState& s, std::vector<ScriptStatement>& list) {

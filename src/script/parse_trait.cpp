@@ -10,16 +10,6 @@ std::string cat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool isCombineWord(std::string_view word) {
     return word == "chain" || word == "veto" || word == "first" || word == "handled" || word == "sum" || word == "all";
@@ -73,6 +63,8 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
 
     std::vector<TraitMethodDecl> methods;
     std::vector<FieldDecl> params;
+    NameSet paramNames(true);
+    NameSet methodNames;
     bool pendingNative = false;
     bool pendingLive = false;
     std::string_view pendingCombine = "all";
@@ -102,8 +94,7 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
         if (atName(s, "param")) {
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(FieldDecl* field, parseField(s, false, false));
-            for (const FieldDecl& earlier : params)
-                if (equalsNoCase(earlier.name, field->name)) return parseFail(s, cat({"param ", field->name, " declared twice"}));
+            if (!paramNames.insert(field->name)) return parseFail(s, cat({"param ", field->name, " declared twice"}));
             params.push_back(*field);
             continue;
         }
@@ -115,8 +106,7 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
             auto fn = parseFunction(s, nullptr);
             s.traitMethodTarget = nullptr;
             if (!fn) return fn.error();
-            for (const TraitMethodDecl& earlier : methods)
-                if (earlier.function->name == (*fn)->name) return parseFail(s, cat({"method ", (*fn)->name, " defined twice"}));
+            if (!methodNames.insert((*fn)->name)) return parseFail(s, cat({"method ", (*fn)->name, " defined twice"}));
             TraitMethodDecl method;
             method.function = *fn;
             method.texts = foundation ? s.arena.make<TraitMethodTexts>(texts) : nullptr;

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -33,6 +36,52 @@ inline constexpr int kMaxNesting = 256;
 inline constexpr std::uint16_t kMaxExprDepth = 1000;
 inline constexpr std::size_t kMaxLocals = 65535;
 
+// The local names of the function being parsed, in slot order, with an
+// index so that big functions cost no quadratic scans.
+class LocalNames {
+public:
+    LocalNames() = default;
+    LocalNames(std::initializer_list<std::string_view> names) {
+        for (std::string_view name : names) add(name);
+    }
+    std::optional<std::uint16_t> find(std::string_view name) const {
+        auto found = index_.find(name);
+        if (found == index_.end()) return std::nullopt;
+        return found->second;
+    }
+    std::uint16_t add(std::string_view name) {
+        auto slot = static_cast<std::uint16_t>(names_.size());
+        names_.push_back(name);
+        index_.emplace(name, slot);
+        return slot;
+    }
+    const std::vector<std::string_view>& names() const { return names_; }
+    std::size_t size() const { return names_.size(); }
+
+private:
+    std::vector<std::string_view> names_;
+    std::unordered_map<std::string_view, std::uint16_t> index_;
+};
+
+// Names declared so far in one list, for the "declared twice" checks;
+// `caseBlind` compares ASCII letters of any case as equal.
+class NameSet {
+public:
+    explicit NameSet(bool caseBlind = false) : caseBlind_(caseBlind) {}
+    // False when the name was there already.
+    bool insert(std::string_view name) {
+        std::string key(name);
+        if (caseBlind_)
+            for (char& c : key)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return names_.insert(std::move(key)).second;
+    }
+
+private:
+    bool caseBlind_;
+    std::unordered_set<std::string> names_;
+};
+
 struct ParserState {
     explicit ParserState(Arena& a) : arena(a) {}
 
@@ -49,7 +98,7 @@ struct ParserState {
     bool hasPeek = false;
 
     std::vector<ScriptModule*> modules;
-    std::vector<std::string_view>* locals = nullptr;
+    LocalNames* locals = nullptr;
     std::string_view moduleName;
     std::vector<ComponentDecl*> blockComponents;
     std::string_view blockPath;

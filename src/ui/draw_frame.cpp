@@ -1,6 +1,6 @@
 // Seam: the screens, the HUD and the scene are not built yet; a frame is the
-// playing video, or the cleared target with the console's last lines when it
-// is open.
+// playing video, or the archive viewer or the cleared target with the
+// console's last lines when it is open.
 #include "ui/draw_frame.h"
 
 #include <SDL3/SDL.h>
@@ -43,6 +43,33 @@ void drawVideo(app::App& app, const data::VideoPlayer& player) {
     if (!SDL_RenderTexture(app.renderer, player.texture, nullptr, &target)) logSdlError();
 }
 
+// The archive viewer: a checkerboard and the shown frame, centred unless it
+// is at least as large as the view, when the scroll places it.
+Status drawViewer(app::App& app) {
+    for (int j = 0; j < 30; ++j) {
+        for (int i = 0; i < 40; ++i) {
+            const Uint8 grey = (i + j) % 2 ? 48 : 64;
+            const SDL_FRect cell{i * 16.0f, j * 16.0f, 16.0f, 16.0f};
+            if (!SDL_SetRenderDrawColor(app.renderer, grey, grey, grey, 255) || !SDL_RenderFillRect(app.renderer, &cell)) {
+                logSdlError();
+                return Error::Sdl;
+            }
+        }
+    }
+    const data::TextureSet& image = app.viewer.image;
+    const std::size_t frame = app.viewer.shownFrame;
+    if (frame >= image.textures.size()) return {};
+    const float w = static_cast<float>(image.sizes[frame].width);
+    const float h = static_cast<float>(image.sizes[frame].height);
+    const SDL_FRect dst{w >= 640.0f ? -app.scrollX : (640.0f - w) / 2, h >= 480.0f ? -app.scrollY : (480.0f - h) / 2, w,
+                        h};
+    if (!SDL_RenderTexture(app.renderer, image.textures[frame], nullptr, &dst)) {
+        logSdlError();
+        return Error::Sdl;
+    }
+    return {};
+}
+
 }  // namespace
 
 Status drawFrame(app::App& app) {
@@ -54,6 +81,7 @@ Status drawFrame(app::App& app) {
         drawVideo(app, *app.video.player);
         return {};
     }
+    if (!app.gameView.viewLoaded) HV_TRY(drawViewer(app));
     if (app.console.open) drawConsole(app);
     return {};
 }

@@ -1,5 +1,7 @@
 #include "app/archive_viewer.h"
 
+#include "app/run_modes.h"
+
 #include <gtest/gtest.h>
 
 #include "base/log.h"
@@ -30,6 +32,7 @@ TEST(ArchiveViewer, LevelNameOfArchive) {
 class ArchiveViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv_unsafe("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         surface_ = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);

@@ -175,20 +175,6 @@ TEST(RunModes, TicksForTimeAndDeadline) {
     EXPECT_EQ(quitDeadline(500, ~0ull), ~0ull);
 }
 
-TEST(RunModes, ArchiveChoiceAndLevelName) {
-    const std::vector<std::string> archives{"common\\sprite.dat", "lvl1\\x.dat", "Town/x.dat"};
-    EXPECT_EQ(findLevelArchive(archives, "lvl1/x.dat"), 1u);
-    EXPECT_EQ(findLevelArchive(archives, "Town\\x.dat"), 2u);
-    EXPECT_EQ(findLevelArchive(archives, "town/x.dat"), std::nullopt);  // case-sensitive
-    EXPECT_EQ(findLevelArchive(archives, "lvl1/x.da"), std::nullopt);
-
-    EXPECT_EQ(levelNameOfArchive("lvl1\\x.dat"), "lvl1");
-    EXPECT_EQ(levelNameOfArchive("levels/Town/x.dat"), "Town");
-    EXPECT_EQ(levelNameOfArchive("common/x.dat"), std::nullopt);
-    EXPECT_EQ(levelNameOfArchive("COMMON/x.dat"), "COMMON");
-    EXPECT_EQ(levelNameOfArchive("x.dat"), std::nullopt);
-}
-
 TEST(AudioStream, SoundSwitches) {
     struct Case {
         const char* what;

@@ -5,8 +5,12 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/fs.h"
 #include "base/log.h"
+#include "support/dat_writer.h"
+#include "support/image_fixtures.h"
 #include "support/png_reference.h"
 #include "support/temp_dir.h"
 
@@ -21,6 +25,11 @@ protected:
         if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 1);
         inputs.start.startPath = dir.path();
         inputs.start.dataFolder = dir.file("dat");
+        // A 2 × 2 pure red sprite (RGB565 0xF800) for the viewer of the first archive.
+        testing::writeDatArchive(dir.file("dat/lvl1/x.dat"),
+                                 {{"red.spr", testing::writeSprite({testing::rawFrame(2, 2, 0, {0xF800, 0xF800,
+                                                                                               0xF800, 0xF800})})}});
+        testing::writeDatArchive(dir.file("dat/town/x.dat"), {{"notes.txt", "x"}});
         inputs.start.levelArchives = {"lvl1/x.dat", "town/x.dat"};
         inputs.options.gameFolder = dir.path();
     }
@@ -45,8 +54,15 @@ TEST_F(Session, ShotWritesTheFrameAtTheLogicalSize) {
         ASSERT_TRUE(png.has_value());
         EXPECT_EQ(png->width, c.width);
         EXPECT_EQ(png->height, c.height);
-        // The cleared frame: opaque black.
-        EXPECT_EQ(png->rgba.substr(0, 4), std::string("\0\0\0\xff", 4));
+        // The viewer's red sprite in the middle of its checkerboard, scaled with the frame.
+        const std::size_t scale = std::clamp<std::uint32_t>(c.hires, 1, 4);
+        const auto pixel = [&](std::size_t x, std::size_t y) {
+            return png->rgba.substr((y * std::size_t{c.width} + x) * 4, 4);
+        };
+        EXPECT_EQ(pixel(0, 0), std::string("\x40\x40\x40\xff", 4));
+        EXPECT_EQ(pixel(319 * scale, 239 * scale), std::string("\xff\0\0\xff", 4));
+        EXPECT_EQ(pixel(321 * scale - 1, 241 * scale - 1), std::string("\xff\0\0\xff", 4));
+        EXPECT_NE(pixel(321 * scale, 239 * scale), std::string("\xff\0\0\xff", 4));
     }
 }
 
@@ -79,11 +95,17 @@ TEST_F(Session, ArchiveChoice) {
     inputs.options.archive = "town\\x.dat";
     inputs.options.shotPath = dir.file("shot.png");
     ASSERT_TRUE(run());
-    inputs.options.archive = "nowhere/x.dat";
+    inputs.options.archive = "town/y.dat";
     Status status = run();
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error(), Error::ArchiveNotFound);
-    EXPECT_TRUE(log.contains("error: archive not found: nowhere/x.dat"));
+    EXPECT_TRUE(log.contains("error: archive not found: town/y.dat"));
+    // An archive in the list that cannot be opened ends the run with its error.
+    inputs.start.levelArchives.push_back("gone/x.dat");
+    inputs.options.archive = "gone/x.dat";
+    status = run();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), Error::FileNotFound);
 }
 
 TEST_F(Session, InputScriptShotsAndReports) {
@@ -150,6 +172,19 @@ TEST_F(Session, QuitAfterZeroEndsOnTheFirstFrame) {
     inputs.options.mixDumpPath = dir.file("mix.raw");
     ASSERT_TRUE(run());
     EXPECT_EQ(dir.read("mix.raw"), "");
+}
+
+TEST_F(Session, InteractiveRunWithSoundKeepsTheStreamFed) {
+    LogCapture log;
+    inputs.options.quitAfterSeconds = 1;
+    inputs.options.active = true;  // the offscreen window never gets the focus
+    inputs.options.mixDumpPath = dir.file("mix.raw");
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(log.contains("audio: ")) << log.text();
+    auto mix = fs::fileSize(dir.file("mix.raw"));
+    ASSERT_TRUE(mix);
+    EXPECT_GT(*mix, 10u * 1470 * 8);
+    EXPECT_EQ(*mix % (1470 * 8), 0u);
 }
 
 TEST_F(Session, ShotWithTimeAndConsole) {

@@ -63,5 +63,22 @@ TEST(Startup, ErrorsBeforeTheWindowArePrintedByName) {
     EXPECT_EQ(run.stderrText, "error: FileNotFound\n");
 }
 
+TEST(Startup, LogLevelNoneSilencesAFailureAfterTheWindow) {
+    StartupFixture f;
+    testing::writeVardunFolder(f.game.path());
+    std::string quiet = settingsWith("", "0");
+    quiet.replace(quiet.find("log = warn"), 10, "log = none");
+    f.appData.write("Halvren/halvren.cfg", quiet);
+    auto run = runHalvren({f.game.path(), "--archive", "nowhere/none.dat"}, f.options());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.stderrText, "");
+
+    f.appData.write("Halvren/halvren.cfg", settingsWith("", "0"));
+    run = runHalvren({f.game.path(), "--archive", "nowhere/none.dat"}, f.options());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.stderrText.ends_with("error: archive not found: nowhere/none.dat\nerror: ArchiveNotFound\n"))
+        << run.stderrText;
+}
+
 }  // namespace
 }  // namespace halvren::app

@@ -14,7 +14,8 @@ using testing::GlyphFixture;
 using testing::writeBitmapFont;
 
 TEST(BitmapFont, EmptyFont) {
-    auto font = parseBitmapFont(writeBitmapFont({}));
+    const std::string bytes = writeBitmapFont({});
+    auto font = parseBitmapFont(bytes);
     ASSERT_TRUE(font.ok());
     for (const BitmapGlyph& g : font->glyphs) EXPECT_FALSE(g.present);
     EXPECT_EQ(font->tallest, 0u);
@@ -23,7 +24,8 @@ TEST(BitmapFont, EmptyFont) {
 }
 
 TEST(BitmapFont, GlyphsAndValueStatistics) {
-    auto font = parseBitmapFont(writeBitmapFont({{'A', {2, 2, {5, 5, 7, 7}}}, {'b', {1, 3, {0, 0, 0}}}}));
+    const std::string bytes = writeBitmapFont({{'A', {2, 2, {5, 5, 7, 7}}}, {'b', {1, 3, {0, 0, 0}}}});
+    auto font = parseBitmapFont(bytes);
     ASSERT_TRUE(font.ok());
     const BitmapGlyph& a = font->glyphs['A'];
     ASSERT_TRUE(a.present);
@@ -35,7 +37,8 @@ TEST(BitmapFont, GlyphsAndValueStatistics) {
     EXPECT_EQ(font->mostFrequentValue, 0);
 
     // A tie goes to the smaller value.
-    auto tie = parseBitmapFont(writeBitmapFont({{'A', {2, 2, {5, 5, 7, 7}}}}));
+    const std::string tieBytes = writeBitmapFont({{'A', {2, 2, {5, 5, 7, 7}}}});
+    auto tie = parseBitmapFont(tieBytes);
     ASSERT_TRUE(tie.ok());
     EXPECT_EQ(tie->largestValue, 7);
     EXPECT_EQ(tie->mostFrequentValue, 5);

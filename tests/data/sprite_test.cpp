@@ -100,7 +100,8 @@ TEST(Sprite, EncoderRoundTripsThroughTheDecoder) {
 
 TEST(Sprite, FrameTable) {
     // Two frames of different kinds keep their order and sizes.
-    auto frames = parseSprite(writeSprite({rawFrame(2, 1, 0xFFFFFFFF, {1, 2}), rleFrame(1, 1, {3, 0x0001, 0})}));
+    const std::string bytes = writeSprite({rawFrame(2, 1, 0xFFFFFFFF, {1, 2}), rleFrame(1, 1, {3, 0x0001, 0})});
+    auto frames = parseSprite(bytes);
     ASSERT_TRUE(frames.ok());
     ASSERT_EQ(frames->size(), 2u);
     EXPECT_TRUE((*frames)[0].raw);

@@ -96,7 +96,7 @@ TEST(Expressions, Primaries) {
         ParseDiagnostic d;
         ASSERT_TRUE(beginParse(s, c.text, "t.hvs", &d));
         s.inComponentBody = true;
-        std::vector<std::string_view> locals;
+        LocalNames locals;
         s.locals = &locals;
         bool bare = std::string_view(c.text).find("fighter)") != std::string_view::npos ||
                     std::string_view(c.text).find("is(") != std::string_view::npos;

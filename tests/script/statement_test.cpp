@@ -80,7 +80,7 @@ TEST(Statements, StatementRecords) {
     Arena arena;
     ParserState s(arena);
     ParseDiagnostic d;
-    std::vector<std::string_view> locals;
+    LocalNames locals;
     ASSERT_TRUE(beginParse(s, "{\n  var int n = 3;\n  classic\n::fail(\"ParseError\", \"f\", 1, \"m\"); }", "file.hvs", &d));
     s.locals = &locals;
     auto body = parseBlock(s);
@@ -97,7 +97,7 @@ TEST(Statements, StatementRecords) {
     EXPECT_EQ((*body)[2].line, 4u);  // the line of the :: after classic
     EXPECT_EQ((*body)[2].ops.fault->error, static_cast<std::uint16_t>(Error::ParseError));
     ASSERT_EQ(locals.size(), 1u);
-    EXPECT_EQ(locals[0], "n");
+    EXPECT_EQ(locals.names()[0], "n");
 }
 
 TEST(Statements, NestingLimit) {
@@ -232,6 +232,25 @@ TEST(Fields, Forms) {
         {"HP = 3;", true, false, "HP:any=3"},
     };
     for (const FieldCase& c : cases) EXPECT_EQ(fieldText(c.text, c.isVar, c.typeRequired), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace halvren::script
+
+namespace halvren::script {
+namespace {
+
+TEST(Functions, LocalSlotLimit) {
+    std::string body = "fn f() {";
+    for (int i = 0; i < 65535; ++i) body += " var v" + std::to_string(i) + ";";
+    Arena arena;
+    ScriptFunction* fn = nullptr;
+    const std::string source = body + " return v65534; }";  // the records point into it
+    std::string ok = functionText(source, false, nullptr, &fn, &arena);
+    ASSERT_EQ(ok.substr(0, 5), "f() (") << ok.substr(0, 80);
+    EXPECT_EQ(fn->localCount, 65535u);
+    EXPECT_EQ(fn->localNames[65534], "v65534");
+    EXPECT_EQ(functionText(body + " var one_more; }"), "error 1: too many locals");
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ std::string parseExprTree(std::string_view text, bool component, std::initialize
     Arena arena;
     ParserState s(arena);
     ParseDiagnostic d;
-    std::vector<std::string_view> names(locals);
+    LocalNames names(locals);
     auto begun = beginParse(s, text, "test.hvs", &d);
     if (!begun) return errorText(d, begun.error());
     s.inComponentBody = component;
@@ -291,7 +291,7 @@ std::string parseBodyTree(std::string_view text, bool component, std::initialize
     Arena arena;
     ParserState s(arena);
     ParseDiagnostic d;
-    std::vector<std::string_view> names(locals);
+    LocalNames names(locals);
     auto begun = beginParse(s, text, "test.hvs", &d);
     if (!begun) return errorText(d, begun.error());
     s.inComponentBody = component;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/dat_writer.h"
+#include "support/sample_level.h"
+
+namespace halvren::testing {
+
+// The entries grouped by archive, in the order each archive first appears.
+struct ArchiveContents {
+    std::string archivePath;  // relative to the `dat` folder
+    std::vector<ArchiveFile> files;
+};
+std::vector<ArchiveContents> groupByArchive(const std::vector<SampleArchiveEntry>& entries);
+
+// Writes every archive under `datFolder`.
+void writeSampleArchives(const std::string& datFolder, const std::vector<SampleArchiveEntry>& entries);
+
+// A game folder laid out like an installed Vardun with the sample level in
+// `dat`: writeSampleLevelFiles plus a bkg1 background of that size, a
+// two-frame sprite "torch.spr", a "gamestart\start.scr" entry and the voice
+// of the dialogue's first line in common/voice.dat.
+void writeSampleGameFolder(const std::string& folder, std::string_view level = "sample", std::uint32_t width = 64,
+                           std::uint32_t height = 48);
+
+}  // namespace halvren::testing
