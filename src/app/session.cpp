@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/audio_stream.h"
 #include "app/options_file.h"
+#include "data/audio_output.h"
 #include "app/run_loop.h"
 #include "app/run_modes.h"
 #include "app/shutdown.h"
@@ -38,10 +39,7 @@ void setUpApp(App& app, SessionInputs& inputs) {
     app.playMode = options.play;
     app.batch = !options.shotPath.empty() || options.frames > 0;
     app.muteSfxAndVoice = sfxAndVoiceMuted(options, platform::hasEnv("HALVREN_NO_SFX"));
-    if (app.muteSfxAndVoice) {
-        app.mixer.categoryMuted[static_cast<int>(data::SoundCategory::sfx)] = true;
-        app.mixer.categoryMuted[static_cast<int>(data::SoundCategory::voice)] = true;
-    }
+    data::applyNoSfx(app.mixer, app.muteSfxAndVoice);
 }
 
 // The sound cache over the sound archives: with a device stream, or for the
