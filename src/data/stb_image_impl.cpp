@@ -19,7 +19,7 @@
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC(p, size) std::realloc(p, size)
 #define STBI_FREE(p) std::free(p)
-#include "data/stb_image_patched.h"
+#include "stb_image_checked.h"  // generated from the installed header
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
