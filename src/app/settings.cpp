@@ -77,16 +77,8 @@ void takeOverOldGamePath(Settings& settings, const SettingsPaths& paths) {
     auto bytes = fs::readFile(oldPath, oldGamePathReadLimit);
     if (!bytes) return;
     settings.gamePath.set(text::trim(*bytes, " \t\n\r"));
-    if (!paths.file) return;  // nowhere to keep it: the old file stays
-    if (Status s = fs::createFolders(*paths.folder); !s) {
-        logWarningf(*paths.file, ": not saved: ", errorName(s.error()));
-        return;
-    }
-    if (Status s = fs::writeFileAtomic(*paths.file, formatSettingsText(settings)); !s) {
-        logWarningf(*paths.file, ": not saved: ", errorName(s.error()));
-        return;  // the old file is the only copy of the path: keep it
-    }
-    (void)fs::deleteFile(oldPath);
+    // The old file is the only copy of the path until the settings hold it.
+    if (writeSettingsFile(settings, paths)) (void)fs::deleteFile(oldPath);
 }
 
 }  // namespace
@@ -214,15 +206,12 @@ std::string formatSettingsText(const Settings& s) {
     return out;
 }
 
-void writeSettingsFile(const Settings& settings, const SettingsPaths& paths) {
-    if (!paths.folder || !paths.file) return;
-    if (Status s = fs::createFolders(*paths.folder); !s) {
-        logWarningf(*paths.file, ": not saved: ", errorName(s.error()));
-        return;
-    }
-    if (Status s = fs::writeFileAtomic(*paths.file, formatSettingsText(settings)); !s) {
-        logWarningf(*paths.file, ": not saved: ", errorName(s.error()));
-    }
+bool writeSettingsFile(const Settings& settings, const SettingsPaths& paths) {
+    if (!paths.folder || !paths.file) return false;
+    Status written = fs::createFolders(*paths.folder);
+    if (written) written = fs::writeFileAtomic(*paths.file, formatSettingsText(settings));
+    if (!written) logWarningf(*paths.file, ": not saved: ", errorName(written.error()));
+    return written.ok();
 }
 
 SettingsRead readSettings() {

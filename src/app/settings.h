@@ -61,8 +61,8 @@ Settings parseSettingsText(std::string_view text, bool* allKeysPresent);
 std::string formatSettingsText(const Settings& settings);
 
 // Creates the folder and writes the file atomically; a failure is the warning
-// "<path>: not saved: " and the error's name.
-void writeSettingsFile(const Settings& settings, const SettingsPaths& paths);
+// "<path>: not saved: " and the error's name. Returns whether it was saved.
+bool writeSettingsFile(const Settings& settings, const SettingsPaths& paths);
 
 // "1", "on", "true" → true; "0", "off", "false" → false; else nothing.
 std::optional<bool> parseBoolSetting(std::string_view text);
