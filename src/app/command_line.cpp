@@ -99,52 +99,70 @@ bool applyFlag(std::string_view name, CommandLineOptions& o) {
     return false;
 }
 
-// Options that always take a value. Returns false when `name` is none of them.
-Result<bool> applyValueOption(std::string_view name, std::string_view value, CommandLineOptions& o) {
-    if (name == "--game-dir") o.gameFolder = std::string(value);
-    else if (name == "--archive") o.archive = std::string(value);
-    else if (name == "--image") { HV_TRY_ASSIGN(o.image, parseU64(value)); }
-    else if (name == "--walk-layer") { HV_TRY_ASSIGN(o.walkLayer, parseWalkLayer(value)); }
-    else if (name == "--hires") { HV_TRY_ASSIGN(o.hires, parseU32(value)); }
-    else if (name == "--upscale") {
-        if (value == "xbr") o.upscale = UpscaleMode::xbr;
-        else if (value == "off") o.upscale = UpscaleMode::off;
-        else return Error::BadArgs;
-    }
-    else if (name == "--fps") { HV_TRY_ASSIGN(o.fps, parseU32(value)); }
-    else if (name == "--quit-after") { HV_TRY_ASSIGN(o.quitAfterSeconds, parseU64(value)); }
-    else if (name == "--load-slot") { HV_TRY_ASSIGN(o.loadSlot, parseU64(value)); }
-    else if (name == "--input") o.inputScript = std::string(value);
-    else if (name == "--start") o.start = std::string(value);
-    else if (name == "--n-console") { HV_TRY_ASSIGN(o.consoleCount, parseU64(value)); }
-    else if (name == "--video") o.videoName = std::string(value);
-    else if (name == "--frames") { HV_TRY_ASSIGN(o.frames, parseU32(value)); }
-    else if (name == "--frames-dir") o.framesFolder = std::string(value);
-    else if (name == "--mix-dump") o.mixDumpPath = std::string(value);
-    else if (name == "--shot") o.shotPath = std::string(value);
-    else if (name == "--launcher-shot") o.launcherShotPath = std::string(value);
-    else if (name == "--launcher-tab") {
-        if (value == "play") o.launcherTab = LauncherTab::play;
-        else if (value == "display") o.launcherTab = LauncherTab::display;
-        else if (value == "game") o.launcherTab = LauncherTab::game;
-        else if (value == "advanced") o.launcherTab = LauncherTab::advanced;
-        else return Error::BadArgs;
-    }
-    else if (name == "--time-ms") { HV_TRY_ASSIGN(o.timeMs, parseU64(value)); }
-    else return false;
-    return true;
+// Options that always take a value, each with how it stores the value.
+struct ValueOption {
+    std::string_view name;
+    Status (*apply)(std::string_view value, CommandLineOptions& o);
+};
+
+template <class Field>
+Status storeU64(Field& field, std::string_view value) {
+    HV_TRY_ASSIGN(field, parseU64(value));
+    return {};
 }
 
-bool takesValue(std::string_view name) {
-    static const std::string_view names[] = {
-        "--game-dir", "--archive", "--image", "--walk-layer", "--hires", "--upscale", "--fps",
-        "--quit-after", "--load-slot", "--input", "--start", "--n-console", "--video", "--frames",
-        "--frames-dir", "--mix-dump", "--shot", "--launcher-shot", "--launcher-tab", "--time-ms",
-    };
-    for (std::string_view n : names) {
-        if (n == name) return true;
+template <class Field>
+Status storeU32(Field& field, std::string_view value) {
+    HV_TRY_ASSIGN(field, parseU32(value));
+    return {};
+}
+
+const ValueOption valueOptions[] = {
+    {"--game-dir", [](std::string_view v, CommandLineOptions& o) -> Status { o.gameFolder = std::string(v); return {}; }},
+    {"--archive", [](std::string_view v, CommandLineOptions& o) -> Status { o.archive = std::string(v); return {}; }},
+    {"--image", [](std::string_view v, CommandLineOptions& o) { return storeU64(o.image, v); }},
+    {"--walk-layer", [](std::string_view v, CommandLineOptions& o) -> Status {
+         HV_TRY_ASSIGN(o.walkLayer, parseWalkLayer(v));
+         return {};
+     }},
+    {"--hires", [](std::string_view v, CommandLineOptions& o) { return storeU32(o.hires, v); }},
+    {"--upscale", [](std::string_view v, CommandLineOptions& o) -> Status {
+         if (v == "xbr") o.upscale = UpscaleMode::xbr;
+         else if (v == "off") o.upscale = UpscaleMode::off;
+         else return Error::BadArgs;
+         return {};
+     }},
+    {"--fps", [](std::string_view v, CommandLineOptions& o) { return storeU32(o.fps, v); }},
+    {"--quit-after", [](std::string_view v, CommandLineOptions& o) { return storeU64(o.quitAfterSeconds, v); }},
+    {"--load-slot", [](std::string_view v, CommandLineOptions& o) { return storeU64(o.loadSlot, v); }},
+    {"--input", [](std::string_view v, CommandLineOptions& o) -> Status { o.inputScript = std::string(v); return {}; }},
+    {"--start", [](std::string_view v, CommandLineOptions& o) -> Status { o.start = std::string(v); return {}; }},
+    {"--n-console", [](std::string_view v, CommandLineOptions& o) { return storeU64(o.consoleCount, v); }},
+    {"--video", [](std::string_view v, CommandLineOptions& o) -> Status { o.videoName = std::string(v); return {}; }},
+    {"--frames", [](std::string_view v, CommandLineOptions& o) { return storeU32(o.frames, v); }},
+    {"--frames-dir", [](std::string_view v, CommandLineOptions& o) -> Status { o.framesFolder = std::string(v); return {}; }},
+    {"--mix-dump", [](std::string_view v, CommandLineOptions& o) -> Status { o.mixDumpPath = std::string(v); return {}; }},
+    {"--shot", [](std::string_view v, CommandLineOptions& o) -> Status { o.shotPath = std::string(v); return {}; }},
+    {"--launcher-shot", [](std::string_view v, CommandLineOptions& o) -> Status {
+         o.launcherShotPath = std::string(v);
+         return {};
+     }},
+    {"--launcher-tab", [](std::string_view v, CommandLineOptions& o) -> Status {
+         if (v == "play") o.launcherTab = LauncherTab::play;
+         else if (v == "display") o.launcherTab = LauncherTab::display;
+         else if (v == "game") o.launcherTab = LauncherTab::game;
+         else if (v == "advanced") o.launcherTab = LauncherTab::advanced;
+         else return Error::BadArgs;
+         return {};
+     }},
+    {"--time-ms", [](std::string_view v, CommandLineOptions& o) { return storeU64(o.timeMs, v); }},
+};
+
+const ValueOption* findValueOption(std::string_view name) {
+    for (const ValueOption& option : valueOptions) {
+        if (option.name == name) return &option;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
@@ -166,9 +184,9 @@ Result<CommandLineOptions> parseCommandLine(const std::vector<std::string>& args
             }
         }
         if (applyFlag(name, o)) continue;
-        if (takesValue(name)) {
+        if (const ValueOption* option = findValueOption(name)) {
             if (!hasValue) return Error::BadArgs;
-            HV_TRY(applyValueOption(name, value, o));
+            HV_TRY(option->apply(value, o));
             ++i;
             continue;
         }
