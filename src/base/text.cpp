@@ -56,17 +56,6 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && equalsNoCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
-int compareNoCase(std::string_view a, std::string_view b) {
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(lowerAscii(a[i]));
-        auto cb = static_cast<unsigned char>(lowerAscii(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
-}
-
 std::string_view trim(std::string_view s, std::string_view chars) {
     std::size_t begin = s.find_first_not_of(chars);
     if (begin == std::string_view::npos) return {};

@@ -40,15 +40,12 @@ std::string cat(const Parts&... parts) {
 // --- ASCII helpers --------------------------------------------------------
 
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string toLowerAscii(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
 bool startsWithNoCase(std::string_view s, std::string_view prefix);
 bool endsWithNoCase(std::string_view s, std::string_view suffix);
-// Byte-wise order after ASCII lower-casing; ties broken byte-wise.
-int compareNoCase(std::string_view a, std::string_view b);
 
 // Trims the given characters at both ends.
 std::string_view trim(std::string_view s, std::string_view chars = " \t\r\n");
