@@ -1,6 +1,7 @@
 #include "data/level_data_slots.h"
 
 #include "base/text.h"
+#include "data/little_endian.h"
 
 namespace halvren::data {
 
@@ -9,9 +10,7 @@ namespace {
 constexpr std::size_t entryNameBufferSize = 112;
 
 std::uint32_t u32At(std::string_view bytes, std::size_t offset) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return readU32(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
 }
 
 }  // namespace

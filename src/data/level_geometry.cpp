@@ -1,22 +1,13 @@
 #include "data/level_geometry.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "base/log.h"
 #include "base/text.h"
 #include "data/level_text.h"
+#include "data/little_endian.h"
 
 namespace halvren::data {
-
-namespace {
-
-std::uint32_t readU32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 Result<WalkMap> parseWalkMap(std::string_view bytes) {
     if (bytes.size() < 8) return Error::Truncated;
@@ -36,7 +27,7 @@ Result<WalkMap> parseWalkMap(std::string_view bytes) {
     for (std::size_t i = 0; i < map.cells.size(); ++i) {
         const unsigned char* cell = p + 8 + 3 * i;
         map.cells[i].flags = cell[0];
-        map.cells[i].value = static_cast<std::uint16_t>(cell[1] | (cell[2] << 8));
+        map.cells[i].value = readU16(cell + 1);
     }
     map.present = true;
     return map;

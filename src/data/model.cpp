@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "data/little_endian.h"
 
 namespace halvren::data {
 
@@ -19,14 +20,13 @@ public:
         if (remaining() < 4) return Error::Truncated;
         const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + position_);
         position_ += 4;
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        return readU32(p);
     }
     Result<std::uint16_t> u16() {
         if (remaining() < 2) return Error::Truncated;
         const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + position_);
         position_ += 2;
-        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        return readU16(p);
     }
     Result<std::uint8_t> u8() {
         if (remaining() < 1) return Error::Truncated;

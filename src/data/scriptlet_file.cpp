@@ -99,14 +99,9 @@ Result<std::vector<ScriptletCommand>> parseScriptletCommands(std::string_view so
 
 Result<std::vector<ScriptletPoint>> parseScriptletPoints(std::string_view source) {
     std::vector<ScriptletPoint> points;
-    std::size_t start = 0;
-    while (start <= source.size()) {
-        std::size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) end = source.size();
-        std::string_view line = text::trim(source.substr(start, end - start), " \t\r");
-        start = end + 1;
-        if (line.empty()) continue;
-
+    LineReader reader(source);
+    while (auto next = reader.nextNonEmptyLine()) {
+        std::string_view line = *next;
         ScriptletPoint point;
         std::size_t comma = line.find(',');
         point.name = std::string(line.substr(0, comma));

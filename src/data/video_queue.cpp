@@ -5,6 +5,7 @@
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "data/safe_path.h"
 
 namespace halvren::data {
 namespace {
@@ -47,8 +48,8 @@ void queueVideos(VideoPlayback& playback, const std::vector<VideoRow>* rows, std
 }
 
 bool isPlainVideoName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+    // Any colon too, not only a drive prefix.
+    return isSafePathComponent(name) && name.find(':') == std::string_view::npos;
 }
 
 std::string videoBaseFolder(const std::string& gamePath) {
