@@ -4,23 +4,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/little_endian.h"
+
 // Fixed-width reads from byte spans; callers check bounds first.
 namespace halvren::data::decode {
 
 inline std::uint8_t u8(std::string_view b, std::size_t at) { return static_cast<std::uint8_t>(b[at]); }
 
-inline std::uint16_t u16le(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(u8(b, at) | (u8(b, at + 1) << 8));
+inline const unsigned char* bytesAt(std::string_view b, std::size_t at) {
+    return reinterpret_cast<const unsigned char*>(b.data()) + at;
 }
+
+inline std::uint16_t u16le(std::string_view b, std::size_t at) { return readU16(bytesAt(b, at)); }
 
 inline std::uint16_t u16be(std::string_view b, std::size_t at) {
     return static_cast<std::uint16_t>((u8(b, at) << 8) | u8(b, at + 1));
 }
 
-inline std::uint32_t u32le(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(u8(b, at)) | (static_cast<std::uint32_t>(u8(b, at + 1)) << 8) |
-           (static_cast<std::uint32_t>(u8(b, at + 2)) << 16) | (static_cast<std::uint32_t>(u8(b, at + 3)) << 24);
-}
+inline std::uint32_t u32le(std::string_view b, std::size_t at) { return readU32(bytesAt(b, at)); }
 
 inline std::int32_t i32le(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(u32le(b, at)); }
 
