@@ -4,6 +4,7 @@
 // declaration, statement and expression parsers share.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <optional>
 #include <string_view>
@@ -142,6 +143,8 @@ Result<bool> acceptWord(ParserState& s, std::string_view word);
 Result<std::string_view> expectName(ParserState& s, std::string_view what);
 Result<std::string_view> parseQualifiedName(ParserState& s, std::string_view what);
 std::string_view unescapeString(Arena& arena, std::string_view tokenText);
+// Joins the parts into one text held by the arena.
+std::string_view concat(Arena& arena, std::initializer_list<std::string_view> parts);
 std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b);
 std::string_view joinPath(Arena& arena, std::string_view dir, std::string_view name);
 
