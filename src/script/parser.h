@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/text.h"
 #include "script/arena.h"
 #include "script/lexer.h"
 #include "script/syntax.h"
@@ -71,11 +72,7 @@ public:
     explicit NameSet(bool caseBlind = false) : caseBlind_(caseBlind) {}
     // False when the name was there already.
     bool insert(std::string_view name) {
-        std::string key(name);
-        if (caseBlind_)
-            for (char& c : key)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        return names_.insert(std::move(key)).second;
+        return names_.insert(caseBlind_ ? text::toLowerAscii(name) : std::string(name)).second;
     }
 
 private:
