@@ -1,14 +1,9 @@
+#include "base/text.h"
 #include "script/script_file.h"
 
 namespace halvren::script {
 
 namespace {
-
-std::string cat(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (std::string_view part : parts) out += part;
-    return out;
-}
 
 constexpr std::string_view kMemberExpected = "expected a field, attach, a block or }";
 
@@ -25,18 +20,6 @@ struct BlockScope {
         s.blockPath = blockPath;
     }
 };
-
-std::string_view concat(Arena& arena, std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
-    for (std::string_view part : parts) size += part.size();
-    char* out = static_cast<char*>(arena.allocate(size, 1));
-    std::size_t n = 0;
-    for (std::string_view part : parts) {
-        std::copy_n(part.data(), part.size(), out + n);
-        n += part.size();
-    }
-    return {out, size};
-}
 
 }  // namespace
 
@@ -100,7 +83,7 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
             s.inComponentBody = scope.inComponentBody;
             s.bareNames = true;
             if (!fn) return fn.error();
-            if (!functionNames.insert((*fn)->name)) return parseFail(s, cat({"method ", (*fn)->name, " defined twice"}));
+            if (!functionNames.insert((*fn)->name)) return parseFail(s, text::cat("method ", (*fn)->name, " defined twice"));
             functions.push_back(*fn);
             continue;
         }

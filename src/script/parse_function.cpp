@@ -9,18 +9,6 @@ bool isBuiltInType(std::string_view type) {
     return type == "int" || type == "float" || type == "string" || type == "object" || type == "bool" || type == "any";
 }
 
-std::string_view concat(Arena& arena, std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
-    for (std::string_view part : parts) size += part.size();
-    char* out = static_cast<char*>(arena.allocate(size, 1));
-    std::size_t n = 0;
-    for (std::string_view part : parts) {
-        std::copy_n(part.data(), part.size(), out + n);
-        n += part.size();
-    }
-    return {out, size};
-}
-
 }  // namespace
 
 VarKind varKindOfType(std::string_view type) {

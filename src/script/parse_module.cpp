@@ -1,18 +1,11 @@
 #include <new>
 
+#include "base/text.h"
 #include "script/script_file.h"
 
 namespace halvren::script {
 
 namespace {
-
-std::string cat(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (std::string_view part : parts) out += part;
-    return out;
-}
-
-
 
 // Restores a context flag of the state when a body ends, also on failure.
 struct FlagScope {
@@ -49,7 +42,7 @@ Result<TypeDecl*> parseTypeDecl(ParserState& s, std::string_view moduleName, boo
         }
         if (!isHost && atName(s, "fn")) return parseFail(s, "a struct is data: no fn");
         HV_TRY_ASSIGN(FieldDecl* field, parseField(s, false, true));
-        if (!seen.insert(field->name)) return parseFail(s, cat({"field ", field->name, " declared twice"}));
+        if (!seen.insert(field->name)) return parseFail(s, text::cat("field ", field->name, " declared twice"));
         fields.push_back(*field);
     }
     HV_TRY(advanceToken(s));
@@ -70,7 +63,7 @@ Result<EnumDecl*> parseEnum(ParserState& s, std::string_view moduleName) {
     while (s.current.kind != TokenKind::rbrace) {
         EnumValue value;
         HV_TRY_ASSIGN(value.name, expectName(s, "enum value"));
-        if (!seen.insert(value.name)) return parseFail(s, cat({"value ", value.name, " declared twice"}));
+        if (!seen.insert(value.name)) return parseFail(s, text::cat("value ", value.name, " declared twice"));
         if (s.current.kind == TokenKind::assign) {
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(bool negative, acceptToken(s, TokenKind::minus));
@@ -132,11 +125,11 @@ Result<ComponentDecl*> parseComponent(ParserState& s, std::string_view moduleNam
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(FieldDecl* field, parseField(s, isVar, false));
             if (!fieldNames.insert(field->name))
-                return parseFail(s, cat({"field ", field->name, " declared twice (names apart only by case clash)"}));
+                return parseFail(s, text::cat("field ", field->name, " declared twice (names apart only by case clash)"));
             fields.push_back(*field);
         } else if (atName(s, "fn")) {
             HV_TRY_ASSIGN(ScriptFunction* fn, parseFunction(s, decl));
-            if (!functionNames.insert(fn->name)) return parseFail(s, cat({"method ", fn->name, " defined twice"}));
+            if (!functionNames.insert(fn->name)) return parseFail(s, text::cat("method ", fn->name, " defined twice"));
             functions.push_back(fn);
         } else if (atName(s, "native")) {
             return parseFail(s, "native is the engine's (engine.hvs)");

@@ -5,16 +5,6 @@ namespace halvren::script {
 
 namespace {
 
-
-VarKind varKindOfLocalType(std::string_view type) {
-    if (type == "int") return VarKind::int_;
-    if (type == "float") return VarKind::float_;
-    if (type == "string") return VarKind::string;
-    if (type == "object") return VarKind::object;
-    if (type == "bool") return VarKind::bool_;
-    return VarKind::any;
-}
-
 std::optional<Error> classicFaultError(std::string_view name) {
     static constexpr Error kErrors[] = {Error::UnexpectedChar,     Error::OutOfMemory, Error::UnterminatedString,
                                         Error::UnterminatedComment, Error::ParseError, Error::ScriptNotFound,
@@ -71,7 +61,7 @@ Status parseVar(ParserState& s, std::vector<ScriptStatement>& list, std::uint32_
     HV_TRY_ASSIGN(std::string_view name, expectName(s, "variable name"));
     VarKind kind = VarKind::any;
     if (s.current.kind == TokenKind::name) {
-        kind = varKindOfLocalType(name);
+        kind = varKindOfType(name);
         HV_TRY_ASSIGN(name, expectName(s, "variable name"));
     }
     HV_TRY_ASSIGN(std::uint16_t slot, declareLocal(s, name));

@@ -1,14 +1,9 @@
+#include "base/text.h"
 #include "script/script_file.h"
 
 namespace halvren::script {
 
 namespace {
-
-std::string cat(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (std::string_view part : parts) out += part;
-    return out;
-}
 
 
 bool isCombineWord(std::string_view word) {
@@ -94,7 +89,7 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
         if (atName(s, "param")) {
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(FieldDecl* field, parseField(s, false, false));
-            if (!paramNames.insert(field->name)) return parseFail(s, cat({"param ", field->name, " declared twice"}));
+            if (!paramNames.insert(field->name)) return parseFail(s, text::cat("param ", field->name, " declared twice"));
             params.push_back(*field);
             continue;
         }
@@ -106,7 +101,7 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
             auto fn = parseFunction(s, nullptr);
             s.traitMethodTarget = nullptr;
             if (!fn) return fn.error();
-            if (!methodNames.insert((*fn)->name)) return parseFail(s, cat({"method ", (*fn)->name, " defined twice"}));
+            if (!methodNames.insert((*fn)->name)) return parseFail(s, text::cat("method ", (*fn)->name, " defined twice"));
             TraitMethodDecl method;
             method.function = *fn;
             method.texts = foundation ? s.arena.make<TraitMethodTexts>(texts) : nullptr;

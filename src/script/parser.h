@@ -4,6 +4,7 @@
 // declaration, statement and expression parsers share.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <optional>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/text.h"
 #include "script/arena.h"
 #include "script/lexer.h"
 #include "script/syntax.h"
@@ -70,11 +72,7 @@ public:
     explicit NameSet(bool caseBlind = false) : caseBlind_(caseBlind) {}
     // False when the name was there already.
     bool insert(std::string_view name) {
-        std::string key(name);
-        if (caseBlind_)
-            for (char& c : key)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        return names_.insert(std::move(key)).second;
+        return names_.insert(caseBlind_ ? text::toLowerAscii(name) : std::string(name)).second;
     }
 
 private:
@@ -142,6 +140,8 @@ Result<bool> acceptWord(ParserState& s, std::string_view word);
 Result<std::string_view> expectName(ParserState& s, std::string_view what);
 Result<std::string_view> parseQualifiedName(ParserState& s, std::string_view what);
 std::string_view unescapeString(Arena& arena, std::string_view tokenText);
+// Joins the parts into one text held by the arena.
+std::string_view concat(Arena& arena, std::initializer_list<std::string_view> parts);
 std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b);
 std::string_view joinPath(Arena& arena, std::string_view dir, std::string_view name);
 

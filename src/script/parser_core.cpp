@@ -143,18 +143,19 @@ std::string_view unescapeString(Arena& arena, std::string_view tokenText) {
     return {out, n};
 }
 
-namespace {
-std::string_view join3(Arena& arena, std::string_view a, std::string_view sep, std::string_view b) {
-    std::size_t size = a.size() + sep.size() + b.size();
+std::string_view concat(Arena& arena, std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
     char* out = static_cast<char*>(arena.allocate(size, 1));
-    std::copy_n(a.data(), a.size(), out);
-    std::copy_n(sep.data(), sep.size(), out + a.size());
-    std::copy_n(b.data(), b.size(), out + a.size() + sep.size());
+    std::size_t n = 0;
+    for (std::string_view part : parts) {
+        std::copy_n(part.data(), part.size(), out + n);
+        n += part.size();
+    }
     return {out, size};
 }
-}  // namespace
 
-std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b) { return join3(arena, a, "::", b); }
-std::string_view joinPath(Arena& arena, std::string_view dir, std::string_view name) { return join3(arena, dir, "/", name); }
+std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b) { return concat(arena, {a, "::", b}); }
+std::string_view joinPath(Arena& arena, std::string_view dir, std::string_view name) { return concat(arena, {dir, "/", name}); }
 
 }  // namespace halvren::script

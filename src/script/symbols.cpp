@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/text.h"
+
 namespace halvren::script {
 
 namespace {
@@ -21,8 +23,6 @@ SymbolTable& table() {
 }
 
 constexpr std::size_t kStackName = 128;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 }  // namespace
 
@@ -48,19 +48,19 @@ Result<SymbolId> internLowered(std::string_view loweredName) {
 Result<SymbolId> internName(std::string_view name) {
     if (name.size() <= kStackName) {
         char buffer[kStackName];
-        for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = lower(name[i]);
+        for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = text::lowerAscii(name[i]);
         return internLowered(std::string_view(buffer, name.size()));
     }
     std::unique_ptr<char[]> heap(new (std::nothrow) char[name.size()]);
     if (!heap) return Error::OutOfMemory;
-    for (std::size_t i = 0; i < name.size(); ++i) heap[i] = lower(name[i]);
+    for (std::size_t i = 0; i < name.size(); ++i) heap[i] = text::lowerAscii(name[i]);
     return internLowered(std::string_view(heap.get(), name.size()));
 }
 
 std::optional<SymbolId> lookupSymbol(std::string_view name) {
     if (name.size() > kStackName) return std::nullopt;
     char buffer[kStackName];
-    for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = lower(name[i]);
+    for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = text::lowerAscii(name[i]);
     SymbolTable& t = table();
     auto found = t.ids.find(std::string_view(buffer, name.size()));
     if (found == t.ids.end()) return std::nullopt;

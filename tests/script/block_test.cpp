@@ -8,25 +8,8 @@
 namespace halvren::script {
 namespace {
 
-struct Parsed {
-    Arena arena;
-    ParseDiagnostic diagnostic;
-    Result<ScriptFile> file = Error::Unexpected;
-    std::string text;
-};
-
-std::unique_ptr<Parsed> parse(std::string_view text) {
-    auto p = std::make_unique<Parsed>();
-    p->text = text;
-    p->file = parseScriptFile(p->arena, p->text, "blocks.hvs", p->diagnostic);
-    return p;
-}
-
-std::string outcome(std::string_view text) {
-    auto p = parse(text);
-    if (!p->file) return "error " + std::to_string(p->diagnostic.line) + ": " + p->diagnostic.message;
-    return "ok";
-}
+std::unique_ptr<test::ParsedScript> parse(std::string_view text) { return test::parseScript(text, "blocks.hvs"); }
+std::string outcome(std::string_view text) { return test::parseOutcome(text, "blocks.hvs"); }
 
 // A block as "kind name[:archetype] {fields; attaches; vars; blocks; commands}".
 std::string summary(const DataBlock& b) {

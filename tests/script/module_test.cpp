@@ -8,23 +8,11 @@
 namespace halvren::script {
 namespace {
 
-struct Parsed {
-    Arena arena;
-    ParseDiagnostic diagnostic;
-    Result<ScriptFile> file = Error::Unexpected;
-};
-
-std::unique_ptr<Parsed> parse(std::string_view text, bool foundation = false, std::string_view name = "test.hvs") {
-    auto p = std::make_unique<Parsed>();
-    p->file = parseScriptFile(p->arena, text, name, p->diagnostic, foundation);
-    return p;
+std::unique_ptr<test::ParsedScript> parse(std::string_view text, bool foundation = false, std::string_view name = "test.hvs") {
+    return test::parseScript(text, name, foundation);
 }
-
-// "error <line>: <message>" or "ok".
 std::string outcome(std::string_view text, bool foundation = false, std::string_view name = "test.hvs") {
-    auto p = parse(text, foundation, name);
-    if (!p->file) return "error " + std::to_string(p->diagnostic.line) + ": " + p->diagnostic.message;
-    return "ok";
+    return test::parseOutcome(text, name, foundation);
 }
 
 struct Case {

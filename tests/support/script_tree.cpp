@@ -253,10 +253,7 @@ void writeStatements(std::string& out, StatementList list) {
     }
 }
 
-std::string errorText(const ParseDiagnostic& d, Error e) {
-    if (e != Error::ParseError && e != Error::OutOfMemory) return "error " + std::to_string(d.line) + ": " + d.message;
-    return "error " + std::to_string(d.line) + ": " + d.message;
-}
+std::string errorText(const ParseDiagnostic& d) { return "error " + std::to_string(d.line) + ": " + d.message; }
 
 }  // namespace
 
@@ -278,11 +275,11 @@ std::string parseExprTree(std::string_view text, bool component, std::initialize
     ParseDiagnostic d;
     LocalNames names(locals);
     auto begun = beginParse(s, text, "test.hvs", &d);
-    if (!begun) return errorText(d, begun.error());
+    if (!begun) return errorText(d);
     s.inComponentBody = component;
     s.locals = locals.size() ? &names : nullptr;
     auto expr = parseExpression(s);
-    if (!expr) return errorText(d, expr.error());
+    if (!expr) return errorText(d);
     if (s.current.kind != TokenKind::end) return "trailing " + std::string(s.current.text);
     return exprTree(*expr);
 }
@@ -293,12 +290,24 @@ std::string parseBodyTree(std::string_view text, bool component, std::initialize
     ParseDiagnostic d;
     LocalNames names(locals);
     auto begun = beginParse(s, text, "test.hvs", &d);
-    if (!begun) return errorText(d, begun.error());
+    if (!begun) return errorText(d);
     s.inComponentBody = component;
     s.locals = &names;
     auto body = parseBlock(s);
-    if (!body) return errorText(d, body.error());
+    if (!body) return errorText(d);
     return statementsTree(*body);
+}
+
+std::unique_ptr<ParsedScript> parseScript(std::string_view text, std::string_view fileName, bool foundation) {
+    auto p = std::make_unique<ParsedScript>();
+    p->text = text;
+    p->file = parseScriptFile(p->arena, p->text, fileName, p->diagnostic, foundation);
+    return p;
+}
+
+std::string parseOutcome(std::string_view text, std::string_view fileName, bool foundation) {
+    auto p = parseScript(text, fileName, foundation);
+    return p->file ? "ok" : errorText(p->diagnostic);
 }
 
 }  // namespace halvren::test

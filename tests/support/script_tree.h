@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "script/script_file.h"
 #include "script/syntax.h"
 
 namespace halvren::test {
@@ -16,5 +18,16 @@ std::string statementsTree(script::StatementList list);
 std::string parseExprTree(std::string_view text, bool component = false, std::initializer_list<std::string_view> locals = {});
 // Parses a function body given as "{ ... }" with the named locals declared.
 std::string parseBodyTree(std::string_view text, bool component = false, std::initializer_list<std::string_view> locals = {});
+
+// A whole file parsed, with the arena and the copy of the text it points into.
+struct ParsedScript {
+    script::Arena arena;
+    script::ParseDiagnostic diagnostic;
+    Result<script::ScriptFile> file = Error::Unexpected;
+    std::string text;
+};
+std::unique_ptr<ParsedScript> parseScript(std::string_view text, std::string_view fileName, bool foundation = false);
+// "error <line>: <message>" of a failed parse, or "ok".
+std::string parseOutcome(std::string_view text, std::string_view fileName, bool foundation = false);
 
 }  // namespace halvren::test
