@@ -140,26 +140,8 @@ bool runCommand(App& app, InputScript& script, const InputCommand& command, bool
         script.waitFrames = 1;
         return true;
     case 'd': pushPointer(app, arg, SDL_BUTTON_LEFT, {Step::down}); script.waitFrames = 1; return true;
-    case 'u': {
-        // An up step alone carries the click count 0.
-        const SDL_FPoint at = windowPoint(app, parseScriptPoint(arg));
-        SDL_Event motion{};
-        motion.type = SDL_EVENT_MOUSE_MOTION;
-        motion.motion.windowID = windowId(app);
-        motion.motion.x = at.x;
-        motion.motion.y = at.y;
-        SDL_PushEvent(&motion);
-        SDL_Event up{};
-        up.type = SDL_EVENT_MOUSE_BUTTON_UP;
-        up.button.windowID = windowId(app);
-        up.button.button = SDL_BUTTON_LEFT;
-        up.button.down = false;
-        up.button.clicks = 0;
-        up.button.x = at.x;
-        up.button.y = at.y;
-        SDL_PushEvent(&up);
-        return false;
-    }
+    // An up step alone carries the click count 0.
+    case 'u': pushPointer(app, arg, SDL_BUTTON_LEFT, {Step::up}); return false;
     case 'v': pushWheel(app, arg); script.waitFrames = 6; return true;
     case 's': script.shotPath = std::string(arg); return true;
     case 'S': app.windowShotPath = std::string(arg); return true;

@@ -85,19 +85,8 @@ std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
 Status startView(App& app, const CommandLineOptions& options, const std::optional<std::string>& startArea) {
     if (options.shotPath.empty()) SDL_HideCursor();
 
-    std::size_t index = 0;
-    if (!options.archive.empty()) {
-        std::optional<std::size_t> found = findLevelArchive(app.levelArchives, options.archive);
-        if (!found) {
-            logErrorf("archive not found: ", options.archive);
-            return Error::ArchiveNotFound;
-        }
-        index = *found;
-    }
-    app.viewer.archiveIndex = index;
-    HV_TRY(world::selectLevelView(app.gameView, index));
-    HV_TRY(openViewerArchive(app.viewer, app.renderer, app.dataFolder, app.levelArchives, index));
-    applyImageOption(app.viewer, app.renderer, options.image);
+    HV_TRY(startArchiveViewer(app.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
+    HV_TRY(world::selectLevelView(app.gameView, app.viewer.archiveIndex));
     app.scrollX = app.scrollY = 0.0f;
     if (options.level) togglePlayView(app);
 
