@@ -8,7 +8,7 @@ namespace halvren::data {
 namespace {
 
 using testing::BackgroundTileFixture;
-using testing::appendU32Le;
+using testing::putU32;
 using testing::writeBackground;
 
 TEST(Background, TilesLandAtTheirPlaces) {
@@ -44,10 +44,10 @@ TEST(Background, Errors) {
     for (int i = 36; i < 40; ++i) overflowOffset[i] = '\xFF';
     std::string wrapX = writeBackground(2, 1, {{0xFFFFFFFF, 0, 2, 1, {1, 2}}});
     std::string hugeTileCount = "bkg1";
-    appendU32Le(hugeTileCount, 0);
-    appendU32Le(hugeTileCount, 0x10000000);
-    appendU32Le(hugeTileCount, 1);
-    appendU32Le(hugeTileCount, 1);
+    putU32(hugeTileCount, 0);
+    putU32(hugeTileCount, 0x10000000);
+    putU32(hugeTileCount, 1);
+    putU32(hugeTileCount, 1);
     const Case cases[] = {
         {"width 8192", writeBackground(8192, 1, {}), Error::Unexpected},
         {"width 8193", writeBackground(8193, 1, {}), Error::BadTile},

@@ -28,7 +28,7 @@ struct LevelFolder {
 };
 
 std::string lightsOf(std::size_t count) {
-    testing::LightsSpec spec;
+    LevelLighting spec;
     for (std::size_t i = 0; i < count; ++i) spec.lights.push_back({{1, 2, 3}, {0.5f, 0.5f, 0.5f}, 300});
     spec.ambient = {0.1f, 0.2f, 0.3f};
     spec.directionalColor = {1, 1, 1};

@@ -16,7 +16,7 @@ constexpr const char* settings =
     "shadowIntensity=0.75\n";
 
 TEST(LightsFile, ReadsWhatTheWriterWrote) {
-    testing::LightsSpec spec;
+    LevelLighting spec;
     spec.lights = {{{1, 2, 3}, {0.5f, 0.5f, 0.5f}, 300}, {{-4, 5.5f, 6}, {1, 0, 0}, 12}};
     spec.ambient = {0.1f, 0.2f, 0.3f};
     spec.directionalColor = {1, 1, 1};

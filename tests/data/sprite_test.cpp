@@ -7,7 +7,7 @@
 namespace halvren::data {
 namespace {
 
-using testing::appendU32Le;
+using testing::putU32;
 using testing::rawFrame;
 using testing::runLengthFrame;
 using testing::SpriteFrameFixture;
@@ -121,13 +121,13 @@ TEST(Sprite, FrameTable) {
     std::string firstPastEnd = writeSprite({rawFrame(1, 1, 0, {1})});
     firstPastEnd[12] = static_cast<char>(firstPastEnd.size() + 1);
     std::string zeroFrames = "spr1";
-    appendU32Le(zeroFrames, 0);
-    appendU32Le(zeroFrames, 0);
-    appendU32Le(zeroFrames, 0);
+    putU32(zeroFrames, 0);
+    putU32(zeroFrames, 0);
+    putU32(zeroFrames, 0);
     std::string hugeCount = "spr1";
-    appendU32Le(hugeCount, 0);
-    appendU32Le(hugeCount, 0xFFFFFFFF);
-    appendU32Le(hugeCount, 16);
+    putU32(hugeCount, 0);
+    putU32(hugeCount, 0xFFFFFFFF);
+    putU32(hugeCount, 16);
     const Case cases[] = {
         {"shorter than 16 bytes", "spr1", Error::Truncated},
         {"wrong magic", std::string("spr2") + std::string(12, '\0'), Error::BadMagic},

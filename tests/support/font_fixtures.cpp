@@ -10,15 +10,15 @@ std::string writeBitmapFont(const std::map<std::uint8_t, GlyphFixture>& glyphs) 
     std::string area;
     for (const auto& [code, g] : glyphs) {
         offsets[code] = static_cast<std::uint32_t>(area.size());
-        appendU32Le(area, g.width);
-        appendU32Le(area, g.height);
+        putU32(area, g.width);
+        putU32(area, g.height);
         for (std::uint8_t b : g.extra) area.push_back(static_cast<char>(b));
         for (std::uint8_t v : g.values) area.push_back(static_cast<char>(v));
         while (area.size() % 4) area.push_back('\0');
     }
     std::string out = "CZC1";
-    appendU32Le(out, static_cast<std::uint32_t>(area.size()));
-    for (std::uint32_t o : offsets) appendU32Le(out, o);
+    putU32(out, static_cast<std::uint32_t>(area.size()));
+    for (std::uint32_t o : offsets) putU32(out, o);
     return out + area;
 }
 
@@ -27,7 +27,7 @@ std::string writeFontRects4096(const std::map<std::uint8_t, RectFixture4096>& re
     for (int code = 0; code < 256; ++code) {
         const auto it = rects.find(static_cast<std::uint8_t>(code));
         const RectFixture4096 r = it == rects.end() ? RectFixture4096{} : it->second;
-        for (std::int32_t v : {r.x, r.y, r.width, r.height}) appendU32Le(out, static_cast<std::uint32_t>(v));
+        for (std::int32_t v : {r.x, r.y, r.width, r.height}) putU32(out, static_cast<std::uint32_t>(v));
     }
     return out;
 }
@@ -37,7 +37,7 @@ std::string writeFontRects6144(const std::map<std::uint8_t, RectFixture6144>& re
     for (int code = 0; code < 256; ++code) {
         const auto it = rects.find(static_cast<std::uint8_t>(code));
         const RectFixture6144 r = it == rects.end() ? RectFixture6144{} : it->second;
-        for (std::int32_t v : {r.x0, r.y0, r.x1, r.y1, r.advance, r.offset}) appendU32Le(out, static_cast<std::uint32_t>(v));
+        for (std::int32_t v : {r.x0, r.y0, r.x1, r.y1, r.advance, r.offset}) putU32(out, static_cast<std::uint32_t>(v));
     }
     return out;
 }

@@ -4,15 +4,6 @@
 
 namespace halvren::testing {
 
-void appendU16Le(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void appendU32Le(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 void appendU16Be(std::string& out, std::uint16_t v) {
     out.push_back(static_cast<char>(v >> 8));
     out.push_back(static_cast<char>(v & 0xFF));
@@ -20,19 +11,19 @@ void appendU16Be(std::string& out, std::uint16_t v) {
 
 std::string u16Words(const std::vector<std::uint16_t>& words) {
     std::string out;
-    for (std::uint16_t w : words) appendU16Le(out, w);
+    for (std::uint16_t w : words) putU16(out, w);
     return out;
 }
 
 std::string writeSprite(const std::vector<SpriteFrameFixture>& frames) {
     std::string out = "spr1";
-    appendU32Le(out, 0);
-    appendU32Le(out, static_cast<std::uint32_t>(frames.size()));
+    putU32(out, 0);
+    putU32(out, static_cast<std::uint32_t>(frames.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(12 + 8 * frames.size());
     for (const SpriteFrameFixture& f : frames) {
-        appendU32Le(out, offset);
-        appendU16Le(out, static_cast<std::uint16_t>((f.width & 0x7FFF) | (f.raw ? 0x8000 : 0)));
-        appendU16Le(out, f.height);
+        putU32(out, offset);
+        putU16(out, static_cast<std::uint16_t>((f.width & 0x7FFF) | (f.raw ? 0x8000 : 0)));
+        putU16(out, f.height);
         offset += static_cast<std::uint32_t>(f.data.size());
     }
     for (const SpriteFrameFixture& f : frames) out += f.data;
@@ -42,8 +33,8 @@ std::string writeSprite(const std::vector<SpriteFrameFixture>& frames) {
 SpriteFrameFixture rawFrame(std::uint16_t width, std::uint16_t height, std::uint32_t key,
                             const std::vector<std::uint16_t>& pixels) {
     SpriteFrameFixture f{width, height, true, {}};
-    appendU32Le(f.data, key);
-    for (std::uint16_t p : pixels) appendU16Le(f.data, p);
+    putU32(f.data, key);
+    for (std::uint16_t p : pixels) putU16(f.data, p);
     return f;
 }
 
@@ -82,17 +73,17 @@ SpriteFrameFixture runLengthFrame(std::uint16_t width, std::uint16_t height, con
 
 std::string writeBackground(std::uint32_t width, std::uint32_t height, const std::vector<BackgroundTileFixture>& tiles) {
     std::string out = "bkg1";
-    appendU32Le(out, 0);
-    appendU32Le(out, static_cast<std::uint32_t>(tiles.size()));
-    appendU32Le(out, width);
-    appendU32Le(out, height);
+    putU32(out, 0);
+    putU32(out, static_cast<std::uint32_t>(tiles.size()));
+    putU32(out, width);
+    putU32(out, height);
     std::uint32_t offset = static_cast<std::uint32_t>(20 + 20 * tiles.size());
     for (const BackgroundTileFixture& t : tiles) {
-        appendU32Le(out, t.x);
-        appendU32Le(out, t.y);
-        appendU32Le(out, t.width);
-        appendU32Le(out, t.height);
-        appendU32Le(out, offset);
+        putU32(out, t.x);
+        putU32(out, t.y);
+        putU32(out, t.width);
+        putU32(out, t.height);
+        putU32(out, offset);
         offset += static_cast<std::uint32_t>(t.pixels.size() * 2);
     }
     for (const BackgroundTileFixture& t : tiles) out += u16Words(t.pixels);
@@ -101,8 +92,8 @@ std::string writeBackground(std::uint32_t width, std::uint32_t height, const std
 
 std::string writeDepthBuffer(std::uint32_t width, std::uint32_t height, const std::vector<std::uint16_t>& runs) {
     std::string out = "zbc1";
-    appendU32Le(out, width);
-    appendU32Le(out, height);
+    putU32(out, width);
+    putU32(out, height);
     out += u16Words(runs);
     return out;
 }

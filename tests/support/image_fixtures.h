@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/byte_writer.h"
+
 // Writers of Vardun's picture formats, byte for byte: `spr1` sprites, `bkg1`
 // backgrounds, `zbc1` depth buffers and 3DF textures.
 namespace halvren::testing {
 
-void appendU16Le(std::string& out, std::uint16_t v);
-void appendU32Le(std::string& out, std::uint32_t v);
 void appendU16Be(std::string& out, std::uint16_t v);
 std::string u16Words(const std::vector<std::uint16_t>& words);
 

@@ -82,9 +82,9 @@ std::string pathsText(const std::vector<PathSpec>& paths) {
     return out;
 }
 
-std::string lightsText(const LightsSpec& lights) {
+std::string lightsText(const data::LevelLighting& lights) {
     std::string out = "omniNo=" + std::to_string(lights.lights.size()) + "\n";
-    for (const LightSpec& light : lights.lights) {
+    for (const data::OmniLight& light : lights.lights) {
         out += "pos: " + triple(light.pos, " ") + " color: " + triple(light.color, ",") + " range: " +
                number(light.range) + "\n";
     }

@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/level_lights.h"
+
 // Writers of Vardun's level files, byte for byte, for tests and the sample game.
 namespace halvren::testing {
-
-// --- little-endian bytes ----------------------------------------------------
-
-// A uint32 length followed by the bytes.
 
 // --- walk maps ----------------------------------------------------------------
 
@@ -52,19 +50,7 @@ struct PathSpec {
 };
 std::string pathsText(const std::vector<PathSpec>& paths);
 
-struct LightSpec {
-    std::array<float, 3> pos{};
-    std::array<float, 3> color{};
-    float range = 0;
-};
-struct LightsSpec {
-    std::vector<LightSpec> lights;
-    std::array<float, 3> ambient{};
-    std::array<float, 3> directionalColor{};
-    std::array<float, 3> shadowLight{};
-    float shadowIntensity = 0;
-};
-std::string lightsText(const LightsSpec& lights);
+std::string lightsText(const data::LevelLighting& lights);
 
 // "key value" lines of background.cfg.
 std::string backgroundConfigText(const std::vector<std::pair<std::string, float>>& lines);

@@ -3,6 +3,12 @@
 #include "support/image_fixtures.h"
 
 namespace halvren::testing {
+namespace {
+
+struct ArchiveContents {
+    std::string archivePath;  // relative to the `dat` folder
+    std::vector<ArchiveFile> files;
+};
 
 std::vector<ArchiveContents> groupByArchive(const std::vector<SampleArchiveEntry>& entries) {
     std::vector<ArchiveContents> archives;
@@ -19,6 +25,8 @@ std::vector<ArchiveContents> groupByArchive(const std::vector<SampleArchiveEntry
     }
     return archives;
 }
+
+}  // namespace
 
 void writeSampleArchives(const std::string& datFolder, const std::vector<SampleArchiveEntry>& entries) {
     for (const ArchiveContents& archive : groupByArchive(entries)) {

@@ -8,14 +8,8 @@
 
 namespace halvren::testing {
 
-// The entries grouped by archive, in the order each archive first appears.
-struct ArchiveContents {
-    std::string archivePath;  // relative to the `dat` folder
-    std::vector<ArchiveFile> files;
-};
-std::vector<ArchiveContents> groupByArchive(const std::vector<SampleArchiveEntry>& entries);
-
-// Writes every archive under `datFolder`.
+// Writes every archive under `datFolder`, each holding its entries in order,
+// the archives in the order each first appears.
 void writeSampleArchives(const std::string& datFolder, const std::vector<SampleArchiveEntry>& entries);
 
 // A game folder laid out like an installed Vardun with the sample level in

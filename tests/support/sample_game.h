@@ -26,7 +26,8 @@ struct SampleGamePictures {
 };
 SampleGamePictures sampleGamePictures();
 
-// Every entry of every archive of the sample game, grouped by archive.
+// Every entry of every archive of the sample game; writeSampleArchives groups
+// them by archive.
 std::vector<SampleArchiveEntry> sampleGameEntries();
 
 // Writes the sample game into `folder` (its `dat` folder and archives).

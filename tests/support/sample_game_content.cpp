@@ -1,6 +1,5 @@
 #include "support/sample_game.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -142,16 +141,7 @@ std::vector<SampleArchiveEntry> sampleGameEntries() {
     entries.push_back({levelSprites, "sky.jpg", writeJpeg(80, 60, sky)});
     entries.push_back({level + "/other.dat", "guide.hro", "#include base_fighter.s\n"});
     for (SampleArchiveEntry& e : writeSampleLevelFiles(kSampleLevel, 640, 480)) entries.push_back(std::move(e));
-
-    // Group by archive, keeping the order within each.
-    std::vector<SampleArchiveEntry> grouped;
-    std::vector<std::string> archives;
-    for (const SampleArchiveEntry& e : entries)
-        if (std::find(archives.begin(), archives.end(), e.archivePath) == archives.end()) archives.push_back(e.archivePath);
-    for (const std::string& archive : archives)
-        for (SampleArchiveEntry& e : entries)
-            if (e.archivePath == archive) grouped.push_back(std::move(e));
-    return grouped;
+    return entries;
 }
 
 }  // namespace halvren::testing

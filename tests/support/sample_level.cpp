@@ -88,7 +88,7 @@ std::vector<SampleArchiveEntry> writeSampleLevelFiles(std::string_view levelName
     entries.push_back({other, level + ".ap", pathsText({{"patrol", {2, 1, 10, 1},
                                                          {{20, 12, 0, 0}, {84, 12, 1.5f, 0}, {84, 60, 3.1f, 0}}}})});
 
-    LightsSpec lights;
+    data::LevelLighting lights;
     lights.lights = {{{320, 240, 100}, {1, 0.9f, 0.7f}, 400}, {{50, 50, 80}, {0.2f, 0.2f, 0.6f}, 150}};
     lights.ambient = {0.3f, 0.3f, 0.35f};
     lights.directionalColor = {0.8f, 0.8f, 0.75f};
