@@ -161,7 +161,7 @@ void runPass(benchmark::State& state, MeasureTextFn measure, void* userData) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         layout.setPointerState({400, 300}, false);
-        layout.updateScrollContainers(false, {0, -30}, 1.0f / 60);
+        layout.updateScrollContainers({0, -30}, 1.0f / 60);
         layout.beginLayout();
         Tree tree{layout};
         tree.build(layout.scrollOffset(idOf("pane")).y);

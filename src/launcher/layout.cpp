@@ -319,7 +319,7 @@ void Layout::setPointerState(Vec2 position, bool) {
     }
 }
 
-void Layout::updateScrollContainers(bool, Vec2 delta, float) {
+void Layout::updateScrollContainers(Vec2 delta, float) {
     if (!ready_) return;
     // Each axis of the wheel goes to the innermost container under the pointer
     // that scrolls along it, in the topmost root that has one.

@@ -252,9 +252,9 @@ public:
     // Finds what lies under the pointer in the last finished frame.
     void setPointerState(Vec2 position, bool down);
     // Moves the innermost scroll container under the pointer by the wheel
-    // delta and keeps every position within its content. The time step would
-    // drive momentum, which only drag scrolling has; it is off here.
-    void updateScrollContainers(bool enableDragScrolling, Vec2 delta, float timeStep);
+    // delta and keeps every position within its content. There is no drag
+    // scrolling, so no momentum: the time step moves nothing by itself.
+    void updateScrollContainers(Vec2 delta, float timeStep);
 
     void beginLayout();
     void openElement(const ElementDeclaration& declaration);

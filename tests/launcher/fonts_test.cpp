@@ -214,14 +214,18 @@ struct Ink {
 
 class FontDrawTest : public FontsTest {
 protected:
-    Ink draw(std::string_view text, LauncherFont family, float size, float spacing, layout::Color color = {255, 255, 255, 255}) {
-        SDL_Surface* target = SDL_CreateSurface(200, 60, SDL_PIXELFORMAT_RGBA32);
+    Ink draw(std::string_view text, LauncherFont family, float size, float spacing,
+             layout::Color color = {255, 255, 255, 255}, float uiScale = 1) {
+        SDL_Surface* target = SDL_CreateSurface(static_cast<int>(200 * uiScale), static_cast<int>(60 * uiScale),
+                                                SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
+        SDL_SetRenderScale(r, uiScale, uiScale);
         // The atlas texture belongs to the suite's renderer: bake one for this one.
         auto atlas = std::make_unique<FontAtlas>();
-        EXPECT_TRUE(bakeLauncherFonts(*atlas, r, 1).ok());
+        EXPECT_TRUE(bakeLauncherFonts(*atlas, r, uiScale).ok());
+        if (uiScale == 2) lastGlyph_ = atlas->slots[1][5].glyphs[40];  // strong 19, 'H'
         drawLauncherText(*atlas, r, {10, 10, 180, 40}, text, family, size, spacing, color);
         SDL_RenderPresent(r);
         Ink ink;
@@ -242,7 +246,19 @@ protected:
         SDL_DestroySurface(target);
         return ink;
     }
+    PackedGlyph lastGlyph_;
 };
+
+TEST_F(FontDrawTest, AtDensityTwoGlyphQuadsAreHalfTheirAtlasSizeInLogicalPixels) {
+    const Ink one = draw("H", LauncherFont::strong, 19, 0);
+    const Ink two = draw("H", LauncherFont::strong, 19, 0, {255, 255, 255, 255}, 2);
+    ASSERT_GT(two.count, 0);
+    // Drawn at render scale 2, the glyph covers its atlas rectangle pixel for pixel.
+    EXPECT_LE(two.maxY - two.minY + 1, lastGlyph_.y1 - lastGlyph_.y0);
+    EXPECT_GE(two.maxY - two.minY + 1, lastGlyph_.y1 - lastGlyph_.y0 - 2);
+    EXPECT_NEAR(two.maxY - two.minY, 2 * (one.maxY - one.minY), 3);
+    EXPECT_NEAR(two.minX, 2 * one.minX, 2);
+}
 
 TEST_F(FontDrawTest, TextIsDrawnFromTheBoxTopAndBrokenTextDrawsNothing) {
     const Ink plain = draw("Hl", LauncherFont::strong, 19, 0, {255, 0, 0, 255});

@@ -424,7 +424,7 @@ protected:
     }
     void wheel(Vec2 at, Vec2 delta) {
         layout_.setPointerState(at, false);
-        layout_.updateScrollContainers(false, delta, 1.0f / 60);
+        layout_.updateScrollContainers(delta, 1.0f / 60);
     }
 };
 
