@@ -1,5 +1,7 @@
 #include "rules/rules.h"
 
+#include "base/program_state.h"
+
 namespace halvren::rules {
 
 namespace {
@@ -41,5 +43,10 @@ void resetRules() {
     s.projectMode = false;
     s.loaded = builtinRules();
 }
+
+namespace {
+// A reset keeps the generation going up, so caches built before it rebuild.
+const bool rulesReset = registerProgramStateReset(resetRules);
+}  // namespace
 
 }  // namespace halvren::rules
