@@ -127,13 +127,20 @@ Status runBatch(App& app, const CommandLineOptions& options) {
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 
     if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.viewLoaded) {
-        for (std::uint32_t i = 0; i < options.frames; ++i) {
-            HV_TRY(drawOneFrame(app));
-            HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
-            HV_TRY(ui::saveFramePng(app, path));
-            if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
-        }
-        return {};
+        ui::FramePngSeries series;
+        auto run = [&]() -> Status {
+            for (std::uint32_t i = 0; i < options.frames; ++i) {
+                HV_TRY(drawOneFrame(app));
+                HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
+                HV_TRY(series.save(app, std::move(path)));
+                if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
+            }
+            return {};
+        };
+        // A write that failed came before whatever failed while it ran.
+        Status ran = run();
+        HV_TRY(series.finish());
+        return ran;
     }
     HV_TRY(drawOneFrame(app));
     return ui::saveFramePng(app, output);
