@@ -1,11 +1,15 @@
 // mixAudio with 20 playing sounds, in the device's 1024-frame chunks. The
-// "x_realtime" counter is output frames per second divided by 44,100.
+// "x_realtime" counter is output frames per second divided by 44,100 (the
+// target is 1,000); the reference is the floor of any mixer: adding 20 blocks
+// of already resampled float frames, scaled, into the output.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "data/sound/mixer.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -41,14 +45,26 @@ void BM_MixAudio20Voices(benchmark::State& state) {
     }
     const std::size_t frames = static_cast<std::size_t>(state.range(0));
     std::vector<float> out(frames * 2);
+    std::vector<std::vector<float>> blocks(20, std::vector<float>(frames * 2, 0.25f));
+    halvren::bench::SideBySide timing;
     for (auto _ : state) {
-        mixAudio(mixer, out.data(), out.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+        timing.measured([&] {
+            mixAudio(mixer, out.data(), out.size());
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        });
+        timing.reference([&] {
+            std::fill(out.begin(), out.end(), 0.0f);
+            for (const std::vector<float>& block : blocks) {
+                for (std::size_t i = 0; i < out.size(); ++i) out[i] += block[i] * 0.05f;
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        });
     }
-    const double totalFrames = static_cast<double>(state.iterations()) * static_cast<double>(frames);
-    state.counters["frames_per_s"] = benchmark::Counter(totalFrames, benchmark::Counter::kIsRate);
-    state.counters["x_realtime"] = benchmark::Counter(totalFrames / 44100.0, benchmark::Counter::kIsRate);
+    timing.report(state, 1, 1e-6, "us");
+    const double blockSeconds = state.counters["ours_us"].value * 1e-6;
+    state.counters["x_realtime"] = blockSeconds > 0 ? static_cast<double>(frames) / 44100.0 / blockSeconds : 0.0;
 }
 BENCHMARK(BM_MixAudio20Voices)->Arg(1024)->Arg(1470);
 

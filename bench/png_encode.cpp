@@ -1,16 +1,19 @@
-// PNG encoding of whole frames at several zlib levels and strategies, and the
+// PNG encoding of whole frames beside the compressor it uses, and the
 // throughput of a --frames run (draw, read back, encode, write).
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <SDL3/SDL.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
 #include "data/image/png_writer.h"
 #include "app/session.h"
 #include "base/fs.h"
+#include "side_by_side.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,32 +41,71 @@ std::vector<std::uint8_t> syntheticFrame(std::uint32_t width, std::uint32_t heig
     return pixels;
 }
 
+// The filter bytes and rows exactly as the encoder compresses them.
+std::vector<std::uint8_t> filteredRows(const std::vector<std::uint8_t>& pixels, std::uint32_t width,
+                                       std::uint32_t height) {
+    const std::size_t rowBytes = std::size_t{width} * 4;
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), pixels.begin() + std::ptrdiff_t(y * rowBytes),
+                    pixels.begin() + std::ptrdiff_t((y + 1) * rowBytes));
+    }
+    return rows;
+}
+
+// encodePng beside libdeflate level 1 over the same filtered bytes (the ratio),
+// with zlib level 1's time and size over them for the size bound. The second
+// argument 1 encodes with one PngEncoder kept across frames, as a --frames
+// run does; 0 calls encodePng, which sets up its buffers each time.
 void encodeFrame(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0));
     const auto height = width * 3 / 4;
-    const int level = static_cast<int>(state.range(1));
-    const int strategy = static_cast<int>(state.range(2));
     const std::vector<std::uint8_t> pixels = syntheticFrame(width, height);
+    const std::vector<std::uint8_t> rows = filteredRows(pixels, width, height);
+
+    libdeflate_compressor* reference = libdeflate_alloc_compressor(1);
+    std::vector<std::uint8_t> referenceOut(libdeflate_zlib_compress_bound(reference, rows.size()));
+    std::vector<Bytef> zlibOut(compressBound(static_cast<uLong>(rows.size())));
+    uLongf zlibSize = static_cast<uLongf>(zlibOut.size());
+    auto zlibStart = std::chrono::steady_clock::now();
+    compress2(zlibOut.data(), &zlibSize, rows.data(), static_cast<uLong>(rows.size()), 1);
+    const double zlibMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - zlibStart).count();
+
+    const bool reused = state.range(1) != 0;
+    data::PngEncoder encoder;
+    bench::SideBySide timing;
     std::size_t size = 0;
     for (auto _ : state) {
         data::StringWriter writer;
         writer.bytes.reserve(pixels.size());
-        if (!data::encodePng(writer, {width, height, pixels}, {level, strategy})) state.SkipWithError("encode");
-        size = writer.bytes.size();
+        timing.measured([&] {
+            if (reused) {
+                auto png = encoder.encode({width, height, pixels});
+                if (!png) state.SkipWithError("encode");
+                else size = png->size();
+            } else {
+                if (!data::encodePng(writer, {width, height, pixels}, {1})) state.SkipWithError("encode");
+                size = writer.bytes.size();
+            }
+        });
         benchmark::DoNotOptimize(writer.bytes.data());
+        timing.reference([&] {
+            std::size_t n = libdeflate_zlib_compress(reference, rows.data(), rows.size(), referenceOut.data(),
+                                                     referenceOut.size());
+            benchmark::DoNotOptimize(n);
+        });
     }
+    libdeflate_free_compressor(reference);
+    timing.report(state, 1, 1e-3, "ms");
+    // The PNG's bytes beyond the zlib stream: signature and three chunk frames.
+    constexpr double pngOverhead = 8 + 25 + 12 + 12;
+    state.counters["zlib1_ms"] = zlibMs;
     state.counters["bytes"] = static_cast<double>(size);
+    state.counters["size_vs_zlib1"] = (static_cast<double>(size) - pngOverhead) / static_cast<double>(zlibSize);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixels.size()));
 }
-
-void encodeArguments(benchmark::internal::Benchmark* b) {
-    for (int width : {640, 2560}) {
-        for (int level : {1, 3, 6}) b->Args({width, level, Z_DEFAULT_STRATEGY});
-        b->Args({width, 1, Z_RLE});
-        b->Args({width, 1, Z_FILTERED});
-    }
-}
-BENCHMARK(encodeFrame)->Apply(encodeArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeFrame)->ArgsProduct({{640, 2560}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // One --frames run of 30 frames at a supersampling factor, headless.
 void framesRun(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "script/lexer.h"
 #include "script/parser.h"
 #include "script/script_file.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -25,18 +26,31 @@ std::string generatedSource(int functions) {
     return text;
 }
 
+std::size_t lexAll(const std::string& text) {
+    halvren::script::LexerState lexer{text, 0, 1, 0};
+    std::size_t count = 0;
+    for (;;) {
+        auto token = halvren::script::nextToken(lexer);
+        if (!token || token->kind == halvren::script::TokenKind::end) break;
+        ++count;
+    }
+    return count;
+}
+
+// Parse and lexer rates of one text, measured in the same iterations.
+void reportRates(benchmark::State& state, const halvren::bench::SideBySide& timing, std::size_t bytes) {
+    timing.report(state, 1, 1e-3, "ms");
+    const double parseMs = state.counters["ours_ms"].value;
+    const double lexMs = state.counters["ref_ms"].value;
+    if (parseMs <= 0 || lexMs <= 0) return;
+    state.counters["parse_MBps"] = static_cast<double>(bytes) / 1e6 / (parseMs * 1e-3);
+    state.counters["lex_MBps"] = static_cast<double>(bytes) / 1e6 / (lexMs * 1e-3);
+    state.counters["rate_vs_lexer"] = lexMs / parseMs;
+}
+
 void lexOnly(benchmark::State& state) {
     const std::string text = generatedSource(5000);
-    for (auto _ : state) {
-        halvren::script::LexerState lexer{text, 0, 1, 0};
-        std::size_t count = 0;
-        for (;;) {
-            auto token = halvren::script::nextToken(lexer);
-            if (!token || token->kind == halvren::script::TokenKind::end) break;
-            ++count;
-        }
-        benchmark::DoNotOptimize(count);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(lexAll(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(lexOnly)->Unit(benchmark::kMillisecond);
@@ -44,7 +58,10 @@ BENCHMARK(lexOnly)->Unit(benchmark::kMillisecond);
 void parseFunctions(benchmark::State& state) {
     using namespace halvren::script;
     const std::string text = generatedSource(5000);
+    halvren::bench::SideBySide timing;
     for (auto _ : state) {
+        timing.reference([&] { benchmark::DoNotOptimize(lexAll(text)); });
+        timing.measured([&] {
         Arena arena;
         ParserState s(arena);
         ParseDiagnostic diagnostic;
@@ -59,8 +76,9 @@ void parseFunctions(benchmark::State& state) {
             ++count;
         }
         benchmark::DoNotOptimize(count);
+        });
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    reportRates(state, timing, text.size());
 }
 BENCHMARK(parseFunctions)->Unit(benchmark::kMillisecond);
 
@@ -85,14 +103,18 @@ std::string generatedProject(int units) {
 void parseProject(benchmark::State& state) {
     using namespace halvren::script;
     const std::string text = generatedProject(4000);
+    halvren::bench::SideBySide timing;
     for (auto _ : state) {
-        Arena arena;
-        ParseDiagnostic diagnostic;
-        auto file = parseScriptFile(arena, text, "bench.hvs", diagnostic);
-        if (!file) state.SkipWithError(diagnostic.message.c_str());
-        benchmark::DoNotOptimize(file);
+        timing.reference([&] { benchmark::DoNotOptimize(lexAll(text)); });
+        timing.measured([&] {
+            Arena arena;
+            ParseDiagnostic diagnostic;
+            auto file = parseScriptFile(arena, text, "bench.hvs", diagnostic);
+            if (!file) state.SkipWithError(diagnostic.message.c_str());
+            benchmark::DoNotOptimize(file);
+        });
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    reportRates(state, timing, text.size());
 }
 BENCHMARK(parseProject)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "app/frame.h"
+#include "ui/frame_png.h"
 #include "world/save_game.h"
 #include "world/world_tick.h"
 
@@ -121,12 +122,20 @@ Status runBatch(App& app, const CommandLineOptions& options) {
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 
     if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.viewLoaded) {
-        for (std::uint32_t i = 0; i < options.frames; ++i) {
-            HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
-            HV_TRY(renderFrame(app, FrameRequest{false, path}));
-            if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
-        }
-        return {};
+        ui::FramePngSeries series;
+        auto run = [&]() -> Status {
+            for (std::uint32_t i = 0; i < options.frames; ++i) {
+                HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
+                HV_TRY(renderFrame(app, FrameRequest{}));
+                HV_TRY(series.save(app.renderer, std::move(path)));
+                if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
+            }
+            return {};
+        };
+        // A write that failed came before whatever failed while it ran.
+        Status ran = run();
+        HV_TRY(series.finish());
+        return ran;
     }
     return renderFrame(app, FrameRequest{false, output});
 }

@@ -4,9 +4,10 @@
 #include <SDL3/SDL.h>
 
 #include <cstring>
-#include <vector>
+#include <exception>
 
 #include "data/image/png_writer.h"
+#include "base/fs.h"
 #include "base/log.h"
 
 namespace halvren::ui {
@@ -28,6 +29,31 @@ SDL_Surface* readWholeTarget(SDL_Renderer* renderer) {
     return surface;
 }
 
+// The frame read back into the encoder's rows.
+Status readFrameInto(SDL_Renderer* renderer, data::PngEncoder& encoder) {
+    platform::SurfaceHandle read{readFrameRgba(renderer)};
+    if (!read) {
+        logSdlError();
+        return Error::Sdl;
+    }
+    SDL_Surface* rgba = read.get();
+    if (rgba->w <= 0 || rgba->h <= 0) return Error::EmptyImage;
+    const auto width = static_cast<std::uint32_t>(rgba->w);
+    const auto height = static_cast<std::uint32_t>(rgba->h);
+    HV_TRY(encoder.prepare(width, height));
+    const std::size_t rowBytes = std::size_t{width} * 4;
+    const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(encoder.row(y), source + std::size_t(y) * static_cast<std::size_t>(rgba->pitch), rowBytes);
+    }
+    return {};
+}
+
+Status writeEncoded(data::PngEncoder& encoder, const std::string& path) {
+    HV_TRY_ASSIGN(std::string_view png, encoder.finish());
+    return fs::writeFileAtomic(path, png);
+}
+
 }  // namespace
 
 SDL_Surface* readFrameRgba(SDL_Renderer* renderer) {
@@ -40,28 +66,30 @@ SDL_Surface* readFrameRgba(SDL_Renderer* renderer) {
 }
 
 Status saveFramePng(SDL_Renderer* renderer, const std::string& path) {
-    platform::SurfaceHandle read{readFrameRgba(renderer)};
-    if (!read) {
-        logSdlError();
-        return Error::Sdl;
-    }
-    SDL_Surface* rgba = read.get();
-    if (rgba->w <= 0 || rgba->h <= 0) return Error::EmptyImage;
-    const auto width = static_cast<std::uint32_t>(rgba->w);
-    const auto height = static_cast<std::uint32_t>(rgba->h);
-    const std::size_t rowBytes = std::size_t{width} * 4;
-    std::vector<std::uint8_t> pixels;
+    data::PngEncoder encoder;
+    HV_TRY(readFrameInto(renderer, encoder));
+    return writeEncoded(encoder, path);
+}
+
+FramePngSeries::~FramePngSeries() { (void)finish(); }
+
+Status FramePngSeries::save(SDL_Renderer* renderer, std::string path) {
+    // The encoder's rows are free again only once the last write is done.
+    HV_TRY(finish());
+    HV_TRY(readFrameInto(renderer, encoder_));
     try {
-        pixels.resize(rowBytes * height);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        writer_ = std::thread([this, path] { written_ = writeEncoded(encoder_, path); });
+    } catch (const std::exception&) {
+        return writeEncoded(encoder_, path);  // no thread: write it here
     }
-    const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(pixels.data() + y * rowBytes, source + std::size_t(y) * static_cast<std::size_t>(rgba->pitch),
-                    rowBytes);
-    }
-    return data::writePngFile(path, {width, height, pixels});
+    return {};
+}
+
+Status FramePngSeries::finish() {
+    if (writer_.joinable()) writer_.join();
+    Status result = written_;
+    written_ = {};
+    return result;
 }
 
 }  // namespace halvren::ui

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
+#include "data/image/png_writer.h"
 #include "base/result.h"
 
 struct SDL_Renderer;
@@ -17,5 +19,27 @@ Status saveFramePng(SDL_Renderer* renderer, const std::string& path);
 // The whole current render target as an RGBA (ABGR8888) surface, whatever
 // the viewport and the render scale; null on failure (SDL's error is set).
 SDL_Surface* readFrameRgba(SDL_Renderer* renderer);
+
+// Saves a series of frames, each encoded and written on a thread of its own
+// while the caller draws the next. The pixels are read back and copied out
+// before save() returns, so every file holds what one-by-one saving writes.
+class FramePngSeries {
+public:
+    FramePngSeries() = default;
+    ~FramePngSeries();  // waits for the last write
+    FramePngSeries(const FramePngSeries&) = delete;
+    FramePngSeries& operator=(const FramePngSeries&) = delete;
+
+    // Reads the frame back now and starts its write; answers the read-back's
+    // error, or that of the previous write (nothing more is written then).
+    Status save(SDL_Renderer* renderer, std::string path);
+    // Waits for the write in flight and answers its result.
+    Status finish();
+
+private:
+    data::PngEncoder encoder_;
+    std::thread writer_;
+    Status written_;
+};
 
 }  // namespace halvren::ui

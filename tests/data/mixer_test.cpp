@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace halvren::data {
 namespace {
@@ -140,6 +143,125 @@ TEST(Mixer, SoundsEndingInOnePassAreAllMixedAndRemoved) {
     ASSERT_EQ(mixer.playing.size(), 1u);
     EXPECT_EQ(mixer.playing[0].id, last);
     EXPECT_DOUBLE_EQ(mixer.playing[0].position, 3.0);
+}
+
+// The mixing rule frame by frame, as plainly as it reads, for comparing the
+// mixer's bits against.
+void referenceMix(Mixer& mixer, float* out, std::size_t sampleCount) {
+    std::fill(out, out + sampleCount, 0.0f);
+    const std::size_t frames = sampleCount / 2;
+    for (std::size_t i = 0; i < mixer.playing.size();) {
+        PlayingSound& p = mixer.playing[i];
+        const auto c = static_cast<std::size_t>(p.category);
+        const float g = mixer.categoryMuted[c] ? 0.0f : mixer.masterVolume * mixer.categoryVolume[c];
+        const Sound& sound = *p.sound;
+        const std::uint64_t n = sound.channels == 0 ? 0 : sound.sampleCount() / sound.channels;
+        const auto remove = [&] {
+            mixer.playing[i] = mixer.playing.back();
+            mixer.playing.pop_back();
+        };
+        if (n == 0) {
+            remove();
+            continue;
+        }
+        const float a = g * p.gain * (1.0f / 32768.0f);
+        const double step = static_cast<double>(sound.sampleRate) / static_cast<double>(mixer.outputRate);
+        const float left = a * (std::isnan(1.0f - p.pan) ? 1.0f : std::min(1.0f, 1.0f - p.pan));
+        const float right = a * (std::isnan(1.0f + p.pan) ? 1.0f : std::min(1.0f, 1.0f + p.pan));
+        const double length = static_cast<double>(n);
+        bool ended = false;
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (!(p.position < length) || p.position < 0) {
+                if (!p.loop) {
+                    ended = true;
+                    break;
+                }
+                p.position = std::fmod(p.position, length);
+                if (p.position < 0) p.position = std::fmod(p.position + length, length);
+            }
+            const auto i0 = static_cast<std::uint64_t>(p.position);
+            const float frac = static_cast<float>(p.position - static_cast<double>(i0));
+            std::uint64_t i1 = i0 + 1;
+            if (i1 >= n) i1 = p.loop ? 0 : i0;
+            const std::uint64_t ch = sound.channels == 1 ? 1 : 2;
+            const float l0 = sound.samples[ch * i0], l1 = sound.samples[ch * i1];
+            const float r0 = sound.samples[ch * i0 + ch - 1], r1 = sound.samples[ch * i1 + ch - 1];
+            if (ch == 1) {
+                const float v = l0 + (l1 - l0) * frac;
+                out[2 * f] += v * left;
+                out[2 * f + 1] += v * right;
+            } else {
+                out[2 * f] += (l0 + (l1 - l0) * frac) * left;
+                out[2 * f + 1] += (r0 + (r1 - r0) * frac) * right;
+            }
+            p.position += step;
+        }
+        if (ended) {
+            remove();
+        } else {
+            ++i;
+        }
+    }
+    for (std::size_t k = 0; k < sampleCount; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
+}
+
+Sound noise(std::size_t frames, std::uint32_t channels, std::uint32_t rate, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::int16_t> samples(frames * channels);
+    for (std::int16_t& v : samples) v = static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
+    return makeSound(std::move(samples), channels, rate);
+}
+
+// Every output bit and every position match the frame-by-frame rule, block
+// after block: the rates whose steps are exact in binary and those whose are
+// not, sounds that end or wrap inside a block, odd block sizes, and positions
+// set from outside.
+TEST(Mixer, MixesBitForBitLikeTheFrameByFrameRule) {
+    std::vector<Sound> sounds;
+    for (std::uint32_t rate : {11025u, 22050u, 44100u, 48000u, 8000u, 32000u}) {
+        for (std::uint32_t channels : {1u, 2u}) {
+            for (std::size_t frames : {std::size_t{1}, std::size_t{2}, std::size_t{300}, std::size_t{5000}}) {
+                sounds.push_back(noise(frames, channels, rate, static_cast<unsigned>(sounds.size())));
+            }
+        }
+    }
+    struct Setup {
+        const char* name;
+        bool loop;
+        double startPosition;
+    };
+    for (const Setup& setup : {Setup{"looping", true, 0.0}, Setup{"once", false, 0.0},
+                               Setup{"looping from an inexact position", true, 0.1},
+                               Setup{"looping from before the start", true, -7.25},
+                               Setup{"once from past the end", false, 1e9}}) {
+        Mixer ours;
+        Mixer reference;
+        for (Mixer* m : {&ours, &reference}) {
+            m->categoryVolume[static_cast<std::size_t>(SoundCategory::music)] = 0.7f;
+            m->categoryMuted[static_cast<std::size_t>(SoundCategory::voice)] = true;
+            for (std::size_t k = 0; k < sounds.size(); ++k) {
+                const float pan = k % 7 == 6 ? std::numeric_limits<float>::quiet_NaN()
+                                             : static_cast<float>(static_cast<int>(k % 7) - 3) / 3.0f;
+                const auto category = static_cast<SoundCategory>(k % 3);
+                ASSERT_TRUE(startSound(*m, category, sounds[k], 0.02f, pan, setup.loop).ok());
+                m->playing.back().position = setup.startPosition;
+            }
+        }
+        std::vector<float> a, b;
+        for (std::size_t block : {std::size_t{1024}, std::size_t{37}, std::size_t{1470}, std::size_t{1}, std::size_t{4096}}) {
+            a.assign(2 * block, 0.0f);
+            b.assign(2 * block, 0.0f);
+            mixAudio(ours, a.data(), a.size());
+            referenceMix(reference, b.data(), b.size());
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << setup.name << ", block " << block;
+            ASSERT_EQ(ours.playing.size(), reference.playing.size()) << setup.name;
+            for (std::size_t k = 0; k < ours.playing.size(); ++k) {
+                EXPECT_EQ(ours.playing[k].id, reference.playing[k].id);
+                EXPECT_EQ(std::memcmp(&ours.playing[k].position, &reference.playing[k].position, sizeof(double)), 0)
+                    << setup.name << ", sound " << ours.playing[k].id;
+            }
+        }
+    }
 }
 
 TEST(Mixer, BlocksJoinWithoutAGap) {

@@ -1,5 +1,6 @@
 #include "data/archive/asset_roots.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/fs.h"
@@ -15,12 +16,18 @@ constexpr std::string_view packageAssetsPrefix = "src/assets/";
 constexpr std::size_t packageNameLimit = 272;
 constexpr std::size_t folderPathLimit = 256;
 
-std::optional<AssetLocation> findInArchives(ArchivesRoot& root, std::string_view logicalPath) {
-    auto mapped = mapLogicalPath(logicalPath);
+// The logical path folded to lower case once per lookup; a path too long for
+// it cannot fit an archive's or a package's entry name anyway.
+constexpr std::size_t loweredLimit = 512;
+
+std::optional<AssetLocation> findInArchives(ArchivesRoot& root, std::string_view logicalPath,
+                                            std::string_view lowered) {
+    MappedBuffers buffers;
+    auto mapped = mapLogicalPathInto(logicalPath, lowered, buffers);
     if (!mapped) return std::nullopt;
     auto archive = openArchiveCached(root, mapped->archivePath);
     if (!archive || *archive == nullptr) return std::nullopt;
-    const DatEntry* entry = (*archive)->findEntry(mapped->entryName);
+    const DatEntry* entry = (*archive)->findEntry(mapped->entryName, hashNoCase(mapped->entryName));
     if (!entry) return std::nullopt;
     AssetLocation location;
     location.kind = AssetLocationKind::archive;
@@ -40,11 +47,14 @@ std::optional<AssetLocation> findInFolder(const FolderRoot& root, std::string_vi
     return location;
 }
 
-std::optional<AssetLocation> findInPackage(const PackageRoot& root, std::string_view logicalPath) {
+std::optional<AssetLocation> findInPackage(const PackageRoot& root, std::string_view lowered) {
     if (!root.package) return std::nullopt;
-    std::string name = text::cat(packageAssetsPrefix, logicalPath);
-    if (name.size() > packageNameLimit) return std::nullopt;
-    const PackageArchiveEntry* entry = root.package->findEntry(name);
+    if (packageAssetsPrefix.size() + lowered.size() > packageNameLimit) return std::nullopt;
+    char buffer[packageNameLimit];
+    std::memcpy(buffer, packageAssetsPrefix.data(), packageAssetsPrefix.size());
+    std::memcpy(buffer + packageAssetsPrefix.size(), lowered.data(), lowered.size());
+    const std::string_view name(buffer, packageAssetsPrefix.size() + lowered.size());
+    const PackageArchiveEntry* entry = root.package->findEntry(name, hashNoCase(name));
     if (!entry) return std::nullopt;
     AssetLocation location;
     location.kind = AssetLocationKind::package;
@@ -57,7 +67,7 @@ std::optional<AssetLocation> findInPackage(const PackageRoot& root, std::string_
 
 Result<const DatArchive*> openArchiveCached(ArchivesRoot& root, std::string_view relativePath) {
     for (const CachedArchive& cached : root.cache) {
-        if (text::equalsNoCase(cached.path, relativePath)) {
+        if (equalsNoCaseWide(cached.path, relativePath)) {
             return cached.opened ? cached.archive.get() : nullptr;
         }
     }
@@ -77,13 +87,25 @@ Result<const DatArchive*> openArchiveCached(ArchivesRoot& root, std::string_view
 }
 
 std::optional<AssetLocation> findAsset(AssetRoots& roots, std::string_view logicalPath) {
-    if (logicalPath.find('\0') != std::string_view::npos) return std::nullopt;
+    char buffer[loweredLimit];
+    const bool foldable = logicalPath.size() <= loweredLimit;
+    if (foldable) {
+        if (!foldLowerAscii(logicalPath, buffer)) return std::nullopt;
+    } else if (logicalPath.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view lowered(buffer, foldable ? logicalPath.size() : 0);
     for (AssetRoot& root : roots.roots) {
-        std::optional<AssetLocation> found;
-        if (auto* archives = std::get_if<ArchivesRoot>(&root)) found = findInArchives(*archives, logicalPath);
-        else if (auto* folder = std::get_if<FolderRoot>(&root)) found = findInFolder(*folder, logicalPath);
-        else if (auto* package = std::get_if<PackageRoot>(&root)) found = findInPackage(*package, logicalPath);
-        if (found) return found;
+        // No location is built for a root that misses.
+        if (auto* archives = std::get_if<ArchivesRoot>(&root)) {
+            if (!foldable) continue;
+            if (auto found = findInArchives(*archives, logicalPath, lowered)) return found;
+        } else if (auto* folder = std::get_if<FolderRoot>(&root)) {
+            if (auto found = findInFolder(*folder, logicalPath)) return found;
+        } else if (auto* package = std::get_if<PackageRoot>(&root)) {
+            if (!foldable) continue;
+            if (auto found = findInPackage(*package, lowered)) return found;
+        }
     }
     return std::nullopt;
 }

@@ -65,6 +65,11 @@ const DatEntry* DatArchive::findEntry(std::string_view name) const {
     return found ? &entries[*found] : nullptr;
 }
 
+const DatEntry* DatArchive::findEntry(std::string_view name, std::uint64_t hash) const {
+    auto found = index.find(name, hash);
+    return found ? &entries[*found] : nullptr;
+}
+
 Result<DatArchive> openDatArchive(const std::string& folder, std::string_view relativePath) {
     if (!isSafeRelativePath(relativePath)) return Error::BadPathName;
     DatArchive archive;

@@ -40,6 +40,8 @@ struct DatArchive {
     // The first entry, in directory order, whose name equals `name` ASCII
     // case-insensitively; null when none.
     const DatEntry* findEntry(std::string_view name) const;
+    // The same with hashNoCase(name) computed by the caller.
+    const DatEntry* findEntry(std::string_view name, std::uint64_t hash) const;
 };
 
 // Opens `relativePath` under the folder (Vardun's `dat` folder), retrying a

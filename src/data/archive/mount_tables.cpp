@@ -1,6 +1,7 @@
 #include "data/archive/mount_tables.h"
 
 #include <array>
+#include <cstring>
 
 #include "base/text.h"
 #include "data/archive/safe_path.h"
@@ -80,12 +81,55 @@ bool equalsPathNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<MappedPath> fitted(MappedPath mapped) {
-    if (mapped.archivePath.size() > mappedTextLimit || mapped.entryName.size() > mappedTextLimit) return std::nullopt;
-    return mapped;
+// Text appended into a fixed buffer; one that does not fit spoils the whole.
+class BoundedText {
+public:
+    explicit BoundedText(char* buffer) : buffer_(buffer) {}
+    void append(std::string_view text) {
+        if (text.size() > mappedTextLimit - size_) {
+            fits_ = false;
+            return;
+        }
+        std::memcpy(buffer_ + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    // `text` with every '/' written as '\'.
+    void appendBackslashed(std::string_view text) {
+        const std::size_t start = size_;
+        append(text);
+        if (!fits_) return;
+        for (std::size_t i = start; i < size_; ++i) {
+            if (buffer_[i] == '/') buffer_[i] = '\\';
+        }
+    }
+    void appendTemplate(std::string_view entryTemplate, std::string_view level) {
+        std::size_t pos = 0;
+        while (pos < entryTemplate.size()) {
+            std::size_t mark = entryTemplate.find("{l}", pos);
+            if (mark == std::string_view::npos) {
+                append(entryTemplate.substr(pos));
+                return;
+            }
+            append(entryTemplate.substr(pos, mark - pos));
+            append(level);
+            pos = mark + 3;
+        }
+    }
+    bool fits() const { return fits_; }
+    std::string_view view() const { return {buffer_, size_}; }
+
+private:
+    char* buffer_;
+    std::size_t size_ = 0;
+    bool fits_ = true;
+};
+
+std::optional<MappedView> finished(const BoundedText& archive, const BoundedText& entry) {
+    if (!archive.fits() || !entry.fits()) return std::nullopt;
+    return MappedView{archive.view(), entry.view()};
 }
 
-std::optional<MappedPath> mapLevelPath(std::string_view path) {
+std::optional<MappedView> mapLevelPath(std::string_view path, std::string_view lowered, MappedBuffers& buffers) {
     std::string_view afterPrefix = path.substr(levelsPrefix.size());
     std::size_t slash = afterPrefix.find('/');
     if (slash == std::string_view::npos || slash == 0) return std::nullopt;
@@ -93,32 +137,47 @@ std::optional<MappedPath> mapLevelPath(std::string_view path) {
     // The level name becomes a folder under `dat`.
     if (!isSafePathComponent(level)) return std::nullopt;
     std::string_view rest = afterPrefix.substr(slash + 1);
+    const std::size_t restStart = levelsPrefix.size() + slash + 1;
     for (const LevelRow& row : levelRows) {
         bool fits = row.prefix ? text::startsWith(rest, row.name) : rest == row.name;
         if (!fits) continue;
-        MappedPath mapped;
-        mapped.archivePath = text::cat(level, "/", row.archiveFile);
-        mapped.entryName = expandTemplate(row.entryTemplate, level);
-        appendReplacing(mapped.entryName, rest.substr(row.name.size()), '/', '\\');
-        return fitted(std::move(mapped));
+        BoundedText archive(buffers.archivePath);
+        archive.append(level);
+        archive.append("/");
+        archive.append(row.archiveFile);
+        BoundedText entry(buffers.entryName);
+        entry.appendTemplate(row.entryTemplate, lowered.substr(levelsPrefix.size(), slash));
+        entry.appendBackslashed(lowered.substr(restStart + row.name.size()));
+        return finished(archive, entry);
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<MappedPath> mapLogicalPath(std::string_view path) {
-    if (path.size() > levelsPrefix.size() && text::startsWith(path, levelsPrefix)) return mapLevelPath(path);
+std::optional<MappedView> mapLogicalPathInto(std::string_view path, std::string_view lowered,
+                                             MappedBuffers& buffers) {
+    if (path.size() > levelsPrefix.size() && text::startsWith(path, levelsPrefix)) {
+        return mapLevelPath(path, lowered, buffers);
+    }
     for (const CommonRow& row : commonRows) {
         if (!text::startsWith(path, row.prefix)) continue;
         if (!row.suffix.empty() && !text::endsWithNoCase(path, row.suffix)) continue;
-        MappedPath mapped;
-        mapped.archivePath = std::string(row.archive);
-        mapped.entryName = std::string(row.entryTemplate);
-        appendReplacing(mapped.entryName, path.substr(row.prefix.size()), '/', '\\');
-        return fitted(std::move(mapped));
+        BoundedText archive(buffers.archivePath);
+        archive.append(row.archive);
+        BoundedText entry(buffers.entryName);
+        entry.append(row.entryTemplate);
+        entry.appendBackslashed(lowered.substr(row.prefix.size()));
+        return finished(archive, entry);
     }
     return std::nullopt;
+}
+
+std::optional<MappedPath> mapLogicalPath(std::string_view path) {
+    MappedBuffers buffers;
+    auto mapped = mapLogicalPathInto(path, path, buffers);
+    if (!mapped) return std::nullopt;
+    return MappedPath{std::string(mapped->archivePath), std::string(mapped->entryName)};
 }
 
 std::optional<std::string> logicalPathOfEntry(std::string_view archivePath, std::string_view entryName) {

@@ -20,6 +20,22 @@ constexpr std::size_t mappedTextLimit = 256;
 // safe path component.
 std::optional<MappedPath> mapLogicalPath(std::string_view logicalPath);
 
+// The caller's buffers of a mapping made without allocating.
+struct MappedBuffers {
+    char archivePath[mappedTextLimit];
+    char entryName[mappedTextLimit];
+};
+struct MappedView {
+    std::string_view archivePath;
+    std::string_view entryName;
+};
+
+// mapLogicalPath into the caller's buffers, with the entry name taken from
+// `loweredPath` (the same path folded to ASCII lower case, as the archive
+// index compares it): the rows are still matched against `logicalPath`.
+std::optional<MappedView> mapLogicalPathInto(std::string_view logicalPath, std::string_view loweredPath,
+                                             MappedBuffers& buffers);
+
 // The logical path of an archive entry; nothing when no row fits.
 std::optional<std::string> logicalPathOfEntry(std::string_view archivePath, std::string_view entryName);
 

@@ -1,45 +1,85 @@
 #include "data/archive/name_index.h"
 
+#include <cstring>
+
 #include "base/text.h"
 
 namespace halvren::data {
 
-std::uint64_t hashNoCase(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(text::lowerAscii(c));
-        hash *= 1099511628211ull;
+namespace {
+
+using wide::lowerWord;
+using wide::loadTail;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
+bool foldLowerAscii(std::string_view text, char* out) {
+    std::uint64_t zero = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        const std::uint64_t word = wide::load(text.data() + i);
+        zero |= (word - wide::ones) & ~word & wide::highBits;
+        const std::uint64_t lowered = lowerWord(word);
+        std::memcpy(out + i, &lowered, 8);
     }
-    return hash;
+    bool clean = zero == 0;
+    for (; i < text.size(); ++i) {
+        clean = clean && text[i] != '\0';
+        out[i] = text::lowerAscii(text[i]);
+    }
+    return clean;
+}
+
+std::uint64_t hashNoCase(std::string_view name) {
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ name.size();
+    const char* p = name.data();
+    std::size_t left = name.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = mix(h, lowerWord(word));
+    }
+    if (left > 0) h = mix(h, lowerWord(loadTail(p, left)));
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
 }
 
 void NoCaseIndex::build(const std::vector<std::string_view>& names) {
     names_ = names;
     std::size_t capacity = 16;
     while (capacity < names.size() * 2) capacity *= 2;
-    slots_.assign(capacity, empty);
+    slots_.assign(capacity, Slot{empty, 0});
     mask_ = capacity - 1;
     for (std::uint32_t i = 0; i < names.size(); ++i) {
-        std::uint64_t slot = hashNoCase(names[i]) & mask_;
+        const std::uint64_t hash = hashNoCase(names[i]);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::uint64_t slot = hash & mask_;
         for (;;) {
-            std::uint32_t held = slots_[slot];
-            if (held == empty) {
-                slots_[slot] = i;
+            const Slot held = slots_[slot];
+            if (held.position == empty) {
+                slots_[slot] = Slot{i, tag};
                 break;
             }
-            if (text::equalsNoCase(names_[held], names[i])) break;  // the first one stays
+            if (held.tag == tag && equalsNoCaseWide(names_[held.position], names[i])) break;  // the first one stays
             slot = (slot + 1) & mask_;
         }
     }
 }
 
-std::optional<std::uint32_t> NoCaseIndex::find(std::string_view name) const {
+std::optional<std::uint32_t> NoCaseIndex::find(std::string_view name, std::uint64_t hash) const {
     if (slots_.empty()) return std::nullopt;
-    std::uint64_t slot = hashNoCase(name) & mask_;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::uint64_t slot = hash & mask_;
     for (;;) {
-        std::uint32_t held = slots_[slot];
-        if (held == empty) return std::nullopt;
-        if (text::equalsNoCase(names_[held], name)) return held;
+        const Slot held = slots_[slot];
+        if (held.position == empty) return std::nullopt;
+        if (held.tag == tag && equalsNoCaseWide(names_[held.position], name)) return held.position;
         slot = (slot + 1) & mask_;
     }
 }

@@ -67,6 +67,11 @@ const PackageArchiveEntry* PackageArchive::findEntry(std::string_view name) cons
     return found ? &entries[*found] : nullptr;
 }
 
+const PackageArchiveEntry* PackageArchive::findEntry(std::string_view name, std::uint64_t hash) const {
+    auto found = index.find(name, hash);
+    return found ? &entries[*found] : nullptr;
+}
+
 const PackageArchiveEntry* PackageArchive::findEntryExact(std::string_view name) const {
     for (const PackageArchiveEntry& entry : entries) {
         if (entry.name == name) return &entry;

@@ -40,6 +40,8 @@ struct PackageArchive {
     // The first entry, in directory order, whose whole name equals `name`
     // ASCII case-insensitively; null when none.
     const PackageArchiveEntry* findEntry(std::string_view name) const;
+    // The same with hashNoCase(name) computed by the caller.
+    const PackageArchiveEntry* findEntry(std::string_view name, std::uint64_t hash) const;
     // The first entry whose name is exactly `name` (the manifest lookup).
     const PackageArchiveEntry* findEntryExact(std::string_view name) const;
 };

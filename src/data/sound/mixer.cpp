@@ -1,6 +1,7 @@
 #include "data/sound/mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 
@@ -18,42 +19,143 @@ float sideGain(float a, float towardSide) {
     return a * factor;
 }
 
+// One output frame exactly as the mixing rule reads: wrap or end, then the
+// interpolated frame. False when a non-looping sound has ended.
+template <int Channels>
+bool mixFrame(const PlayingSound& playing, const std::int16_t* samples, std::uint64_t n, double& position,
+              float leftGain, float rightGain, float* out) {
+    const double length = static_cast<double>(n);
+    if (!(position < length)) {
+        if (!playing.loop) return false;
+        position = std::fmod(position, length);
+        if (position < 0) position = std::fmod(position + length, length);
+    } else if (position < 0) {
+        if (!playing.loop) return false;
+        position = std::fmod(std::fmod(position, length) + length, length);
+    }
+    std::uint64_t i0 = static_cast<std::uint64_t>(position);
+    double f = position - static_cast<double>(i0);
+    std::uint64_t i1 = i0 + 1;
+    if (i1 >= n) i1 = playing.loop ? 0 : i0;
+    const float frac = static_cast<float>(f);
+    if constexpr (Channels == 1) {
+        float s0 = samples[i0];
+        float s1 = samples[i1];
+        float s = s0 + (s1 - s0) * frac;
+        out[0] += s * leftGain;
+        out[1] += s * rightGain;
+    } else {
+        float l0 = samples[2 * i0];
+        float l1 = samples[2 * i1];
+        float r0 = samples[2 * i0 + 1];
+        float r1 = samples[2 * i1 + 1];
+        out[0] += (l0 + (l1 - l0) * frac) * leftGain;
+        out[1] += (r0 + (r1 - r0) * frac) * rightGain;
+    }
+    return true;
+}
+
+// Positions in fixed point: when the step and the position are multiples of
+// 2^-bits and every position stays below 2^(52 - bits), each double sum of the
+// rule is exact, so p + j × step in integers gives the same positions, the
+// same indices and the same fractions without a chain of double additions.
+struct FixedPoint {
+    int bits = 0;
+    std::int64_t step = 0;
+    bool usable = false;
+};
+
+FixedPoint fixedPointOf(double step, std::uint64_t n) {
+    FixedPoint fixed;
+    if (n >= (std::uint64_t{1} << 40) || !(step >= 0) || step > 65536.0) return fixed;
+    fixed.bits = 52 - static_cast<int>(std::bit_width(n + 1)) - 1;
+    const double scaled = std::ldexp(step, fixed.bits);
+    if (scaled != std::trunc(scaled) || scaled >= 0x1p51) return fixed;
+    fixed.step = static_cast<std::int64_t>(scaled);
+    fixed.usable = true;
+    return fixed;
+}
+
+// Frames mixed per pass through the scratch rows.
+constexpr std::size_t runFrames = 256;
+
+// Interpolates `Count` gathered frames and adds them to the output.
+template <int Channels, std::size_t Count>
+inline void addFrames(const float* a0, const float* a1, const float* b0, const float* b1, const float* frac,
+                      float leftGain, float rightGain, float* out) {
+    for (std::size_t j = 0; j < Count; ++j) {
+        if constexpr (Channels == 1) {
+            const float s = a0[j] + (a1[j] - a0[j]) * frac[j];
+            out[2 * j] += s * leftGain;
+            out[2 * j + 1] += s * rightGain;
+        } else {
+            out[2 * j] += (a0[j] + (a1[j] - a0[j]) * frac[j]) * leftGain;
+            out[2 * j + 1] += (b0[j] + (b1[j] - b0[j]) * frac[j]) * rightGain;
+        }
+    }
+}
+
+// `count` frames whose positions p + j × step (fixed point) all lie in
+// [0, n − 1), so that frame i0 + 1 exists and nothing wraps: the samples are
+// gathered first, then interpolated and added in loops without branches that
+// the compiler vectorises. The float operations are those of mixFrame.
+template <int Channels>
+void mixRun(const std::int16_t* samples, std::int64_t p, const FixedPoint& fixed, float leftGain, float rightGain,
+            float* out, std::size_t count) {
+    float a0[runFrames], a1[runFrames], b0[runFrames], b1[runFrames], frac[runFrames];
+    const std::int64_t mask = (std::int64_t{1} << fixed.bits) - 1;
+    const double unit = std::ldexp(1.0, -fixed.bits);
+    for (std::size_t j = 0; j < count; ++j, p += fixed.step) {
+        const auto i0 = static_cast<std::size_t>(p >> fixed.bits);
+        frac[j] = static_cast<float>(static_cast<double>(p & mask) * unit);
+        if constexpr (Channels == 1) {
+            a0[j] = samples[i0];
+            a1[j] = samples[i0 + 1];
+        } else {
+            a0[j] = samples[2 * i0];
+            a1[j] = samples[2 * i0 + 2];
+            b0[j] = samples[2 * i0 + 1];
+            b1[j] = samples[2 * i0 + 3];
+        }
+    }
+    // Groups of four frames with a fixed inner count, which GCC vectorises at
+    // -O2 too; the rest frame by frame.
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) addFrames<Channels, 4>(a0 + j, a1 + j, b0 + j, b1 + j, frac + j, leftGain, rightGain, out + 2 * j);
+    for (; j < count; ++j) addFrames<Channels, 1>(a0 + j, a1 + j, b0 + j, b1 + j, frac + j, leftGain, rightGain, out + 2 * j);
+}
+
 // Mixes one sound into the block; false when it ended and must be removed.
 template <int Channels>
 bool mixOne(PlayingSound& playing, std::uint64_t n, double step, float leftGain, float rightGain, float* out,
             std::size_t frames) {
     const std::int16_t* samples = playing.sound->samples.data();
-    const double length = static_cast<double>(n);
+    const FixedPoint fixed = fixedPointOf(step, n);
     double position = playing.position;
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        if (!(position < length)) {
-            if (!playing.loop) return false;
-            position = std::fmod(position, length);
-            if (position < 0) position = std::fmod(position + length, length);
-        } else if (position < 0) {
-            if (!playing.loop) return false;
-            position = std::fmod(std::fmod(position, length) + length, length);
+    std::size_t frame = 0;
+    while (frame < frames) {
+        if (fixed.usable && position >= 0) {
+            const double scaled = std::ldexp(position, fixed.bits);
+            const auto limit = static_cast<std::int64_t>(n - 1) << fixed.bits;
+            if (scaled == std::trunc(scaled) && scaled < static_cast<double>(limit)) {
+                const auto p = static_cast<std::int64_t>(scaled);
+                // Frames j with p + j × step < limit.
+                std::size_t count = frames - frame;
+                if (fixed.step > 0) {
+                    const auto fit = static_cast<std::uint64_t>((limit - p + fixed.step - 1) / fixed.step);
+                    if (fit < count) count = static_cast<std::size_t>(fit);
+                }
+                if (count > runFrames) count = runFrames;
+                mixRun<Channels>(samples, p, fixed, leftGain, rightGain, out + 2 * frame, count);
+                position = std::ldexp(static_cast<double>(p + static_cast<std::int64_t>(count) * fixed.step),
+                                      -fixed.bits);
+                frame += count;
+                continue;
+            }
         }
-        std::uint64_t i0 = static_cast<std::uint64_t>(position);
-        double f = position - static_cast<double>(i0);
-        std::uint64_t i1 = i0 + 1;
-        if (i1 >= n) i1 = playing.loop ? 0 : i0;
-        const float frac = static_cast<float>(f);
-        if constexpr (Channels == 1) {
-            float s0 = samples[i0];
-            float s1 = samples[i1];
-            float s = s0 + (s1 - s0) * frac;
-            out[2 * frame] += s * leftGain;
-            out[2 * frame + 1] += s * rightGain;
-        } else {
-            float l0 = samples[2 * i0];
-            float l1 = samples[2 * i1];
-            float r0 = samples[2 * i0 + 1];
-            float r1 = samples[2 * i1 + 1];
-            out[2 * frame] += (l0 + (l1 - l0) * frac) * leftGain;
-            out[2 * frame + 1] += (r0 + (r1 - r0) * frac) * rightGain;
-        }
+        if (!mixFrame<Channels>(playing, samples, n, position, leftGain, rightGain, out + 2 * frame)) return false;
         position += step;
+        ++frame;
     }
     playing.position = position;
     return true;

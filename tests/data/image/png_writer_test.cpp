@@ -8,6 +8,7 @@
 
 #include "base/fs.h"
 #include "support/png_reference.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace halvren::data {
@@ -73,18 +74,64 @@ TEST(PngWriter, OnePixelImageHasTheFixedLayout) {
     EXPECT_EQ(inflateAll(stream, 5), std::string("\0\x0a\x14\x1e\x28", 5));
 }
 
-TEST(PngWriter, EveryCompressionSettingInflatesToTheFilteredRows) {
+TEST(PngWriter, EveryCompressionLevelInflatesToTheFilteredRows) {
     const std::vector<std::uint8_t> pixels{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 3 × 1
-    for (int level : {0, 1, 6, 9}) {
-        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, Z_HUFFMAN_ONLY}) {
-            StringWriter writer;
-            ASSERT_TRUE(encodePng(writer, {1, 3, pixels}, {level, strategy}));
-            std::vector<Chunk> chunks = chunksOf(writer.bytes);
-            ASSERT_EQ(chunks.size(), 3u);
-            std::string expected("\0\1\2\3\4\0\5\6\7\x08\0\x09\x0a\x0b\x0c", 15);
-            EXPECT_EQ(inflateAll(chunks[1].data, expected.size()), expected) << level << " " << strategy;
-        }
+    for (int level : {0, 1, 6, 9, 12}) {
+        StringWriter writer;
+        ASSERT_TRUE(encodePng(writer, {1, 3, pixels}, {level}));
+        std::vector<Chunk> chunks = chunksOf(writer.bytes);
+        ASSERT_EQ(chunks.size(), 3u);
+        EXPECT_EQ(std::uint8_t(chunks[1].data[0]), 0x78) << level;
+        EXPECT_EQ(std::uint8_t(chunks[1].data[1]), 0x9C) << level;
+        std::string expected("\0\1\2\3\4\0\5\6\7\x08\0\x09\x0a\x0b\x0c", 15);
+        EXPECT_EQ(inflateAll(chunks[1].data, expected.size()), expected) << level;
     }
+    StringWriter writer;
+    Status status = encodePng(writer, {1, 3, pixels}, {13});
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), Error::BadArgs);
+}
+
+// One encoder through frames of changing sizes writes what a fresh encoder
+// writes for each: the rows of a larger frame never leak into a smaller one.
+TEST(PngWriter, ReusedEncoderMatchesAFreshOneAcrossFrameSizes) {
+    struct Case {
+        std::uint32_t width, height;
+        std::uint8_t seed;
+    };
+    PngEncoder reused;
+    for (const Case& c : {Case{64, 48, 1}, Case{64, 48, 2}, Case{7, 3, 3}, Case{64, 48, 4}, Case{1, 1, 5}}) {
+        std::vector<std::uint8_t> pixels(std::size_t{c.width} * c.height * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * c.seed + i / 97);
+        auto again = reused.encode({c.width, c.height, pixels});
+        ASSERT_TRUE(again.ok());
+        StringWriter fresh;
+        ASSERT_TRUE(encodePng(fresh, {c.width, c.height, pixels}));
+        EXPECT_EQ(std::string(*again), fresh.bytes) << c.width << "x" << c.height << " #" << int(c.seed);
+
+        std::vector<Chunk> chunks = chunksOf(fresh.bytes);
+        ASSERT_EQ(chunks.size(), 3u);
+        std::string filtered;
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            filtered.push_back('\0');
+            filtered.append(reinterpret_cast<const char*>(pixels.data()) + std::size_t{y} * c.width * 4, c.width * 4);
+        }
+        EXPECT_EQ(inflateAll(chunks[1].data, filtered.size()), filtered);
+    }
+}
+
+// pngcheck reads the file's chunk layout, CRCs, zlib header and Adler-32.
+TEST(PngWriter, PngcheckAcceptsAFrame) {
+    if (!fs::exists("/usr/bin/pngcheck")) GTEST_SKIP() << "pngcheck is not installed";
+    testing::TempDir dir;
+    std::vector<std::uint8_t> pixels(std::size_t{640} * 480 * 4);
+    std::mt19937 random(11);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 3 == 0 ? std::uint8_t(random()) : std::uint8_t(i >> 12);
+    const std::string path = dir.file("frame.png");
+    ASSERT_TRUE(writePngFile(path, {640, 480, pixels}));
+    testing::ProgramRun check = testing::runProgram("/usr/bin/pngcheck", {"-v", path});
+    EXPECT_EQ(check.exitCode, 0) << check.stdoutText << check.stderrText;
+    EXPECT_NE(check.stdoutText.find("No errors detected"), std::string::npos) << check.stdoutText;
 }
 
 TEST(PngWriter, RefusesImagesNoDecoderAccepts) {
