@@ -6,7 +6,7 @@
 #include "classic/classic_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto texts = halvren::app::readNumberedTexts(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (texts) (void)halvren::app::editionLanguageOf(*texts);
+    auto texts = halvren::classic::readNumberedTexts(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (texts) (void)halvren::classic::editionLanguageOf(*texts);
     return 0;
 }
