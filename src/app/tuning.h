@@ -48,11 +48,23 @@ struct TuningEntry {
     TunableValue value;
 };
 
-// 32-bit FNV-1a: the hash every tunable name is stored and looked up by.
+// The hash every tunable name is stored and looked up by: eight bytes at a
+// time (the byte assembly compiles to one load), usable at compile time.
 constexpr std::uint32_t tunableNameHash(std::string_view name) {
-    std::uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    auto word = [&](std::size_t at, std::size_t count) {
+        std::uint64_t w = 0;
+        for (std::size_t k = 0; k < count; ++k) w |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[at + k])) << (8 * k);
+        return w;
+    };
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        h = (h ^ word(i, 8)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    h = (h ^ word(i, name.size() - i)) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return static_cast<std::uint32_t>(h);
 }
 
 // A fixed name with its hash worked out once, for the readers in hot paths:
