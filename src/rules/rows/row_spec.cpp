@@ -155,19 +155,17 @@ void writeAdjust(std::string& out, const AdjustValue& v) {
         out += ")";
         first = false;
     }
+    // The literal 2147483648 does not exist: the lowest constant is written
+    // as a difference that reads back.
+    constexpr std::int32_t lowest = -2147483647 - 1;
     if (first) {
-        writeInt(out, v.constant);
+        out += v.constant == lowest ? "-2147483647 - 1" : std::to_string(v.constant);
         return;
     }
     if (v.constant == 0) return;
-    auto bits = static_cast<std::uint32_t>(v.constant);
-    if (v.constant < 0) {
-        out += " - ";
-        out += std::to_string(0u - bits);
-    } else {
-        out += " + ";
-        out += std::to_string(bits);
-    }
+    if (v.constant == lowest) out += " - 2147483647 - 1";
+    else if (v.constant < 0) out += " - " + std::to_string(-v.constant);
+    else out += " + " + std::to_string(v.constant);
 }
 
 void writeWord(std::string& out, const RowWordTable& table, std::int32_t number) {
