@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tuning.h"
+#include "rules/row_load.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/setting_row.h"
@@ -128,6 +129,16 @@ TEST_F(RulesTest, ResetFreesTheLoadAndForgetsTheStore) {
     EXPECT_EQ(ruleValue(ValueKey::crit_pm, 0), 1200);
     EXPECT_EQ(rulesBuilder().lists[static_cast<std::size_t>(RuleSlot::Value)].count, 0u);
     EXPECT_EQ(activeRules().view<ValueRow>().rows, builtinValueRows().rows);
+}
+
+TEST_F(RulesTest, TunablesAsText) {
+    ASSERT_TRUE(app::setTunable("grid_mode", app::TunableValue::ofInt(2)));
+    ASSERT_TRUE(app::setTunable("zoom_speed", app::TunableValue::ofFloat(0.5f)));
+    ASSERT_TRUE(app::setTunable("gravity", app::TunableValue::ofFloat(3.0f)));
+    ASSERT_TRUE(app::setTunable("attack_flame_col", app::TunableValue::ofColor({255, 160, 0})));
+    std::string out;
+    ASSERT_TRUE(writeTunables(out));
+    EXPECT_EQ(out, "grid_mode int 2\nzoom_speed float 0.5\ngravity float 3.0\nattack_flame_col rgb 255 160 0\n");
 }
 
 }  // namespace
