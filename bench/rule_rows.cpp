@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rules.h"

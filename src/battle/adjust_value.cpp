@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 
 namespace halvren::battle {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/setting_row.h"

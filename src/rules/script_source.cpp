@@ -113,7 +113,7 @@ Status writeNode(std::string& sink, const ExprNode& node) {
             return writeCallArguments(sink, node.ops.call.args, node.ops.call.named);
         case ExprKind::classicOp:
             sink += "classic::";
-            sink += classic::classicOpName(node.ops.classicOp.op);
+            sink += script::classicOpName(node.ops.classicOp.op);
             return writeCallArguments(sink, node.ops.classicOp.args, {});
         case ExprKind::unary:
             sink += node.ops.unary.op == script::UnaryOp::negate ? "-" : "!";

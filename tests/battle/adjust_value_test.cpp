@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 
 namespace halvren::battle {
 namespace {

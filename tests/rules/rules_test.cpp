@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 #include "rules/row_load.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
