@@ -1,4 +1,5 @@
 #include "app/frame.h"
+#include "platform/sdl_handles.h"
 
 #include <SDL3/SDL.h>
 
@@ -16,13 +17,6 @@ namespace halvren::app {
 
 namespace {
 
-struct SurfaceOwner {
-    SDL_Surface* surface = nullptr;
-    ~SurfaceOwner() {
-        if (surface) SDL_DestroySurface(surface);
-    }
-};
-
 // Maps the frame through the gamma table; a failed read-back skips it.
 void applyGamma(App& app) {
     if (std::fabs(app.gamma.value - 100.0f) < 0.5f) return;
@@ -30,9 +24,9 @@ void applyGamma(App& app) {
         buildGammaTable(app.gamma.value, app.gamma.table);
         app.gamma.tableSource = app.gamma.value;
     }
-    SurfaceOwner frame{ui::readFrameRgba(app.renderer)};
-    if (!frame.surface) return;
-    SDL_Surface* s = frame.surface;
+    platform::SurfaceHandle frame{ui::readFrameRgba(app.renderer)};
+    if (!frame) return;
+    SDL_Surface* s = frame.get();
     for (int y = 0; y < s->h; ++y) {
         auto* row = static_cast<std::uint8_t*>(s->pixels) + std::size_t(y) * static_cast<std::size_t>(s->pitch);
         for (int x = 0; x < s->w; ++x) {

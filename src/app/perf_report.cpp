@@ -1,5 +1,7 @@
 #include "app/perf_report.h"
 
+#include "base/program_state.h"
+
 #include <SDL3/SDL_timer.h>
 
 #include <cstdio>
@@ -32,6 +34,10 @@ PerfCounters& perfCounters() {
     static PerfCounters counters;
     return counters;
 }
+
+namespace {
+const bool perfReset = registerProgramStateReset([] { perfCounters() = PerfCounters{}; });
+}  // namespace
 
 void addPerfTime(PerfPhase phase, std::uint64_t ticks) { perfCounters().phases[static_cast<std::size_t>(phase)] += ticks; }
 

@@ -1,5 +1,7 @@
 #include "classic/classic_texts.h"
 
+#include "base/program_state.h"
+
 #include <new>
 
 #include "base/text.h"
@@ -18,6 +20,8 @@ CurrentTexts& currentTexts() {
     static CurrentTexts state;
     return state;
 }
+
+const bool textsReset = registerProgramStateReset([] { currentTexts() = CurrentTexts{}; });
 
 }  // namespace
 

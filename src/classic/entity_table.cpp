@@ -1,5 +1,7 @@
 #include "classic/entity_table.h"
 
+#include "base/program_state.h"
+
 #include <memory>
 #include <new>
 
@@ -19,6 +21,11 @@ Current& current() {
     static Current state;
     return state;
 }
+
+const bool entityTableReset = registerProgramStateReset([] {
+    current() = Current{};
+    data::nextRowCacheGeneration();
+});
 
 std::string_view fileStem(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");

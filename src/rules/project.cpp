@@ -1,5 +1,7 @@
 #include "rules/project.h"
 
+#include "base/program_state.h"
+
 #include "base/fs.h"
 #include "data/archive/game_folders.h"
 #include "rules/rules.h"
@@ -12,6 +14,8 @@ std::unique_ptr<LoadedProject>& current() {
     static std::unique_ptr<LoadedProject> project;
     return project;
 }
+
+const bool projectReset = registerProgramStateReset([] { current().reset(); });
 
 Result<std::string> openFolder(const std::string& path) {
     if (!fs::exists(path)) return Error::FileNotFound;

@@ -8,6 +8,7 @@
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/setting_row.h"
+#include "base/program_state.h"
 #include "rules/rows/value_row.h"
 
 namespace halvren::rules {
@@ -114,5 +115,10 @@ Result<std::string_view> keepRulesSource(std::string text) {
 
 RulesBuilder& rulesBuilder() { return state().builder; }
 ExtraRulesBuilder& extraRulesBuilder() { return state().extraBuilder; }
+
+namespace {
+// A reset keeps the generation going up, so caches built before it rebuild.
+const bool rulesReset = registerProgramStateReset(resetRules);
+}  // namespace
 
 }  // namespace halvren::rules

@@ -1,4 +1,5 @@
 #include "ui/frame_png.h"
+#include "platform/sdl_handles.h"
 
 #include <SDL3/SDL.h>
 
@@ -11,13 +12,6 @@
 namespace halvren::ui {
 
 namespace {
-
-struct SurfaceOwner {
-    SDL_Surface* surface = nullptr;
-    ~SurfaceOwner() {
-        if (surface) SDL_DestroySurface(surface);
-    }
-};
 
 // Reads the whole target: the viewport and the scale only limit drawing.
 SDL_Surface* readWholeTarget(SDL_Renderer* renderer) {
@@ -46,12 +40,12 @@ SDL_Surface* readFrameRgba(SDL_Renderer* renderer) {
 }
 
 Status saveFramePng(SDL_Renderer* renderer, const std::string& path) {
-    SurfaceOwner read{readFrameRgba(renderer)};
-    if (!read.surface) {
+    platform::SurfaceHandle read{readFrameRgba(renderer)};
+    if (!read) {
         logSdlError();
         return Error::Sdl;
     }
-    SDL_Surface* rgba = read.surface;
+    SDL_Surface* rgba = read.get();
     if (rgba->w <= 0 || rgba->h <= 0) return Error::EmptyImage;
     const auto width = static_cast<std::uint32_t>(rgba->w);
     const auto height = static_cast<std::uint32_t>(rgba->h);

@@ -1,5 +1,7 @@
 #include "ui/ui_assets.h"
 
+#include "base/program_state.h"
+
 #include <new>
 
 #include <stb_image.h>
@@ -31,6 +33,8 @@ ProgramWide& programWide() {
     static ProgramWide state;
     return state;
 }
+
+const bool programWideResets = registerProgramStateReset([] { programWide() = ProgramWide{}; });
 
 data::AssetRoots archivesRoots(const std::string& datFolder) {
     data::AssetRoots roots;

@@ -1,5 +1,7 @@
 #include "app/config/tuning.h"
 
+#include "base/program_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -150,6 +152,10 @@ TuningTable& tuningTable() {
     static TuningTable table;
     return table;
 }
+
+namespace {
+const bool tuningReset = registerProgramStateReset([] { tuningTable().clear(); });
+}  // namespace
 
 Status setTunable(std::string_view name, const TunableValue& value) { return tuningTable().put(name, value); }
 std::optional<std::size_t> lookupTunable(TunableKey key) { return tuningTable().lookup(key); }

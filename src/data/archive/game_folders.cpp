@@ -1,5 +1,7 @@
 #include "data/archive/game_folders.h"
 
+#include "base/program_state.h"
+
 namespace halvren::data {
 
 namespace {
@@ -13,6 +15,11 @@ ModsFolders& modsSlot() {
     static ModsFolders folders;
     return folders;
 }
+
+const bool gameFoldersReset = registerProgramStateReset([] {
+    vardunSlot().reset();
+    modsSlot() = ModsFolders{};
+});
 
 }  // namespace
 

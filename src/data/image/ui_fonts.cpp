@@ -1,5 +1,7 @@
 #include "data/image/ui_fonts.h"
 
+#include "base/program_state.h"
+
 namespace halvren::data {
 
 namespace {
@@ -13,6 +15,8 @@ Loaded& loaded() {
     static Loaded state;
     return state;
 }
+
+const bool uiFontsReset = registerProgramStateReset([] { loaded() = Loaded{}; });
 
 }  // namespace
 
