@@ -53,9 +53,7 @@ TEST_F(TuningTest, LineSyntax) {
         EXPECT_EQ(entries[0].name, "x") << c.line;
         const TunableValue& v = entries[0].value;
         EXPECT_EQ(v.kind, c.value.kind) << c.line;
-        EXPECT_EQ(v.intValue, c.value.intValue) << c.line;
-        EXPECT_EQ(v.floatValue, c.value.floatValue) << c.line;
-        EXPECT_EQ(v.color, c.value.color) << c.line;
+        EXPECT_EQ(v.payload, c.value.payload) << c.line;
     }
 }
 
@@ -64,7 +62,7 @@ TEST_F(TuningTest, RepeatedNameKeepsFirstPositionAndNamesAreCaseSensitive) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].name, "x");
     EXPECT_EQ(entries[1].value.kind, TunableKind::floatValue);
-    EXPECT_EQ(entries[1].value.floatValue, 2.5f);
+    EXPECT_EQ(entries[1].value.asFloat(), 2.5f);
     EXPECT_EQ(entries[2].name, "X");
 
     ASSERT_TRUE(setTunable("speed", TunableValue::ofInt(3)));
@@ -123,7 +121,7 @@ TEST_F(TuningTest, ReadTuningFile) {
     broken.pop_back();
     game.write("adjust.kdt", broken);
     readTuningFile(game.path());
-    EXPECT_TRUE(tuningTable().entries().empty());
+    EXPECT_EQ(tuningTable().size(), 0u);
 }
 
 TEST_F(TuningTest, SizeLimit) {
@@ -140,6 +138,50 @@ TEST_F(TuningTest, SizeLimit) {
     game.write("adjust.kdt", fileOfSize(1048575));
     readTuningFile(game.path());
     EXPECT_TRUE(lookupTunable("a"));
+}
+
+TEST_F(TuningTest, PutKeepsFirstPlaceAndLastValue) {
+    ASSERT_TRUE(setTunable("before", TunableValue::ofInt(1)));
+    ASSERT_TRUE(setTunable("zoom_speed", TunableValue::ofFloat(0.1f)));
+    ASSERT_TRUE(setTunable("Zoom_speed", TunableValue::ofInt(7)));
+    ASSERT_TRUE(setTunable("zoom_speed", TunableValue::ofInt(2)));
+    const TuningTable& table = tuningTable();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table.nameAt(1), "zoom_speed");
+    EXPECT_EQ(table.valueAt(1), TunableValue::ofInt(2));
+    EXPECT_EQ(table.nameAt(2), "Zoom_speed");
+    EXPECT_EQ(tunableInt("Zoom_speed", 0), 7);
+    // A key with its hash worked out at compile time finds the same entry.
+    static constexpr TunableKey kZoom{"zoom_speed"};
+    static_assert(kZoom.hash == tunableNameHash("zoom_speed"));
+    EXPECT_EQ(tunableInt(kZoom, 0), 2);
+}
+
+TEST_F(TuningTest, ColourPayload) {
+    TunableValue v = TunableValue::ofColor({255, 160, 0});
+    EXPECT_EQ(v.payload, 0x00A0FFu);
+    EXPECT_EQ(v.kind, TunableKind::color);
+    ASSERT_TRUE(setTunable("c", v));
+    EXPECT_EQ(tunableColor("c", {}), (TunableColor{255, 160, 0}));
+    EXPECT_EQ(TunableValue::ofInt(-1).payload, 0xFFFFFFFFu);
+    EXPECT_EQ(TunableValue::ofFloat(-0.5f).asFloat(), -0.5f);
+}
+
+TEST_F(TuningTest, EmptyingKeepsStorageAndForgetsNames) {
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(setTunable("name_" + std::to_string(i), TunableValue::ofInt(i)));
+    const TuningTable& table = tuningTable();
+    const std::size_t entries = table.entryCapacity();
+    const std::size_t names = table.nameCapacity();
+    clearTunables();
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_FALSE(lookupTunable("name_5"));
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(setTunable("nome_" + std::to_string(i), TunableValue::ofInt(-i)));
+    EXPECT_EQ(table.entryCapacity(), entries);
+    EXPECT_EQ(table.nameCapacity(), names);
+    EXPECT_FALSE(lookupTunable("name_299"));
+    EXPECT_EQ(tunableInt("nome_299", 0), -299);
+    // Every name is still found after the index grew several times.
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(*lookupTunable("nome_" + std::to_string(i)), static_cast<std::size_t>(i));
 }
 
 }  // namespace

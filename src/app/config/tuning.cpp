@@ -2,7 +2,10 @@
 
 #include "base/program_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <limits>
 #include <new>
 
@@ -83,30 +86,66 @@ std::optional<TuningEntry> parseTuningLine(std::string_view line) {
 
 }  // namespace
 
+std::optional<std::size_t> TuningTable::probe(std::string_view name, std::uint32_t hash, std::size_t& slot) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+        std::uint32_t at = slots_[slot];
+        if (at == 0) return std::nullopt;
+        const Entry& e = entries_[at - 1];
+        if (e.hash == hash && e.nameSize == name.size() &&
+            std::memcmp(names_.data() + e.nameStart, name.data(), name.size()) == 0)
+            return at - 1;
+    }
+}
+
+void TuningTable::rehash(std::size_t slotCount) {
+    std::vector<std::uint32_t> slots(slotCount, 0);
+    const std::size_t mask = slotCount - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::size_t slot = entries_[i].hash & mask;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+    slots_ = std::move(slots);
+}
+
 Status TuningTable::put(std::string_view name, const TunableValue& value) {
+    const std::uint32_t hash = tunableNameHash(name);
+    if (name.size() > 0xFFFFFFFFu - names_.size() || entries_.size() >= 0x7FFFFFFFu) return Error::OutOfMemory;
     try {
-        auto found = index_.find(name);
-        if (found != index_.end()) {
-            entries_[found->second].value = value;
+        // Room first, so that a failure leaves the table as it was.
+        if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.empty() ? 64 : entries_.size() * 2);
+        if ((entries_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 128 : slots_.size() * 2);
+        std::size_t slot = 0;
+        if (auto found = probe(name, hash, slot)) {
+            entries_[*found].value = value;
             return {};
         }
-        entries_.push_back({std::string(name), value});
-        index_.emplace(std::string(name), entries_.size() - 1);
+        const auto start = static_cast<std::uint32_t>(names_.size());
+        names_.append(name);
+        entries_.push_back({start, static_cast<std::uint32_t>(name.size()), hash, value});
+        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
     return {};
 }
 
-std::optional<std::size_t> TuningTable::lookup(std::string_view name) const {
-    auto found = index_.find(name);
-    if (found == index_.end()) return std::nullopt;
-    return found->second;
+std::optional<std::size_t> TuningTable::lookup(TunableKey key) const {
+    if (entries_.empty()) return std::nullopt;
+    std::size_t slot = 0;
+    return probe(key.name, key.hash, slot);
+}
+
+const TunableValue* TuningTable::find(TunableKey key) const {
+    auto at = lookup(key);
+    return at ? &entries_[*at].value : nullptr;
 }
 
 void TuningTable::clear() {
     entries_.clear();
-    index_.clear();
+    names_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0u);
 }
 
 TuningTable& tuningTable() {
@@ -119,16 +158,15 @@ const bool tuningReset = registerProgramStateReset([] { tuningTable().clear(); }
 }  // namespace
 
 Status setTunable(std::string_view name, const TunableValue& value) { return tuningTable().put(name, value); }
-std::optional<std::size_t> lookupTunable(std::string_view name) { return tuningTable().lookup(name); }
+std::optional<std::size_t> lookupTunable(TunableKey key) { return tuningTable().lookup(key); }
 void clearTunables() { tuningTable().clear(); }
 
-std::int32_t tunableInt(std::string_view name, std::int32_t fallback) {
-    auto at = lookupTunable(name);
-    if (!at) return fallback;
-    const TunableValue& v = tuningTable().entries()[*at].value;
-    if (v.kind == TunableKind::intValue) return v.intValue;
-    if (v.kind == TunableKind::floatValue) {
-        float t = std::trunc(v.floatValue);
+std::int32_t tunableInt(TunableKey key, std::int32_t fallback) {
+    const TunableValue* v = tuningTable().find(key);
+    if (!v) return fallback;
+    if (v->kind == TunableKind::intValue) return v->asInt();
+    if (v->kind == TunableKind::floatValue) {
+        float t = std::trunc(v->asFloat());
         // A float beyond the int range (or NaN) has no int reading.
         if (!(t >= -2147483648.0f && t < 2147483648.0f)) return fallback;
         return static_cast<std::int32_t>(t);
@@ -136,20 +174,17 @@ std::int32_t tunableInt(std::string_view name, std::int32_t fallback) {
     return fallback;
 }
 
-float tunableFloat(std::string_view name, float fallback) {
-    auto at = lookupTunable(name);
-    if (!at) return fallback;
-    const TunableValue& v = tuningTable().entries()[*at].value;
-    if (v.kind == TunableKind::intValue) return static_cast<float>(v.intValue);
-    if (v.kind == TunableKind::floatValue) return v.floatValue;
+float tunableFloat(TunableKey key, float fallback) {
+    const TunableValue* v = tuningTable().find(key);
+    if (!v) return fallback;
+    if (v->kind == TunableKind::intValue) return static_cast<float>(v->asInt());
+    if (v->kind == TunableKind::floatValue) return v->asFloat();
     return fallback;
 }
 
-TunableColor tunableColor(std::string_view name, TunableColor fallback) {
-    auto at = lookupTunable(name);
-    if (!at) return fallback;
-    const TunableValue& v = tuningTable().entries()[*at].value;
-    return v.kind == TunableKind::color ? v.color : fallback;
+TunableColor tunableColor(TunableKey key, TunableColor fallback) {
+    const TunableValue* v = tuningTable().find(key);
+    return v && v->kind == TunableKind::color ? v->asColor() : fallback;
 }
 
 std::optional<std::string> descrambleTuningFile(std::string_view bytes) {

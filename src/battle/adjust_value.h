@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "rules/rows/row_call.h"
+
+namespace halvren::battle {
+
+// The constant plus each present term's number (subtracted when negated),
+// wrapping at 32 bits. A term's number is its tunable read as an integer (a
+// float truncated toward zero and held within the int32 range, 0 when it
+// does not fit in 64 bits), or the term's default for a missing name or a
+// colour.
+std::int32_t evalAdjustValue(const rules::AdjustValue& value);
+
+}  // namespace halvren::battle

@@ -1,0 +1,110 @@
+// Developer tool: reads rule rows from .hvs files the way a project load
+// does and prints the rows and tunables the engine would then use.
+//   hvs_rules FILE...          parse, dispatch, install, print
+//   hvs_rules --builtin        the built-in rows
+//   hvs_rules --print FILE...  every top-level call in source form
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/fs.h"
+#include "base/log.h"
+#include "rules/row_load.h"
+#include "rules/rules.h"
+#include "rules/script_source.h"
+#include "script/script_file.h"
+
+namespace {
+
+using namespace halvren;
+
+constexpr std::size_t kSourceLimit = 64u << 20;
+
+void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Parses one file into the rules arena; null modules on a fault (logged).
+Result<script::ScriptFile> parseFile(const char* path) {
+    HV_TRY_ASSIGN(std::string bytes, fs::readFile(path, kSourceLimit));
+    HV_TRY_ASSIGN(std::string_view text, rules::keepRulesSource(std::move(bytes)));
+    script::ParseDiagnostic diagnostic;
+    auto file = script::parseScriptFile(rules::rulesArena(), text, path, diagnostic);
+    if (!file && file.error() != Error::OutOfMemory) {
+        logWarningf("rules ", path, ":", diagnostic.line, ": ", diagnostic.message);
+        return script::ScriptFile{};
+    }
+    return file;
+}
+
+int fail(Error error) {
+    logErrorf(errorName(error));
+    return 1;
+}
+
+int printCalls(int count, char** paths) {
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        auto file = parseFile(paths[i]);
+        if (!file) {
+            logErrorf(paths[i], ": ", errorName(file.error()));
+            status = 1;
+            continue;
+        }
+        for (const script::ScriptModule* module : file->modules) {
+            for (const script::ExprNode* call : module->calls) {
+                std::string line;
+                Status printed = rules::formatScriptSource(line, *call);
+                if (!printed) {
+                    logWarningf("rules ", paths[i], ":", call->line, ": ", errorName(printed.error()));
+                    status = 1;
+                    continue;
+                }
+                line += '\n';
+                writeOut(line);
+            }
+        }
+    }
+    return status;
+}
+
+int loadAndPrint(int count, char** paths) {
+    rules::resetRules();
+    rules::setProjectMode(true);
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        auto file = parseFile(paths[i]);
+        if (!file) {
+            if (file.error() == Error::OutOfMemory) return fail(file.error());
+            logErrorf(paths[i], ": ", errorName(file.error()));
+            status = 1;
+            continue;
+        }
+        for (const script::ScriptModule* module : file->modules) {
+            for (const script::ExprNode* call : module->calls) {
+                Status done = rules::dispatchRowCall(*call, paths[i]);
+                if (!done) return fail(done.error());
+            }
+        }
+    }
+    if (Status installed = rules::installBuiltRows(); !installed) return fail(installed.error());
+    std::string out;
+    if (Status written = rules::writeActiveRows(out); !written) return fail(written.error());
+    if (Status written = rules::writeTunables(out); !written) return fail(written.error());
+    writeOut(out);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && first == "--builtin") {
+        std::string out;
+        if (Status written = rules::writeBuiltinRows(out); !written) return fail(written.error());
+        writeOut(out);
+        return 0;
+    }
+    if (argc > 2 && first == "--print") return printCalls(argc - 2, argv + 2);
+    if (argc > 1 && !first.starts_with("--")) return loadAndPrint(argc - 1, argv + 1);
+    std::fprintf(stderr, "usage: hvs_rules FILE... | --builtin | --print FILE...\n");
+    return 2;
+}
