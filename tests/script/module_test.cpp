@@ -220,6 +220,41 @@ TEST(Traits, FoundationTraits) {
     for (const Case& c : cases) EXPECT_EQ(outcome(c.text, true, "engine.hvs"), c.expected) << c.text;
 }
 
+// Each qualified-name construct copies its name once: doubling the segments about doubles the arena.
+TEST(Modules, QualifiedNamesGrowLinearly) {
+    auto name = [](int segments, const char* last) {
+        std::string out;
+        for (int i = 1; i < segments; ++i) out += "a::";
+        return out + last;
+    };
+    struct Construct {
+        const char* what;
+        std::string (*text)(const std::string& name);
+        const char* last;
+    };
+    const Construct constructs[] = {
+        {"use", [](const std::string& n) { return "use " + n + ";"; }, "a"},
+        {"module", [](const std::string& n) { return "module " + n + " { }"; }, "a"},
+        {"object reference", [](const std::string& n) { return "fn f() { return @" + n + "; }"; }, "a"},
+        {"trait test", [](const std::string& n) { return "fn f(x) { return x.as(" + n + "); }"; }, "T"},
+        {"trait list", [](const std::string& n) { return "component C : " + n + " { }"; }, "T"},
+        {"field type", [](const std::string& n) { return "struct S { " + n + " x; }"; }, "a"},
+        {"import", [](const std::string& n) { return "level L { import " + n + "; }"; }, "a"},
+        {"call", [](const std::string& n) { return n + "();"; }, "f"},
+    };
+    for (const Construct& c : constructs) {
+        SCOPED_TRACE(c.what);
+        auto bytes = [&](int segments) {
+            auto p = parse(c.text(name(segments, c.last)));
+            EXPECT_TRUE(p->file) << p->diagnostic.message;
+            return static_cast<double>(p->arena.bytesUsed());
+        };
+        const double small = bytes(4000);
+        const double large = bytes(8000);
+        EXPECT_LT(large / small, 2.5) << small << " then " << large;
+    }
+}
+
 TEST(Modules, NestingLimit) {
     std::string modules;
     for (int i = 0; i < 100000; ++i) modules += "module m {";
