@@ -220,6 +220,38 @@ TEST(Traits, FoundationTraits) {
     for (const Case& c : cases) EXPECT_EQ(outcome(c.text, true, "engine.hvs"), c.expected) << c.text;
 }
 
+// Foundation members are [native] [live] [combine] fn: a slip in the built-in text must stop the parse.
+TEST(Traits, FoundationModifierOrder) {
+    auto p = parse("trait T { native live first fn A(); native sum fn B(); live fn C() { } }", true, "engine.hvs");
+    ASSERT_TRUE(p->file) << p->diagnostic.message;
+    const TraitDecl& t = *p->file->modules[0]->traits[0];
+    ASSERT_EQ(t.methods.count, 3u);
+    EXPECT_EQ(t.methods[0].isNative, 1);
+    EXPECT_EQ(t.methods[0].texts->live, 1);
+    EXPECT_EQ(t.methods[0].texts->combine, "first");
+    EXPECT_EQ(t.methods[1].isNative, 1);
+    EXPECT_EQ(t.methods[1].texts->live, 0);
+    EXPECT_EQ(t.methods[1].texts->combine, "sum");
+    EXPECT_EQ(t.methods[2].isNative, 0);
+    EXPECT_EQ(t.methods[2].texts->live, 1);
+
+    const char* broken[] = {
+        "trait T { live chain veto fn F() { } }",
+        "trait T { chain live native fn F(); }",
+        "trait T { live native fn F(); }",
+        "trait T { veto live fn F() { } }",
+        "trait T { native native fn F(); }",
+        "trait T { live live fn F() { } }",
+        "trait T { native param x; }",
+        "trait T { chain param x; }",
+        "trait T { native }",
+        "trait T { sum; fn F() { } }",
+    };
+    for (const char* text : broken) {
+        EXPECT_EQ(outcome(text, true, "engine.hvs"), "error 1: a trait has no state (var): only param and fn") << text;
+    }
+}
+
 // Each qualified-name construct copies its name once: doubling the segments about doubles the arena.
 TEST(Modules, QualifiedNamesGrowLinearly) {
     auto name = [](int segments, const char* last) {
