@@ -211,7 +211,14 @@ TEST(Symbols, LongNamesAndLookup) {
     EXPECT_NE(*a, *b);
     EXPECT_EQ(symbolName(*b), std::string(129, 'q'));
     EXPECT_EQ(lookupSymbol(n128), *a);
-    EXPECT_FALSE(lookupSymbol(n129).has_value());  // longer than 128: never found by lookup
+    EXPECT_EQ(lookupSymbol(n129), *b);
+    // A long name is found in any case, and a long name never interned is not.
+    std::string n4000(4000, 'x');
+    auto c = internName(n4000);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(lookupSymbol(std::string(4000, 'X')), *c);
+    EXPECT_FALSE(lookupSymbol(std::string(4001, 'x')).has_value());
+    EXPECT_FALSE(lookupSymbol(std::string(129, 'R')).has_value());
     std::uint32_t before = symbolCount();
     EXPECT_FALSE(lookupSymbol("ZzNeverInternedAnywhere").has_value());
     EXPECT_EQ(symbolCount(), before);
