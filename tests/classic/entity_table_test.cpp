@@ -20,7 +20,7 @@ TEST(EntityTable, InstallCopiesNamesAndStartsAGeneration) {
     ASSERT_EQ(table.entities.size(), 2u);
     EXPECT_EQ(table.entities[0].name, "guard");
     EXPECT_EQ(table.entities[0].secondName, "");
-    EXPECT_EQ(table.entities[0].classicId, 12);
+    EXPECT_EQ(table.entities[0].classicId, 12u);
     EXPECT_EQ(table.entities[1].kind, 3);  // three bits
     EXPECT_EQ(data::rowCacheGeneration(), before + 1);
 
@@ -42,12 +42,12 @@ TEST(EntityTable, OldNamesLiveForEightMoreInstalls) {
 }
 
 TEST(EntityTable, MakeEntry) {
-    auto classic = makeEntityEntry(0x0D, "common/other.dat", "classes\\ft_guard.ss", "guard", 7.0f, "nameID=7", false);
+    auto classic = makeEntityEntry(0x0D, "common/other.dat", "classes\\ft_guard.ss", "guard", 7u, "nameID=7", false);
     ASSERT_TRUE(classic.ok());
     EXPECT_EQ(classic->group, 5);
     EXPECT_EQ(classic->namePart, "guard");
     EXPECT_EQ(classic->displayName, "");
-    EXPECT_EQ(classic->classicId, 7.0f);
+    EXPECT_EQ(classic->classicId, 7u);
     auto project = makeEntityEntry(1, "common/other.dat", "classes\\cw_gun.s", "gun", std::nullopt, "", true);
     ASSERT_TRUE(project.ok());
     EXPECT_EQ(project->displayName, "cw_gun");
