@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "classic/arena_ring.h"
 #include "classic/folder_names.h"
 #include "data/row_cache_generation.h"
+#include "support/folder_faults.h"
 #include "support/temp_dir.h"
 
 namespace halvren::classic {
@@ -66,6 +69,9 @@ TEST(FolderNames, SubfoldersOnly) {
     files.write("only.txt", "");
     EXPECT_TRUE(listFolderNames(files.path())->empty());
     EXPECT_FALSE(listFolderNames(dir.file("missing")).ok());
+    // A folder that cannot be read to its end gives the read's error.
+    testing::failFolderReadAfter(1, EIO);
+    EXPECT_EQ(listFolderNames(dir.path()).error(), Error::InputOutput);
 }
 
 TEST(FolderNames, OtherDatPath) {
