@@ -49,8 +49,13 @@ void togglePlayView(App& app) {
     if (app.viewer.archiveIndex >= app.levelArchives.size()) return;
     std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.viewer.archiveIndex]);
     if (!level) return;
-    if (Status entered = world::switchLevel(app.gameView, *level); !entered) {
+    if (Status entered = world::switchLevel(app.gameView, app.dataFolder, *level); !entered) {
         logErrorf("level ", *level, ": ", errorName(entered.error()));
+        return;
+    }
+    if (Status loaded = world::loadLevelView(app.gameView, app.dataFolder); !loaded) {
+        logErrorf("level ", *level, ": ", errorName(loaded.error()));
+        world::closeGameView(app.gameView);
         return;
     }
     app.scrollX = 0.0f;
