@@ -96,8 +96,11 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {
-        // The world has no areas until levels are built.
-        logWarningf("--start: no area ", *startArea, " in ", app.gameView.world->levelName);
+        const world::World& w = *app.gameView.world;
+        const bool found = std::any_of(w.areas.begin(), w.areas.end(),
+                                       [&](const std::string& area) { return text::equalsNoCase(area, *startArea); });
+        // Seam: placing the party at the area comes with the world's heroes.
+        if (!found) logWarningf("--start: no area ", *startArea, " in ", w.levelName);
     }
     if (app.gameView.viewLoaded) {
         app.showObjects = !options.hideObjects;

@@ -30,6 +30,10 @@ Status switchLevel(GameView& view, const std::string& datFolder, const std::stri
     if (level.source.error) return *level.source.error;
     auto world = std::make_unique<World>();
     world->levelName = levelName;
+    if (level.source.levelGeometry) {
+        HV_TRY_ASSIGN(data::LevelGeometry geometry, level.source.levelGeometry(level.source.state));
+        for (data::LevelArea& area : geometry.areas) world->areas.push_back(std::move(area.name));
+    }
     view.world = std::move(world);
     view.clock = WorldClock{};
     return {};

@@ -34,7 +34,7 @@ struct GameView {
 Status selectLevelView(GameView& view, std::size_t index);
 
 // Starts the named level of Vardun's `dat` folder (or of the loaded project)
-// as the view's world; the level view is not loaded
+// as the view's world, with the level's areas; the level view is not loaded
 // yet. The level's data source error when it cannot be opened or read. Seam:
 // the level's objects come with the world.
 Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName);

@@ -82,6 +82,27 @@ TEST_F(RunModesEndToEnd, PlayViewOfALevelThatFailsOrLoads) {
     expectPng("sample.png", 640, 480);
 }
 
+// The start area is looked for among the level's areas, in any letter case.
+TEST_F(RunModesEndToEnd, StartAreaComesFromTheLevelsAreas) {
+    const struct {
+        const char* target;
+        bool warned;
+    } cases[] = {{"location:sample@exit", false}, {"location:sample@EXIT", false}, {"location:sample@gate", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        testing::ProgramRun result =
+            testing::runHalvren({HALVREN_SAMPLE_GAME, "--start", c.target, "--shot", "start.png"}, options);
+        ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+        EXPECT_EQ(result.stderrText.find("error: level"), std::string::npos) << result.stderrText;
+        const bool warned = result.stderrText.find("warning: --start: no area ") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << result.stderrText;
+        if (c.warned) {
+            EXPECT_NE(result.stderrText.find("warning: --start: no area gate in sample\n"), std::string::npos)
+                << result.stderrText;
+        }
+    }
+}
+
 TEST_F(RunModesEndToEnd, UnknownArchiveEndsTheRun) {
     testing::ProgramRun result = run({"--archive", "port/none.dat", "--shot", "out.png"});
     EXPECT_EQ(result.exitCode, 1);
