@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "base/fs.h"
-#include "data/asset_roots.h"
+#include "data/archive/asset_roots.h"
 #include "rules/project.h"
 
 namespace halvren::app {
@@ -35,8 +35,8 @@ data::VideoHost videoHostOf(App& app) {
     data::VideoHost host;
     host.renderer = app.renderer;
     host.gamePath = app.startPath;
-    host.mixer = &app.mixer;
-    host.soundOn = app.soundOn;
+    host.mixer = &app.audio.mixer;
+    host.soundOn = app.audio.on;
     host.findAssetFile = [startPath = app.startPath](std::string_view logicalPath) {
         return findProjectVideoFile(startPath, logicalPath);
     };

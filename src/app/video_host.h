@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/video_queue.h"
+#include "data/video/video_queue.h"
 
 namespace halvren::app {
 

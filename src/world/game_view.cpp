@@ -1,6 +1,6 @@
 #include "world/game_view.h"
 
-#include "data/classic_data_source.h"
+#include "data/level/classic_data_source.h"
 
 namespace halvren::world {
 
