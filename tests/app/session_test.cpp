@@ -30,6 +30,10 @@ protected:
                                  {{"red.spr", testing::writeSprite({testing::rawFrame(2, 2, 0, {0xF800, 0xF800,
                                                                                                0xF800, 0xF800})})}});
         testing::writeDatArchive(dir.file("dat/town/x.dat"), {{"notes.txt", "x"}});
+        // What the level lvl1 needs to load: its own archives and the common ones.
+        for (const char* archive : {"lvl1/other.dat", "lvl1/sprite.dat", "common/other.dat", "common/lang.dat"}) {
+            testing::writeDatArchive(dir.file(std::string("dat/") + archive), {});
+        }
         inputs.start.levelArchives = {"lvl1/x.dat", "town/x.dat"};
         inputs.options.gameFolder = dir.path();
     }
@@ -70,10 +74,6 @@ TEST_F(Session, FramesWriteNumberedPictures) {
     inputs.options.frames = 3;
     inputs.options.framesFolder = dir.file("frames");
     inputs.options.level = true;
-    // What a level needs to load: its own archives and the common ones.
-    for (const char* archive : {"lvl1/other.dat", "lvl1/sprite.dat", "common/other.dat", "common/lang.dat"}) {
-        testing::writeDatArchive(dir.file(std::string("dat/") + archive), {});
-    }
     ASSERT_TRUE(fs::createFolders(dir.file("frames")));
     ASSERT_TRUE(run());
     for (const char* name : {"frames/000.png", "frames/001.png", "frames/002.png"}) {
