@@ -59,7 +59,13 @@ std::optional<std::string> openedFolder(std::string path) {
 Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder) {
     std::vector<std::string> paths;
     if (!dataFolder.empty() && dataFolder != ".") walkArchives(dataFolder, "", 0, paths);
-    std::stable_sort(paths.begin(), paths.end());
+    // The order is that of the paths joined with "\\", which sorts above the digits.
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            auto key = [](char c) { return static_cast<unsigned char>(c == '/' ? '\\' : c); };
+            return key(x) < key(y);
+        });
+    });
     std::vector<std::string> archives;
     for (std::string& path : paths) {
         if (holdsLevelData(dataFolder, path)) archives.push_back(std::move(path));

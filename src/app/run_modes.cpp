@@ -48,8 +48,13 @@ void togglePlayView(App& app) {
     if (app.screens.viewer.archiveIndex >= app.levelArchives.size()) return;
     std::optional<std::string> level = ui::levelNameOfArchive(app.levelArchives[app.screens.viewer.archiveIndex]);
     if (!level) return;
-    if (Status entered = world::switchLevel(app.gameView, *level); !entered) {
+    if (Status entered = world::switchLevel(app.gameView, app.dataFolder, *level); !entered) {
         logErrorf("level ", *level, ": ", errorName(entered.error()));
+        return;
+    }
+    if (Status loaded = world::loadLevelView(app.gameView, app.dataFolder); !loaded) {
+        logErrorf("level ", *level, ": ", errorName(loaded.error()));
+        world::closeGameView(app.gameView);
         return;
     }
     app.screens.scrollX = 0.0f;
@@ -86,8 +91,11 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {
-        // The world has no areas until levels are built.
-        logWarningf("--start: no area ", *startArea, " in ", app.gameView.world->levelName);
+        const world::World& w = *app.gameView.world;
+        const bool found = std::any_of(w.areas.begin(), w.areas.end(),
+                                       [&](const std::string& area) { return text::equalsNoCase(area, *startArea); });
+        // Seam: placing the party at the area comes with the world's heroes.
+        if (!found) logWarningf("--start: no area ", *startArea, " in ", w.levelName);
     }
     if (app.gameView.viewLoaded) {
         app.screens.showObjects = !options.hideObjects;

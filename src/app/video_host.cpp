@@ -1,8 +1,35 @@
 #include "app/video_host.h"
 
 #include "app/app.h"
+#include "base/fs.h"
+#include "data/archive/asset_roots.h"
+#include "rules/project.h"
 
 namespace halvren::app {
+
+std::optional<data::VideoFile> findProjectVideoFile(const std::string& startPath, std::string_view logicalPath) {
+    const rules::LoadedProject* project = rules::loadedProject();
+    if (project == nullptr || !project->loaded) return std::nullopt;
+    const rules::ProjectDescription& description = project->description;
+    data::AssetRoots roots;
+    if (description.package) {
+        roots.roots.emplace_back(data::PackageRoot{description.package.get()});
+    } else if (description.assetsFolder) {
+        roots.roots.emplace_back(data::FolderRoot{*description.assetsFolder});
+    } else {
+        return std::nullopt;
+    }
+    std::optional<data::AssetLocation> found = data::findAsset(roots, logicalPath);
+    if (!found) return std::nullopt;
+    if (found->kind == data::AssetLocationKind::package && found->packageEntry != nullptr) {
+        // The package file is the start path; the video is a stored slice of it.
+        return data::VideoFile(startPath, found->packageEntry->offset, found->packageEntry->size);
+    }
+    if (found->kind == data::AssetLocationKind::folder && found->folder != nullptr) {
+        return data::VideoFile(fs::join(found->folder->folder, found->resolvedPath));
+    }
+    return std::nullopt;
+}
 
 data::VideoHost videoHostOf(App& app) {
     data::VideoHost host;
@@ -10,8 +37,11 @@ data::VideoHost videoHostOf(App& app) {
     host.gamePath = app.startPath;
     host.mixer = &app.audio.mixer;
     host.soundOn = app.audio.on;
-    // Seam: the level's sound state and the project's video assets come with
-    // the level view; until then a loaded level only loses its sound effects.
+    host.findAssetFile = [startPath = app.startPath](std::string_view logicalPath) {
+        return findProjectVideoFile(startPath, logicalPath);
+    };
+    // Seam: the level's sound state comes with the level view; until then a
+    // loaded level only loses its sound effects.
     host.interruptLevel = [&app] { return app.gameView.viewLoaded; };
     host.resumeLevel = [](bool) {};
     return host;

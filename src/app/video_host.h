@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "data/video/video_queue.h"
 
@@ -11,6 +14,10 @@ struct App;
 // What the video routines borrow of the App: its renderer, game path, mixer
 // and sound flag, and the level hooks.
 data::VideoHost videoHostOf(App& app);
+
+// The loaded project's asset at `logicalPath` as a video file: a file of its
+// `src/assets` folder, or a stored slice of the package at `startPath`.
+std::optional<data::VideoFile> findProjectVideoFile(const std::string& startPath, std::string_view logicalPath);
 
 // One run-loop step of the playing video at `nowMs` (SDL_GetTicks): its
 // pictures follow the clock, and once it has finished the queue goes on.

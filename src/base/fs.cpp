@@ -97,7 +97,16 @@ Result<std::vector<FolderEntry>> listFolder(const std::string& path) {
     DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
     if (!dir) return lastError();
     std::vector<FolderEntry> entries;
-    while (dirent* d = ::readdir(dir)) {
+    for (;;) {
+        // No entry with errno set is a failed read, not the end of the folder.
+        errno = 0;
+        dirent* d = ::readdir(dir);
+        if (!d) {
+            if (errno == 0) break;
+            const Error error = lastError();
+            ::closedir(dir);
+            return error;
+        }
         std::string_view name = d->d_name;
         if (name == "." || name == "..") continue;
         FolderEntry entry;

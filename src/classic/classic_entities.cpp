@@ -74,7 +74,7 @@ Status scanClasses(const data::DatArchive& other, std::vector<classic::EntityEnt
         const auto form = classEntryForm(entry.name);
         if (!form) continue;
         HV_TRY_ASSIGN(std::string textBytes, data::readArchiveEntry(other, entry));
-        const std::optional<float> id = (form->group == 0 || form->group == 4)
+        const std::optional<std::uint32_t> id = (form->group == 0 || form->group == 4)
                                             ? classic::classicIdOfClass(lookup, textBytes, 4)
                                             : classic::scanClassicId(textBytes);
         HV_TRY_ASSIGN(classic::EntityEntry made, classic::makeEntityEntry(form->group, kOtherDat, entry.name,
@@ -93,7 +93,7 @@ Status scanHeroes(const data::DatArchive& archive, std::string_view archivePath,
     for (const data::DatEntry& entry : archive.entries) {
         if (!text::endsWithNoCase(entry.name, ".hro")) continue;
         HV_TRY_ASSIGN(std::string textBytes, data::readArchiveEntry(archive, entry));
-        const std::optional<float> id = classic::classicIdOfClass(lookup, textBytes, 4);
+        const std::optional<std::uint32_t> id = classic::classicIdOfClass(lookup, textBytes, 4);
         std::string_view namePart = entry.name;
         const std::size_t slash = namePart.rfind('\\');
         if (slash != std::string_view::npos) namePart.remove_prefix(slash + 1);
@@ -160,12 +160,7 @@ std::optional<ClassEntryForm> classEntryForm(std::string_view entryName) {
 
 std::uint8_t entityKindOfGroup(std::uint8_t group) { return group < 6 ? kGroupKinds[group] : 4; }
 
-std::int32_t classicIdForTable(std::optional<float> id) {
-    if (!id || !std::isfinite(*id)) return 0;
-    const double truncated = std::trunc(static_cast<double>(*id));
-    if (truncated < -2147483648.0 || truncated > 2147483647.0) return 0;
-    return static_cast<std::int32_t>(truncated);
-}
+std::uint32_t classicIdForTable(std::optional<std::uint32_t> id) { return id.value_or(0); }
 
 void loadClassicTextsAndEntities(const std::string& datFolder) {
     loadTexts(datFolder);

@@ -19,9 +19,8 @@ std::optional<ClassEntryForm> classEntryForm(std::string_view entryName);
 // The installed kind of a group (0 hero, 1 fighter, 2 weapon, 3 item).
 std::uint8_t entityKindOfGroup(std::uint8_t group);
 
-// A classic id as the table keeps it: truncated toward zero, 0 when absent
-// or outside the 32-bit range.
-std::int32_t classicIdForTable(std::optional<float> id);
+// A classic id as the table keeps it: 0 when absent.
+std::uint32_t classicIdForTable(std::optional<std::uint32_t> id);
 
 // For Vardun's own data: reads the numbered texts of common/lang.dat (with
 // the edition language) and builds and installs the entity table from the

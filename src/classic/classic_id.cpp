@@ -1,6 +1,5 @@
 #include "classic/classic_id.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "base/text.h"
@@ -13,21 +12,42 @@ bool isIdentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::optional<float> readFloat(std::string_view run) {
-    if (run.empty()) return std::nullopt;
-    const std::string copy(run);
-    char* end = nullptr;
-    const float value = std::strtof(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size()) return std::nullopt;
-    return value;
+// An optional "-", digits and at most one ".": the integer part, exactly.
+// Negative values keep their two's-complement pattern; what does not fit in
+// 32 bits is no id.
+std::optional<std::uint32_t> readId(std::string_view run) {
+    const bool negative = !run.empty() && run.front() == '-';
+    if (negative) run.remove_prefix(1);
+    std::uint64_t value = 0;
+    bool digits = false;
+    bool fraction = false;
+    for (char c : run) {
+        if (c == '.') {
+            if (fraction) return std::nullopt;
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (fraction) continue;
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            if (value > 0xFFFFFFFFull) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    if (negative) {
+        if (value > 0x80000000ull) return std::nullopt;
+        return static_cast<std::uint32_t>(0x100000000ull - value);
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace
 
-std::optional<float> scanClassicId(std::string_view text) {
-    enum class Last { none, number, quoted };
-    Last last = Last::none;
-    float lastValue = 0;
+std::optional<std::uint32_t> scanClassicId(std::string_view text) {
+    // The last assignment's value wins, also when it is no number.
+    bool assigned = false;
+    std::optional<std::uint32_t> lastValue;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
@@ -51,24 +71,28 @@ std::optional<float> scanClassicId(std::string_view text) {
             while (p < n && (text[p] == ' ' || text[p] == '\t')) ++p;
             if (p < n && text[p] == '"') {
                 const std::size_t close = text.find('"', p + 1);
-                last = Last::quoted;
-                i = close == std::string_view::npos ? n : close + 1;
+                if (close == std::string_view::npos) {
+                    i = n;
+                    continue;
+                }
+                assigned = true;
+                lastValue = readId(text.substr(p + 1, close - p - 1));
+                i = close + 1;
                 continue;
             }
             const std::size_t runStart = p;
             if (p < n && text[p] == '-') ++p;
             while (p < n && ((text[p] >= '0' && text[p] <= '9') || text[p] == '.')) ++p;
-            if (const auto value = readFloat(text.substr(runStart, p - runStart))) {
-                last = Last::number;
-                lastValue = *value;
+            if (p > runStart) {
+                assigned = true;
+                lastValue = readId(text.substr(runStart, p - runStart));
             }
             i = p > i ? p : i;
         } else {
             ++i;
         }
     }
-    if (last == Last::number) return lastValue;
-    return std::nullopt;
+    return assigned ? lastValue : std::nullopt;
 }
 
 std::optional<std::size_t> findIncludeDirective(std::string_view text, std::size_t start) {
@@ -79,7 +103,7 @@ std::optional<std::size_t> findIncludeDirective(std::string_view text, std::size
     return std::nullopt;
 }
 
-std::optional<float> classicIdOfClass(const ClassTextLookup& lookup, std::string_view text, int depth) {
+std::optional<std::uint32_t> classicIdOfClass(const ClassTextLookup& lookup, std::string_view text, int depth) {
     if (const auto own = scanClassicId(text)) return own;
     if (depth <= 0) return std::nullopt;
     std::size_t from = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,8 +10,9 @@
 namespace halvren::classic {
 
 // The value of the last `nameID = …` assignment of a class text (comments
-// and strings skipped): a number gives the id, a quoted value none.
-std::optional<float> scanClassicId(std::string_view text);
+// and strings skipped), a number or a quoted number, read exactly; none when
+// that last value is no number. Negative ids keep their 32-bit pattern.
+std::optional<std::uint32_t> scanClassicId(std::string_view text);
 
 // The position of the next "#include " (letter case ignored) from `start`.
 std::optional<std::size_t> findIncludeDirective(std::string_view text, std::size_t start);
@@ -21,6 +23,6 @@ using ClassTextLookup = std::function<std::optional<std::string>(std::string_vie
 
 // The class's own id, else the first id found through its "#include "
 // files, following at most `depth` levels of them.
-std::optional<float> classicIdOfClass(const ClassTextLookup& lookup, std::string_view text, int depth);
+std::optional<std::uint32_t> classicIdOfClass(const ClassTextLookup& lookup, std::string_view text, int depth);
 
 }  // namespace halvren::classic

@@ -37,7 +37,7 @@ std::string_view fileStem(std::string_view path) {
 }  // namespace
 
 Result<EntityEntry> makeEntityEntry(std::uint8_t group, std::string_view archivePath, std::string_view entryName,
-                                    std::string_view namePart, std::optional<float> classicId,
+                                    std::string_view namePart, std::optional<std::uint32_t> classicId,
                                     std::string_view classText, bool projectActive) {
     try {
         EntityEntry entry;

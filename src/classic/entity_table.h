@@ -19,27 +19,27 @@ struct EntityEntry {
     std::string entryName;
     std::string namePart;
     std::string displayName;  // made only while a project's game definition is active
-    std::optional<float> classicId;
+    std::optional<std::uint32_t> classicId;
     std::string classText;
     std::uint8_t group = 0;  // 3 bits
 };
 
 // `projectActive` says whether a project's game definition is active.
 Result<EntityEntry> makeEntityEntry(std::uint8_t group, std::string_view archivePath, std::string_view entryName,
-                                    std::string_view namePart, std::optional<float> classicId,
+                                    std::string_view namePart, std::optional<std::uint32_t> classicId,
                                     std::string_view classText, bool projectActive);
 
 // What the table keeps of an entry.
 struct EntityInstall {
     std::string_view name;
-    std::int32_t classicId = 0;
+    std::uint32_t classicId = 0;
     std::uint8_t kind = 0;
 };
 
 struct Entity {
     std::string_view name;
     std::string_view secondName;  // installed empty
-    std::int32_t classicId = 0;
+    std::uint32_t classicId = 0;
     std::uint8_t kind = 0;  // 3 bits of EntityKind
 };
 

@@ -167,8 +167,7 @@ Result<ExprNode*> tryTraitTestCall(ParserState& s, ExprNode* receiver, TraitTest
     SavedState saved = saveState(s);
     HV_TRY(advanceToken(s));  // (
     if (s.current.kind == TokenKind::name && !isKeyword(s.current.text) && !isLocalName(s, s.current.text)) {
-        std::string_view name = s.current.text;
-        std::string_view last = name;
+        std::vector<std::string_view> segments{s.current.text};
         HV_TRY(advanceToken(s));
         bool wellFormed = true;
         while (s.current.kind == TokenKind::coloncolon) {
@@ -177,13 +176,13 @@ Result<ExprNode*> tryTraitTestCall(ParserState& s, ExprNode* receiver, TraitTest
                 wellFormed = false;
                 break;
             }
-            last = s.current.text;
-            name = joinQualifiedName(s.arena, name, last);
+            segments.push_back(s.current.text);
             HV_TRY(advanceToken(s));
         }
+        std::string_view last = segments.back();
         if (wellFormed && !last.empty() && last[0] >= 'A' && last[0] <= 'Z' && s.current.kind == TokenKind::rparen) {
             HV_TRY(advanceToken(s));
-            return makeTraitTest(s, receiver, name, mode, line);
+            return makeTraitTest(s, receiver, joinQualifiedSegments(s.arena, segments), mode, line);
         }
     }
     restoreState(s, saved);
@@ -341,14 +340,14 @@ Result<ExprNode*> parseObjectRef(ParserState& s) {
     ExprNode* node = newNode(s, ExprKind::objectRef, s.current.line);
     HV_TRY(advanceToken(s));
     if (s.current.kind == TokenKind::name) {
-        std::string_view name = s.current.text;
+        std::vector<std::string_view> segments{s.current.text};
         HV_TRY(advanceToken(s));
         while (s.current.kind == TokenKind::coloncolon) {
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(std::string_view next, expectName(s, "a name"));
-            name = joinQualifiedName(s.arena, name, next);
+            segments.push_back(next);
         }
-        node->ops.text.name = name;
+        node->ops.text.name = joinQualifiedSegments(s.arena, segments);
     } else if (s.current.kind == TokenKind::string) {
         node->ops.text.name = unescapeString(s.arena, s.current.text);
         HV_TRY(advanceToken(s));

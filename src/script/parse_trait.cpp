@@ -60,32 +60,32 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
     std::vector<FieldDecl> params;
     NameSet paramNames(true);
     NameSet methodNames;
-    bool pendingNative = false;
-    bool pendingLive = false;
-    std::string_view pendingCombine = "all";
     while (s.current.kind != TokenKind::rbrace) {
         if (s.current.kind == TokenKind::semicolon) {
             HV_TRY(advanceToken(s));
             continue;
         }
+        // A method's modifiers come as [native] [live] [combine] fn, each at most once.
+        bool isNative = false;
+        bool isLive = false;
+        std::string_view combine = "all";
+        bool modified = false;
         if (atName(s, "native")) {
             if (!foundation) return parseFail(s, "native is the engine's (engine.hvs)");
             HV_TRY(advanceToken(s));
-            pendingNative = true;
-            continue;
+            isNative = modified = true;
         }
         if (foundation && atName(s, "live")) {
             HV_TRY(advanceToken(s));
             if (s.current.kind != TokenKind::name) return parseFail(s, kNoState);
-            pendingLive = true;
-            continue;
+            isLive = modified = true;
         }
-        // A combine word may come with or without live before it.
         if (foundation && s.current.kind == TokenKind::name && isCombineWord(s.current.text)) {
-            pendingCombine = s.current.text;
+            combine = s.current.text;
             HV_TRY(advanceToken(s));
-            continue;
+            modified = true;
         }
+        if (modified && !atName(s, "fn")) return parseFail(s, kNoState);
         if (atName(s, "param")) {
             HV_TRY(advanceToken(s));
             HV_TRY_ASSIGN(FieldDecl* field, parseField(s, false, false));
@@ -95,8 +95,8 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
         }
         if (atName(s, "fn")) {
             TraitMethodTexts texts;
-            texts.combine = pendingCombine;
-            texts.live = pendingLive ? 1 : 0;
+            texts.combine = combine;
+            texts.live = isLive ? 1 : 0;
             s.traitMethodTarget = foundation ? &texts : nullptr;
             auto fn = parseFunction(s, nullptr);
             s.traitMethodTarget = nullptr;
@@ -106,10 +106,8 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
             method.function = *fn;
             method.texts = foundation ? s.arena.make<TraitMethodTexts>(texts) : nullptr;
             method.hasBody = s.lastHadNoBody ? 0 : 1;
-            method.isNative = pendingNative ? 1 : 0;
+            method.isNative = isNative ? 1 : 0;
             methods.push_back(method);
-            pendingNative = pendingLive = false;
-            pendingCombine = "all";
             continue;
         }
         return parseFail(s, kNoState);

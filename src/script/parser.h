@@ -143,6 +143,8 @@ std::string_view unescapeString(Arena& arena, std::string_view tokenText);
 // Joins the parts into one text held by the arena.
 std::string_view concat(Arena& arena, std::initializer_list<std::string_view> parts);
 std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b);
+// Joins all segments with "::" in one copy, so long names stay linear.
+std::string_view joinQualifiedSegments(Arena& arena, const std::vector<std::string_view>& segments);
 std::string_view joinPath(Arena& arena, std::string_view dir, std::string_view name);
 
 inline bool atName(const ParserState& s, std::string_view word) {

@@ -109,13 +109,14 @@ Result<std::string_view> expectName(ParserState& s, std::string_view what) {
 }
 
 Result<std::string_view> parseQualifiedName(ParserState& s, std::string_view what) {
-    HV_TRY_ASSIGN(std::string_view name, expectName(s, what));
+    HV_TRY_ASSIGN(std::string_view first, expectName(s, what));
+    std::vector<std::string_view> segments{first};
     while (s.current.kind == TokenKind::coloncolon) {
         HV_TRY(advanceToken(s));
         HV_TRY_ASSIGN(std::string_view next, expectName(s, what));
-        name = joinQualifiedName(s.arena, name, next);
+        segments.push_back(next);
     }
-    return name;
+    return joinQualifiedSegments(s.arena, segments);
 }
 
 std::string_view unescapeString(Arena& arena, std::string_view tokenText) {
@@ -156,6 +157,23 @@ std::string_view concat(Arena& arena, std::initializer_list<std::string_view> pa
 }
 
 std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b) { return concat(arena, {a, "::", b}); }
+std::string_view joinQualifiedSegments(Arena& arena, const std::vector<std::string_view>& segments) {
+    if (segments.size() == 1) return segments[0];
+    std::size_t size = 0;
+    for (std::string_view segment : segments) size += segment.size() + 2;
+    size -= 2;
+    char* out = static_cast<char*>(arena.allocate(size, 1));
+    std::size_t n = 0;
+    for (std::string_view segment : segments) {
+        if (n != 0) {
+            out[n++] = ':';
+            out[n++] = ':';
+        }
+        std::copy_n(segment.data(), segment.size(), out + n);
+        n += segment.size();
+    }
+    return {out, size};
+}
 std::string_view joinPath(Arena& arena, std::string_view dir, std::string_view name) { return concat(arena, {dir, "/", name}); }
 
 }  // namespace halvren::script

@@ -58,8 +58,15 @@ Result<SymbolId> internName(std::string_view name) {
 }
 
 std::optional<SymbolId> lookupSymbol(std::string_view name) {
-    if (name.size() > kStackName) return std::nullopt;
-    char buffer[kStackName];
+    // Every name internName accepts can be found, whatever its length.
+    char stack[kStackName];
+    std::unique_ptr<char[]> heap;
+    char* buffer = stack;
+    if (name.size() > kStackName) {
+        heap.reset(new (std::nothrow) char[name.size()]);
+        if (!heap) return std::nullopt;
+        buffer = heap.get();
+    }
     for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = text::lowerAscii(name[i]);
     SymbolTable& t = table();
     auto found = t.ids.find(std::string_view(buffer, name.size()));

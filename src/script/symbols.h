@@ -16,8 +16,7 @@ using SymbolId = std::uint32_t;
 Result<SymbolId> internName(std::string_view name);
 // Interns a name that is already lower case.
 Result<SymbolId> internLowered(std::string_view loweredName);
-// The id of a name lower-cased, without interning; none when never interned
-// or longer than 128 bytes.
+// The id of a name lower-cased, without interning; none when never interned.
 std::optional<SymbolId> lookupSymbol(std::string_view name);
 // The lower-case text of an id; empty for an id never given out.
 std::string_view symbolName(SymbolId id);

@@ -1,18 +1,56 @@
 #include "world/game_view.h"
 
+#include "data/level/classic_data_source.h"
+
 namespace halvren::world {
+
+namespace {
+
+// The level's data source, released whichever way the caller leaves.
+struct OpenSource {
+    data::DataSource source;
+    explicit OpenSource(data::DataSource opened) : source(std::move(opened)) {}
+    ~OpenSource() {
+        if (source.release) source.release(source.state);
+    }
+    OpenSource(const OpenSource&) = delete;
+    OpenSource& operator=(const OpenSource&) = delete;
+};
+
+}  // namespace
 
 Status selectLevelView(GameView& view, std::size_t) {
     closeGameView(view);
     return {};
 }
 
-Status switchLevel(GameView& view, const std::string& levelName) {
+Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName) {
+    closeGameView(view);
+    OpenSource level(data::openClassicDataSource(datFolder, levelName));
+    if (level.source.error) return *level.source.error;
     auto world = std::make_unique<World>();
     world->levelName = levelName;
+    if (level.source.levelGeometry) {
+        HV_TRY_ASSIGN(data::LevelGeometry geometry, level.source.levelGeometry(level.source.state));
+        for (data::LevelArea& area : geometry.areas) world->areas.push_back(std::move(area.name));
+    }
     view.world = std::move(world);
-    view.viewLoaded = true;
     view.clock = WorldClock{};
+    return {};
+}
+
+Status loadLevelView(GameView& view, const std::string& datFolder) {
+    if (!view.world) return Error::NotFound;
+    OpenSource level(data::openClassicDataSource(datFolder, view.world->levelName));
+    if (level.source.error) return *level.source.error;
+    if (level.source.backgroundSize) {
+        const data::BackgroundSize size = level.source.backgroundSize(level.source.state);
+        if (size.found) {
+            view.backgroundWidth = size.width;
+            view.backgroundHeight = size.height;
+        }
+    }
+    view.viewLoaded = true;
     return {};
 }
 

@@ -33,9 +33,15 @@ struct GameView {
 // with the archive viewer.
 Status selectLevelView(GameView& view, std::size_t index);
 
-// Starts the named level as the view's world. Seam: an empty world of that
-// name until levels are built.
-Status switchLevel(GameView& view, const std::string& levelName);
+// Starts the named level of Vardun's `dat` folder (or of the loaded project)
+// as the view's world, with the level's areas; the level view is not loaded
+// yet. The level's data source error when it cannot be opened or read. Seam:
+// the level's objects come with the world.
+Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName);
+
+// Loads the level view of the view's world: its first background's size.
+// Seam: textures, light targets and music come with the scene.
+Status loadLevelView(GameView& view, const std::string& datFolder);
 
 // Tears the level view down and destroys the world.
 void closeGameView(GameView& view);

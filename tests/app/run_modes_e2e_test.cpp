@@ -47,7 +47,10 @@ TEST_F(RunModesEndToEnd, ShotWritesAFrameOfTheLogicalSize) {
 
 TEST_F(RunModesEndToEnd, FramesWriteNumberedPicturesOfALevel) {
     dir.write("frames/keep", "");
-    testing::ProgramRun frames = run({"--archive", "port/sprite.dat", "--level", "--frames", "3", "--frames-dir", "frames"});
+    // The sample game's level loads; the bare fixture's port level has no other.dat.
+    testing::ProgramRun frames = testing::runHalvren(
+        {HALVREN_SAMPLE_GAME, "--archive", "sample/sprite.dat", "--level", "--frames", "3", "--frames-dir", "frames"},
+        options);
     ASSERT_EQ(frames.exitCode, 0) << frames.stderrText;
     expectPng("frames/000.png", 640, 480);
     expectPng("frames/001.png", 640, 480);
@@ -59,6 +62,45 @@ TEST_F(RunModesEndToEnd, FramesWriteNumberedPicturesOfALevel) {
     EXPECT_NE(noLevel.stderrText.find("error: --frames needs a level: pass an archive and --level\n"),
               std::string::npos);
     EXPECT_NE(noLevel.stderrText.find("error: Usage\n"), std::string::npos);
+}
+
+// A level that cannot be loaded is told and the viewer stays; one that loads is the play view.
+TEST_F(RunModesEndToEnd, PlayViewOfALevelThatFailsOrLoads) {
+    testing::ProgramRun failed = run({"--archive", "port/sprite.dat", "--level", "--shot", "out.png"});
+    ASSERT_EQ(failed.exitCode, 0) << failed.stderrText;
+    EXPECT_NE(failed.stderrText.find("error: level port: FileNotFound\n"), std::string::npos) << failed.stderrText;
+    expectPng("out.png", 640, 480);
+    // Without a level view there is nothing to draw frames of.
+    testing::ProgramRun frames = run({"--archive", "port/sprite.dat", "--level", "--frames", "1", "--frames-dir", "."});
+    EXPECT_NE(frames.stderrText.find("error: level port: FileNotFound\n"), std::string::npos) << frames.stderrText;
+    EXPECT_NE(frames.stderrText.find("error: --frames needs a level"), std::string::npos) << frames.stderrText;
+
+    testing::ProgramRun loaded = testing::runHalvren(
+        {HALVREN_SAMPLE_GAME, "--archive", "sample/sprite.dat", "--level", "--shot", "sample.png"}, options);
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.stderrText;
+    EXPECT_EQ(loaded.stderrText.find("error: level"), std::string::npos) << loaded.stderrText;
+    expectPng("sample.png", 640, 480);
+}
+
+// The start area is looked for among the level's areas, in any letter case.
+TEST_F(RunModesEndToEnd, StartAreaComesFromTheLevelsAreas) {
+    const struct {
+        const char* target;
+        bool warned;
+    } cases[] = {{"location:sample@exit", false}, {"location:sample@EXIT", false}, {"location:sample@gate", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        testing::ProgramRun result =
+            testing::runHalvren({HALVREN_SAMPLE_GAME, "--start", c.target, "--shot", "start.png"}, options);
+        ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+        EXPECT_EQ(result.stderrText.find("error: level"), std::string::npos) << result.stderrText;
+        const bool warned = result.stderrText.find("warning: --start: no area ") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << result.stderrText;
+        if (c.warned) {
+            EXPECT_NE(result.stderrText.find("warning: --start: no area gate in sample\n"), std::string::npos)
+                << result.stderrText;
+        }
+    }
 }
 
 TEST_F(RunModesEndToEnd, UnknownArchiveEndsTheRun) {

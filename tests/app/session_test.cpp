@@ -30,6 +30,10 @@ protected:
                                  {{"red.spr", testing::writeSprite({testing::rawFrame(2, 2, 0, {0xF800, 0xF800,
                                                                                                0xF800, 0xF800})})}});
         testing::writeDatArchive(dir.file("dat/town/x.dat"), {{"notes.txt", "x"}});
+        // What the level lvl1 needs to load: its own archives and the common ones.
+        for (const char* archive : {"lvl1/other.dat", "lvl1/sprite.dat", "common/other.dat", "common/lang.dat"}) {
+            testing::writeDatArchive(dir.file(std::string("dat/") + archive), {});
+        }
         inputs.start.levelArchives = {"lvl1/x.dat", "town/x.dat"};
         inputs.options.gameFolder = dir.path();
     }

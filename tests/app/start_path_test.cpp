@@ -114,6 +114,18 @@ TEST_F(StartPathTest, LevelArchives) {
     EXPECT_EQ(none.error(), Error::NoArchives);
 }
 
+// The order is that of backslash-joined paths, whatever separator the listing gives.
+TEST_F(StartPathTest, LevelArchivesSortAsBackslashPaths) {
+    TempDir game;
+    const std::string dat = game.file("dat");
+    for (const char* folder : {"lvl", "lvl2", "lvl-a", "lvl_b"}) {
+        testing::writeDatArchive(dat + "/" + folder + "/x.dat", {{"a.jpg", "x"}});
+    }
+    auto archives = listLevelArchives(dat);
+    ASSERT_TRUE(archives);
+    EXPECT_EQ(*archives, (std::vector<std::string>{"lvl-a/x.dat", "lvl2/x.dat", "lvl/x.dat", "lvl_b/x.dat"}));
+}
+
 TEST_F(StartPathTest, PackageSettingPicksAModsPackage) {
     TempDir game;
     TempDir settingsFolder;

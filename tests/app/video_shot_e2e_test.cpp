@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "support/game_folder.h"
+#include "support/hvp_writer.h"
 #include "support/media_encoder.h"
 #include "support/png_reference.h"
 #include "support/sample_media.h"
@@ -140,6 +141,30 @@ TEST_F(VideoShotEndToEnd, UnknownOrBrokenVideoEndsTheRun) {
         EXPECT_NE(result.stderrText.find(c.error), std::string::npos) << result.stderrText;
         EXPECT_FALSE(dir.exists("out.png"));
     }
+}
+
+// A project's or package's own video asset is found before Vardun's avi folder.
+TEST_F(VideoShotEndToEnd, ProjectAndPackageVideosComeFromTheirAssets) {
+    const std::string clip = dir.read("game/avi/Intro.AVI");
+    testing::writeProjectFolder(dir.file("quest"), "format = hvs\n");
+    dir.write("quest/src/assets/video/Clip.avi", clip);
+    testing::writeHvpPackage(dir.file("mods/quest.hvp"), {{"halvren.mod", "format = hvs\n"},
+                                                          {"src/main.hvs", "// main\n"},
+                                                          {"src/assets/video/clip.avi", clip}});
+    options.env["HALVREN_GAME"] = dir.file("game");
+    for (const char* start : {"quest", "mods/quest.hvp"}) {
+        SCOPED_TRACE(start);
+        testing::ProgramRun result =
+            testing::runHalvren({dir.file(start), "--video", "clip.avi", "--time", "500", "--shot", "clip.png"}, options);
+        ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+        EXPECT_NE(result.stderrText.find("info: video clip.avi: 160x120, frame 8, audio "), std::string::npos)
+            << result.stderrText;
+        EXPECT_TRUE(dir.exists("clip.png"));
+    }
+    // Not in the assets and not in avi: still no video.
+    testing::ProgramRun missing =
+        testing::runHalvren({dir.file("quest"), "--video", "other.avi", "--shot", "none.png"}, options);
+    EXPECT_NE(missing.stderrText.find("error: NoVideo"), std::string::npos) << missing.stderrText;
 }
 
 TEST(SampleGameVideo, ShotOfTheIntro) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "support/folder_faults.h"
 #include "support/temp_dir.h"
 
 namespace halvren::fs {
@@ -108,6 +111,25 @@ TEST(ReadFile, PositionalReads) {
     EXPECT_EQ(std::string(buffer, 4), "6789");
     EXPECT_EQ(file->readExactAt(8, buffer, 4).error(), Error::Truncated);
     EXPECT_EQ(*file->readAt(10, buffer, 4), 0u);
+}
+
+// Listings come sorted whatever the file system's order, and a failed read is an error, not a short list.
+TEST(FileSystem, FolderListingIsSortedAndReportsReadErrors) {
+    TempDir dir;
+    for (const char* name : {"c", "a", "b/x", "d"}) dir.write(name, "");
+    auto entries = listFolder(dir.path());
+    ASSERT_TRUE(entries.ok());
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : *entries) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    for (int goodReads : {0, 2}) {
+        testing::failFolderReadAfter(goodReads, EIO);
+        auto failed = listFolder(dir.path());
+        ASSERT_FALSE(failed.ok()) << goodReads;
+        EXPECT_EQ(failed.error(), Error::InputOutput);
+    }
+    EXPECT_TRUE(listFolder(dir.path()).ok());
 }
 
 }  // namespace

@@ -48,10 +48,8 @@ TEST(ClassicEntities, ClassEntryForms) {
     EXPECT_EQ(entityKindOfGroup(0), 1);
     EXPECT_EQ(entityKindOfGroup(4), 2);
     EXPECT_EQ(entityKindOfGroup(5), 0);
-    EXPECT_EQ(classicIdForTable(12.9f), 12);
-    EXPECT_EQ(classicIdForTable(-3.5f), -3);
-    EXPECT_EQ(classicIdForTable(std::nullopt), 0);
-    EXPECT_EQ(classicIdForTable(1e20f), 0);
+    EXPECT_EQ(classicIdForTable(4294967295u), 4294967295u);
+    EXPECT_EQ(classicIdForTable(std::nullopt), 0u);
 }
 
 TEST(ClassicEntities, SampleGameTable) {
@@ -63,7 +61,7 @@ TEST(ClassicEntities, SampleGameTable) {
     EXPECT_EQ(editionLanguage(), 1);
 
     const classic::EntityTable& table = classic::currentEntityTable();
-    std::vector<std::int32_t> ids;
+    std::vector<std::uint32_t> ids;
     std::vector<int> kinds;
     for (const classic::Entity& e : table.entities) {
         ids.push_back(e.classicId);
@@ -72,8 +70,23 @@ TEST(ClassicEntities, SampleGameTable) {
     }
     // Classes in directory order, then the heroes archive by archive; the
     // common hero is scanned twice (once more through the folder list).
-    EXPECT_EQ(ids, (std::vector<std::int32_t>{501, 601, 602, 701, 702, 1, 1, 501}));
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{501, 601, 602, 701, 702, 1, 1, 501}));
     EXPECT_EQ(kinds, (std::vector<int>{1, 2, 2, 3, 3, 0, 0, 0}));
+}
+
+// Ids beyond a float's exact range reach the table unchanged.
+TEST(ClassicEntities, LargeIdsReachTheTable) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    writeDatArchive(dat + "/common/lang.dat", {{"STRING.TAB", "5=five"}});
+    writeDatArchive(dat + "/common/other.dat",
+                    {{"classes\\ft_a.ss", "nameID = 123456789;"}, {"classes\\ft_b.ss", "nameID = \"4294967295\";"}});
+    LogCapture capture;
+    loadClassicTextsAndEntities(dat);
+    const auto& entities = classic::currentEntityTable().entities;
+    ASSERT_EQ(entities.size(), 2u);
+    EXPECT_EQ(entities[0].classicId, 123456789u);
+    EXPECT_EQ(entities[1].classicId, 4294967295u);
 }
 
 TEST(ClassicEntities, TextsAndFailures) {
@@ -89,7 +102,7 @@ TEST(ClassicEntities, TextsAndFailures) {
         EXPECT_EQ(editionLanguage(), 12);
         EXPECT_EQ(currentClassicTexts()->texts.at(5), "five");
         ASSERT_EQ(classic::currentEntityTable().entities.size(), 1u);
-        EXPECT_EQ(classic::currentEntityTable().entities[0].classicId, 3);
+        EXPECT_EQ(classic::currentEntityTable().entities[0].classicId, 3u);
     }
     // Without other.dat the table stays as it was and a warning names the error.
     testing::TempDir bare;

@@ -11,26 +11,43 @@ namespace {
 
 struct IdCase {
     const char* text;
-    std::optional<float> id;
+    std::optional<std::uint32_t> id;
 };
 
+// Ids are read exactly (no float rounding), quoted or not, and the last assignment wins.
 TEST(ClassicId, Scan) {
     const IdCase cases[] = {
-        {"nameID = 42;", 42.0f},
-        {"NAMEID=7", 7.0f},
-        {"nameID\t=\t-3.5", -3.5f},
-        {"nameID = 1; nameID = 2;", 2.0f},
+        {"nameID = 42;", 42u},
+        {"NAMEID=7", 7u},
+        {"nameID\t=\t-3.5", 0xFFFFFFFDu},
+        {"nameID = -2147483648;", 0x80000000u},
+        {"nameID = -2147483649;", std::nullopt},
+        {"nameID = 123456789;", 123456789u},
+        {"nameID = 2147483647;", 2147483647u},
+        {"nameID = 4294967295;", 4294967295u},
+        {"nameID = 4294967296;", std::nullopt},
+        {"nameID = 99999999999999999999;", std::nullopt},
+        {"nameID = 16777217.9;", 16777217u},
+        {"nameID = .5;", 0u},
+        {"nameID = 1; nameID = 2;", 2u},
+        {"nameID = \"42\";", 42u},
+        {"nameID = \"-1\";", 0xFFFFFFFFu},
         {"nameID = 1; nameID = \"x\";", std::nullopt},
-        {"nameID = \"x\"; nameID = 5;", 5.0f},
+        {"nameID = 1; nameID = \"\";", std::nullopt},
+        {"nameID = 1; nameID = \" 2\";", std::nullopt},
+        {"nameID = \"x\"; nameID = 5;", 5u},
+        {"nameID = 3; nameID = \"unterminated", 3u},
         {"nameID == 5", std::nullopt},
         {"xnameID = 5", std::nullopt},
         {"nameIDx = 5", std::nullopt},
-        {"// nameID = 5\nnameID = 6", 6.0f},
-        {"nameID = 6 // nameID = 5", 6.0f},
+        {"// nameID = 5\nnameID = 6", 6u},
+        {"nameID = 6 // nameID = 5", 6u},
         {"/* nameID = 5 */", std::nullopt},
         {"s = \"nameID = 5\";", std::nullopt},
         {"nameID = 1.2.3; ", std::nullopt},
-        {"nameID = 4; nameID = 1.2.3;", 4.0f},
+        {"nameID = 4; nameID = 1.2.3;", std::nullopt},
+        {"nameID = 4; nameID = -;", std::nullopt},
+        {"nameID = 4; nameID = abc;", 4u},
         {"nameID = -", std::nullopt},
         {"nameID = abc", std::nullopt},
         {"nameID", std::nullopt},
@@ -66,17 +83,17 @@ TEST(ClassicId, FollowsIncludes) {
         return std::nullopt;
     };
     // Four levels of includes are followed, not five.
-    EXPECT_EQ(classicIdOfClass(lookup, "#include l1.s", 4), 44.0f);
-    EXPECT_EQ(classicIdOfClass(lookup, "#include L1.S", 4), 44.0f);
+    EXPECT_EQ(classicIdOfClass(lookup, "#include l1.s", 4), 44u);
+    EXPECT_EQ(classicIdOfClass(lookup, "#include L1.S", 4), 44u);
     EXPECT_FALSE(classicIdOfClass(lookup, "#include l1.s", 3).has_value());
     // The class's own id wins; depth 0 stops at once.
     asked.clear();
-    EXPECT_EQ(classicIdOfClass(lookup, "nameID = 1;\n#include own.s", 4), 1.0f);
+    EXPECT_EQ(classicIdOfClass(lookup, "nameID = 1;\n#include own.s", 4), 1u);
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(classicIdOfClass(lookup, "#include own.s", 0).has_value());
     // The first include that gives an id wins; names end at blanks, tabs and line breaks.
     asked.clear();
-    EXPECT_EQ(classicIdOfClass(lookup, "#include none.s\r\n#include missing.s\t\n#include own.s\n", 1), 9.0f);
+    EXPECT_EQ(classicIdOfClass(lookup, "#include none.s\r\n#include missing.s\t\n#include own.s\n", 1), 9u);
     EXPECT_EQ(asked, (std::vector<std::string>{"classes\\none.s", "classes\\missing.s", "classes\\own.s"}));
     // A class that includes itself ends at the depth limit.
     entries["classes\\loop.s"] = "#include loop.s";

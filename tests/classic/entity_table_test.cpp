@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "classic/arena_ring.h"
 #include "classic/folder_names.h"
 #include "data/level/row_cache_generation.h"
+#include "support/folder_faults.h"
 #include "support/temp_dir.h"
 
 namespace halvren::classic {
@@ -20,7 +23,7 @@ TEST(EntityTable, InstallCopiesNamesAndStartsAGeneration) {
     ASSERT_EQ(table.entities.size(), 2u);
     EXPECT_EQ(table.entities[0].name, "guard");
     EXPECT_EQ(table.entities[0].secondName, "");
-    EXPECT_EQ(table.entities[0].classicId, 12);
+    EXPECT_EQ(table.entities[0].classicId, 12u);
     EXPECT_EQ(table.entities[1].kind, 3);  // three bits
     EXPECT_EQ(data::rowCacheGeneration(), before + 1);
 
@@ -42,12 +45,12 @@ TEST(EntityTable, OldNamesLiveForEightMoreInstalls) {
 }
 
 TEST(EntityTable, MakeEntry) {
-    auto classic = makeEntityEntry(0x0D, "common/other.dat", "classes\\ft_guard.ss", "guard", 7.0f, "nameID=7", false);
+    auto classic = makeEntityEntry(0x0D, "common/other.dat", "classes\\ft_guard.ss", "guard", 7u, "nameID=7", false);
     ASSERT_TRUE(classic.ok());
     EXPECT_EQ(classic->group, 5);
     EXPECT_EQ(classic->namePart, "guard");
     EXPECT_EQ(classic->displayName, "");
-    EXPECT_EQ(classic->classicId, 7.0f);
+    EXPECT_EQ(classic->classicId, 7u);
     auto project = makeEntityEntry(1, "common/other.dat", "classes\\cw_gun.s", "gun", std::nullopt, "", true);
     ASSERT_TRUE(project.ok());
     EXPECT_EQ(project->displayName, "cw_gun");
@@ -66,6 +69,9 @@ TEST(FolderNames, SubfoldersOnly) {
     files.write("only.txt", "");
     EXPECT_TRUE(listFolderNames(files.path())->empty());
     EXPECT_FALSE(listFolderNames(dir.file("missing")).ok());
+    // A folder that cannot be read to its end gives the read's error.
+    testing::failFolderReadAfter(1, EIO);
+    EXPECT_EQ(listFolderNames(dir.path()).error(), Error::InputOutput);
 }
 
 TEST(FolderNames, OtherDatPath) {

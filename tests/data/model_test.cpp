@@ -106,6 +106,33 @@ TEST(Model, NamedPointsAndKeptValues) {
     EXPECT_FLOAT_EQ(model->value12, 0.25f);
 }
 
+// A point record is 32 bytes beside its name, so short names must fit exactly.
+TEST(Model, NamedPointsOfEveryNameLength) {
+    for (std::size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 112u, 113u}) {
+        SCOPED_TRACE(length);
+        std::string points;
+        testing::putU32(points, 2);
+        for (int i = 0; i < 2; ++i) {
+            testing::putLengthText(points, std::string(length, static_cast<char>('a' + i)));
+            for (int f = 0; f < 6; ++f) testing::putF32(points, static_cast<float>(f));
+            testing::putU32(points, 0);
+        }
+        std::string bones;
+        testing::putU32(bones, 1);
+        for (int i = 0; i < 3; ++i) testing::putF32(bones, 0);
+        auto load = [&](const std::string& payload) {
+            return buildModel(testing::mshChunk(1, bones) + testing::mshChunk(13, payload), testing::aniBytes({}),
+                              testing::bfrBytes(1, 1), false);
+        };
+        auto model = load(points);
+        ASSERT_TRUE(model.ok()) << errorName(model.error());
+        ASSERT_EQ(model->points.size(), 2u);
+        EXPECT_EQ(model->points[1].name, std::string(length, 'b'));
+        EXPECT_FLOAT_EQ(model->points[1].extra[2], 5);
+        EXPECT_EQ(load(points.substr(0, points.size() - 1)).error(), Error::Truncated);
+    }
+}
+
 struct BrokenCase {
     const char* name;
     std::string msh;

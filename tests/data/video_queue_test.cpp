@@ -96,12 +96,13 @@ TEST(VideoFiles, NamesAreOnlyComparedWithTheListing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<std::string> path = findVideoFile(host, c.name);
+        std::optional<VideoFile> path = findVideoFile(host, c.name);
         if (c.found == nullptr) {
-            EXPECT_FALSE(path.has_value()) << *path;
+            EXPECT_FALSE(path.has_value()) << path->path;
         } else {
             ASSERT_TRUE(path.has_value());
-            EXPECT_EQ(*path, game.file(c.found));
+            EXPECT_EQ(path->path, game.file(c.found));
+            EXPECT_FALSE(path->slice);
         }
     }
 }
@@ -111,14 +112,14 @@ TEST(VideoFiles, AssetComesFirstAndPackagesUseTheirFolder) {
     game.write("avi/intro.avi", "x");
     VideoHost host;
     host.gamePath = game.file("mod.hvp");
-    EXPECT_EQ(findVideoFile(host, "intro.avi"), game.file("avi/intro.avi"));
+    EXPECT_EQ(findVideoFile(host, "intro.avi"), VideoFile(game.file("avi/intro.avi")));
     std::vector<std::string> asked;
-    host.findAssetFile = [&](std::string_view logical) -> std::optional<std::string> {
+    host.findAssetFile = [&](std::string_view logical) -> std::optional<VideoFile> {
         asked.emplace_back(logical);
-        if (logical == "video/intro.avi") return std::string("/project/src/assets/video/intro.avi");
+        if (logical == "video/intro.avi") return VideoFile("/project/src/assets/video/intro.avi");
         return std::nullopt;
     };
-    EXPECT_EQ(findVideoFile(host, "intro.avi"), "/project/src/assets/video/intro.avi");
+    EXPECT_EQ(findVideoFile(host, "intro.avi"), VideoFile("/project/src/assets/video/intro.avi"));
     EXPECT_EQ(findVideoFile(host, "../intro.avi"), std::nullopt);
     EXPECT_EQ(asked, (std::vector<std::string>{"video/intro.avi"}));
     EXPECT_EQ(videoBaseFolder("/games/vardun"), "/games/vardun");

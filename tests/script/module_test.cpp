@@ -220,6 +220,73 @@ TEST(Traits, FoundationTraits) {
     for (const Case& c : cases) EXPECT_EQ(outcome(c.text, true, "engine.hvs"), c.expected) << c.text;
 }
 
+// Foundation members are [native] [live] [combine] fn: a slip in the built-in text must stop the parse.
+TEST(Traits, FoundationModifierOrder) {
+    auto p = parse("trait T { native live first fn A(); native sum fn B(); live fn C() { } }", true, "engine.hvs");
+    ASSERT_TRUE(p->file) << p->diagnostic.message;
+    const TraitDecl& t = *p->file->modules[0]->traits[0];
+    ASSERT_EQ(t.methods.count, 3u);
+    EXPECT_EQ(t.methods[0].isNative, 1);
+    EXPECT_EQ(t.methods[0].texts->live, 1);
+    EXPECT_EQ(t.methods[0].texts->combine, "first");
+    EXPECT_EQ(t.methods[1].isNative, 1);
+    EXPECT_EQ(t.methods[1].texts->live, 0);
+    EXPECT_EQ(t.methods[1].texts->combine, "sum");
+    EXPECT_EQ(t.methods[2].isNative, 0);
+    EXPECT_EQ(t.methods[2].texts->live, 1);
+
+    const char* broken[] = {
+        "trait T { live chain veto fn F() { } }",
+        "trait T { chain live native fn F(); }",
+        "trait T { live native fn F(); }",
+        "trait T { veto live fn F() { } }",
+        "trait T { native native fn F(); }",
+        "trait T { live live fn F() { } }",
+        "trait T { native param x; }",
+        "trait T { chain param x; }",
+        "trait T { native }",
+        "trait T { sum; fn F() { } }",
+    };
+    for (const char* text : broken) {
+        EXPECT_EQ(outcome(text, true, "engine.hvs"), "error 1: a trait has no state (var): only param and fn") << text;
+    }
+}
+
+// Each qualified-name construct copies its name once: doubling the segments about doubles the arena.
+TEST(Modules, QualifiedNamesGrowLinearly) {
+    auto name = [](int segments, const char* last) {
+        std::string out;
+        for (int i = 1; i < segments; ++i) out += "a::";
+        return out + last;
+    };
+    struct Construct {
+        const char* what;
+        std::string (*text)(const std::string& name);
+        const char* last;
+    };
+    const Construct constructs[] = {
+        {"use", [](const std::string& n) { return "use " + n + ";"; }, "a"},
+        {"module", [](const std::string& n) { return "module " + n + " { }"; }, "a"},
+        {"object reference", [](const std::string& n) { return "fn f() { return @" + n + "; }"; }, "a"},
+        {"trait test", [](const std::string& n) { return "fn f(x) { return x.as(" + n + "); }"; }, "T"},
+        {"trait list", [](const std::string& n) { return "component C : " + n + " { }"; }, "T"},
+        {"field type", [](const std::string& n) { return "struct S { " + n + " x; }"; }, "a"},
+        {"import", [](const std::string& n) { return "level L { import " + n + "; }"; }, "a"},
+        {"call", [](const std::string& n) { return n + "();"; }, "f"},
+    };
+    for (const Construct& c : constructs) {
+        SCOPED_TRACE(c.what);
+        auto bytes = [&](int segments) {
+            auto p = parse(c.text(name(segments, c.last)));
+            EXPECT_TRUE(p->file) << p->diagnostic.message;
+            return static_cast<double>(p->arena.bytesUsed());
+        };
+        const double small = bytes(4000);
+        const double large = bytes(8000);
+        EXPECT_LT(large / small, 2.5) << small << " then " << large;
+    }
+}
+
 TEST(Modules, NestingLimit) {
     std::string modules;
     for (int i = 0; i < 100000; ++i) modules += "module m {";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -112,6 +113,34 @@ TEST(Value, Text) {
     EXPECT_EQ(smallest.back(), '1');
 }
 
+// Floats print their shortest round-trip digits in positional form, never their exact binary expansion.
+TEST(Value, FloatTextIsShortestRoundTrip) {
+    const struct {
+        float value;
+        const char* expected;
+    } cases[] = {
+        {1e20f, "100000000000000000000"},
+        {std::numeric_limits<float>::max(), "340282350000000000000000000000000000000"},
+        {-std::numeric_limits<float>::max(), "-340282350000000000000000000000000000000"},
+        {123456792.0f, "123456790"},
+        {16777216.0f, "16777216"},
+        {0.3f, "0.3"},
+        {1.0f / 3.0f, "0.33333334"},
+        {-0.0f, "-0"},
+        {0.0f, "0"},
+        {12.5f, "12.5"},
+        {0.000125f, "0.000125"},
+        {std::numeric_limits<float>::min(), "0.000000000000000000000000000000000000011754944"},
+        {std::numeric_limits<float>::denorm_min(), "0.000000000000000000000000000000000000000000001"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        writeFloatValue(text, c.value);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), c.value) << text;
+    }
+}
+
 // A list nested a million deep: written and copied without recursion.
 TEST(Value, DeepNestingNeedsNoStack) {
     constexpr int kDepth = 1000000;
@@ -182,7 +211,14 @@ TEST(Symbols, LongNamesAndLookup) {
     EXPECT_NE(*a, *b);
     EXPECT_EQ(symbolName(*b), std::string(129, 'q'));
     EXPECT_EQ(lookupSymbol(n128), *a);
-    EXPECT_FALSE(lookupSymbol(n129).has_value());  // longer than 128: never found by lookup
+    EXPECT_EQ(lookupSymbol(n129), *b);
+    // A long name is found in any case, and a long name never interned is not.
+    std::string n4000(4000, 'x');
+    auto c = internName(n4000);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(lookupSymbol(std::string(4000, 'X')), *c);
+    EXPECT_FALSE(lookupSymbol(std::string(4001, 'x')).has_value());
+    EXPECT_FALSE(lookupSymbol(std::string(129, 'R')).has_value());
     std::uint32_t before = symbolCount();
     EXPECT_FALSE(lookupSymbol("ZzNeverInternedAnywhere").has_value());
     EXPECT_EQ(symbolCount(), before);

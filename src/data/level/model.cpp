@@ -172,8 +172,9 @@ Status parseChunk(std::uint32_t type, ByteCursor& c, Model& model, ModelMesh* me
         break;
     }
     case 13: {
-        // A point needs at least its length field and 8 further numbers.
-        HV_TRY_ASSIGN(std::uint32_t n, c.count(36));
+        // A point is its length field, its name and 7 further numbers: at
+        // least 32 bytes, as its name may be empty.
+        HV_TRY_ASSIGN(std::uint32_t n, c.count(32));
         model.points.clear();
         model.points.reserve(n);
         for (std::uint32_t i = 0; i < n; ++i) {

@@ -18,12 +18,13 @@ VideoPlayer::~VideoPlayer() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
 }
 
-std::unique_ptr<VideoPlayer> openVideoPlayer(SDL_Renderer* renderer, const std::string& path, std::int32_t x,
+std::unique_ptr<VideoPlayer> openVideoPlayer(SDL_Renderer* renderer, const VideoFile& file, std::int32_t x,
                                              std::int32_t y, bool doubled) {
-    if (path.size() >= videoPathLimit || path.find('\0') != std::string::npos) return nullptr;
-    Result<std::unique_ptr<VideoStream>> stream = openVideoStream(path);
+    if (file.path.size() >= videoPathLimit || file.path.find('\0') != std::string::npos) return nullptr;
+    if (file.slice && file.size == 0) return nullptr;
+    Result<std::unique_ptr<VideoStream>> stream = openVideoStream(file);
     if (!stream) return nullptr;
-    Result<Sound> track = decodeVideoAudio(path);
+    Result<Sound> track = decodeVideoAudio(file);
     if (!track) return nullptr;
 
     std::unique_ptr<VideoPlayer> player;

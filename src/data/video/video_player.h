@@ -44,7 +44,7 @@ struct VideoPlayer {
 
 // Opens a video file at its path (at most 599 bytes): pictures, sound track
 // and texture. Nothing when any part fails; what was made is freed.
-std::unique_ptr<VideoPlayer> openVideoPlayer(SDL_Renderer* renderer, const std::string& path, std::int32_t x,
+std::unique_ptr<VideoPlayer> openVideoPlayer(SDL_Renderer* renderer, const VideoFile& file, std::int32_t x,
                                              std::int32_t y, bool doubled);
 
 // Decodes pictures until the one due at `seconds` since the start, dropping

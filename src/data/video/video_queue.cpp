@@ -60,7 +60,7 @@ std::string videoBaseFolder(const std::string& gamePath) {
     return gamePath.substr(0, slash);
 }
 
-std::optional<std::string> findVideoFile(const VideoHost& host, std::string_view name) {
+std::optional<VideoFile> findVideoFile(const VideoHost& host, std::string_view name) {
     if (!isPlainVideoName(name)) return std::nullopt;
     if (host.findAssetFile) {
         if (auto asset = host.findAssetFile(text::cat("video/", name))) return asset;
@@ -97,7 +97,7 @@ bool playNextVideo(VideoPlayback& playback, VideoHost& host) {
         VideoQueueEntry entry = std::move(playback.queue.front());
         playback.queue.pop_front();
         if (entry.restartLevelMusic) playback.restartNoted = true;
-        std::optional<std::string> path = findVideoFile(host, entry.name);
+        std::optional<VideoFile> path = findVideoFile(host, entry.name);
         if (!path) continue;
         std::unique_ptr<VideoPlayer> player = openVideoPlayer(host.renderer, *path, entry.x, entry.y, entry.doubled);
         if (player == nullptr) continue;
@@ -133,7 +133,7 @@ void finishVideo(VideoPlayback& playback, VideoHost& host, bool clearQueue) {
 
 Result<std::unique_ptr<VideoPlayer>> openVideoForShot(const VideoHost& host, std::string_view name,
                                                       std::uint64_t milliseconds) {
-    std::optional<std::string> path = findVideoFile(host, name);
+    std::optional<VideoFile> path = findVideoFile(host, name);
     if (!path) return Error::NoVideo;
     std::unique_ptr<VideoPlayer> player = openVideoPlayer(host.renderer, *path, 0, 60, true);
     if (player == nullptr) return Error::NoFfmpeg;

@@ -43,7 +43,7 @@ struct VideoHost {
     Mixer* mixer = nullptr;
     bool soundOn = false;
     // The file of the asset "video/<name>" of a project or package, if any.
-    std::function<std::optional<std::string>(std::string_view logicalPath)> findAssetFile;
+    std::function<std::optional<VideoFile>(std::string_view logicalPath)> findAssetFile;
     // A video starts over a loaded level: release the level's sound state and
     // drop its pending music requests. Answers whether a level was loaded.
     std::function<bool()> interruptLevel;
@@ -74,7 +74,7 @@ std::string videoBaseFolder(const std::string& gamePath);
 // The path of a named video: the project's or package's "video/<name>" asset
 // first, else the entry of the `avi` folder that equals the name ignoring
 // ASCII case. The name is only ever compared with the folder's listing.
-std::optional<std::string> findVideoFile(const VideoHost& host, std::string_view name);
+std::optional<VideoFile> findVideoFile(const VideoHost& host, std::string_view name);
 
 // Whether a captioned ExeVideo row's base name occurs in the video's name.
 bool isCaptionVideo(const std::vector<VideoRow>* rows, std::string_view name);

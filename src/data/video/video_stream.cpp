@@ -25,7 +25,13 @@ void quietFfmpeg() { av_log_set_level(AV_LOG_QUIET); }
 
 // FFmpeg reads a "name:" prefix as a protocol; the file protocol keeps every
 // path a plain file on disk.
-std::string fileUrl(const std::string& path) { return "file:" + path; }
+// Always through the file protocol, so that no path picks another one; a
+// package's stored video is read as a slice of the package file.
+std::string fileUrl(const VideoFile& file) {
+    if (!file.slice) return "file:" + file.path;
+    return "subfile,,start," + std::to_string(file.offset) + ",end," + std::to_string(file.offset + file.size) +
+           ",,:file:" + file.path;
+}
 
 // Owns what decodeVideoAudio opens, whichever way it leaves.
 struct AudioDecoder {
@@ -95,7 +101,7 @@ VideoStream::~VideoStream() {
     avformat_close_input(&format_);
 }
 
-Result<std::unique_ptr<VideoStream>> openVideoStream(const std::string& path) {
+Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
     quietFfmpeg();
     std::unique_ptr<VideoStream> stream;
     try {
@@ -104,7 +110,7 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(const std::string& path) {
         return Error::OutOfMemory;
     }
     VideoStream& s = *stream;
-    if (avformat_open_input(&s.format_, fileUrl(path).c_str(), nullptr, nullptr) < 0) return Error::NoVideo;
+    if (avformat_open_input(&s.format_, fileUrl(file).c_str(), nullptr, nullptr) < 0) return Error::NoVideo;
     if (avformat_find_stream_info(s.format_, nullptr) < 0) return Error::NoVideo;
     const int index = av_find_best_stream(s.format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return Error::NoVideo;
@@ -176,13 +182,13 @@ bool VideoStream::decodeNext(std::uint8_t* rgba, double previousTime, double& fr
     return true;
 }
 
-Result<Sound> decodeVideoAudio(const std::string& path) {
+Result<Sound> decodeVideoAudio(const VideoFile& file) {
     quietFfmpeg();
     Sound track;
     track.channels = 2;
     track.sampleRate = 44100;
     AudioDecoder d;
-    if (avformat_open_input(&d.format, fileUrl(path).c_str(), nullptr, nullptr) < 0) return track;
+    if (avformat_open_input(&d.format, fileUrl(file).c_str(), nullptr, nullptr) < 0) return track;
     if (avformat_find_stream_info(d.format, nullptr) < 0) return track;
     const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) return track;

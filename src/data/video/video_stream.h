@@ -16,6 +16,21 @@ struct AVFrame;
 
 namespace halvren::data {
 
+// Where a video's bytes are: a whole file, or (for a video stored in a
+// package) the `size` bytes at `offset` of the package file.
+struct VideoFile {
+    std::string path;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    bool slice = false;
+
+    VideoFile() = default;
+    VideoFile(std::string wholeFile) : path(std::move(wholeFile)) {}  // NOLINT: a path is a whole file
+    VideoFile(std::string packageFile, std::uint64_t at, std::uint64_t bytes)
+        : path(std::move(packageFile)), offset(at), size(bytes), slice(true) {}
+    bool operator==(const VideoFile&) const = default;
+};
+
 // The picture decoder of one open video file. Frames come out as RGBA at the
 // source size.
 class VideoStream {
@@ -37,7 +52,7 @@ public:
     bool decodeNext(std::uint8_t* rgba, double previousTime, double& frameTime);
 
 private:
-    friend Result<std::unique_ptr<VideoStream>> openVideoStream(const std::string& path);
+    friend Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file);
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
@@ -54,11 +69,11 @@ private:
 
 // Opens a video file by its path for decoding its pictures. NoVideo when it
 // cannot be opened or has no decodable picture stream; OutOfMemory.
-Result<std::unique_ptr<VideoStream>> openVideoStream(const std::string& path);
+Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file);
 
 // The whole sound track of a video file as signed 16-bit stereo at 44,100 Hz;
 // an empty sound when the file has no usable sound. OutOfMemory only.
-Result<Sound> decodeVideoAudio(const std::string& path);
+Result<Sound> decodeVideoAudio(const VideoFile& file);
 
 // The RGBA buffer size of a picture, or nothing when it is absurd.
 bool rgbaBufferSize(std::uint32_t width, std::uint32_t height, std::size_t& bytes);

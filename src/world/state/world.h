@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace halvren::world {
 
@@ -10,6 +11,7 @@ namespace halvren::world {
 struct World {
     std::uint64_t tickCounter = 0;  // one per world tick
     std::string levelName;
+    std::vector<std::string> areas;  // the level's area names, in file order
 };
 
 }  // namespace halvren::world
