@@ -38,13 +38,14 @@ void walkArchives(const std::string& dataFolder, const std::string& relative, in
     }
 }
 
+// Scanned rather than opened: every start lists every archive, and a huge
+// directory need not be held to learn what kinds it names.
 bool holdsLevelData(const std::string& dataFolder, const std::string& path) {
-    auto archive = data::openDatArchive(dataFolder, path);
-    if (!archive) return false;
-    bool any = std::any_of(archive->entries.begin(), archive->entries.end(),
-                           [](const data::DatEntry& e) { return data::assetKindOf(e.name) != data::AssetKind::other; });
-    data::closeDatArchive(*archive);
-    return any;
+    bool any = false;
+    Status scanned = data::scanDatArchive(dataFolder, path, [&any](const data::DatEntry& e) {
+        any = any || data::assetKindOf(e.name) != data::AssetKind::other;
+    });
+    return scanned && any;
 }
 
 std::optional<std::string> openedFolder(std::string path) {

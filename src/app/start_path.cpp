@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::size_t folderManifestPeek = 4096;
 constexpr std::size_t scriptSizeLimit = 67108864;
+// All the scripts of a package together get what one file of a folder may have.
+constexpr std::uint64_t packageScriptsLimit = scriptSizeLimit;
 constexpr int walkDepthLimit = 32;
 
 bool isPackagePath(std::string_view path) { return text::endsWithNoCase(path, ".hvp"); }
@@ -79,13 +81,19 @@ Result<std::string> openPackageStart(const std::string& startPath) {
     HV_TRY_ASSIGN(data::PackageArchive package, data::openPackageArchive("", startPath));
     const data::PackageArchiveEntry* manifestEntry = package.findEntryExact(data::PackageArchive::manifestName);
     if (!manifestEntry) return Error::BadPackage;
+    // Sizes are checked before anything is read: entries may overlap, so a
+    // small file can name gigabytes.
+    if (manifestEntry->size >= manifestSizeLimit) return Error::FileTooBig;
     HV_TRY_ASSIGN(std::string manifestText, data::readPackageEntry(package, *manifestEntry));
 
     constexpr std::string_view srcPrefix = "src/";
     std::vector<rules::ProjectSourceFile> scripts;
+    std::uint64_t scriptBytes = 0;
     for (const data::PackageArchiveEntry& entry : package.entries) {
         if (entry.name.size() < 4 || !text::startsWith(entry.name, srcPrefix)) continue;
         if (!text::endsWithNoCase(entry.name, ".hvs") || text::startsWith(entry.name, "src/assets/")) continue;
+        if (entry.size >= scriptSizeLimit || scriptBytes + entry.size > packageScriptsLimit) return Error::FileTooBig;
+        scriptBytes += entry.size;
         HV_TRY_ASSIGN(std::string source, data::readPackageEntry(package, entry));
         scripts.push_back({std::string(entry.name.substr(srcPrefix.size())), std::move(source)});
     }

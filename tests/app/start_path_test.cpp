@@ -12,6 +12,7 @@
 #include "support/game_folder.h"
 #include "support/hvp_writer.h"
 #include "support/kdt_writer.h"
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace halvren::app {
@@ -193,6 +194,68 @@ struct StartErrorCase {
     const char* what;
     Error error;
 };
+
+TEST_F(StartPathTest, LevelListingHoldsNoHugeDirectory) {
+    TempDir game;
+    const std::string dat = game.file("dat");
+    testing::writeDatArchive(dat + "/port/sprite.dat", {{"background\\port.jpg", "x"}});
+    // 2^23 empty records: a 1 GiB sparse archive that names nothing.
+    const std::uint32_t count = 1u << 23;
+    testing::writeSparseFile(dat + "/huge/other.dat", testing::buildDatRaw(count, {}), 32 + 128 * std::uint64_t{count});
+    Result<std::vector<std::string>> archives = Error::Unexpected;
+    const std::uint64_t grown = testing::peakMemoryGrowth([&] { archives = listLevelArchives(dat); });
+    ASSERT_TRUE(archives);
+    EXPECT_EQ(*archives, std::vector<std::string>{"port/sprite.dat"});
+    EXPECT_LT(grown, std::uint64_t{256} << 20);
+}
+
+// The head of a package whose scripts all start at offset 0 and overlap,
+// with the manifest right after the directory; the rest of the file is a hole.
+std::string overlappingPackage(const std::vector<std::pair<std::string, std::uint64_t>>& scripts,
+                               const std::string& manifest) {
+    std::uint64_t manifestOffset = 12 + 50 + std::string("halvren.mod").size();
+    for (const auto& [name, size] : scripts) manifestOffset += 50 + name.size();
+    std::string directory;
+    for (const auto& [name, size] : scripts) directory += testing::buildHvpEntry({name, 0, size});
+    directory += testing::buildHvpEntry({"halvren.mod", manifestOffset, manifest.size()});
+    return testing::buildHvpRaw(static_cast<std::uint32_t>(scripts.size() + 1), directory) + manifest;
+}
+
+TEST_F(StartPathTest, PackageStartReadsBoundedBytes) {
+    TempDir dir;
+    testing::writeVardunFolder(dir.file("vardun"));
+    const std::string manifest = "format = hvs\ngame = vardun\n";
+    constexpr std::uint64_t mib = 1 << 20;
+    struct Case {
+        const char* what;
+        std::uint64_t fileSize;
+        std::vector<std::pair<std::string, std::uint64_t>> entries;
+        Error error;
+    };
+    std::vector<std::pair<std::string, std::uint64_t>> many;
+    for (int k = 0; k < 20; ++k) many.push_back({"src/s" + std::to_string(k) + ".hvs", 4 * mib});
+    const Case cases[] = {
+        {"one 64 MiB script", 64 * mib, {{"src/big.hvs", 64 * mib}}, Error::FileTooBig},
+        {"twenty overlapping 4 MiB scripts", 4 * mib, many, Error::FileTooBig},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("mods/hostile.hvp");
+        testing::writeSparseFile(path, overlappingPackage(c.entries, manifest), c.fileSize);
+        Result<std::string> opened = Error::Unexpected;
+        const std::uint64_t grown = testing::peakMemoryGrowth([&] { opened = openStartPath(path); });
+        ASSERT_FALSE(opened) << c.what;
+        EXPECT_EQ(opened.error(), c.error) << c.what;
+        EXPECT_LT(grown, 96 * mib) << c.what;  // the scripts limit, and no more
+    }
+
+    // The manifest entry itself is held to the manifest limit.
+    std::string directory = testing::buildHvpEntry({"halvren.mod", 0, 65536});
+    const std::string path = dir.file("mods/bigmanifest.hvp");
+    testing::writeSparseFile(path, testing::buildHvpRaw(1, directory), 65536);
+    auto opened = openStartPath(path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), Error::FileTooBig);
+}
 
 TEST_F(StartPathTest, StartErrors) {
     TempDir dir;
