@@ -24,14 +24,15 @@ bool hasDatExtension(std::string_view name) {
     return text::equalsNoCase(name.substr(dot + 1), "dat");
 }
 
-void walkArchives(const std::string& dataFolder, const std::string& relative, int depth, std::vector<std::string>& out) {
+void walkArchives(const std::string& dataFolder, const std::string& relative, int depth, fs::FolderWalk& walk,
+                  std::vector<std::string>& out) {
     if (depth > walkDepthLimit) return;
     auto entries = fs::listFolder(fs::join(dataFolder, relative));
     if (!entries) return;
     for (const fs::FolderEntry& entry : *entries) {
         std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
         if (entry.kind == fs::EntryKind::folder) {
-            walkArchives(dataFolder, path, depth + 1, out);
+            if (walk.enter(fs::join(dataFolder, path))) walkArchives(dataFolder, path, depth + 1, walk, out);
         } else if (entry.kind == fs::EntryKind::file && !relative.empty() && hasDatExtension(entry.name)) {
             out.push_back(std::move(path));
         }
@@ -57,7 +58,10 @@ std::optional<std::string> openedFolder(std::string path) {
 
 Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder) {
     std::vector<std::string> paths;
-    if (!dataFolder.empty() && dataFolder != ".") walkArchives(dataFolder, "", 0, paths);
+    if (!dataFolder.empty() && dataFolder != ".") {
+        fs::FolderWalk walk(dataFolder);
+        walkArchives(dataFolder, "", 0, walk, paths);
+    }
     std::stable_sort(paths.begin(), paths.end());
     std::vector<std::string> archives;
     for (std::string& path : paths) {

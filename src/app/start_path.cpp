@@ -54,7 +54,7 @@ Result<std::string> peekManifest(const std::string& path) {
 }
 
 // Every ".hvs" file under `folder`, with "/"-separated relative paths.
-Status collectScripts(const std::string& folder, const std::string& relative, int depth,
+Status collectScripts(const std::string& folder, const std::string& relative, int depth, fs::FolderWalk& walk,
                       std::vector<rules::ProjectSourceFile>& out) {
     if (depth > walkDepthLimit) return {};
     HV_TRY_ASSIGN(auto entries, fs::listFolder(fs::join(folder, relative)));
@@ -62,7 +62,7 @@ Status collectScripts(const std::string& folder, const std::string& relative, in
         std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
         if (entry.kind == fs::EntryKind::folder) {
             if (relative.empty() && entry.name == "assets") continue;
-            HV_TRY(collectScripts(folder, path, depth + 1, out));
+            if (walk.enter(fs::join(folder, path))) HV_TRY(collectScripts(folder, path, depth + 1, walk, out));
         } else if (entry.kind == fs::EntryKind::file && text::endsWithNoCase(entry.name, ".hvs")) {
             HV_TRY_ASSIGN(std::string source, fs::readFile(fs::join(folder, path), scriptSizeLimit));
             out.push_back({std::move(path), std::move(source)});
@@ -117,7 +117,8 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
     const std::string src = fs::join(startPath, "src");
     HV_TRY(openFolder(src));
     std::vector<rules::ProjectSourceFile> scripts;
-    HV_TRY(collectScripts(src, "", 0, scripts));
+    fs::FolderWalk walk(src);
+    HV_TRY(collectScripts(src, "", 0, walk, scripts));
     std::stable_sort(scripts.begin(), scripts.end(),
                      [](const rules::ProjectSourceFile& a, const rules::ProjectSourceFile& b) { return a.path < b.path; });
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 #include "base/text.h"
@@ -181,6 +183,30 @@ Result<std::string> resolvePathNoCase(const std::string& folder, std::string_vie
         resolved.append(match->name);
     }
     return resolved;
+}
+
+FolderWalk::FolderWalk(const std::string& root) {
+    char resolved[PATH_MAX];
+    if (::realpath(root.empty() ? "." : root.c_str(), resolved)) root_ = resolved;
+    struct stat st {};
+    if (::stat(root.empty() ? "." : root.c_str(), &st) == 0) seen_.insert({st.st_dev, st.st_ino});
+}
+
+bool FolderWalk::enter(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) return false;
+    if (S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (root_.empty() || !::realpath(path.c_str(), resolved)) return false;
+        const std::string_view target = resolved;
+        const bool inside = root_ == "/" || (target.size() > root_.size() && target.substr(0, root_.size()) == root_ &&
+                                             target[root_.size()] == '/');
+        if (!inside) return false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const bool fresh = seen_.insert({st.st_dev, st.st_ino}).second;
+    return fresh || !S_ISLNK(link.st_mode);
 }
 
 ReadFile::~ReadFile() { close(); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/tuning.h"
 #include "base/fs.h"
 #include "base/log.h"
@@ -255,6 +257,38 @@ TEST_F(StartPathTest, PackageStartReadsBoundedBytes) {
     auto opened = openStartPath(path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), Error::FileTooBig);
+}
+
+// Links that lead out of the walked folder or back into it: `out` to a folder
+// beside it, `up` to the walked folder itself, `top` to the root of the disk.
+void linkOutAndBack(const TempDir& dir, const std::string& walked, const std::string& inner) {
+    std::filesystem::create_symlink(dir.file("beside"), dir.file(walked + "/out"));
+    std::filesystem::create_symlink(dir.file(walked), dir.file(inner + "/up"));
+    std::filesystem::create_symlink("/", dir.file(inner + "/top"));
+}
+
+TEST_F(StartPathTest, FolderWalksFollowNoLinkOutOrBack) {
+    TempDir dir;
+    testing::writeDatArchive(dir.file("dat/port/sprite.dat"), {{"background\\port.jpg", "x"}});
+    testing::writeDatArchive(dir.file("beside/far/sprite.dat"), {{"background\\far.jpg", "x"}});
+    linkOutAndBack(dir, "dat", "dat/port");
+    std::filesystem::create_symlink(dir.file("dat/port"), dir.file("dat/same"));  // inside, but walked already
+    auto archives = listLevelArchives(dir.file("dat"));
+    ASSERT_TRUE(archives);
+    EXPECT_EQ(*archives, std::vector<std::string>{"port/sprite.dat"});
+
+    TempDir project;
+    testing::writeVardunFolder(project.file("vardun"));
+    testing::writeProjectFolder(project.file("p"), "format = hvs\n");
+    project.write("p/src/scenes/a.hvs", "a");
+    project.write("beside/stolen.hvs", "x");
+    linkOutAndBack(project, "p/src", "p/src/scenes");
+    data::setVardunFolder(project.file("vardun"));
+    auto dat = openStartPath(project.file("p"));
+    ASSERT_TRUE(dat) << errorName(dat.error());
+    std::vector<std::string> paths;
+    for (const auto& source : rules::loadedProject()->sources) paths.push_back(source.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"main.hvs", "scenes/a.hvs"}));
 }
 
 TEST_F(StartPathTest, StartErrors) {
