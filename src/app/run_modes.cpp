@@ -113,6 +113,17 @@ Status runVideoShot(App& app, const CommandLineOptions& options) {
     return {};
 }
 
+namespace {
+
+// A failed write names the file: "error: NoSpaceLeft" alone says nothing of where.
+Status savePicture(App& app, std::string_view what, const std::string& path) {
+    Status saved = ui::saveFramePng(app, path);
+    if (!saved) logErrorf(what, " ", path, ": ", errorName(saved.error()));
+    return saved;
+}
+
+}  // namespace
+
 Status runBatch(App& app, const CommandLineOptions& options) {
     const std::string output = options.shotPath;
     if (options.loadSlot) HV_TRY(world::loadGame(app, *options.loadSlot - 1));
@@ -130,13 +141,13 @@ Status runBatch(App& app, const CommandLineOptions& options) {
         for (std::uint32_t i = 0; i < options.frames; ++i) {
             HV_TRY(drawOneFrame(app));
             HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
-            HV_TRY(ui::saveFramePng(app, path));
+            HV_TRY(savePicture(app, "frame", path));
             if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
         }
         return {};
     }
     HV_TRY(drawOneFrame(app));
-    return ui::saveFramePng(app, output);
+    return savePicture(app, "shot", output);
 }
 
 Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
@@ -165,7 +176,7 @@ Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& 
     if (options.perf) printLine(formatPerfReport());
     if (!options.mixDumpPath.empty()) {
         if (Status written = writeMixDump(options.mixDumpPath, mixSamples); !written) {
-            warnMixDumpFailed(written.error());
+            warnMixDumpFailed(options.mixDumpPath, written.error());
         }
     }
     return result;

@@ -3,6 +3,8 @@
 #include "app/classic_entities.h"
 #include "app/classic_texts.h"
 #include "app/run_modes.h"
+#include "base/log.h"
+#include "data/dat_archive.h"
 #include "classic/build_entity_table.h"
 
 namespace halvren::app {
@@ -38,6 +40,14 @@ Status startArchiveViewer(ArchiveViewer& viewer, SDL_Renderer* renderer, const s
     if (!options.archive.empty()) {
         const auto found = findLevelArchive(levelArchives, options.archive);
         if (!found) {
+            // Damaged archives are left out of the list; say what is wrong with one.
+            auto damaged = data::openDatArchive(datFolder, options.archive);
+            if (damaged) {
+                data::closeDatArchive(*damaged);
+            } else if (damaged.error() != Error::FileNotFound) {
+                logErrorf("archive ", options.archive, ": ", errorName(damaged.error()));
+                return damaged.error();
+            }
             logArchiveNotFound(options.archive);
             return Error::ArchiveNotFound;
         }
