@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "data/mount_tables.h"
+#include "data/archive/mount_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/video_stream.h"
+#include "data/video/video_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren::data;

@@ -176,14 +176,15 @@ TEST_F(Session, QuitAfterZeroEndsOnTheFirstFrame) {
 
 TEST_F(Session, InteractiveRunWithSoundKeepsTheStreamFed) {
     LogCapture log;
-    inputs.options.quitAfterSeconds = 1;
+    // Counted in frames, not in wall-clock time: a loaded machine runs as many.
+    inputs.options.inputScript = "w 20; q";
     inputs.options.active = true;  // the offscreen window never gets the focus
     inputs.options.mixDumpPath = dir.file("mix.raw");
     ASSERT_TRUE(run());
     EXPECT_FALSE(log.contains("audio: ")) << log.text();
     auto mix = fs::fileSize(dir.file("mix.raw"));
     ASSERT_TRUE(mix);
-    EXPECT_GT(*mix, 10u * 1470 * 8);
+    EXPECT_GE(*mix, 20u * 1470 * 8);
     EXPECT_EQ(*mix % (1470 * 8), 0u);
 }
 

@@ -1,4 +1,4 @@
-#include "data/video_player.h"
+#include "data/video/video_player.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "data/video_stream.h"
+#include "data/video/video_stream.h"
 #include "support/media_encoder.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/fs.h"
 
@@ -34,12 +35,28 @@ void putU64(std::string& out, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+namespace {
+
+void printAndExit(const std::string& message) {
+    std::fprintf(stderr, "fixture: %s\n", message.c_str());
+    std::exit(1);
+}
+
+FixtureFailureReporter reporter = printAndExit;
+
+}  // namespace
+
+void setFixtureFailureReporter(FixtureFailureReporter report) { reporter = report ? report : printAndExit; }
+
+void reportFixtureFailure(const std::string& message) { reporter(message); }
+
 void writeFixtureFile(const std::string& path, const std::string& bytes) {
     std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        ASSERT_TRUE(fs::createFolders(path.substr(0, slash))) << path;
+    if (slash != std::string::npos && slash > 0 && !fs::createFolders(path.substr(0, slash))) {
+        reportFixtureFailure("cannot create the folder of " + path);
+        return;
     }
-    ASSERT_TRUE(fs::writeFile(path, bytes)) << path;
+    if (!fs::writeFile(path, bytes)) reportFixtureFailure("cannot write " + path);
 }
 
 }  // namespace halvren::testing

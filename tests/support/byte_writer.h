@@ -15,7 +15,13 @@ void putF32(std::string& out, float value);
 // A 32-bit length, then the text.
 void putLengthText(std::string& out, std::string_view text);
 
-// Writes a file at an absolute path, creating its folders; fails the test on error.
+// How fixture writers report a failure: a test turns it into a test failure;
+// elsewhere (the sample-game tool) it is printed and the process exits 1.
+using FixtureFailureReporter = void (*)(const std::string& message);
+void setFixtureFailureReporter(FixtureFailureReporter report);
+void reportFixtureFailure(const std::string& message);
+
+// Writes a file at an absolute path, creating its folders; a failure is reported.
 void writeFixtureFile(const std::string& path, const std::string& bytes);
 
 }  // namespace halvren::testing
