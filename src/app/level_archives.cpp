@@ -26,27 +26,29 @@ bool hasDatExtension(std::string_view name) {
     return text::equalsNoCase(name.substr(dot + 1), "dat");
 }
 
-void walkArchives(const std::string& dataFolder, const std::string& relative, int depth, std::vector<std::string>& out) {
+void walkArchives(const std::string& dataFolder, const std::string& relative, int depth, fs::FolderWalk& walk,
+                  std::vector<std::string>& out) {
     if (depth > walkDepthLimit) return;
     auto entries = fs::listFolder(fs::join(dataFolder, relative));
     if (!entries) return;
     for (const fs::FolderEntry& entry : *entries) {
         std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
         if (entry.kind == fs::EntryKind::folder) {
-            walkArchives(dataFolder, path, depth + 1, out);
+            if (walk.enter(fs::join(dataFolder, path))) walkArchives(dataFolder, path, depth + 1, walk, out);
         } else if (entry.kind == fs::EntryKind::file && !relative.empty() && hasDatExtension(entry.name)) {
             out.push_back(std::move(path));
         }
     }
 }
 
+// Scanned rather than opened: every start lists every archive, and a huge
+// directory need not be held to learn what kinds it names.
 bool holdsLevelData(const std::string& dataFolder, const std::string& path) {
-    auto archive = data::openDatArchive(dataFolder, path);
-    if (!archive) return false;
-    bool any = std::any_of(archive->entries.begin(), archive->entries.end(),
-                           [](const data::DatEntry& e) { return data::assetKindOf(e.name) != data::AssetKind::other; });
-    data::closeDatArchive(*archive);
-    return any;
+    bool any = false;
+    Status scanned = data::scanDatArchive(dataFolder, path, [&any](const data::DatEntry& e) {
+        any = any || data::assetKindOf(e.name) != data::AssetKind::other;
+    });
+    return scanned && any;
 }
 
 std::optional<std::string> openedFolder(std::string path) {
@@ -58,7 +60,10 @@ std::optional<std::string> openedFolder(std::string path) {
 
 Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder) {
     std::vector<std::string> paths;
-    if (!dataFolder.empty() && dataFolder != ".") walkArchives(dataFolder, "", 0, paths);
+    if (!dataFolder.empty() && dataFolder != ".") {
+        fs::FolderWalk walk(dataFolder);
+        walkArchives(dataFolder, "", 0, walk, paths);
+    }
     // The order is that of the paths joined with "\\", which sorts above the digits.
     std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

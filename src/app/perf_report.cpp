@@ -118,7 +118,7 @@ void printLine(std::string_view text) { writeLogLine("", text); }
 
 void warnShotFailed(std::string_view path, Error error) { logWarningf("shot ", path, ": ", errorName(error)); }
 
-void warnMixDumpFailed(Error error) { logWarningf("mix dump: ", errorName(error)); }
+void warnMixDumpFailed(std::string_view path, Error error) { logWarningf("mix dump: ", path, ": ", errorName(error)); }
 
 Status writeMixDump(const std::string& path, const std::vector<float>& samples) {
     static_assert(sizeof(float) == 4, "the dump holds 32-bit floats");

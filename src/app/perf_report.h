@@ -58,7 +58,7 @@ std::string formatPerfOverlay(const PerfCounters& counters);
 void printLine(std::string_view text);
 
 void warnShotFailed(std::string_view path, Error error);
-void warnMixDumpFailed(Error error);
+void warnMixDumpFailed(std::string_view path, Error error);
 
 // The mix dump: the samples as little-endian 32-bit floats, no header.
 Status writeMixDump(const std::string& path, const std::vector<float>& samples);

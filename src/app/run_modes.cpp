@@ -116,6 +116,17 @@ Status runVideoShot(App& app, const CommandLineOptions& options) {
     return {};
 }
 
+namespace {
+
+// A failed write names the file: "error: NoSpaceLeft" alone says nothing of where.
+Status savePicture(App& app, std::string_view what, const std::string& path) {
+    Status saved = renderFrame(app, FrameRequest{false, path});
+    if (!saved) logErrorf(what, " ", path, ": ", errorName(saved.error()));
+    return saved;
+}
+
+}  // namespace
+
 Status runBatch(App& app, const CommandLineOptions& options) {
     const std::string output = options.shotPath;
     if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
@@ -130,22 +141,14 @@ Status runBatch(App& app, const CommandLineOptions& options) {
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 
     if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.viewLoaded) {
-        ui::FramePngSeries series;
-        auto run = [&]() -> Status {
-            for (std::uint32_t i = 0; i < options.frames; ++i) {
-                HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
-                HV_TRY(renderFrame(app, FrameRequest{}));
-                HV_TRY(series.save(app.renderer, std::move(path)));
-                if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
-            }
-            return {};
-        };
-        // A write that failed came before whatever failed while it ran.
-        Status ran = run();
-        HV_TRY(series.finish());
-        return ran;
+        for (std::uint32_t i = 0; i < options.frames; ++i) {
+            HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
+            HV_TRY(savePicture(app, "frame", path));
+            if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
+        }
+        return {};
     }
-    return renderFrame(app, FrameRequest{false, output});
+    return savePicture(app, "shot", output);
 }
 
 Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
@@ -174,7 +177,7 @@ Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& 
     if (options.perf) printLine(formatPerfReport());
     if (!options.mixDumpPath.empty()) {
         if (Status written = writeMixDump(options.mixDumpPath, mixSamples); !written) {
-            warnMixDumpFailed(written.error());
+            warnMixDumpFailed(options.mixDumpPath, written.error());
         }
     }
     return result;

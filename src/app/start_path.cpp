@@ -25,6 +25,8 @@ namespace {
 
 constexpr std::size_t folderManifestPeek = 4096;
 constexpr std::size_t scriptSizeLimit = 67108864;
+// All the scripts of a package together get what one file of a folder may have.
+constexpr std::uint64_t packageScriptsLimit = scriptSizeLimit;
 constexpr int walkDepthLimit = 32;
 
 bool isPackagePath(std::string_view path) { return text::endsWithNoCase(path, ".hvp"); }
@@ -55,7 +57,7 @@ Result<std::string> peekManifest(const std::string& path) {
 }
 
 // Every ".hvs" file under `folder`, with "/"-separated relative paths.
-Status collectScripts(const std::string& folder, const std::string& relative, int depth,
+Status collectScripts(const std::string& folder, const std::string& relative, int depth, fs::FolderWalk& walk,
                       std::vector<rules::ProjectSourceFile>& out) {
     if (depth > walkDepthLimit) return {};
     HV_TRY_ASSIGN(auto entries, fs::listFolder(fs::join(folder, relative)));
@@ -63,7 +65,7 @@ Status collectScripts(const std::string& folder, const std::string& relative, in
         std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
         if (entry.kind == fs::EntryKind::folder) {
             if (relative.empty() && entry.name == "assets") continue;
-            HV_TRY(collectScripts(folder, path, depth + 1, out));
+            if (walk.enter(fs::join(folder, path))) HV_TRY(collectScripts(folder, path, depth + 1, walk, out));
         } else if (entry.kind == fs::EntryKind::file && text::endsWithNoCase(entry.name, ".hvs")) {
             HV_TRY_ASSIGN(std::string source, fs::readFile(fs::join(folder, path), scriptSizeLimit));
             out.push_back({std::move(path), std::move(source)});
@@ -82,13 +84,19 @@ Result<std::string> openPackageStart(const std::string& startPath) {
     HV_TRY_ASSIGN(data::PackageArchive package, data::openPackageArchive("", startPath));
     const data::PackageArchiveEntry* manifestEntry = package.findEntryExact(data::PackageArchive::manifestName);
     if (!manifestEntry) return Error::BadPackage;
+    // Sizes are checked before anything is read: entries may overlap, so a
+    // small file can name gigabytes.
+    if (manifestEntry->size >= launcher::manifestSizeLimit) return Error::FileTooBig;
     HV_TRY_ASSIGN(std::string manifestText, data::readPackageEntry(package, *manifestEntry));
 
     constexpr std::string_view srcPrefix = "src/";
     std::vector<rules::ProjectSourceFile> scripts;
+    std::uint64_t scriptBytes = 0;
     for (const data::PackageArchiveEntry& entry : package.entries) {
         if (entry.name.size() < 4 || !text::startsWith(entry.name, srcPrefix)) continue;
         if (!text::endsWithNoCase(entry.name, ".hvs") || text::startsWith(entry.name, "src/assets/")) continue;
+        if (entry.size >= scriptSizeLimit || scriptBytes + entry.size > packageScriptsLimit) return Error::FileTooBig;
+        scriptBytes += entry.size;
         HV_TRY_ASSIGN(std::string source, data::readPackageEntry(package, entry));
         scripts.push_back({std::string(entry.name.substr(srcPrefix.size())), std::move(source)});
     }
@@ -112,7 +120,8 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
     const std::string src = fs::join(startPath, "src");
     HV_TRY(openFolder(src));
     std::vector<rules::ProjectSourceFile> scripts;
-    HV_TRY(collectScripts(src, "", 0, scripts));
+    fs::FolderWalk walk(src);
+    HV_TRY(collectScripts(src, "", 0, walk, scripts));
     std::stable_sort(scripts.begin(), scripts.end(),
                      [](const rules::ProjectSourceFile& a, const rules::ProjectSourceFile& b) { return a.path < b.path; });
 

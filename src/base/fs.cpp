@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 #include "base/text.h"
@@ -39,7 +41,9 @@ Result<std::string> readFile(const std::string& path, std::size_t limit) {
     return bytes;
 }
 
-Status writeFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+Status writeWhole(const std::string& path, std::string_view bytes, bool sync) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return lastError();
     std::size_t done = 0;
@@ -53,14 +57,38 @@ Status writeFile(const std::string& path, std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
+    if (sync && ::fsync(fd) != 0) {
+        Error e = lastError();
+        ::close(fd);
+        return e;
+    }
     if (::close(fd) != 0) return lastError();
     return {};
 }
 
+// Makes a rename in the folder durable.
+Status syncFolderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    const bool synced = ::fsync(fd) == 0;
+    Error e = synced ? Error::Unexpected : lastError();
+    ::close(fd);
+    if (!synced) return e;
+    return {};
+}
+
+}  // namespace
+
+Status writeFile(const std::string& path, std::string_view bytes) { return writeWhole(path, bytes, false); }
+
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".tmp";
     if (temporary.size() > 600) return Error::NoSpaceLeft;
-    if (Status s = writeFile(temporary, bytes); !s) {
+    // The data reaches the disk before the name points at it, and the name
+    // before success is told: a power cut leaves the old file or the new one.
+    if (Status s = writeWhole(temporary, bytes, true); !s) {
         ::unlink(temporary.c_str());
         return s;
     }
@@ -68,7 +96,7 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
         ::unlink(temporary.c_str());
         return s;
     }
-    return {};
+    return syncFolderOf(path);
 }
 
 Status moveOver(const std::string& from, const std::string& to) {
@@ -190,6 +218,30 @@ Result<std::string> resolvePathNoCase(const std::string& folder, std::string_vie
         resolved.append(match->name);
     }
     return resolved;
+}
+
+FolderWalk::FolderWalk(const std::string& root) {
+    char resolved[PATH_MAX];
+    if (::realpath(root.empty() ? "." : root.c_str(), resolved)) root_ = resolved;
+    struct stat st {};
+    if (::stat(root.empty() ? "." : root.c_str(), &st) == 0) seen_.insert({st.st_dev, st.st_ino});
+}
+
+bool FolderWalk::enter(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) return false;
+    if (S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (root_.empty() || !::realpath(path.c_str(), resolved)) return false;
+        const std::string_view target = resolved;
+        const bool inside = root_ == "/" || (target.size() > root_.size() && target.substr(0, root_.size()) == root_ &&
+                                             target[root_.size()] == '/');
+        if (!inside) return false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const bool fresh = seen_.insert({st.st_dev, st.st_ino}).second;
+    return fresh || !S_ISLNK(link.st_mode);
 }
 
 ReadFile::~ReadFile() { close(); }

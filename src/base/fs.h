@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,22 @@ std::string join(std::string_view folder, std::string_view name);
 // are "/" and "\"; empty components are skipped. The result uses "/" and is
 // at most 512 bytes (NameTooLong); a missing component gives FileNotFound.
 Result<std::string> resolvePathNoCase(const std::string& folder, std::string_view relative);
+
+// The folders a recursive walk has entered. A folder reached through a
+// symbolic link is walked only when the link stays inside the walked root
+// and leads to no folder walked already (same device and inode), so that a
+// link to "/" or back to a parent cannot make the walk endless.
+class FolderWalk {
+public:
+    explicit FolderWalk(const std::string& root);
+    // Whether to walk into `path`, a folder found during the walk; a folder
+    // that is entered is remembered.
+    bool enter(const std::string& path);
+
+private:
+    std::string root_;  // resolved, without a trailing "/"
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+};
 
 // A file open for positional reads.
 class ReadFile {

@@ -1,6 +1,8 @@
 #include "ui/screen_resources.h"
 
+#include "base/log.h"
 #include "classic/classic_texts.h"
+#include "data/archive/dat_archive.h"
 
 namespace halvren::ui {
 
@@ -27,6 +29,14 @@ Status startArchiveViewer(ArchiveViewer& viewer, SDL_Renderer* renderer, const s
     if (!options.archive.empty()) {
         const auto found = findLevelArchive(levelArchives, options.archive);
         if (!found) {
+            // Damaged archives are left out of the list; say what is wrong with one.
+            auto damaged = data::openDatArchive(datFolder, options.archive);
+            if (damaged) {
+                data::closeDatArchive(*damaged);
+            } else if (damaged.error() != Error::FileNotFound) {
+                logErrorf("archive ", options.archive, ": ", errorName(damaged.error()));
+                return damaged.error();
+            }
             logArchiveNotFound(options.archive);
             return Error::ArchiveNotFound;
         }

@@ -102,7 +102,8 @@ TEST(OptionsFile, UnwritableFolderIsAWarning) {
     dir.write("file", "");
     LogCapture capture;
     writeOptionsFile(dir.file("file/saves"), OptionValues{});
-    EXPECT_TRUE(capture.contains("warning: options: NotDir\n")) << capture.text();
+    EXPECT_TRUE(capture.contains("warning: options: " + dir.file("file/saves/options.cfg") + ": NotDir\n"))
+        << capture.text();
     LogCapture quiet;
     writeOptionsFile(std::nullopt, OptionValues{});
     EXPECT_EQ(quiet.text(), "");

@@ -107,8 +107,8 @@ TEST(PerfReport, MixDumpIsRawFloats) {
 TEST(PerfReport, WarningLines) {
     LogCapture log;
     warnShotFailed("a.png", Error::Sdl);
-    warnMixDumpFailed(Error::AccessDenied);
-    EXPECT_EQ(log.text(), "warning: shot a.png: Sdl\nwarning: mix dump: AccessDenied\n");
+    warnMixDumpFailed("mix.raw", Error::AccessDenied);
+    EXPECT_EQ(log.text(), "warning: shot a.png: Sdl\nwarning: mix dump: mix.raw: AccessDenied\n");
     setLogLevel(LogLevel::none);
     printLine("perf: too few frames");
     setLogLevel(LogLevel::warn);

@@ -103,6 +103,29 @@ TEST_F(RunModesEndToEnd, StartAreaComesFromTheLevelsAreas) {
     }
 }
 
+TEST_F(RunModesEndToEnd, FailedPictureWritesNameTheFile) {
+    testing::ProgramRun shot = run({"--shot", "missing/out.png"});
+    EXPECT_EQ(shot.exitCode, 1);
+    EXPECT_NE(shot.stderrText.find("error: shot missing/out.png: FileNotFound\n"), std::string::npos) << shot.stderrText;
+    testing::ProgramRun frames =
+        testing::runHalvren({HALVREN_SAMPLE_GAME, "--archive", "sample/sprite.dat", "--level", "--frames", "1",
+                             "--frames-dir", "missing"},
+                            options);
+    EXPECT_EQ(frames.exitCode, 1);
+    EXPECT_NE(frames.stderrText.find("error: frame missing/000.png: FileNotFound\n"), std::string::npos)
+        << frames.stderrText;
+}
+
+TEST_F(RunModesEndToEnd, DamagedArchiveIsReportedWithItsOwnError) {
+    dir.write("game/dat/port/broken.dat", "short");
+    testing::ProgramRun result = run({"--archive", "port/broken.dat", "--shot", "out.png"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.stderrText.find("error: archive port/broken.dat: Truncated\n"), std::string::npos)
+        << result.stderrText;
+    EXPECT_EQ(result.stderrText.find("archive not found"), std::string::npos) << result.stderrText;
+    EXPECT_FALSE(dir.exists("out.png"));
+}
+
 TEST_F(RunModesEndToEnd, UnknownArchiveEndsTheRun) {
     testing::ProgramRun result = run({"--archive", "port/none.dat", "--shot", "out.png"});
     EXPECT_EQ(result.exitCode, 1);

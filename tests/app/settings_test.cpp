@@ -184,6 +184,48 @@ TEST(SettingsFile, OldGamePathFileStaysWhenTheSettingsCannotBeWritten) {
     EXPECT_NE(run.stderrText.find("halvren.cfg: not saved: IsDir"), std::string::npos) << run.stderrText;
 }
 
+TEST(SettingsFile, UnreadableFileIsNeverWrittenOver) {
+    // Each start would write: an old game_path file waits to be taken over.
+    std::string huge = allKeys() + "game_path = /games/mine\nfps_limit = 24\n";
+    huge += "#" + std::string(70000 - huge.size() - 2, 'x') + "\n";
+    struct Case {
+        const char* what;
+        const char* error;
+        bool folder;
+    };
+    for (const Case& c : {Case{"70,000 bytes", "FileTooBig", false}, Case{"a folder", "IsDir", true}}) {
+        SettingsRun r;
+        if (c.folder) {
+            r.appData.write("Halvren/halvren.cfg/inside", "");
+        } else {
+            r.appData.write("Halvren/halvren.cfg", huge);
+        }
+        r.appData.write("Halvren/game_path", "/games/old\n");
+        auto run = r.run();
+        EXPECT_NE(run.stderrText.find("warning: " + r.appData.file("Halvren/halvren.cfg") + ": not read: " + c.error),
+                  std::string::npos)
+            << c.what << ": " << run.stderrText;
+        if (c.folder) {
+            EXPECT_TRUE(r.appData.exists("Halvren/halvren.cfg/inside")) << c.what;
+        } else {
+            EXPECT_EQ(r.cfg(), huge) << c.what;
+        }
+        EXPECT_TRUE(r.appData.exists("Halvren/game_path")) << c.what;
+        EXPECT_FALSE(r.appData.exists("Halvren/halvren.cfg.tmp")) << c.what;
+    }
+}
+
+TEST(SettingsFile, OldGamePathFileLeftBesideAGamePathIsRemoved) {
+    // A run that ended right after saving the taken-over path.
+    SettingsRun r;
+    const std::string cfg = allKeys() + "game_path = /games/vardun\n";
+    r.appData.write("Halvren/halvren.cfg", cfg);
+    r.appData.write("Halvren/game_path", "/games/vardun\n");
+    r.run();
+    EXPECT_FALSE(r.appData.exists("Halvren/game_path"));
+    EXPECT_EQ(r.cfg(), cfg);
+}
+
 TEST(SettingsFile, NoGameFolderGivesUsage) {
     SettingsRun r;
     r.appData.write("Halvren/halvren.cfg", allKeys());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/config/tuning.h"
 #include "base/fs.h"
 #include "base/log.h"
@@ -15,6 +17,7 @@
 #include "support/game_folder.h"
 #include "support/hvp_writer.h"
 #include "support/kdt_writer.h"
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace halvren::app {
@@ -208,6 +211,100 @@ struct StartErrorCase {
     const char* what;
     Error error;
 };
+
+TEST_F(StartPathTest, LevelListingHoldsNoHugeDirectory) {
+    TempDir game;
+    const std::string dat = game.file("dat");
+    testing::writeDatArchive(dat + "/port/sprite.dat", {{"background\\port.jpg", "x"}});
+    // 2^23 empty records: a 1 GiB sparse archive that names nothing.
+    const std::uint32_t count = 1u << 23;
+    testing::writeSparseFile(dat + "/huge/other.dat", testing::buildDatRaw(count, {}), 32 + 128 * std::uint64_t{count});
+    Result<std::vector<std::string>> archives = Error::Unexpected;
+    const std::uint64_t grown = testing::peakMemoryGrowth([&] { archives = listLevelArchives(dat); });
+    ASSERT_TRUE(archives);
+    EXPECT_EQ(*archives, std::vector<std::string>{"port/sprite.dat"});
+    EXPECT_LT(grown, std::uint64_t{256} << 20);
+}
+
+// The head of a package whose scripts all start at offset 0 and overlap,
+// with the manifest right after the directory; the rest of the file is a hole.
+std::string overlappingPackage(const std::vector<std::pair<std::string, std::uint64_t>>& scripts,
+                               const std::string& manifest) {
+    std::uint64_t manifestOffset = 12 + 50 + std::string("halvren.mod").size();
+    for (const auto& [name, size] : scripts) manifestOffset += 50 + name.size();
+    std::string directory;
+    for (const auto& [name, size] : scripts) directory += testing::buildHvpEntry({name, 0, size});
+    directory += testing::buildHvpEntry({"halvren.mod", manifestOffset, manifest.size()});
+    return testing::buildHvpRaw(static_cast<std::uint32_t>(scripts.size() + 1), directory) + manifest;
+}
+
+TEST_F(StartPathTest, PackageStartReadsBoundedBytes) {
+    TempDir dir;
+    testing::writeVardunFolder(dir.file("vardun"));
+    const std::string manifest = "format = hvs\ngame = vardun\n";
+    constexpr std::uint64_t mib = 1 << 20;
+    struct Case {
+        const char* what;
+        std::uint64_t fileSize;
+        std::vector<std::pair<std::string, std::uint64_t>> entries;
+        Error error;
+    };
+    std::vector<std::pair<std::string, std::uint64_t>> many;
+    for (int k = 0; k < 20; ++k) many.push_back({"src/s" + std::to_string(k) + ".hvs", 4 * mib});
+    const Case cases[] = {
+        {"one 64 MiB script", 64 * mib, {{"src/big.hvs", 64 * mib}}, Error::FileTooBig},
+        {"twenty overlapping 4 MiB scripts", 4 * mib, many, Error::FileTooBig},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("mods/hostile.hvp");
+        testing::writeSparseFile(path, overlappingPackage(c.entries, manifest), c.fileSize);
+        Result<std::string> opened = Error::Unexpected;
+        const std::uint64_t grown = testing::peakMemoryGrowth([&] { opened = openStartPath(path); });
+        ASSERT_FALSE(opened) << c.what;
+        EXPECT_EQ(opened.error(), c.error) << c.what;
+        EXPECT_LT(grown, 96 * mib) << c.what;  // the scripts limit, and no more
+    }
+
+    // The manifest entry itself is held to the manifest limit.
+    std::string directory = testing::buildHvpEntry({"halvren.mod", 0, 65536});
+    const std::string path = dir.file("mods/bigmanifest.hvp");
+    testing::writeSparseFile(path, testing::buildHvpRaw(1, directory), 65536);
+    auto opened = openStartPath(path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), Error::FileTooBig);
+}
+
+// Links that lead out of the walked folder or back into it: `out` to a folder
+// beside it, `up` to the walked folder itself, `top` to the root of the disk.
+void linkOutAndBack(const TempDir& dir, const std::string& walked, const std::string& inner) {
+    std::filesystem::create_symlink(dir.file("beside"), dir.file(walked + "/out"));
+    std::filesystem::create_symlink(dir.file(walked), dir.file(inner + "/up"));
+    std::filesystem::create_symlink("/", dir.file(inner + "/top"));
+}
+
+TEST_F(StartPathTest, FolderWalksFollowNoLinkOutOrBack) {
+    TempDir dir;
+    testing::writeDatArchive(dir.file("dat/port/sprite.dat"), {{"background\\port.jpg", "x"}});
+    testing::writeDatArchive(dir.file("beside/far/sprite.dat"), {{"background\\far.jpg", "x"}});
+    linkOutAndBack(dir, "dat", "dat/port");
+    std::filesystem::create_symlink(dir.file("dat/port"), dir.file("dat/same"));  // inside, but walked already
+    auto archives = listLevelArchives(dir.file("dat"));
+    ASSERT_TRUE(archives);
+    EXPECT_EQ(*archives, std::vector<std::string>{"port/sprite.dat"});
+
+    TempDir project;
+    testing::writeVardunFolder(project.file("vardun"));
+    testing::writeProjectFolder(project.file("p"), "format = hvs\n");
+    project.write("p/src/scenes/a.hvs", "a");
+    project.write("beside/stolen.hvs", "x");
+    linkOutAndBack(project, "p/src", "p/src/scenes");
+    data::setVardunFolder(project.file("vardun"));
+    auto dat = openStartPath(project.file("p"));
+    ASSERT_TRUE(dat) << errorName(dat.error());
+    std::vector<std::string> paths;
+    for (const auto& source : rules::loadedProject()->sources) paths.push_back(source.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"main.hvs", "scenes/a.hvs"}));
+}
 
 TEST_F(StartPathTest, StartErrors) {
     TempDir dir;

@@ -11,6 +11,7 @@
 #include "support/image_fixtures.h"
 #include "support/jpeg_fixture.h"
 #include "support/level_fixtures.h"
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace halvren::data {
@@ -210,6 +211,20 @@ TEST(ClassicDataSource, BackgroundSize) {
         EXPECT_EQ(size.width, c.expected.width) << c.what;
         EXPECT_EQ(size.height, c.expected.height) << c.what;
     }
+}
+
+TEST(ClassicDataSource, BackgroundPictureTooBigIsNotRead) {
+    Vardun vardun;
+    // A 2 GiB picture entry in a sparse level archive.
+    const std::uint32_t size = 0x80000000u;
+    const std::string head = testing::buildDatRaw(1, {{160, size, 0, "background\\L.jpg"}});
+    testing::writeSparseFile(vardun.dat() + "/L/sprite.dat", head, 160 + std::uint64_t{size});
+    Opened opened(vardun, "L");
+    ASSERT_FALSE(opened.source.error);
+    BackgroundSize found;
+    const std::uint64_t grown = testing::peakMemoryGrowth([&] { found = opened.source.backgroundSize(opened.state()); });
+    EXPECT_FALSE(found.found);
+    EXPECT_LT(grown, std::uint64_t{256} << 20);
 }
 
 TEST(ClassicDataSource, OverrideFileSlot) {

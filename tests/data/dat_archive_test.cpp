@@ -4,6 +4,7 @@
 
 #include "support/byte_writer.h"
 #include "support/dat_writer.h"
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace halvren::data {
@@ -49,6 +50,45 @@ TEST(DatArchive, DirectoryBoundsAndTruncation) {
             EXPECT_EQ(archive.error(), c.error) << c.what;
         }
     }
+}
+
+TEST(DatArchive, HugeDirectoryFailsAtItsFirstBadRecord) {
+    // 2^23 records fill a 1 GiB sparse file; the first already lies.
+    const std::uint32_t count = 1u << 23;
+    const std::uint64_t size = 32 + 128 * std::uint64_t{count};
+    TempDir dir;
+    testing::writeSparseFile(dir.file("a.dat"), testing::buildDatRaw(count, {{0, 0xFFFFFFFFu, 0, "a.wav"}}), size);
+    Result<DatArchive> archive = Error::Unexpected;
+    const std::uint64_t grown = testing::peakMemoryGrowth([&] { archive = openDatArchive(dir.path(), "a.dat"); });
+    ASSERT_FALSE(archive);
+    EXPECT_EQ(archive.error(), Error::EntryOutOfBounds);
+    EXPECT_LT(grown, std::uint64_t{64} << 20);
+}
+
+TEST(DatArchive, ScanAgreesWithOpen) {
+    TempDir dir;
+    std::vector<ArchiveFile> files;
+    for (int k = 0; k < 1100; ++k) files.push_back({"f" + std::to_string(k) + ".wav", std::to_string(k)});
+    testing::writeDatArchive(dir.file("many.dat"), files);
+    std::vector<std::string> names;
+    ASSERT_TRUE(scanDatArchive(dir.path(), "many.dat", [&](const DatEntry& e) { names.emplace_back(e.name); }));
+    ASSERT_EQ(names.size(), files.size());
+    EXPECT_EQ(names.front(), "f0.wav");
+    EXPECT_EQ(names.back(), "f1099.wav");
+    auto opened = openDatArchive(dir.path(), "many.dat");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->entries.size(), files.size());
+    const DatEntry* last = opened->findEntry("F1099.WAV");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(*readArchiveEntry(*opened, *last), "1099");
+
+    dir.write("bad.dat", testing::buildDatRaw(2, {{0, 0, 0, "a.wav"}, {0, 999, 0, "b.wav"}}));
+    int seen = 0;
+    Status scanned = scanDatArchive(dir.path(), "bad.dat", [&](const DatEntry&) { ++seen; });
+    ASSERT_FALSE(scanned);
+    EXPECT_EQ(scanned.error(), Error::EntryOutOfBounds);
+    dir.write("short.dat", testing::buildDatRaw(3, {{0, 0, 0, "a.wav"}}));
+    EXPECT_EQ(scanDatArchive(dir.path(), "short.dat", [](const DatEntry&) {}).error(), Error::Truncated);
 }
 
 TEST(DatArchive, NamesAndEntryBytes) {

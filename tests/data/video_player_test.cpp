@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "data/video/video_stream.h"
 #include "support/media_encoder.h"
 #include "support/temp_dir.h"
 
@@ -200,6 +201,26 @@ TEST_F(VideoPlayerTest, BrokenFilesAreRefusedOrEndEarly) {
         EXPECT_TRUE(half->finished);
         EXPECT_LT(half->framesShown, 30u);
     }
+}
+
+TEST_F(VideoPlayerTest, ListsUnderAVideosNameOpenNothingTheyName) {
+    // Each names a real video outside the folder it lies in.
+    const std::string outside = dir->file("clip15.avi");
+    const std::pair<const char*, std::string> lists[] = {
+        {"playlist", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + outside + "\n#EXT-X-ENDLIST\n"},
+        {"concat list", "ffconcat version 1.0\nfile '" + outside + "'\n"},
+    };
+    testing::TempDir game;
+    for (const auto& [what, text] : lists) {
+        game.write("avi/intro.avi", text);
+        auto stream = openVideoStream(game.file("avi/intro.avi"));
+        ASSERT_FALSE(stream) << what;
+        EXPECT_EQ(stream.error(), Error::NoVideo) << what;
+        auto track = decodeVideoAudio(game.file("avi/intro.avi"));
+        ASSERT_TRUE(track) << what;
+        EXPECT_TRUE(track->samples.empty()) << what;
+    }
+    EXPECT_TRUE(openVideoStream(outside));  // the video itself opens
 }
 
 }  // namespace

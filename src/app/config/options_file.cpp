@@ -93,11 +93,11 @@ void writeOptionsFile(const std::optional<std::string>& savesFolder, const Optio
     auto path = optionsFilePath(*savesFolder);
     if (!path) return;
     if (Status s = fs::createFolders(*savesFolder); !s) {
-        logWarningf("options: ", errorName(s.error()));
+        logWarningf("options: ", *path, ": ", errorName(s.error()));
         return;
     }
     if (Status s = fs::writeFileAtomic(*path, formatOptionsText(values)); !s) {
-        logWarningf("options: ", errorName(s.error()));
+        logWarningf("options: ", *path, ": ", errorName(s.error()));
     }
 }
 

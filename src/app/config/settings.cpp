@@ -70,10 +70,15 @@ void applySetting(std::string_view key, std::string_view value, Settings& s) {
 }
 
 // The old one-line game_path file of the settings folder becomes the key.
-void takeOverOldGamePath(Settings& settings, const SettingsPaths& paths) {
-    if (!paths.folder || !settings.gamePath.empty()) return;
+void takeOverOldGamePath(Settings& settings, const SettingsPaths& paths, bool fileHoldsGamePath) {
+    if (!paths.folder) return;
     std::string oldPath = *paths.folder + "/game_path";
     if (oldPath.size() > settingsFileLimit) return;
+    if (!settings.gamePath.empty()) {
+        // Left by a run that ended between saving the settings and deleting it.
+        if (fileHoldsGamePath && fs::exists(oldPath)) (void)fs::deleteFile(oldPath);
+        return;
+    }
     auto bytes = fs::readFile(oldPath, oldGamePathReadLimit);
     if (!bytes) return;
     settings.gamePath.set(text::trim(*bytes, " \t\n\r"));
@@ -207,7 +212,7 @@ std::string formatSettingsText(const Settings& s) {
 }
 
 bool writeSettingsFile(const Settings& settings, const SettingsPaths& paths) {
-    if (!paths.folder || !paths.file) return false;
+    if (!paths.folder || !paths.file || paths.keepFile) return false;
     Status written = fs::createFolders(*paths.folder);
     if (written) written = fs::writeFileAtomic(*paths.file, formatSettingsText(settings));
     if (!written) logWarningf(*paths.file, ": not saved: ", errorName(written.error()));
@@ -218,17 +223,23 @@ SettingsRead readSettings() {
     SettingsRead read;
     read.paths = settingsPathsFor(platform::appDataFolder());
     if (!read.paths.folder) return read;
+    bool fileHoldsGamePath = false;
     if (read.paths.file) {
         auto bytes = fs::readFile(*read.paths.file, settingsReadLimit);
         if (bytes) {
             bool complete = false;
             read.settings = parseSettingsText(*bytes, &complete);
+            fileHoldsGamePath = !read.settings.gamePath.empty();
             if (!complete) writeSettingsFile(read.settings, read.paths);
         } else if (bytes.error() == Error::FileNotFound) {
             writeSettingsFile(read.settings, read.paths);
+        } else {
+            read.paths.keepFile = true;
+            logWarningf(*read.paths.file, ": not read: ", errorName(bytes.error()),
+                        "; the defaults apply and the file is left as it is");
         }
     }
-    takeOverOldGamePath(read.settings, read.paths);
+    takeOverOldGamePath(read.settings, read.paths, fileHoldsGamePath);
     return read;
 }
 

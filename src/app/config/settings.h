@@ -38,6 +38,9 @@ struct Settings {
 struct SettingsPaths {
     std::optional<std::string> folder;
     std::optional<std::string> file;
+    // The file exists but could not be read: the run goes on with the
+    // defaults and never writes over what it could not read.
+    bool keepFile = false;
 };
 
 struct SettingsRead {

@@ -110,14 +110,34 @@ std::optional<AssetLocation> findAsset(AssetRoots& roots, std::string_view logic
     return std::nullopt;
 }
 
-Result<std::string> readAsset(AssetRoots& roots, std::string_view logicalPath) {
+std::optional<std::uint64_t> assetSize(const AssetLocation& location) {
+    switch (location.kind) {
+        case AssetLocationKind::archive:
+            return location.datEntry->size;
+        case AssetLocationKind::folder: {
+            Result<std::uint64_t> size = fs::fileSize(fs::join(location.folder->folder, location.resolvedPath));
+            if (!size) return std::nullopt;
+            return *size;
+        }
+        case AssetLocationKind::package:
+            return location.packageEntry->size;
+    }
+    return std::nullopt;
+}
+
+Result<std::string> readAsset(AssetRoots& roots, std::string_view logicalPath, std::uint64_t limit) {
     auto location = findAsset(roots, logicalPath);
     if (!location) return Error::NotFound;
+    if (limit != noAssetLimit) {
+        std::optional<std::uint64_t> size = assetSize(*location);
+        if (size && *size >= limit) return Error::FileTooBig;
+    }
     switch (location->kind) {
         case AssetLocationKind::archive:
             return readArchiveEntry(*location->archive, *location->datEntry);
         case AssetLocationKind::folder:
-            return fs::readFile(fs::join(location->folder->folder, location->resolvedPath));
+            return fs::readFile(fs::join(location->folder->folder, location->resolvedPath),
+                                limit == noAssetLimit ? fs::noLimit : static_cast<std::size_t>(limit));
         case AssetLocationKind::package:
             return readPackageEntry(*location->package, *location->packageEntry);
     }

@@ -64,8 +64,14 @@ Result<const DatArchive*> openArchiveCached(ArchivesRoot& root, std::string_view
 // The first root that holds the logical path; never reports an error.
 std::optional<AssetLocation> findAsset(AssetRoots& roots, std::string_view logicalPath);
 
-// The asset's bytes; NotFound when no root holds it, else the read's error.
-Result<std::string> readAsset(AssetRoots& roots, std::string_view logicalPath);
+// The stored size of a found asset (a loose file's size on disk); none when
+// the file cannot be asked.
+std::optional<std::uint64_t> assetSize(const AssetLocation& location);
+
+// The asset's bytes; NotFound when no root holds it, FileTooBig when its size
+// reaches `limit` (checked before anything is read), else the read's error.
+constexpr std::uint64_t noAssetLimit = ~std::uint64_t{0};
+Result<std::string> readAsset(AssetRoots& roots, std::string_view logicalPath, std::uint64_t limit = noAssetLimit);
 
 // Closes every archive the archives roots opened and empties the list.
 void closeAssetRoots(AssetRoots& roots);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,12 @@ struct DatArchive {
 // BadPathName. Errors: FileNotFound, NameTooLong, Truncated,
 // EntryOutOfBounds, OutOfMemory and the file system's own.
 Result<DatArchive> openDatArchive(const std::string& folder, std::string_view relativePath);
+
+// Checks the archive as openDatArchive does and shows each entry to `visit`
+// in directory order, holding only a few records at a time; the entries' names
+// live only for the call. Same errors as openDatArchive.
+Status scanDatArchive(const std::string& folder, std::string_view relativePath,
+                      const std::function<void(const DatEntry&)>& visit);
 
 // The entry's bytes (empty for size 0); Truncated when the file ends early.
 Result<std::string> readArchiveEntry(const DatArchive& archive, const DatEntry& entry);

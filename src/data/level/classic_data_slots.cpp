@@ -91,8 +91,9 @@ BackgroundSize classicBackgroundSize(ClassicDataSourceState& state) {
     }
     auto jpgPath = backgroundFilePath(state.level, "jpg");
     if (!jpgPath || !findAsset(state.roots, *jpgPath)) return {};
-    auto bytes = readAsset(state.roots, *jpgPath);
-    if (!bytes || bytes->size() >= (std::size_t{1} << 31)) return {};
+    // stb_image takes an int size: larger pictures are refused before they are read.
+    auto bytes = readAsset(state.roots, *jpgPath, std::uint64_t{1} << 31);
+    if (!bytes) return {};
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &width,
                                &height, &channels)) {

@@ -24,21 +24,6 @@ std::optional<std::string> logicalSoundPath(SoundArchive archive, std::string_vi
     return logicalPathOfEntry(soundArchivePath(archive), name);
 }
 
-std::optional<std::uint64_t> locationSize(const AssetLocation& location) {
-    switch (location.kind) {
-        case AssetLocationKind::archive:
-            return location.datEntry->size;
-        case AssetLocationKind::folder: {
-            Result<std::uint64_t> size = fs::fileSize(fs::join(location.folder->folder, location.resolvedPath));
-            if (!size) return std::nullopt;
-            return *size;
-        }
-        case AssetLocationKind::package:
-            return location.packageEntry->size;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string_view soundArchivePath(SoundArchive archive) {
@@ -53,7 +38,7 @@ SoundSource soundSourceOverRoots(AssetRoots roots) {
         if (!logical) return std::nullopt;
         std::optional<AssetLocation> location = findAsset(state->roots, *logical);
         if (!location) return std::nullopt;
-        std::optional<std::uint64_t> size = locationSize(*location);
+        std::optional<std::uint64_t> size = assetSize(*location);
         if (!size || *size >= soundSizeLimit) return std::nullopt;
         return size;
     };

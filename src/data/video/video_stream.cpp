@@ -33,6 +33,19 @@ std::string fileUrl(const VideoFile& file) {
            ",,:file:" + file.path;
 }
 
+// Opens a video file as AVI only, reading through the file protocol only: a
+// playlist or concat list saved under a video's name would otherwise open
+// files and URLs it names, anywhere.
+int openSandboxed(AVFormatContext** format, const VideoFile& file) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", "avi", 0);
+    // A packaged video is a slice of its package, read through subfile over file.
+    av_dict_set(&options, "protocol_whitelist", "file,subfile", 0);
+    const int opened = avformat_open_input(format, fileUrl(file).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return opened;
+}
+
 // Owns what decodeVideoAudio opens, whichever way it leaves.
 struct AudioDecoder {
     AVFormatContext* format = nullptr;
@@ -110,7 +123,7 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
         return Error::OutOfMemory;
     }
     VideoStream& s = *stream;
-    if (avformat_open_input(&s.format_, fileUrl(file).c_str(), nullptr, nullptr) < 0) return Error::NoVideo;
+    if (openSandboxed(&s.format_, file) < 0) return Error::NoVideo;
     if (avformat_find_stream_info(s.format_, nullptr) < 0) return Error::NoVideo;
     const int index = av_find_best_stream(s.format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return Error::NoVideo;
@@ -188,7 +201,7 @@ Result<Sound> decodeVideoAudio(const VideoFile& file) {
     track.channels = 2;
     track.sampleRate = 44100;
     AudioDecoder d;
-    if (avformat_open_input(&d.format, fileUrl(file).c_str(), nullptr, nullptr) < 0) return track;
+    if (openSandboxed(&d.format, file) < 0) return track;
     if (avformat_find_stream_info(d.format, nullptr) < 0) return track;
     const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) return track;
