@@ -16,7 +16,6 @@ namespace halvren::app {
 
 namespace {
 
-constexpr int walkDepthLimit = 32;
 constexpr std::size_t userModsPathLimit = 600;
 
 // Exactly "dat" after the last ".", which is not the name's first byte.
@@ -26,19 +25,17 @@ bool hasDatExtension(std::string_view name) {
     return text::equalsNoCase(name.substr(dot + 1), "dat");
 }
 
-void walkArchives(const std::string& dataFolder, const std::string& relative, int depth, fs::FolderWalk& walk,
-                  std::vector<std::string>& out) {
-    if (depth > walkDepthLimit) return;
-    auto entries = fs::listFolder(fs::join(dataFolder, relative));
-    if (!entries) return;
-    for (const fs::FolderEntry& entry : *entries) {
-        std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
-        if (entry.kind == fs::EntryKind::folder) {
-            if (walk.enter(fs::join(dataFolder, path))) walkArchives(dataFolder, path, depth + 1, walk, out);
-        } else if (entry.kind == fs::EntryKind::file && !relative.empty() && hasDatExtension(entry.name)) {
-            out.push_back(std::move(path));
-        }
-    }
+// The ".dat" files in the data folder's sub-folders (not its own files).
+void walkArchives(const std::string& dataFolder, std::vector<std::string>& out) {
+    (void)fs::walkFolder(
+        dataFolder,
+        [&out](const fs::WalkEntry& entry) {
+            if (entry.kind == fs::EntryKind::file && entry.depth > 0 && hasDatExtension(entry.name)) {
+                out.push_back(entry.path);
+            }
+            return fs::WalkStep::enter;
+        },
+        fs::ListFailure::skip);
 }
 
 // Scanned rather than opened: every start lists every archive, and a huge
@@ -60,10 +57,7 @@ std::optional<std::string> openedFolder(std::string path) {
 
 Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder) {
     std::vector<std::string> paths;
-    if (!dataFolder.empty() && dataFolder != ".") {
-        fs::FolderWalk walk(dataFolder);
-        walkArchives(dataFolder, "", 0, walk, paths);
-    }
+    if (!dataFolder.empty() && dataFolder != ".") walkArchives(dataFolder, paths);
     // The order is that of the paths joined with "\\", which sorts above the digits.
     std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

@@ -18,6 +18,7 @@
 #include "platform/env.h"
 #include "rules/project.h"
 #include "rules/rules.h"
+#include "script/script_sources.h"
 
 namespace halvren::app {
 
@@ -27,7 +28,6 @@ constexpr std::size_t folderManifestPeek = 4096;
 constexpr std::size_t scriptSizeLimit = 67108864;
 // All the scripts of a package together get what one file of a folder may have.
 constexpr std::uint64_t packageScriptsLimit = scriptSizeLimit;
-constexpr int walkDepthLimit = 32;
 
 bool isPackagePath(std::string_view path) { return text::endsWithNoCase(path, ".hvp"); }
 
@@ -54,24 +54,6 @@ Result<std::string> peekManifest(const std::string& path) {
     }
     text.resize(done);
     return text;
-}
-
-// Every ".hvs" file under `folder`, with "/"-separated relative paths.
-Status collectScripts(const std::string& folder, const std::string& relative, int depth, fs::FolderWalk& walk,
-                      std::vector<rules::ProjectSourceFile>& out) {
-    if (depth > walkDepthLimit) return {};
-    HV_TRY_ASSIGN(auto entries, fs::listFolder(fs::join(folder, relative)));
-    for (const fs::FolderEntry& entry : entries) {
-        std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
-        if (entry.kind == fs::EntryKind::folder) {
-            if (relative.empty() && entry.name == "assets") continue;
-            if (walk.enter(fs::join(folder, path))) HV_TRY(collectScripts(folder, path, depth + 1, walk, out));
-        } else if (entry.kind == fs::EntryKind::file && text::endsWithNoCase(entry.name, ".hvs")) {
-            HV_TRY_ASSIGN(std::string source, fs::readFile(fs::join(folder, path), scriptSizeLimit));
-            out.push_back({std::move(path), std::move(source)});
-        }
-    }
-    return {};
 }
 
 Result<std::string> openPackageStart(const std::string& startPath) {
@@ -119,11 +101,12 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
     HV_TRY_ASSIGN(std::string manifestText, fs::readFile(fs::join(startPath, "halvren.mod"), launcher::manifestSizeLimit));
     const std::string src = fs::join(startPath, "src");
     HV_TRY(openFolder(src));
+    HV_TRY_ASSIGN(std::vector<std::string> paths, script::collectScriptPaths(src));
     std::vector<rules::ProjectSourceFile> scripts;
-    fs::FolderWalk walk(src);
-    HV_TRY(collectScripts(src, "", 0, walk, scripts));
-    std::stable_sort(scripts.begin(), scripts.end(),
-                     [](const rules::ProjectSourceFile& a, const rules::ProjectSourceFile& b) { return a.path < b.path; });
+    for (std::string& path : paths) {
+        HV_TRY_ASSIGN(std::string source, fs::readFile(fs::join(src, path), scriptSizeLimit));
+        scripts.push_back({std::move(path), std::move(source)});
+    }
 
     rules::ProjectDescription description;
     description.manifest = copyManifest(launcher::parseGameManifest(manifestText));

@@ -155,6 +155,35 @@ Result<std::vector<FolderEntry>> listFolder(const std::string& path) {
     return entries;
 }
 
+namespace {
+
+Status walkFrom(const std::string& root, const std::string& relative, int depth, FolderWalk& guard,
+                const std::function<WalkStep(const WalkEntry&)>& visit, ListFailure onListFailure) {
+    auto entries = listFolder(join(root, relative));
+    if (!entries) {
+        if (onListFailure == ListFailure::skip) return {};
+        return entries.error();
+    }
+    for (const FolderEntry& entry : *entries) {
+        const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
+        const bool folder = entry.kind == EntryKind::folder;
+        const bool tooDeep = folder && depth + 1 > walkDepthLimit;
+        const WalkStep step = visit(WalkEntry{path, entry.name, entry.kind, depth, tooDeep});
+        if (folder && !tooDeep && step == WalkStep::enter && guard.enter(join(root, path))) {
+            HV_TRY(walkFrom(root, path, depth + 1, guard, visit, onListFailure));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Status walkFolder(const std::string& root, const std::function<WalkStep(const WalkEntry&)>& visit,
+                  ListFailure onListFailure) {
+    FolderWalk guard(root);
+    return walkFrom(root, "", 0, guard, visit, onListFailure);
+}
+
 bool exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,32 @@ Status createFolders(const std::string& path);
 // The entries of a folder without "." and "..", sorted byte-wise by name
 // (Linux lists folders in no stable order).
 Result<std::vector<FolderEntry>> listFolder(const std::string& path);
+
+// --- walking a folder tree ------------------------------------------------
+
+// The root is at depth 0 and a folder one deeper than the folder that holds
+// it; folders up to this depth are listed, deeper ones are not entered (a
+// tree without end, through folder links, stops here).
+constexpr int walkDepthLimit = 32;
+
+struct WalkEntry {
+    const std::string& path;  // relative to the root, "/"-separated
+    std::string_view name;
+    EntryKind kind = EntryKind::other;
+    int depth = 0;         // of the folder that holds the entry
+    bool tooDeep = false;  // a folder beyond the depth limit: not entered
+};
+
+enum class WalkStep : std::uint8_t { enter, skip };  // for a folder entry
+enum class ListFailure : std::uint8_t { fail, skip };
+
+// Visits the entries under `root` depth first, each folder's in listFolder
+// order, a folder's own entries right after it unless the visitor answers
+// skip (the answer for other entries does not count). A folder that cannot
+// be listed, the root included, ends the walk with its error, or is passed
+// over with ListFailure::skip.
+Status walkFolder(const std::string& root, const std::function<WalkStep(const WalkEntry&)>& visit,
+                  ListFailure onListFailure = ListFailure::fail);
 
 bool exists(const std::string& path);
 bool isFolder(const std::string& path);

@@ -63,6 +63,12 @@ std::string_view trim(std::string_view s, std::string_view chars) {
     return s.substr(begin, end - begin + 1);
 }
 
+std::optional<std::pair<std::string_view, std::string_view>> splitKeyValue(std::string_view line) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return std::pair{trim(line.substr(0, eq), " \t"), line.substr(eq + 1)};
+}
+
 namespace {
 
 // Magnitude of the digits with their underscores; sign handled by the caller.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "base/result.h"
 
@@ -49,6 +51,10 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix);
 
 // Trims the given characters at both ends.
 std::string_view trim(std::string_view s, std::string_view chars = " \t\r\n");
+
+// "key = value" cut at the first '=': the key trimmed of blanks and tabs, the
+// value as it stands; none without an '='.
+std::optional<std::pair<std::string_view, std::string_view>> splitKeyValue(std::string_view line);
 
 // --- numbers --------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "data/decimal.h"
 
@@ -25,23 +26,14 @@ const bool textsReset = registerProgramStateReset([] { currentTexts() = CurrentT
 
 }  // namespace
 
-std::optional<std::pair<std::string_view, std::string_view>> splitKeyValue(std::string_view line) {
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    return std::pair{text::trim(line.substr(0, eq), " \t"), line.substr(eq + 1)};
-}
-
 Result<NumberedTexts> readNumberedTexts(std::string_view bytes) {
     NumberedTexts texts;
     try {
-        std::size_t pos = 0;
-        while (pos < bytes.size()) {
-            std::size_t lf = bytes.find('\n', pos);
-            if (lf == std::string_view::npos) lf = bytes.size();
-            const std::string_view line = text::trim(bytes.substr(pos, lf - pos), "\t\n\r ");
-            pos = lf + 1;
+        text::LineReader reader(bytes);
+        while (!reader.atEnd()) {
+            const std::string_view line = *reader.nextLine();
             if (line.empty() || text::startsWith(line, "//")) continue;
-            const auto kv = splitKeyValue(line);
+            const auto kv = text::splitKeyValue(line);
             if (!kv) continue;
             const auto number = data::parseDecimalI32(kv->first);
             if (!number) continue;

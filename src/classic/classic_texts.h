@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 
 #include "base/result.h"
 
@@ -19,9 +17,6 @@ struct ClassicTextTable {
     std::unique_ptr<const std::string> bytes;
     NumberedTexts texts;
 };
-
-// "key = value": the key trimmed of blanks and tabs, the value as it is.
-std::optional<std::pair<std::string_view, std::string_view>> splitKeyValue(std::string_view line);
 
 // `<number>=<text>` lines; the texts point into `bytes`.
 Result<NumberedTexts> readNumberedTexts(std::string_view bytes);

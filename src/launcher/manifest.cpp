@@ -1,5 +1,6 @@
 #include "launcher/manifest.h"
 
+#include "base/line_reader.h"
 #include "base/text.h"
 
 namespace halvren::launcher {
@@ -9,16 +10,12 @@ namespace {
 // Calls `take(key, value)` for each key line of the manifest, in order.
 template <class Take>
 void readManifestLines(std::string_view text, Take take) {
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text::trim(text.substr(pos, end - pos), "\t\n\r ");
-        pos = end + 1;
-        if (line.empty() || line.front() == '#') continue;
-        std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        take(text::trim(line.substr(0, equals), "\t "), text::trim(line.substr(equals + 1), "\t "));
+    text::LineReader reader(text);
+    while (auto line = reader.nextLine()) {
+        if (line->empty() || line->front() == '#') continue;
+        const auto pair = text::splitKeyValue(*line);
+        if (!pair) continue;
+        take(pair->first, text::trim(pair->second, "\t "));
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include "base/fs.h"
 #include "base/log.h"
-#include "base/text.h"
 #include "script/diagnostics.h"
 #include "script/script_file.h"
+#include "script/script_sources.h"
 
 namespace halvren::script {
 
@@ -14,25 +14,6 @@ namespace {
 
 // Script files beyond this size are left out rather than read whole.
 constexpr std::size_t kMaxScriptBytes = 64u * 1024 * 1024;
-constexpr int kMaxFolderDepth = 32;
-
-Status collect(const std::string& folder, const std::string& relative, int depth, std::vector<std::string>& out) {
-    HV_TRY_ASSIGN(auto entries, fs::listFolder(folder));
-    for (const auto& entry : entries) {
-        std::string rel = relative.empty() ? entry.name : relative + "/" + entry.name;
-        if (entry.kind == fs::EntryKind::folder) {
-            if (relative.empty() && text::equalsNoCase(entry.name, "assets")) continue;
-            if (depth >= kMaxFolderDepth) {
-                logWarningf(rel, ": folders nested too deep, left out");
-                continue;
-            }
-            HV_TRY(collect(fs::join(folder, entry.name), rel, depth + 1, out));
-        } else if (entry.kind == fs::EntryKind::file && text::endsWithNoCase(entry.name, ".hvs")) {
-            out.push_back(rel);
-        }
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -40,7 +21,7 @@ Result<ProjectScanReport> scanProjectScripts(const std::string& projectFolder) {
     try {
         ProjectScanReport report;
         const std::string src = fs::join(projectFolder, "src");
-        HV_TRY(collect(src, "", 0, report.fileNames));
+        HV_TRY_ASSIGN(report.fileNames, collectScriptPaths(src));
         report.files = report.fileNames.size();
         for (const std::string& name : report.fileNames) {
             auto text = fs::readFile(fs::join(src, name), kMaxScriptBytes);

@@ -15,7 +15,8 @@ struct ProjectScanReport {
     std::vector<std::string> fileNames;  // relative to src/, "/" separators, sorted
 };
 
-// Parses every .hvs file under `<project>/src/` (not `src/assets/`) and logs
+// Parses the script files of `<project>/src/` that the game loads
+// (collectScriptPaths) and logs
 // each parse fault as "warning: <file>:<line>: <message> (<ErrorName>)".
 // Fails only when the src folder cannot be listed, or with OutOfMemory.
 Result<ProjectScanReport> scanProjectScripts(const std::string& projectFolder);

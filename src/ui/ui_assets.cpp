@@ -8,6 +8,7 @@
 
 #include "base/embedded.h"
 #include "base/log.h"
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "data/archive/asset_reader.h"
 #include "data/archive/dat_archive.h"
@@ -414,12 +415,9 @@ void releaseMenuResources(MenuResources& menu) {
 std::vector<CreditsLine> splitCreditsText(std::string_view text, std::uint32_t editionLanguage) {
     std::vector<CreditsLine> lines;
     std::uint8_t language = static_cast<std::uint8_t>(editionLanguage == 0 ? 1 : editionLanguage);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t lf = text.find('\n', pos);
-        if (lf == std::string_view::npos) lf = text.size();
-        const std::string_view line = text::trim(text.substr(pos, lf - pos), "\t\n\r ");
-        pos = lf + 1;
+    text::LineReader reader(text);
+    while (!reader.atEnd()) {
+        const std::string_view line = *reader.nextLine();
         if (line.size() >= 2 && line[0] == '#' && line[1] >= '0' && line[1] <= '9') {
             language = static_cast<std::uint8_t>(line[1] - '0');
             continue;

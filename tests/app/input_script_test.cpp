@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "base/log.h"
+#include "support/isolated_run.h"
 #include "support/temp_dir.h"
 
 namespace halvren::app {
@@ -113,7 +114,6 @@ TEST(InputScript, ShotsRecordingAndConsole) {
 class InputEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv_unsafe("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         ASSERT_TRUE(SDL_CreateWindowAndRenderer("test", 1280, 960, SDL_WINDOW_HIDDEN, &app.window, &app.renderer));
         SDL_SetRenderLogicalPresentation(app.renderer, 640, 480, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE);
@@ -143,6 +143,7 @@ protected:
         feedInputScript(app, script);
         return drain();
     }
+    testing::IsolatedProcess isolated;  // headless drivers
     App app;
 };
 

@@ -4,6 +4,7 @@
 
 #include "base/fs.h"
 #include "support/game_folder.h"
+#include "support/isolated_run.h"
 #include "support/png_reference.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -15,9 +16,6 @@ class RunModesEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::writeVardunFolder(dir.file("game"));
-        options.env["APPDATA"] = dir.file("appdata");
-        options.env["HALVREN_GAME"] = std::nullopt;
-        options.env["HALVREN_SAVES"] = std::nullopt;
         options.workingFolder = dir.path();
     }
     testing::ProgramRun run(std::vector<std::string> args) {
@@ -32,7 +30,8 @@ protected:
     }
 
     testing::TempDir dir;
-    testing::ProgramOptions options;
+    testing::IsolatedRun isolated;
+    testing::ProgramOptions& options = isolated.options;
 };
 
 TEST_F(RunModesEndToEnd, ShotWritesAFrameOfTheLogicalSize) {

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
+#include "support/isolated_run.h"
 #include "support/png_reference.h"
 #include "support/temp_dir.h"
 
@@ -19,10 +20,7 @@ namespace {
 
 class Session : public ::testing::Test {
 protected:
-    Session() : appData("APPDATA", dir.path().c_str()), saves("HALVREN_SAVES", nullptr) {}
     void SetUp() override {
-        if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv_unsafe("SDL_VIDEODRIVER", "offscreen", 1);
-        if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 1);
         inputs.start.startPath = dir.path();
         inputs.start.dataFolder = dir.file("dat");
         // A 2 × 2 pure red sprite (RGB565 0xF800) for the viewer of the first archive.
@@ -40,8 +38,7 @@ protected:
     Status run() { return runSession(inputs); }
 
     testing::TempDir dir;
-    testing::ScopedEnv appData;
-    testing::ScopedEnv saves;
+    testing::IsolatedProcess isolated;
     SessionInputs inputs;
 };
 

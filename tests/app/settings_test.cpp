@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/isolated_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -126,15 +127,9 @@ TEST(SettingsPaths, BuffersAndMissingAppData) {
 
 // --- the settings file as the program treats it -----------------------------
 
-struct SettingsRun {
-    TempDir appData;
+struct SettingsRun : testing::IsolatedRun {
     std::string cfg() const { return appData.read("Halvren/halvren.cfg"); }
-    testing::ProgramRun run(std::vector<std::string> args = {"/no/such/game"}) const {
-        testing::ProgramOptions options;
-        options.env["APPDATA"] = appData.path();
-        options.env["HALVREN_GAME"] = std::nullopt;
-        return runHalvren(args, options);
-    }
+    testing::ProgramRun run(std::vector<std::string> args = {"/no/such/game"}) const { return IsolatedRun::run(args); }
 };
 
 TEST(SettingsFile, FirstStartWritesDefaults) {

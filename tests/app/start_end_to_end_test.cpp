@@ -4,6 +4,7 @@
 #include "support/dat_writer.h"
 #include "support/game_folder.h"
 #include "support/hvp_writer.h"
+#include "support/isolated_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -16,22 +17,16 @@ using testing::TempDir;
 constexpr const char* startSyntax =
     ": location:<level>[@<area>] | battle:<battle> | test-room:<character>[@<battle>]";
 
-struct StartRun {
-    TempDir appData;
+struct StartRun : testing::IsolatedRun {
     TempDir dir;
-    testing::ProgramOptions options;
 
     StartRun() {
-        options.env["APPDATA"] = appData.path();
-        options.env["HALVREN_GAME"] = std::nullopt;
-        options.env["HALVREN_MODS"] = std::nullopt;
         options.env["LANG"] = "C.UTF-8";
         options.env["LC_ALL"] = std::nullopt;
         options.env["LC_MESSAGES"] = std::nullopt;
         options.env["LANGUAGE"] = std::nullopt;
     }
     void settings(const std::string& text) { appData.write("Halvren/halvren.cfg", text); }
-    ProgramRun run(const std::vector<std::string>& args) const { return testing::runHalvren(args, options); }
 };
 
 bool endsWithError(const ProgramRun& run, const std::string& name) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_folder.h"
+#include "support/isolated_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -17,24 +18,15 @@ std::string settingsWith(const std::string& gamePath, const std::string& launche
            launcher + "\ngame_path = " + gamePath + "\npackage = \n";
 }
 
-struct StartupFixture {
-    TempDir appData;
+struct StartupFixture : testing::IsolatedRun {
     TempDir game;
-    ProgramOptions options() const {
-        ProgramOptions o;
-        o.env["APPDATA"] = appData.path();
-        o.env["HALVREN_GAME"] = std::nullopt;
-        o.env["HALVREN_MODS"] = std::nullopt;
-        o.env["HALVREN_SAVES"] = std::nullopt;
-        return o;
-    }
 };
 
 TEST(Startup, NoArgumentsWithAUsableGamePathPlays) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
     f.appData.write("Halvren/halvren.cfg", settingsWith(f.game.path(), "0"));
-    ProgramOptions options = f.options();
+    ProgramOptions options = f.options;
     options.timeoutSeconds = 3;  // the interactive game runs until it is stopped
     auto run = runHalvren({}, options);
     EXPECT_EQ(run.exitCode, -1) << "the game should still be running: " << run.stderrText;
@@ -44,11 +36,11 @@ TEST(Startup, NoArgumentsWithAUsableGamePathPlays) {
 TEST(Startup, CommandLineFolderIsRememberedOnlyWithPlay) {
     StartupFixture f;
     testing::writeVardunFolder(f.game.path());
-    auto run = runHalvren({f.game.path(), "--quit-after", "0"}, f.options());
+    auto run = runHalvren({f.game.path(), "--quit-after", "0"}, f.options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = \n"), std::string::npos);
 
-    run = runHalvren({f.game.path(), "--play", "--quit-after", "0"}, f.options());
+    run = runHalvren({f.game.path(), "--play", "--quit-after", "0"}, f.options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(f.appData.read("Halvren/halvren.cfg").find("\ngame_path = " + f.game.path() + "\n"), std::string::npos);
 }
@@ -58,7 +50,7 @@ TEST(Startup, ErrorsBeforeTheWindowArePrintedByName) {
     std::string quiet = settingsWith("", "0");
     quiet.replace(quiet.find("log = warn"), 10, "log = none");  // applies only from the window on
     f.appData.write("Halvren/halvren.cfg", quiet);
-    auto run = runHalvren({f.game.file("missing")}, f.options());
+    auto run = runHalvren({f.game.file("missing")}, f.options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.stderrText, "error: FileNotFound\n");
 }
@@ -69,12 +61,12 @@ TEST(Startup, LogLevelNoneSilencesAFailureAfterTheWindow) {
     std::string quiet = settingsWith("", "0");
     quiet.replace(quiet.find("log = warn"), 10, "log = none");
     f.appData.write("Halvren/halvren.cfg", quiet);
-    auto run = runHalvren({f.game.path(), "--archive", "nowhere/none.dat"}, f.options());
+    auto run = runHalvren({f.game.path(), "--archive", "nowhere/none.dat"}, f.options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.stderrText, "");
 
     f.appData.write("Halvren/halvren.cfg", settingsWith("", "0"));
-    run = runHalvren({f.game.path(), "--archive", "nowhere/none.dat"}, f.options());
+    run = runHalvren({f.game.path(), "--archive", "nowhere/none.dat"}, f.options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.stderrText.ends_with("error: archive not found: nowhere/none.dat\nerror: ArchiveNotFound\n"))
         << run.stderrText;

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/shutdown.h"
 #include "support/media_encoder.h"
+#include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
 namespace halvren::app {
@@ -17,16 +18,13 @@ class VideoHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testing::encodeVideo(game.file("avi/short.avi"), testing::VideoSpec{64, 48, 15, 0.4, true}));
-        surface = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
-        app.renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_NE(app.renderer, nullptr);
+        ASSERT_TRUE(gfx.ok()) << gfx.error();
+        app.renderer = gfx.handOver();  // releaseApp destroys it
         app.startPath = game.path();
         app.audio.on = true;
     }
     void TearDown() override {
         releaseApp(app);
-        SDL_DestroyRenderer(app.renderer);
-        SDL_DestroySurface(surface);
     }
     bool start(std::string_view list) {
         data::queueVideos(app.video, nullptr, list);
@@ -35,7 +33,7 @@ protected:
     }
 
     testing::TempDir game;
-    SDL_Surface* surface = nullptr;
+    testing::SoftwareRenderer gfx;
     App app;
 };
 

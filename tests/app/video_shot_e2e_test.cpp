@@ -7,6 +7,7 @@
 
 #include "support/game_folder.h"
 #include "support/hvp_writer.h"
+#include "support/isolated_run.h"
 #include "support/media_encoder.h"
 #include "support/png_reference.h"
 #include "support/sample_media.h"
@@ -23,9 +24,6 @@ class VideoShotEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::writeVardunFolder(dir.file("game"));
-        options.env["APPDATA"] = dir.file("appdata");
-        options.env["HALVREN_GAME"] = std::nullopt;
-        options.env["HALVREN_SAVES"] = std::nullopt;
         options.workingFolder = dir.path();
         // Smooth gradients whose blue steps by 16 each picture, so that
         // neighbouring pictures are told apart and scaling adds little error;
@@ -44,7 +42,8 @@ protected:
     }
 
     testing::TempDir dir;
-    testing::ProgramOptions options;
+    testing::IsolatedRun isolated;
+    testing::ProgramOptions& options = isolated.options;
 };
 
 struct Rgb {
@@ -170,12 +169,10 @@ TEST_F(VideoShotEndToEnd, ProjectAndPackageVideosComeFromTheirAssets) {
 TEST(SampleGameVideo, ShotOfTheIntro) {
     if (!testing::sampleMediaToolPresent()) GTEST_SKIP() << "no ffmpeg tool: the sample game has no video";
     testing::TempDir dir;
-    testing::ProgramOptions options;
-    options.env["APPDATA"] = dir.file("appdata");
-    options.env["HALVREN_GAME"] = std::nullopt;
-    options.workingFolder = dir.path();
-    testing::ProgramRun result = testing::runHalvren(
-        {HALVREN_SAMPLE_GAME, "--video", testing::kSampleVideo, "--time", "500", "--shot", "intro.png"}, options);
+    testing::IsolatedRun isolated;
+    isolated.options.workingFolder = dir.path();
+    testing::ProgramRun result =
+        isolated.run({HALVREN_SAMPLE_GAME, "--video", testing::kSampleVideo, "--time", "500", "--shot", "intro.png"});
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
     EXPECT_NE(result.stderrText.find("info: video intro.avi: 160x120, frame 8, audio "), std::string::npos)
         << result.stderrText;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fs.h"
+#include "support/isolated_run.h"
 #include "support/jpeg_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -15,9 +16,6 @@ using Rgba = std::array<int, 4>;
 class ViewerShot : public ::testing::Test {
 protected:
     void SetUp() override {
-        options.env["APPDATA"] = dir.file("appdata");
-        options.env["HALVREN_GAME"] = std::nullopt;
-        options.env["HALVREN_SAVES"] = std::nullopt;
         options.workingFolder = dir.path();
     }
     // Runs a shot of the sample game and decodes it; empty on failure.
@@ -45,7 +43,8 @@ protected:
         return {grey, grey, grey, 255};
     }
     testing::TempDir dir;
-    testing::ProgramOptions options;
+    testing::IsolatedRun isolated;
+    testing::ProgramOptions& options = isolated.options;
 };
 
 TEST_F(ViewerShot, BackgroundFillsTheView) {

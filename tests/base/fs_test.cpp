@@ -49,6 +49,52 @@ TEST(FileSystem, ListingIsSortedAndTyped) {
     EXPECT_EQ(listFolder(dir.file("missing")).error(), Error::FileNotFound);
 }
 
+// What a walk visits, "<depth> <path>" with "/" after folders, "!" after a
+// folder beyond the depth limit.
+std::vector<std::string> walked(const std::string& root, ListFailure onFailure, Status* status = nullptr) {
+    std::vector<std::string> seen;
+    Status result = walkFolder(
+        root,
+        [&seen](const WalkEntry& entry) {
+            const bool folder = entry.kind == EntryKind::folder;
+            seen.push_back(std::to_string(entry.depth) + " " + entry.path + (folder ? "/" : "") +
+                           (entry.tooDeep ? "!" : ""));
+            return entry.name == "skipped" ? WalkStep::skip : WalkStep::enter;
+        },
+        onFailure);
+    if (status) *status = result;
+    return seen;
+}
+
+TEST(FolderWalk, DepthFirstInNameOrderWithSkipsAndALimit) {
+    TempDir dir;
+    dir.write("b.txt", "");
+    dir.write("a/x", "");
+    dir.write("a/c/y", "");
+    dir.write("skipped/z", "");
+    std::string deep;
+    for (int i = 0; i <= walkDepthLimit; ++i) deep += "f/";
+    dir.write(deep + "never", "");
+    std::vector<std::string> seen = walked(dir.path(), ListFailure::fail);
+    std::vector<std::string> expected = {"0 a/", "1 a/c/", "2 a/c/y", "1 a/x", "0 b.txt"};
+    std::string path;
+    for (int depth = 0; depth <= walkDepthLimit; ++depth) {
+        path += path.empty() ? "f" : "/f";
+        expected.push_back(std::to_string(depth) + " " + path + "/" + (depth == walkDepthLimit ? "!" : ""));
+    }
+    expected.push_back("0 skipped/");  // its own entries are not visited
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(FolderWalk, AFolderThatCannotBeListedFailsOrIsPassedOver) {
+    TempDir dir;
+    Status status;
+    EXPECT_TRUE(walked(dir.file("missing"), ListFailure::fail, &status).empty());
+    EXPECT_EQ(status.error(), Error::FileNotFound);
+    EXPECT_TRUE(walked(dir.file("missing"), ListFailure::skip, &status).empty());
+    EXPECT_TRUE(status.ok());
+}
+
 TEST(FileSystem, CreateFoldersMakesParents) {
     TempDir dir;
     ASSERT_TRUE(createFolders(dir.file("a/b/c")).ok());

@@ -61,6 +61,18 @@ TEST(ParseNumbers, Floats) {
     EXPECT_EQ(*parseF32("-1e39"), -std::numeric_limits<float>::infinity());
 }
 
+TEST(KeyValue, KeyTrimmedValueAsItStands) {
+    auto kv = splitKeyValue(" \t7 \t= a b ");
+    ASSERT_TRUE(kv.has_value());
+    EXPECT_EQ(kv->first, "7");
+    EXPECT_EQ(kv->second, " a b ");
+    auto second = splitKeyValue("a=b=c");  // cut at the first '='
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->first, "a");
+    EXPECT_EQ(second->second, "b=c");
+    EXPECT_FALSE(splitKeyValue("no sign").has_value());
+}
+
 TEST(Ascii, CaseInsensitiveHelpers) {
     EXPECT_TRUE(equalsNoCase("Common/Sound.DAT", "common/sound.dat"));
     EXPECT_FALSE(equalsNoCase("a", "ab"));

@@ -27,14 +27,6 @@ TEST(NumberedTexts, Lines) {
     EXPECT_FALSE(texts->count(1));
 }
 
-TEST(NumberedTexts, SplitKeyValue) {
-    auto kv = splitKeyValue(" \t7 \t= a b ");
-    ASSERT_TRUE(kv.has_value());
-    EXPECT_EQ(kv->first, "7");
-    EXPECT_EQ(kv->second, " a b ");
-    EXPECT_FALSE(splitKeyValue("no sign").has_value());
-}
-
 TEST(NumberedTexts, EditionLanguage) {
     struct Case {
         const char* file;

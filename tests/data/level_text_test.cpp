@@ -5,23 +5,6 @@
 namespace halvren::data {
 namespace {
 
-TEST(LineReader, TrimsLinesAndReturnsEmptyOnes) {
-    LineReader reader(" a \r\n\r\n\tb\t\nc");
-    EXPECT_EQ(*nextLine(reader), "a");
-    EXPECT_EQ(*nextLine(reader), "");
-    EXPECT_EQ(*nextLine(reader), "b");
-    EXPECT_EQ(*nextLine(reader), "c");
-    EXPECT_FALSE(nextLine(reader).has_value());
-}
-
-TEST(LineReader, PeekDoesNotConsume) {
-    LineReader reader("\n  \nx\ny");
-    EXPECT_EQ(*reader.peekNonEmptyLine(), "x");
-    EXPECT_EQ(*reader.nextNonEmptyLine(), "x");
-    EXPECT_EQ(*reader.nextNonEmptyLine(), "y");
-    EXPECT_FALSE(reader.peekNonEmptyLine().has_value());
-}
-
 struct KeyedCase {
     const char* text;
     bool ok;

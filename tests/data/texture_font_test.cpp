@@ -7,6 +7,7 @@
 #include "data/image/texture_set.h"
 #include "support/font_fixtures.h"
 #include "support/image_fixtures.h"
+#include "support/software_renderer.h"
 
 namespace halvren::data {
 namespace {
@@ -44,20 +45,9 @@ TEST(FontRects, Tables) {
     }
 }
 
-class TextureFontTest : public ::testing::Test {
+class TextureFontTest : public testing::SoftwareRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        surface_ = SDL_CreateSurface(16, 16, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_NE(surface_, nullptr);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_DestroySurface(surface_);
-        SDL_Quit();
-    }
+    TextureFontTest() : SoftwareRendererTest(16) {}
     AssetReader reader() {
         return [this](std::string_view path) -> Result<std::string> {
             asked_.emplace_back(path);
@@ -66,8 +56,6 @@ protected:
             return it->second;
         };
     }
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     std::map<std::string, std::string> files_;
     std::vector<std::string> asked_;
 };

@@ -6,24 +6,13 @@
 #include "data/image/texture_3df_loader.h"
 #include "support/image_fixtures.h"
 #include "support/jpeg_fixture.h"
+#include "support/software_renderer.h"
 
 namespace halvren::data {
 namespace {
 
-class TextureSetTest : public ::testing::Test {
+class TextureSetTest : public testing::SoftwareRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        surface_ = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_NE(surface_, nullptr);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_DestroySurface(surface_);
-        SDL_Quit();
-    }
     // Draws the texture at 1:1 onto the cleared target and reads pixel (x, y).
     std::array<std::uint8_t, 4> drawnPixel(SDL_Texture* texture, int x, int y) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -39,8 +28,6 @@ protected:
         SDL_DestroySurface(rgba);
         return out;
     }
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
 };
 
 TEST_F(TextureSetTest, SpriteFramesBecomeTexturesInOrder) {

@@ -11,22 +11,13 @@
 
 #include "data/video/video_stream.h"
 #include "support/media_encoder.h"
+#include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
 namespace halvren::data {
 namespace {
 
 using testing::VideoSpec;
-
-// A renderer that needs no window or video driver.
-struct SoftwareRenderer {
-    SDL_Surface* surface = SDL_CreateSurface(16, 16, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    ~SoftwareRenderer() {
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_DestroySurface(surface);
-    }
-};
 
 class VideoPlayerTest : public ::testing::Test {
 protected:
@@ -41,15 +32,15 @@ protected:
         delete frames15;
         delete dir;
     }
-    void SetUp() override { ASSERT_NE(gfx.renderer, nullptr) << SDL_GetError(); }
+    void SetUp() override { ASSERT_TRUE(gfx.ok()) << gfx.error(); }
 
     std::unique_ptr<VideoPlayer> open(const std::string& name, std::int32_t x = 0) {
-        return openVideoPlayer(gfx.renderer, dir->file(name), x, 60, true);
+        return openVideoPlayer(gfx.renderer(), dir->file(name), x, 60, true);
     }
 
     static testing::TempDir* dir;
     static std::vector<std::uint8_t>* frames15;
-    SoftwareRenderer gfx;
+    testing::SoftwareRenderer gfx{16};
 };
 testing::TempDir* VideoPlayerTest::dir = nullptr;
 std::vector<std::uint8_t>* VideoPlayerTest::frames15 = nullptr;
@@ -104,7 +95,7 @@ TEST_F(VideoPlayerTest, CompressedStereoTrackIsDecodedWhole) {
     spec.audioCodec = "libmp3lame";
     spec.audioChannels = 2;
     ASSERT_TRUE(testing::encodeVideo(local.file("mp3.avi"), spec));
-    auto player = openVideoPlayer(gfx.renderer, local.file("mp3.avi"), 0, 0, false);
+    auto player = openVideoPlayer(gfx.renderer(), local.file("mp3.avi"), 0, 0, false);
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->hasSound);
     // The encoder's padding adds at most a few MP3 frames.
@@ -184,18 +175,18 @@ TEST_F(VideoPlayerTest, BrokenFilesAreRefusedOrEndEarly) {
     testing::TempDir broken;
     broken.write("garbage.avi", std::string(5000, 'g'));
     broken.write("empty.avi", "");
-    EXPECT_EQ(openVideoPlayer(gfx.renderer, broken.file("garbage.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer, broken.file("empty.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer, broken.file("missing.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer, "/" + std::string(600, 'a'), 0, 0, false), nullptr);
+    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("garbage.avi"), 0, 0, false), nullptr);
+    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("empty.avi"), 0, 0, false), nullptr);
+    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("missing.avi"), 0, 0, false), nullptr);
+    EXPECT_EQ(openVideoPlayer(gfx.renderer(), "/" + std::string(600, 'a'), 0, 0, false), nullptr);
     // A path that looks like another FFmpeg protocol is still only a file.
-    EXPECT_EQ(openVideoPlayer(gfx.renderer, "subfile,,start,0,end,0,,:" + dir->file("clip15.avi"), 0, 0, false),
+    EXPECT_EQ(openVideoPlayer(gfx.renderer(), "subfile,,start,0,end,0,,:" + dir->file("clip15.avi"), 0, 0, false),
               nullptr);
 
     std::ifstream in(dir->file("clip15.avi"), std::ios::binary);
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     broken.write("half.avi", whole.substr(0, whole.size() / 2));
-    auto half = openVideoPlayer(gfx.renderer, broken.file("half.avi"), 0, 0, false);
+    auto half = openVideoPlayer(gfx.renderer(), broken.file("half.avi"), 0, 0, false);
     if (half != nullptr) {
         advanceVideo(*half, 60.0);
         EXPECT_TRUE(half->finished);

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "support/media_encoder.h"
+#include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
 namespace halvren::data {
@@ -138,9 +139,8 @@ protected:
     static void TearDownTestSuite() { delete game; }
 
     void SetUp() override {
-        surface = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
-        host.renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_NE(host.renderer, nullptr);
+        ASSERT_TRUE(gfx.ok()) << gfx.error();
+        host.renderer = gfx.renderer();
         host.gamePath = game->path();
         host.mixer = &mixer;
         host.soundOn = true;
@@ -152,12 +152,10 @@ protected:
     }
     void TearDown() override {
         playback.player.reset();
-        SDL_DestroyRenderer(host.renderer);
-        SDL_DestroySurface(surface);
     }
 
     static testing::TempDir* game;
-    SDL_Surface* surface = nullptr;
+    testing::SoftwareRenderer gfx;
     Mixer mixer;
     VideoHost host;
     VideoPlayback playback;

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
+#include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
 namespace halvren::ui {
@@ -29,14 +30,11 @@ TEST(ArchiveViewer, LevelNameOfArchive) {
     EXPECT_FALSE(levelNameOfArchive("sprite.dat").has_value());
 }
 
-class ArchiveViewerTest : public ::testing::Test {
+class ArchiveViewerTest : public testing::SoftwareRendererTest {
 protected:
     void SetUp() override {
-        if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv_unsafe("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        surface_ = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        ASSERT_NE(renderer_, nullptr);
+        SoftwareRendererTest::SetUp();
+        if (HasFatalFailure()) return;
         using testing::rawFrame;
         using testing::writeSprite;
         testing::writeDatArchive(dir_.file("dat/L1/sprite.dat"),
@@ -50,14 +48,10 @@ protected:
     }
     void TearDown() override {
         closeViewerArchive(viewer_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_DestroySurface(surface_);
-        SDL_Quit();
+        SoftwareRendererTest::TearDown();
     }
     testing::TempDir dir_;
     std::vector<std::string> list_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     ArchiveViewer viewer_;
 };
 

@@ -5,32 +5,26 @@
 #include "base/log.h"
 #include "classic/classic_entities.h"
 #include "data/image/ui_fonts.h"
+#include "support/software_renderer.h"
 
 namespace halvren::ui {
 namespace {
 
-class ScreenResourcesTest : public ::testing::Test {
+class ScreenResourcesTest : public testing::SoftwareRendererTest {
 protected:
     void SetUp() override {
         data::releaseUiFonts();
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        surface_ = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        ASSERT_NE(renderer_, nullptr);
+        SoftwareRendererTest::SetUp();
     }
     void TearDown() override {
         closeViewerArchive(viewer_);
         releaseScreenResources(assets_);
         data::releaseUiFonts();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_DestroySurface(surface_);
-        SDL_Quit();
+        SoftwareRendererTest::TearDown();
     }
     const std::string dat_ = std::string(HALVREN_SAMPLE_GAME) + "/dat";
     const std::vector<std::string> archives_ = {"common/lang.dat", "common/other.dat", "common/sprite.dat",
                                                 "sample/other.dat", "sample/sprite.dat"};
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     ScreenResources assets_;
     ArchiveViewer viewer_;
 };

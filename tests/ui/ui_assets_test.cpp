@@ -7,19 +7,17 @@
 #include "data/image/ui_fonts.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
+#include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
 namespace halvren::ui {
 namespace {
 
-class UiAssetsTest : public ::testing::Test {
+class UiAssetsTest : public testing::SoftwareRendererTest {
 protected:
     void SetUp() override {
         data::releaseUiFonts();
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        surface_ = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        ASSERT_NE(renderer_, nullptr);
+        SoftwareRendererTest::SetUp();
     }
     void TearDown() override {
         releaseMenuResources(menu_);
@@ -27,9 +25,7 @@ protected:
         releaseInventoryUi(inventory_);
         releaseGameUi(game_);
         data::releaseUiFonts();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_DestroySurface(surface_);
-        SDL_Quit();
+        SoftwareRendererTest::TearDown();
     }
     void loadAll(const std::string& dat) {
         const UiAssetNames& names = activeUiAssetNames();
@@ -39,8 +35,6 @@ protected:
         loadSafeUi(safe_, renderer_, dat, names);
         loadMenuResources(menu_, renderer_, dat, names, classic::editionLanguage());
     }
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     GameUi game_;
     InventoryUi inventory_;
     SafeUi safe_;

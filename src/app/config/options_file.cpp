@@ -5,6 +5,7 @@
 
 #include "base/fs.h"
 #include "base/log.h"
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "platform/env.h"
 
@@ -50,12 +51,10 @@ Result<std::string> optionsFilePath(std::string_view savesFolder) {
 }
 
 void parseOptionsText(std::string_view text, OptionValues& values) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    // Raw lines: a line's blanks other than ' ' are part of its words.
+    text::LineReader reader(text);
+    while (!reader.atEnd()) {
+        std::string_view line = *reader.nextRawLine();
         std::size_t cursor = 0;
         std::string_view key = nextToken(line, cursor);
         std::string_view value = nextToken(line, cursor);

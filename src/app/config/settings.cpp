@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/fs.h"
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "platform/env.h"
 
@@ -119,17 +120,13 @@ SettingsPaths settingsPathsFor(const std::optional<std::string>& appData) {
 Settings parseSettingsText(std::string_view text, bool* allKeysPresent) {
     Settings settings;
     std::array<bool, settingKeys.size()> seen{};
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text::trim(text.substr(pos, end - pos), " \t\r");
-        pos = end + 1;
-        if (line.empty() || line[0] == '#') continue;
-        std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        std::string_view key = text::trim(line.substr(0, equals), " \t");
-        std::string_view value = text::trim(line.substr(equals + 1), " \t");
+    text::LineReader reader(text);
+    while (auto line = reader.nextLine()) {
+        if (line->empty() || (*line)[0] == '#') continue;
+        const auto pair = text::splitKeyValue(*line);
+        if (!pair) continue;
+        std::string_view key = pair->first;
+        std::string_view value = text::trim(pair->second, " \t");
         for (std::size_t i = 0; i < settingKeys.size(); ++i) {
             if (key == settingKeys[i]) {
                 seen[i] = true;

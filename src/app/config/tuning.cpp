@@ -10,6 +10,7 @@
 #include <new>
 
 #include "base/fs.h"
+#include "base/line_reader.h"
 #include "base/text.h"
 
 namespace halvren::app {
@@ -208,16 +209,13 @@ std::optional<std::string> descrambleTuningFile(std::string_view bytes) {
 std::vector<TuningEntry> parseTuningText(std::string_view text) {
     std::vector<TuningEntry> entries;
     std::unordered_map<std::string, std::size_t> positions;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        if (auto entry = parseTuningLine(text.substr(pos, end - pos))) {
+    text::LineReader reader(text);
+    while (auto line = reader.nextRawLine()) {
+        if (auto entry = parseTuningLine(*line)) {
             auto [at, fresh] = positions.emplace(entry->name, entries.size());
             if (fresh) entries.push_back(std::move(*entry));
             else entries[at->second].value = entry->value;
         }
-        pos = end + 1;
     }
     return entries;
 }

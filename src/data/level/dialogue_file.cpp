@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "data/level/speaker_codes.h"
 
@@ -73,12 +74,9 @@ std::vector<DialogueLine> parseDialogue(std::string_view text, std::string_view 
         open = true;
     };
 
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view raw = text.substr(start, end - start);
-        start = end + 1;
+    text::LineReader reader(text);
+    while (auto next = reader.nextRawLine()) {
+        const std::string_view raw = *next;
         std::string_view trimmed = text::trim(raw, " \t\r");
 
         if (raw.size() > 3 && text::startsWith(raw, "#CAM") && open && !skipping) {

@@ -1,17 +1,15 @@
 #include "data/level/effect_descriptor.h"
 
+#include "base/line_reader.h"
 #include "base/text.h"
 
 namespace halvren::data {
 
 EffectDescriptor parseEffectDescriptor(std::string_view all) {
     EffectDescriptor descriptor;
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
+    text::LineReader reader(all);
+    while (auto next = reader.nextRawLine()) {
+        std::string_view line = *next;
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) break;
         if (line.find("[alpha]") != std::string_view::npos || line.find("[ala]") != std::string_view::npos) {

@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "data/decimal.h"
 
@@ -16,12 +17,9 @@ Result<InfTable> readInfTable(std::string_view bytes, std::string_view marker) {
         auto store = [&] {
             if (open) table[*open] = current;
         };
-        std::size_t pos = 0;
-        while (pos <= bytes.size()) {
-            std::size_t lf = bytes.find('\n', pos);
-            if (lf == std::string_view::npos) lf = bytes.size();
-            const std::string_view line = text::trim(bytes.substr(pos, lf - pos), " \t\r\n");
-            pos = lf + 1;
+        text::LineReader reader(bytes);
+        while (auto next = reader.nextLine()) {
+            const std::string_view line = *next;
             if (line.substr(0, marker.size()) == marker) {
                 store();
                 current.clear();

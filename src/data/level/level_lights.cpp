@@ -87,14 +87,11 @@ std::optional<ConfigLine> configLine(std::string_view line) {
 
 template <class Visit>
 void forEachConfigLine(std::string_view text, Visit visit) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (auto line = configLine(text.substr(start, end - start))) {
+    LineReader reader(text);
+    while (auto raw = reader.nextRawLine()) {
+        if (auto line = configLine(*raw)) {
             if (!visit(*line)) return;
         }
-        start = end + 1;
     }
 }
 

@@ -6,37 +6,9 @@ namespace halvren::data {
 
 namespace {
 
-constexpr std::string_view lineBlanks = " \t\r";
 constexpr std::string_view blanks = " \t";
 
 }  // namespace
-
-std::optional<std::string_view> LineReader::nextLine() {
-    if (!hasNext_) return std::nullopt;
-    std::size_t end = text_.find('\n', position_);
-    std::string_view piece;
-    if (end == std::string_view::npos) {
-        piece = text_.substr(position_);
-        hasNext_ = false;
-        position_ = text_.size();
-    } else {
-        piece = text_.substr(position_, end - position_);
-        position_ = end + 1;
-    }
-    return text::trim(piece, lineBlanks);
-}
-
-std::optional<std::string_view> LineReader::nextNonEmptyLine() {
-    while (auto line = nextLine()) {
-        if (!line->empty()) return line;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string_view> LineReader::peekNonEmptyLine() const {
-    LineReader copy = *this;
-    return copy.nextNonEmptyLine();
-}
 
 std::optional<std::string_view> nextLine(LineReader& reader) { return reader.nextLine(); }
 

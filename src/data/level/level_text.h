@@ -7,32 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_reader.h"
 #include "base/result.h"
 
-// The line reader and key-line parsers shared by Vardun's level text files
+// The key-line parsers shared by Vardun's level text files
 // (lights.lts, areas.ar, grid.cm, paths.ap).
 namespace halvren::data {
 
-// Walks a text forward one line at a time. Lines are the pieces between '\n'
-// bytes, each trimmed of spaces, tabs and carriage returns at both ends.
-class LineReader {
-public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-
-    // The next line (possibly empty), or none at the end of the text.
-    std::optional<std::string_view> nextLine();
-    // The next non-empty line, or none.
-    std::optional<std::string_view> nextNonEmptyLine();
-    // The next non-empty line without consuming it.
-    std::optional<std::string_view> peekNonEmptyLine() const;
-
-    std::size_t textSize() const { return text_.size(); }
-
-private:
-    std::string_view text_;
-    std::size_t position_ = 0;
-    bool hasNext_ = true;
-};
+using text::LineReader;
 
 std::optional<std::string_view> nextLine(LineReader& reader);
 

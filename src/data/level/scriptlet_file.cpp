@@ -50,15 +50,10 @@ Result<std::vector<ScriptletArgument>> parseArguments(std::string_view args) {
 Result<std::vector<ScriptletCommand>> parseScriptletCommands(std::string_view source) {
     std::vector<ScriptletCommand> commands;
     std::uint32_t counter = 0;
-    std::size_t start = 0;
-    while (start <= source.size()) {
-        std::size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) end = source.size();
-        std::string_view line = source.substr(start, end - start);
-        start = end + 1;
+    LineReader reader(source);
+    while (auto next = reader.nextLine()) {
+        std::string_view line = *next;
         ++counter;
-
-        line = text::trim(line, " \t\r");
         if (line.empty()) continue;
         if (line.size() >= 2) {
             std::size_t comment = line.find("//");
