@@ -42,7 +42,10 @@ public:
             std::size_t blockSize = size + align > kBlockSize ? size + align : kBlockSize;
             current_ = static_cast<unsigned char*>(::operator new(blockSize));
             blocks_.push_back(current_);
+            if (blocks_.size() == 1) firstSize_ = blockSize;
+            blockSizes_.push_back(blockSize);
             capacity_ = blockSize;
+            reserved_ += blockSize;
             offset = (reinterpret_cast<std::uintptr_t>(current_) % align) == 0 ? 0 : align - reinterpret_cast<std::uintptr_t>(current_) % align;
         }
         used_ = offset + size;
@@ -75,14 +78,41 @@ public:
     }
 
     std::size_t bytesUsed() const { return bytes_; }
+    // Bytes held from the system, whether used or not.
+    std::size_t bytesReserved() const { return reserved_; }
+
+    bool owns(const void* p) const {
+        auto* byte = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            auto* start = static_cast<const unsigned char*>(blocks_[i]);
+            std::size_t size = i == 0 ? firstSize_ : blockSizes_[i];
+            if (byte >= start && byte < start + size) return true;
+        }
+        return false;
+    }
+
+    // Forgets every record but keeps the first block for reuse.
+    void reset() {
+        for (std::size_t i = 1; i < blocks_.size(); ++i) ::operator delete(blocks_[i]);
+        if (blocks_.size() > 1) blocks_.resize(1);
+        if (blockSizes_.size() > 1) blockSizes_.resize(1);
+        current_ = blocks_.empty() ? nullptr : static_cast<unsigned char*>(blocks_[0]);
+        capacity_ = blocks_.empty() ? 0 : firstSize_;
+        reserved_ = capacity_;
+        used_ = 0;
+        bytes_ = 0;
+    }
 
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
     std::vector<void*> blocks_;
+    std::vector<std::size_t> blockSizes_;
     unsigned char* current_ = nullptr;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;
     std::size_t bytes_ = 0;
+    std::size_t reserved_ = 0;
+    std::size_t firstSize_ = 0;
 };
 
 }  // namespace halvren::script

@@ -1,0 +1,10 @@
+#include "world/world.h"
+
+#include "script/runtime.h"
+
+namespace halvren::world {
+
+World::World() : runtime(std::make_unique<script::ScriptRuntime>()) {}
+World::~World() = default;
+
+}  // namespace halvren::world
