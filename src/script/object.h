@@ -76,7 +76,11 @@ inline ScriptObject* objectOfValue(const ScriptValue& value) {
     if (value.kind != ValueKind::object || value.payload.object == nullptr) return nullptr;
     return static_cast<ScriptObject*>(value.payload.object->object);
 }
-inline ScriptValue referenceTo(ScriptObject& object) { return ScriptValue::ofObject(&object.ref); }
+// A reference to the object; making one writes the name into its header.
+inline ScriptValue referenceTo(ScriptObject& object) {
+    if (object.ref.name.empty()) object.ref.name = object.name;
+    return ScriptValue::ofObject(&object.ref);
+}
 
 // The zero of a kind: int 0, float 0, the empty text, false, nil.
 ScriptValue zeroOfKind(VarKind kind);
