@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +45,81 @@ struct ScriptRig {
 std::string evalOutcome(std::string_view expression, bool classic = false, std::string_view fields = "");
 
 std::string valueString(const script::ScriptValue& value);
+
+using namespace script;
+
+// A classic compiler whose "parsed statements" are ready statements; it
+// counts the functions it compiles.
+class FakeClassicCompiler : public ClassicCompiler {
+public:
+    int compilations = 0;
+    bool keep = true;
+
+    class Gen : public ClassicCodeGen {
+    public:
+        explicit Gen(FakeClassicCompiler& owner) : owner_(owner) {}
+        Result<std::uint16_t> localSlot(std::uint8_t, std::string_view name) override {
+            names_.push_back(name);
+            return static_cast<std::uint16_t>(names_.size() - 1);
+        }
+        Status compileStatement(std::vector<ScriptStatement>& out, const void* statement) override {
+            out.push_back(*static_cast<const ScriptStatement*>(statement));
+            return {};
+        }
+        std::vector<std::string_view>& localNames() override { return names_; }
+        bool keepResult() const override { return owner_.keep; }
+
+    private:
+        FakeClassicCompiler& owner_;
+        std::vector<std::string_view> names_;
+    };
+
+    Result<const void*> parseClassicFunctions(ScriptRuntime&, std::string_view) override {
+        return static_cast<const void*>(nullptr);
+    }
+    Result<std::unique_ptr<ClassicCodeGen>> beginFunction(ScriptRuntime&, const ScriptClass*, const void*) override {
+        ++compilations;
+        return std::unique_ptr<ClassicCodeGen>(std::make_unique<Gen>(*this));
+    }
+    // `classic::name("x") = <literal>` sets a class variable.
+    Result<std::optional<ClassVarInit>> findClassVarInitializer(ScriptRuntime&, const ScriptClass&,
+                                                               const ScriptStatement& statement) override {
+        if (statement.kind != StatementKind::assignment || statement.ops.assign.targetKind != AssignTarget::classicName ||
+            statement.ops.assign.op != AssignOp::set || statement.ops.assign.value->kind != ExprKind::literal)
+            return std::optional<ClassVarInit>();
+        return std::optional<ClassVarInit>(
+            ClassVarInit{statement.ops.assign.target.classicName.name, statement.ops.assign.value->ops.literal});
+    }
+};
+
+// A classic class made of the bodies of a component's functions.
+struct ClassicClass {
+    explicit ClassicClass(ScriptRig& rig, std::string_view component = "T", std::string_view path = "classes/door.cls") {
+        cls = rig.runtime->newClass();
+        cls->sourcePath = path;
+        for (ScriptFunction* f : rig.component(component)->functions) {
+            auto& decl = decls.emplace_back();
+            decl.name = f->name;
+            decl.line = f->line;
+            auto& body = bodies.emplace_back();
+            for (const ScriptStatement& statement : f->body) body.push_back(&statement);
+            decl.body = {body.data(), static_cast<std::uint32_t>(body.size())};
+            auto& params = paramLists.emplace_back();
+            for (const ScriptParam& p : f->params) params.push_back({p.name, static_cast<std::uint8_t>(p.kind)});
+            decl.params = {params.data(), static_cast<std::uint32_t>(params.size())};
+            FunctionSlot* slot = rig.runtime->newSlot();
+            slot->declaration = &decl;
+            slot->sourcePath = path;
+            slot->owner = cls;
+            cls->functions.put(*internName(f->name), slot);
+        }
+    }
+    ScriptClass* cls;
+    std::deque<ClassicFunctionDecl> decls;
+    std::deque<std::vector<const void*>> bodies;
+    std::deque<std::vector<ClassicParamDecl>> paramLists;
+};
+
+
 
 }  // namespace halvren::test
