@@ -454,6 +454,7 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
             break;
         }
     }
+    if (local == nullptr && object == nullptr) return value;  // a slot the function does not have
     ScriptValue current = local != nullptr ? local->value : object != nullptr ? object->vars.slotAt(index).value : ScriptValue();
     VarKind kind = local != nullptr ? (local->set ? local->kind : VarKind::any) : object->vars.slotAt(index).kind;
     ScriptValue stored = value;

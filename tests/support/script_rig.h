@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ class FakeClassicCompiler : public ClassicCompiler {
 public:
     int compilations = 0;
     bool keep = true;
+    // The local names of the function each statement belongs to.
+    std::unordered_map<const void*, Span<std::string_view>> localsOf;
 
     class Gen : public ClassicCodeGen {
     public:
@@ -63,6 +66,9 @@ public:
             return static_cast<std::uint16_t>(names_.size() - 1);
         }
         Status compileStatement(std::vector<ScriptStatement>& out, const void* statement) override {
+            auto locals = owner_.localsOf.find(statement);
+            if (locals != owner_.localsOf.end())
+                for (std::size_t i = names_.size(); i < locals->second.count; ++i) names_.push_back(locals->second[i]);
             out.push_back(*static_cast<const ScriptStatement*>(statement));
             return {};
         }
@@ -103,6 +109,9 @@ struct ClassicClass {
             decl.line = f->line;
             auto& body = bodies.emplace_back();
             for (const ScriptStatement& statement : f->body) body.push_back(&statement);
+            if (rig.runtime->classicCompiler != nullptr)
+                for (const ScriptStatement& statement : f->body)
+                    static_cast<FakeClassicCompiler*>(rig.runtime->classicCompiler)->localsOf[&statement] = f->localNames;
             decl.body = {body.data(), static_cast<std::uint32_t>(body.size())};
             auto& params = paramLists.emplace_back();
             for (const ScriptParam& p : f->params) params.push_back({p.name, static_cast<std::uint8_t>(p.kind)});
