@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/asset_roots.h"
+#include "data/archive/asset_roots.h"
 #include "support/dat_writer.h"
 #include "support/temp_dir.h"
 

@@ -2,9 +2,9 @@
 // background and a sprite of many run-length frames.
 #include <benchmark/benchmark.h>
 
-#include "data/background.h"
-#include "data/sprite.h"
-#include "data/texture_3df.h"
+#include "data/image/background.h"
+#include "data/image/sprite.h"
+#include "data/image/texture_3df.h"
 #include "support/image_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "data/mixer.h"
+#include "data/sound/mixer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "app/png_writer.h"
+#include "data/image/png_writer.h"
 #include "app/session.h"
 #include "base/fs.h"
 #include "support/temp_dir.h"
@@ -46,9 +46,9 @@ void encodeFrame(benchmark::State& state) {
     const std::vector<std::uint8_t> pixels = syntheticFrame(width, height);
     std::size_t size = 0;
     for (auto _ : state) {
-        app::StringWriter writer;
+        data::StringWriter writer;
         writer.bytes.reserve(pixels.size());
-        if (!app::encodePng(writer, {width, height, pixels}, {level, strategy})) state.SkipWithError("encode");
+        if (!data::encodePng(writer, {width, height, pixels}, {level, strategy})) state.SkipWithError("encode");
         size = writer.bytes.size();
         benchmark::DoNotOptimize(writer.bytes.data());
     }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/video_stream.h"
+#include "data/video/video_stream.h"
 #include "support/media_encoder.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

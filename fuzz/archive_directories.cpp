@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/fs.h"
-#include "data/dat_archive.h"
-#include "data/package_archive.h"
+#include "data/archive/dat_archive.h"
+#include "data/archive/package_archive.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/bitmap_font.h"
-#include "data/texture_font.h"
+#include "data/image/bitmap_font.h"
+#include "data/image/texture_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

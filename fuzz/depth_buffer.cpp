@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/depth_buffer.h"
+#include "data/image/depth_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto depth = halvren::data::parseDepthBuffer(std::string_view(reinterpret_cast<const char*>(data), size));

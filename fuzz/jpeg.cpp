@@ -5,7 +5,7 @@
 
 #include <stb_image.h>
 
-#include "data/jpeg.h"
+#include "data/image/jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A picture header may claim gigapixels; such inputs only measure the

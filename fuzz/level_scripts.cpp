@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/dialogue_file.h"
-#include "data/effect_descriptor.h"
-#include "data/scriptlet_file.h"
-#include "data/variables_file.h"
+#include "data/level/dialogue_file.h"
+#include "data/level/effect_descriptor.h"
+#include "data/level/scriptlet_file.h"
+#include "data/level/variables_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren;

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "base/log.h"
-#include "data/level_geometry.h"
-#include "data/level_lights.h"
+#include "data/level/level_geometry.h"
+#include "data/level/level_lights.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 #include "launcher/manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

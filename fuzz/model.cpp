@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/model.h"
+#include "data/level/model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/classic_texts.h"
+#include "classic/classic_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto texts = halvren::app::readNumberedTexts(std::string_view(reinterpret_cast<const char*>(data), size));

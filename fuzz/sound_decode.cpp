@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "data/sound_decode.h"
+#include "data/sound/sound_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto sound = halvren::data::decodeSoundData(std::string_view(reinterpret_cast<const char*>(data), size));

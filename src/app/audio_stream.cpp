@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/audio_feed.h"
+#include "data/sound/mixer.h"
 #include "base/log.h"
 
 namespace halvren::app {
@@ -56,7 +56,7 @@ void topUpAudio(data::Mixer& mixer, SDL_AudioStream* stream, std::uint32_t pace)
         const std::int64_t missing = target - queued / 8;
         if (missing <= 0) return;
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(missing, chunkFrames));
-        feedAudio(mixer, buffer.data(), n);
+        data::mixAudio(mixer, buffer.data(), 2 * n);
         if (!SDL_PutAudioStreamData(stream, buffer.data(), static_cast<int>(8 * n))) return;
     }
 }
@@ -68,7 +68,7 @@ Status appendMixDump(data::Mixer& mixer, std::vector<float>& samples) {
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
-    feedAudio(mixer, samples.data() + old, dumpFramesPerLoop);
+    data::mixAudio(mixer, samples.data() + old, 2 * dumpFramesPerLoop);
     return {};
 }
 

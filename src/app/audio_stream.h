@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/config/command_line.h"
 #include "base/result.h"
-#include "data/mixer.h"
+#include "data/sound/mixer.h"
 
 struct SDL_AudioStream;
 

@@ -6,7 +6,7 @@
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "console/console.h"
+#include "app/frame.h"
 
 namespace halvren::app {
 
@@ -131,7 +131,7 @@ bool runCommand(App& app, InputScript& script, const InputCommand& command, bool
     case 'R': script.heroCardWait = true; return true;
     case 'p': pushKey(app, arg); script.waitFrames = 1; return true;
     case 'k':
-    case 'x': console::runConsoleLine(app, arg); script.waitFrames = 1; return true;
+    case 'x': runConsoleLine(app, arg); script.waitFrames = 1; return true;
     case 'm': pushPointer(app, arg, SDL_BUTTON_LEFT, {Step::move}); return false;
     case 'c': pushPointer(app, arg, SDL_BUTTON_LEFT, {Step::down, Step::up}); script.waitFrames = 1; return true;
     case 'r': pushPointer(app, arg, SDL_BUTTON_RIGHT, {Step::down, Step::up}); script.waitFrames = 1; return true;

@@ -1,13 +1,15 @@
+#include "app/level_archives.h"
+
 #include "app/start_path.h"
 
 #include <algorithm>
 
 #include "base/fs.h"
 #include "base/text.h"
-#include "data/asset_kind.h"
-#include "data/asset_roots.h"
-#include "data/dat_archive.h"
-#include "data/game_folders.h"
+#include "data/archive/asset_kind.h"
+#include "data/archive/asset_roots.h"
+#include "data/archive/dat_archive.h"
+#include "data/archive/game_folders.h"
 #include "platform/env.h"
 
 namespace halvren::app {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_target.h"
+#include "render/frame_target.h"
 #include "base/fs.h"
 #include "base/log.h"
 
@@ -62,7 +62,7 @@ void endPerfFrame(PerfCounters& c, std::uint64_t now, std::uint64_t frequency) {
     c.count = 0;
 }
 
-void applyAutoDetail(const PerfCounters& c, FrameTarget& frame) {
+void applyAutoDetail(const PerfCounters& c, render::FrameTarget& frame) {
     if (c.window == frame.examinedWindow) return;
     frame.examinedWindow = c.window;
     if (frame.requested != 0 || !frame.autoAllowed || frame.factor < 2) return;

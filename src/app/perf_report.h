@@ -8,9 +8,12 @@
 
 #include "base/result.h"
 
+namespace halvren::render {
+struct FrameTarget;
+}
+
 namespace halvren::app {
 
-struct FrameTarget;
 
 // The eight frame phases; draw becomes "rest" (draw minus its parts) in the averages.
 enum class PerfPhase : std::uint8_t { update = 0, begin, shadow, models, mix, upload, draw, present };
@@ -41,7 +44,7 @@ void addPerfTime(PerfPhase phase, std::uint64_t ticks);
 void endPerfFrame(PerfCounters& counters, std::uint64_t now, std::uint64_t frequency);
 
 // Lowers the supersampling limit after two slow windows in a row.
-void applyAutoDetail(const PerfCounters& counters, FrameTarget& frame);
+void applyAutoDetail(const PerfCounters& counters, render::FrameTarget& frame);
 
 // "perf: frames N, fps F, frame M ms, update …" or "perf: too few frames".
 std::string formatPerfReport(const PerfCounters& counters, std::uint64_t frequency);

@@ -10,12 +10,10 @@
 #include "app/audio_stream.h"
 #include "app/video_host.h"
 #include "app/event_routing.h"
-#include "app/frame_target.h"
+#include "app/frame.h"
 #include "app/input_script.h"
 #include "app/perf_report.h"
 #include "base/log.h"
-#include "ui/draw_frame.h"
-#include "ui/frame_png.h"
 #include "world/world_tick.h"
 
 namespace halvren::app {
@@ -27,123 +25,71 @@ constexpr std::uint32_t hiddenPace = 30;
 constexpr std::uint32_t unchangedPace = 120;
 constexpr std::uint64_t statusGraceMs = 100;
 
-struct SurfaceOwner {
-    SDL_Surface* surface = nullptr;
-    ~SurfaceOwner() {
-        if (surface) SDL_DestroySurface(surface);
-    }
-};
-
-// Maps the frame through the gamma table; a failed read-back skips it.
-void applyGamma(App& app) {
-    if (std::fabs(app.gamma - 100.0f) < 0.5f) return;
-    if (app.gammaTableSource != app.gamma) {
-        buildGammaTable(app.gamma, app.gammaTable);
-        app.gammaTableSource = app.gamma;
-    }
-    SurfaceOwner frame{ui::readFrameRgba(app.renderer)};
-    if (!frame.surface) return;
-    SDL_Surface* s = frame.surface;
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = static_cast<std::uint8_t*>(s->pixels) + std::size_t(y) * static_cast<std::size_t>(s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            std::uint8_t* p = row + 4 * x;
-            p[0] = app.gammaTable[p[0]];
-            p[1] = app.gammaTable[p[1]];
-            p[2] = app.gammaTable[p[2]];
-        }
-    }
-    SDL_Texture*& texture = app.frame.gamma;
-    if (texture) {
-        float w = 0.0f, h = 0.0f;
-        SDL_GetTextureSize(texture, &w, &h);
-        if (static_cast<int>(w) != s->w || static_cast<int>(h) != s->h) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
-    }
-    if (!texture) {
-        texture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
-        if (!texture) return;
-    }
-    SDL_UpdateTexture(texture, nullptr, s->pixels, s->pitch);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    // Over the whole target, whatever the viewport and scale of the UI area.
-    SDL_Rect viewport{};
-    const bool hadViewport = SDL_RenderViewportSet(app.renderer);
-    SDL_GetRenderViewport(app.renderer, &viewport);
-    float sx = 1.0f, sy = 1.0f;
-    SDL_GetRenderScale(app.renderer, &sx, &sy);
-    SDL_SetRenderViewport(app.renderer, nullptr);
-    SDL_SetRenderScale(app.renderer, 1.0f, 1.0f);
-    SDL_RenderTexture(app.renderer, texture, nullptr, nullptr);
-    SDL_SetRenderScale(app.renderer, sx, sy);
-    SDL_SetRenderViewport(app.renderer, hadViewport ? &viewport : nullptr);
-}
-
 RedrawKey redrawKeyOf(const App& app) {
     RedrawKey key;
     key.world = app.gameView.world.get();
     key.tick = app.gameView.world ? app.gameView.world->tickCounter : 0;
-    key.scrollX = app.scrollX;
-    key.scrollY = app.scrollY;
+    key.scrollX = app.screens.scrollX;
+    key.scrollY = app.screens.scrollY;
     key.pointerX = app.pointerX;
     key.pointerY = app.pointerY;
-    key.zoom = app.currentZoom;
+    key.zoom = app.scene.currentZoom;
     key.factor = app.frame.factor;
     key.layout = app.frame.marginX + app.frame.worldZoom + app.frame.marginY * 1000.0f;
     return key;
 }
 
-Status drawAndPresent(App& app, InputScript& script) {
-    if (SDL_CursorVisible()) SDL_HideCursor();
-    const std::uint64_t drawStart = SDL_GetPerformanceCounter();
-    beginFrame(app);
-    HV_TRY(ui::drawFrame(app));
-    applyGamma(app);
-    if (app.perfOverlay) ui::drawDebugLine(app.renderer, 2.0f, 2.0f, formatPerfOverlay(perfCounters()));
-    if (script.shotPath) {
-        std::string path = std::move(*script.shotPath);
-        script.shotPath.reset();
-        if (Status shot = ui::saveFramePng(app, path); !shot) warnShotFailed(path, shot.error());
-    }
-    if (app.recordFolder) {
-        HV_TRY_ASSIGN(std::string path, numberedPngPath(*app.recordFolder, app.recordFrameNumber, 5));
-        if (Status saved = ui::saveFramePng(app, path); !saved) {
-            logWarningf("record ", path, ": ", errorName(saved.error()));
-        }
-        ++app.recordFrameNumber;
-    }
-    const std::uint64_t presentStart = SDL_GetPerformanceCounter();
-    addPerfTime(PerfPhase::draw, presentStart - drawStart);
-    HV_TRY(presentFrame(app));
-    const std::uint64_t end = SDL_GetPerformanceCounter();
-    addPerfTime(PerfPhase::present, end - presentStart);
-    endPerfFrame(perfCounters(), end, SDL_GetPerformanceFrequency());
-    applyAutoDetail(perfCounters(), app.frame);
-    return {};
+// What the update steps share in one frame.
+struct UpdateContext {
+    std::uint64_t now = 0;      // ms of the world clock
+    bool videoPlaying = false;  // the world is held behind a video
+};
+
+using UpdateStepFn = void (*)(App&, UpdateContext&);
+
+struct UpdateStep {
+    const char* name;
+    UpdateStepFn run;
+};
+
+void stepVideo(App& app, UpdateContext& context) {
+    context.videoPlaying = stepPlayingVideo(app, SDL_GetTicks());
+    // Its clock restarts after the video.
+    if (context.videoPlaying) app.gameView.clock.lastTick = 0;
 }
+
+void stepWorld(App& app, UpdateContext& context) {
+    world::GameView& view = app.gameView;
+    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
+    world::World& w = *view.world;
+    advanceWorldClock(view.clock, context.now, [&w] { return world::worldTick(w); });
+}
+
+void stepAnimation(App& app, UpdateContext& context) {
+    world::GameView& view = app.gameView;
+    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
+    // The camera steps once per tick since the last frame (no camera yet).
+    (void)cameraSteps(view.world->tickCounter, app.animationTick);
+    app.animationTick = view.world->tickCounter;
+}
+
+// The frame's update, in order; each step belongs to the subsystem it calls.
+constexpr UpdateStep updateSteps[] = {
+    {"video", stepVideo},
+    {"world", stepWorld},
+    {"animation", stepAnimation},
+};
 
 void update(App& app, bool fixedStep) {
     const std::uint64_t start = SDL_GetPerformanceCounter();
-    std::uint64_t now = 0;
+    UpdateContext context;
     if (fixedStep) {
         app.fixedStepClock += worldStepMs;
-        now = app.fixedStepClock;
+        context.now = app.fixedStepClock;
     } else {
-        now = SDL_GetTicks();
+        context.now = SDL_GetTicks();
     }
-    world::GameView& view = app.gameView;
-    if (stepPlayingVideo(app, SDL_GetTicks())) {
-        // The world is held behind a video; its clock restarts afterwards.
-        view.clock.lastTick = 0;
-    } else if (view.viewLoaded && view.world) {
-        world::World& w = *view.world;
-        advanceWorldClock(view.clock, now, [&w] { return world::worldTick(w); });
-        // The camera steps once per tick since the last frame (no camera yet).
-        (void)cameraSteps(w.tickCounter, app.animationTick);
-        app.animationTick = w.tickCounter;
-    }
+    for (const UpdateStep& step : updateSteps) step.run(app, context);
     addPerfTime(PerfPhase::update, SDL_GetPerformanceCounter() - start);
 }
 
@@ -265,19 +211,24 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
 
         if (!paused) {
             update(app, fixedStep);
-            if (audioOn) topUpAudio(app.mixer, stream, pace);
-            if (context.mixDump) HV_TRY(appendMixDump(app.mixer, *context.mixDump));
+            if (audioOn) topUpAudio(app.audio.mixer, stream, pace);
+            if (context.mixDump) HV_TRY(appendMixDump(app.audio.mixer, *context.mixDump));
         }
 
         std::uint32_t effectivePace = pace;
         if (!hidden) {
             const std::uint64_t now = SDL_GetTicks();
-            const bool statusShown = !app.status.text.empty() && now < app.status.until + statusGraceMs;
-            const bool always = fixedStep || anyEvent || script.shotPath || app.perfOverlay || app.video.player ||
+            const bool statusShown = !app.screens.status.text.empty() && now < app.screens.status.until + statusGraceMs;
+            const bool always = fixedStep || anyEvent || script.shotPath || app.screens.perfOverlay || app.video.player ||
                                 !app.gameView.viewLoaded || app.console.open || statusShown;
             const DrawDecision decision = decideDraw(always, redrawKeyOf(app), app.lastDrawn, pace);
             effectivePace = decision.pace;
-            if (decision.draw) HV_TRY(drawAndPresent(app, script));
+            if (decision.draw) {
+                if (SDL_CursorVisible()) SDL_HideCursor();
+                FrameRequest request{true, std::move(script.shotPath)};
+                script.shotPath.reset();
+                HV_TRY(renderFrame(app, request));
+            }
         }
 
         if (const std::uint64_t budget = frameBudgetNs(effectivePace); budget > 0) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/config/command_line.h"
 #include "base/result.h"
 #include "world/game_view.h"
 

@@ -6,8 +6,7 @@
 #include <limits>
 
 #include "app/app.h"
-#include "app/archive_viewer.h"
-#include "app/frame_target.h"
+#include "ui/archive_viewer.h"
 #include "app/input_script.h"
 #include "app/perf_report.h"
 #include "app/run_loop.h"
@@ -15,8 +14,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "console/console.h"
-#include "ui/draw_frame.h"
-#include "ui/frame_png.h"
+#include "app/frame.h"
 #include "world/save_game.h"
 #include "world/world_tick.h"
 
@@ -31,13 +29,13 @@ void clampScroll(App& app, const CommandLineOptions& options) {
     float h = static_cast<float>(app.gameView.backgroundHeight);
     if (!app.gameView.viewLoaded) {
         // Without a level view the viewer image's shown frame gives the size.
-        const data::TextureSet& image = app.viewer.image;
-        const bool shown = app.viewer.shownFrame < image.sizes.size();
-        w = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].width) : 0.0f;
-        h = shown ? static_cast<float>(image.sizes[app.viewer.shownFrame].height) : 0.0f;
+        const data::TextureSet& image = app.screens.viewer.image;
+        const bool shown = app.screens.viewer.shownFrame < image.sizes.size();
+        w = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].width) : 0.0f;
+        h = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].height) : 0.0f;
     }
-    app.scrollX = std::clamp(app.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
-    app.scrollY = std::clamp(app.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
+    app.screens.scrollX = std::clamp(app.screens.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
+    app.screens.scrollY = std::clamp(app.screens.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
 }
 
 // Enters the level of the current archive as the play view.
@@ -46,27 +44,23 @@ void togglePlayView(App& app) {
         world::closeGameView(app.gameView);
         return;
     }
-    if (app.viewer.archiveIndex >= app.levelArchives.size()) return;
-    std::optional<std::string> level = levelNameOfArchive(app.levelArchives[app.viewer.archiveIndex]);
+    if (app.screens.viewer.archiveIndex >= app.levelArchives.size()) return;
+    std::optional<std::string> level = ui::levelNameOfArchive(app.levelArchives[app.screens.viewer.archiveIndex]);
     if (!level) return;
     if (Status entered = world::switchLevel(app.gameView, *level); !entered) {
         logErrorf("level ", *level, ": ", errorName(entered.error()));
         return;
     }
-    app.scrollX = 0.0f;
-    app.scrollY = 0.0f;
+    app.screens.scrollX = 0.0f;
+    app.screens.scrollY = 0.0f;
 }
 
 void runConsoleCommands(App& app, const CommandLineOptions& options) {
     for (std::size_t i = 0; i < options.consoleCommandsToRun(); ++i) {
-        console::runConsoleLine(app, options.consoleCommands[i]);
+        runConsoleLine(app, options.consoleCommands[i]);
     }
 }
 
-Status drawOneFrame(App& app) {
-    beginFrame(app);
-    return ui::drawFrame(app);
-}
 
 }  // namespace
 
@@ -85,9 +79,9 @@ std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
 Status startView(App& app, const CommandLineOptions& options, const std::optional<std::string>& startArea) {
     if (options.shotPath.empty()) SDL_HideCursor();
 
-    HV_TRY(startArchiveViewer(app.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
-    HV_TRY(world::selectLevelView(app.gameView, app.viewer.archiveIndex));
-    app.scrollX = app.scrollY = 0.0f;
+    HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
+    HV_TRY(world::selectLevelView(app.gameView, app.screens.viewer.archiveIndex));
+    app.screens.scrollX = app.screens.scrollY = 0.0f;
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {
@@ -95,8 +89,8 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
         logWarningf("--start: no area ", *startArea, " in ", app.gameView.world->levelName);
     }
     if (app.gameView.viewLoaded) {
-        app.showObjects = !options.hideObjects;
-        app.showAreas = options.areas;
+        app.screens.showObjects = !options.hideObjects;
+        app.screens.showAreas = options.areas;
     }
     clampScroll(app, options);
 
@@ -115,7 +109,7 @@ Status runVideoShot(App& app, const CommandLineOptions& options) {
 
 Status runBatch(App& app, const CommandLineOptions& options) {
     const std::string output = options.shotPath;
-    if (options.loadSlot) HV_TRY(world::loadGame(app, *options.loadSlot - 1));
+    if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
 
     if (app.gameView.viewLoaded && app.gameView.world) {
         world::World& w = *app.gameView.world;
@@ -128,15 +122,13 @@ Status runBatch(App& app, const CommandLineOptions& options) {
 
     if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.viewLoaded) {
         for (std::uint32_t i = 0; i < options.frames; ++i) {
-            HV_TRY(drawOneFrame(app));
             HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
-            HV_TRY(ui::saveFramePng(app, path));
+            HV_TRY(renderFrame(app, FrameRequest{false, path}));
             if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
         }
         return {};
     }
-    HV_TRY(drawOneFrame(app));
-    return ui::saveFramePng(app, output);
+    return renderFrame(app, FrameRequest{false, output});
 }
 
 Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
@@ -150,7 +142,7 @@ Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& 
     if (!options.inputScript.empty() || options.quitAfterSeconds) {
         data::VideoHost host = videoHostOf(app);
         data::finishVideo(app.video, host, true);
-        if (options.loadSlot) HV_TRY(world::loadGame(app, *options.loadSlot - 1));
+        if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
     }
     runConsoleCommands(app, options);
     std::optional<std::uint64_t> deadline;

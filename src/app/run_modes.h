@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/archive_viewer.h"
-#include "app/command_line.h"
+#include "ui/archive_viewer.h"
+#include "app/config/command_line.h"
 #include "base/result.h"
 
 struct SDL_AudioStream;

@@ -1,19 +1,24 @@
 #include "app/session.h"
+#include "app/level_archives.h"
+#include "app/start_messages.h"
+#include "app/start_target.h"
 
 #include <SDL3/SDL.h>
 
 #include "app/app.h"
 #include "app/audio_stream.h"
-#include "app/options_file.h"
-#include "data/audio_output.h"
+#include "app/config/options_file.h"
+#include "data/sound/audio_output.h"
 #include "app/run_loop.h"
 #include "app/run_modes.h"
 #include "app/shutdown.h"
-#include "app/startup_assets.h"
-#include "app/tuning.h"
+#include "classic/classic_entities.h"
+#include "rules/rules.h"
+#include "ui/screen_resources.h"
+#include "app/config/tuning.h"
 #include "app/window.h"
 #include "base/fs.h"
-#include "data/sound_source.h"
+#include "data/sound/sound_source.h"
 #include "platform/env.h"
 
 namespace halvren::app {
@@ -32,14 +37,14 @@ void setUpApp(App& app, SessionInputs& inputs) {
     app.frame.requested = options.hires;
     const bool fixedRun = options.frames > 0 || !options.shotPath.empty() || !options.inputScript.empty();
     app.frame.autoAllowed = fixedRun ? options.autoDetail : true;
-    app.modelScale = options.modelScale;
-    app.layerCache = options.layerCache;
-    app.noDepth = options.noDepth;
-    app.shadowDebug = options.shadowDebug;
+    app.scene.modelScale = options.modelScale;
+    app.scene.layerCache = options.layerCache;
+    app.scene.noDepth = options.noDepth;
+    app.scene.shadowDebug = options.shadowDebug;
     app.playMode = options.play;
     app.batch = !options.shotPath.empty() || options.frames > 0;
-    app.muteSfxAndVoice = sfxAndVoiceMuted(options, platform::hasEnv("HALVREN_NO_SFX"));
-    data::applyNoSfx(app.mixer, app.muteSfxAndVoice);
+    app.audio.muteSfxAndVoice = sfxAndVoiceMuted(options, platform::hasEnv("HALVREN_NO_SFX"));
+    data::applyNoSfx(app.audio.mixer, app.audio.muteSfxAndVoice);
 }
 
 // The sound cache over the sound archives: with a device stream, or for the
@@ -49,41 +54,41 @@ void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpe
     std::optional<data::SoundSource> source = data::openSoundSource(app.dataFolder);
     if (!source) return;
     try {
-        app.soundCache = std::make_unique<data::SoundCache>(std::move(*source));
+        app.audio.cache = std::make_unique<data::SoundCache>(std::move(*source));
     } catch (const std::bad_alloc&) {
         return;
     }
-    app.soundOn = true;
+    app.audio.on = true;
 }
 
 // The start tunables; the sound director's only with a sound cache.
 void readStartTunables(App& app) {
-    app.gridMode = clampGridMode(tunableInt("grid_mode", 0));
-    app.shadows = tunableInt("disable_shadows", 0) == 0;
-    app.blendModes = effectBlendModes();
-    if (app.soundCache) {
-        app.soundTunables.volumeStart = tunableFloat("sound_volume_start", 320.0f);
-        app.soundTunables.volumeFalloff = tunableFloat("sound_volume_falloff", 0.004f);
-        app.soundTunables.panStart = tunableFloat("sound_pan_start", 320.0f);
-        app.soundTunables.panFactor = tunableFloat("sound_pan_factor", 0.0008f);
-        app.soundTunables.dialogSoundControl = tunableInt("dialog_sound_control", 1) != 0;
+    app.screens.gridMode = clampGridMode(tunableInt("grid_mode", 0));
+    app.scene.shadows = tunableInt("disable_shadows", 0) == 0;
+    app.scene.blendModes = effectBlendModes();
+    if (app.audio.cache) {
+        app.audio.tunables.volumeStart = tunableFloat("sound_volume_start", 320.0f);
+        app.audio.tunables.volumeFalloff = tunableFloat("sound_volume_falloff", 0.004f);
+        app.audio.tunables.panStart = tunableFloat("sound_pan_start", 320.0f);
+        app.audio.tunables.panFactor = tunableFloat("sound_pan_factor", 0.0008f);
+        app.audio.tunables.dialogSoundControl = tunableInt("dialog_sound_control", 1) != 0;
     }
 }
 
 // Play mode only: the saves folder and options.cfg over the start values.
 void settleSavesAndOptions(App& app) {
-    app.debugOverlays = app.settings.debug;
+    app.screens.debugOverlays = app.settings.debug;
     if (!app.playMode) return;
     app.savesFolder = findSavesFolder();
     OptionValues values;
-    values.shadows = app.shadows;
-    values.gamma = app.gamma;
+    values.shadows = app.scene.shadows;
+    values.gamma = app.gamma.value;
     readOptionsFile(app.savesFolder, values);
-    app.mixer.categoryVolume[static_cast<int>(data::SoundCategory::sfx)] = values.sfx;
-    app.mixer.categoryVolume[static_cast<int>(data::SoundCategory::music)] = values.music;
-    app.mixer.categoryVolume[static_cast<int>(data::SoundCategory::voice)] = values.voice;
-    app.shadows = values.shadows;
-    app.gamma = values.gamma;
+    app.audio.mixer.categoryVolume[static_cast<int>(data::SoundCategory::sfx)] = values.sfx;
+    app.audio.mixer.categoryVolume[static_cast<int>(data::SoundCategory::music)] = values.music;
+    app.audio.mixer.categoryVolume[static_cast<int>(data::SoundCategory::voice)] = values.voice;
+    app.scene.shadows = values.shadows;
+    app.gamma.value = values.gamma;
 }
 
 Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {
@@ -120,8 +125,8 @@ Status runSession(SessionInputs& inputs) {
     readStartTunables(app);
 
     // 14 and 15. Texts, classes, fonts and images.
-    loadStartupTexts(app);
-    loadStartupAssets(app);
+    classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());
+    ui::loadScreenResources(app.screens.resources, app.renderer, app.dataFolder, app.playMode);
 
     // 16. Saves folder and options.
     settleSavesAndOptions(app);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/command_line.h"
-#include "app/settings.h"
+#include "app/config/command_line.h"
+#include "app/config/settings.h"
 #include "app/start_path.h"
 #include "base/result.h"
 

@@ -9,7 +9,7 @@ namespace halvren::app {
 void releaseApp(App& app) {
     if (app.video.player) {
         // The mixer points into the player's sound track.
-        if (app.soundOn && app.video.player->soundId != 0) data::stopSound(app.mixer, app.video.player->soundId);
+        if (app.audio.on && app.video.player->soundId != 0) data::stopSound(app.audio.mixer, app.video.player->soundId);
         data::closeVideoPlayer(*app.video.player);
         app.video.player.reset();
     }
@@ -17,20 +17,20 @@ void releaseApp(App& app) {
     app.video.queue.shrink_to_fit();
     destroyFrameTextures(app.frame);
     world::closeGameView(app.gameView);
-    closeViewerArchive(app.viewer);
+    closeViewerArchive(app.screens.viewer);
 }
 
 void releaseSession(App& app, SessionResources& resources) {
     releaseApp(app);
-    releaseScreenResources(app.screens);
+    releaseScreenResources(app.screens.resources);
     // The render resources and the model and texture sources are released
     // here, in that order, once they exist.
     if (resources.audioStream) {
         SDL_DestroyAudioStream(resources.audioStream);
         resources.audioStream = nullptr;
     }
-    app.mixer.playing.clear();  // nothing may point into the cache's sounds
-    app.soundCache.reset();
+    app.audio.mixer.playing.clear();  // nothing may point into the cache's sounds
+    app.audio.cache.reset();
     if (app.renderer) {
         SDL_DestroyRenderer(app.renderer);
         app.renderer = nullptr;

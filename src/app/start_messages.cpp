@@ -1,11 +1,11 @@
-#include "app/start_path.h"
+#include "app/start_messages.h"
 
 #include <SDL3/SDL.h>
 
-#include "app/manifest_text.h"
+#include "launcher/manifest_text.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "data/game_folders.h"
+#include "data/archive/game_folders.h"
 #include "launcher/manifest.h"
 
 namespace halvren::app {
@@ -60,7 +60,7 @@ std::string newerEngineMessage(std::uint32_t major, std::uint32_t minor) {
 }
 
 std::optional<Error> reportMissingVardun(const std::string& startPath, bool showBox) {
-    const std::string manifestText = readPackageManifestText(startPath);
+    const std::string manifestText = launcher::readPackageManifestText(startPath);
     if (launcher::parsePackageManifest(manifestText).format != launcher::PackageFormat::hvs) return std::nullopt;
     const std::optional<std::string>& vardun = data::vardunFolder();
     std::string folder = vardun ? *vardun : std::string(launcher::parseGameManifest(manifestText).game);
@@ -71,7 +71,7 @@ std::optional<Error> reportMissingVardun(const std::string& startPath, bool show
 }
 
 void checkProjectVersion(const std::string& startPath, bool showBox) {
-    launcher::PackageManifest manifest = launcher::parsePackageManifest(readPackageManifestText(startPath));
+    launcher::PackageManifest manifest = launcher::parsePackageManifest(launcher::readPackageManifestText(startPath));
     std::string message = newerEngineMessage(manifest.engine.major, manifest.engine.minor);
     logErrorText(message);
     if (showBox) showErrorBox(message);

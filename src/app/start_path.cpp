@@ -1,14 +1,17 @@
 #include "app/start_path.h"
+#include "app/level_archives.h"
+#include "app/start_messages.h"
+#include "app/start_target.h"
 
 #include <algorithm>
 
-#include "app/manifest_text.h"
-#include "app/tuning.h"
+#include "launcher/manifest_text.h"
+#include "app/config/tuning.h"
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "data/game_folders.h"
-#include "data/package_archive.h"
+#include "data/archive/game_folders.h"
+#include "data/archive/package_archive.h"
 #include "launcher/manifest.h"
 #include "launcher/package_list.h"
 #include "launcher/usable_start_path.h"
@@ -105,7 +108,7 @@ Result<std::string> openPackageStart(const std::string& startPath) {
 
 Result<std::string> openProjectFolder(const std::string& startPath) {
     rules::closeLoadedProject();
-    HV_TRY_ASSIGN(std::string manifestText, fs::readFile(fs::join(startPath, "halvren.mod"), manifestSizeLimit));
+    HV_TRY_ASSIGN(std::string manifestText, fs::readFile(fs::join(startPath, "halvren.mod"), launcher::manifestSizeLimit));
     const std::string src = fs::join(startPath, "src");
     HV_TRY(openFolder(src));
     std::vector<rules::ProjectSourceFile> scripts;

@@ -1,7 +1,9 @@
-#include "app/start_path.h"
+#include "app/start_target.h"
+
+#include "app/start_messages.h"
 
 #include "base/text.h"
-#include "data/safe_path.h"
+#include "data/archive/safe_path.h"
 #include "rules/project.h"
 
 namespace halvren::app {

@@ -1,8 +1,11 @@
 #include "app/startup.h"
 
-#include "app/command_line.h"
+#include "app/config/command_line.h"
 #include "app/session.h"
-#include "app/settings.h"
+#include "app/level_archives.h"
+#include "app/start_messages.h"
+#include "app/start_target.h"
+#include "app/config/settings.h"
 #include "app/start_path.h"
 #include "base/log.h"
 #include "launcher/launcher_run.h"

@@ -8,8 +8,8 @@ data::VideoHost videoHostOf(App& app) {
     data::VideoHost host;
     host.renderer = app.renderer;
     host.gamePath = app.startPath;
-    host.mixer = &app.mixer;
-    host.soundOn = app.soundOn;
+    host.mixer = &app.audio.mixer;
+    host.soundOn = app.audio.on;
     // Seam: the level's sound state and the project's video assets come with
     // the level view; until then a loaded level only loses its sound effects.
     host.interruptLevel = [&app] { return app.gameView.viewLoaded; };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "data/video_queue.h"
+#include "data/video/video_queue.h"
 
 namespace halvren::app {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/command_line.h"
+#include "app/config/command_line.h"
 #include "base/result.h"
 
 struct SDL_Window;

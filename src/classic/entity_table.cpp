@@ -4,7 +4,7 @@
 #include <new>
 
 #include "classic/arena_ring.h"
-#include "data/row_cache_generation.h"
+#include "data/level/row_cache_generation.h"
 
 namespace halvren::classic {
 

@@ -1,8 +1,7 @@
-// Seam: history, scrollback and the words the run loop and the batch modes
-// rely on (close, perf, pause); the command map comes with the console.
+// The built-in words live here; the command map's words come from the table
+// the shell fills.
 #include "console/console.h"
 
-#include "app/app.h"
 #include "base/text.h"
 
 namespace halvren::console {
@@ -16,8 +15,18 @@ void pushLimited(std::vector<std::string>& lines, std::string line, std::size_t 
 
 }  // namespace
 
-void runConsoleLine(app::App& app, std::string_view line) {
-    Console& console = app.console;
+void CommandTable::add(std::string name, CommandHandler handler) {
+    entries_.emplace_back(std::move(name), std::move(handler));
+}
+
+const CommandHandler* CommandTable::find(std::string_view word) const {
+    for (const auto& [name, handler] : entries_) {
+        if (text::equalsNoCase(name, word)) return &handler;
+    }
+    return nullptr;
+}
+
+void runConsoleLine(Console& console, const CommandTable& commands, std::string_view line) {
     std::string_view command = text::trim(line, " ");
     if (command.empty()) return;
     if (console.history.empty() || console.history.back() != command) {
@@ -27,13 +36,13 @@ void runConsoleLine(app::App& app, std::string_view line) {
     console.scrollOffset = 0;
     pushLimited(console.scrollback, text::cat("> ", command), Console::scrollbackLimit);
 
-    std::string_view word = command.substr(0, command.find(' '));
+    const std::size_t space = command.find(' ');
+    std::string_view word = command.substr(0, space);
+    std::string_view arguments = space == std::string_view::npos ? std::string_view{} : command.substr(space + 1);
     if (text::equalsNoCase(word, "close")) {
         console.open = false;
-    } else if (text::equalsNoCase(word, "perf")) {
-        app.perfOverlay = !app.perfOverlay;
-    } else if (text::equalsNoCase(word, "pause")) {
-        app.gameView.clock.paused = !app.gameView.clock.paused;
+    } else if (const CommandHandler* handler = commands.find(word)) {
+        (*handler)(arguments);
     }
 }
 

@@ -1,17 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace halvren::app {
-struct App;
-}
-
 namespace halvren::console {
 
-// The console's fields inside the App. Start-up leaves it empty and closed.
+// The console's own record. Start-up leaves it empty and closed.
 struct Console {
     static constexpr std::size_t inputLimit = 160;
     static constexpr std::size_t scrollbackLimit = 200;
@@ -25,7 +22,21 @@ struct Console {
     bool open = false;
 };
 
+// A command of the console's map; `arguments` is the line after the word.
+using CommandHandler = std::function<void(std::string_view arguments)>;
+
+// The words the subsystems above the console answer, filled at start-up.
+class CommandTable {
+public:
+    void add(std::string name, CommandHandler handler);
+    // The handler of a word, matched ASCII case-insensitively; null when none.
+    const CommandHandler* find(std::string_view word) const;
+
+private:
+    std::vector<std::pair<std::string, CommandHandler>> entries_;
+};
+
 // Runs one line as if typed into the console: history, echo, then the word.
-void runConsoleLine(app::App& app, std::string_view line);
+void runConsoleLine(Console& console, const CommandTable& commands, std::string_view line);
 
 }  // namespace halvren::console

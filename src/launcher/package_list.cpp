@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/manifest_text.h"
+#include "launcher/manifest_text.h"
 #include "base/fs.h"
 #include "base/text.h"
-#include "data/asset_roots.h"
+#include "data/archive/asset_roots.h"
 #include "launcher/manifest.h"
 
 namespace halvren::launcher {
@@ -34,7 +34,7 @@ void listFolderPackages(std::string_view folder, std::vector<PackageListEntry>& 
         if (listed) continue;
         PackageListEntry package;
         package.path = mods + "/" + entry.name;
-        std::string manifestText = app::readPackageManifestText(package.path);
+        std::string manifestText = readPackageManifestText(package.path);
         if (manifestText.empty()) continue;
         PackageManifest manifest = parsePackageManifest(manifestText);
         package.name = entry.name;

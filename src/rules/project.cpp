@@ -1,7 +1,7 @@
 #include "rules/project.h"
 
 #include "base/fs.h"
-#include "data/game_folders.h"
+#include "data/archive/game_folders.h"
 #include "rules/rules.h"
 
 namespace halvren::rules {

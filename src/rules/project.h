@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "data/package_archive.h"
+#include "data/archive/package_archive.h"
 
 namespace halvren::rules {
 

@@ -430,9 +430,9 @@ Result<ExprNode*> parseClassicForm(ParserState& s, std::uint32_t line) {
         node->ops.classicName = ops;
         return node;
     }
-    auto op = classic::opcodeByName(name);
+    auto op = script::opcodeByName(name);
     if (!op) return parseFail(s, joinText({"unknown classic::", name}));
-    int arity = classic::classicOpArity(*op);
+    int arity = script::classicOpArity(*op);
     if (static_cast<int>(args.args.count) != arity)
         return parseFail(s, joinText({"classic::", name, " takes ", arity == 1 ? "1" : "2", " arguments"}));
     ExprNode* node = newNode(s, ExprKind::classicOp, line);

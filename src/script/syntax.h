@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "classic/opcodes.h"
+#include "script/opcodes.h"
 #include "script/arena.h"
 #include "script/symbols.h"
 #include "script/value.h"
@@ -104,7 +104,7 @@ struct CallOps {
 };
 struct ClassicOpOps {
     Span<ExprNode*> args;
-    classic::ClassicOp op;
+    script::ClassicOp op;
 };
 struct UnaryOps {
     ExprNode* operand;

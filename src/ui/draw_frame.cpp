@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app.h"
+#include "console/console.h"
+#include "data/video/video_queue.h"
+#include "ui/screens.h"
+#include "world/game_view.h"
 #include "base/log.h"
 
 namespace halvren::ui {
@@ -17,21 +20,21 @@ namespace {
 
 constexpr float debugCharSize = SDL_DEBUG_TEXT_FONT_CHARACTER_SIZE;
 
-void drawConsole(app::App& app) {
-    const auto& lines = app.console.scrollback;
+void drawConsole(SDL_Renderer* renderer, const console::Console& console) {
+    const auto& lines = console.scrollback;
     const std::size_t shown = std::min<std::size_t>(lines.size(), 20);
     float y = 4.0f;
     for (std::size_t i = lines.size() - shown; i < lines.size(); ++i) {
-        drawDebugLine(app.renderer, 4.0f, y, lines[i]);
+        drawDebugLine(renderer, 4.0f, y, lines[i]);
         y += debugCharSize + 4.0f;
     }
 }
 
 // A frame larger than the view is fitted and centred; otherwise it keeps its
 // place, line-doubled when asked.
-void drawVideo(app::App& app, const data::VideoPlayer& player) {
-    SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(app.renderer);
+void drawVideo(SDL_Renderer* renderer, const data::VideoPlayer& player) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
     if (player.texture == nullptr || player.framesShown == 0) return;
     const float w = static_cast<float>(player.width);
     const float h = static_cast<float>(player.height);
@@ -40,30 +43,30 @@ void drawVideo(app::App& app, const data::VideoPlayer& player) {
         const float s = std::min(640.0f / w, 480.0f / h);
         target = SDL_FRect{(640.0f - w * s) / 2.0f, (480.0f - h * s) / 2.0f, w * s, h * s};
     }
-    if (!SDL_RenderTexture(app.renderer, player.texture, nullptr, &target)) logSdlError();
+    if (!SDL_RenderTexture(renderer, player.texture, nullptr, &target)) logSdlError();
 }
 
 // The archive viewer: a checkerboard and the shown frame, centred unless it
 // is at least as large as the view, when the scroll places it.
-Status drawViewer(app::App& app) {
+Status drawViewer(SDL_Renderer* renderer, const Screens& screens) {
     for (int j = 0; j < 30; ++j) {
         for (int i = 0; i < 40; ++i) {
             const Uint8 grey = (i + j) % 2 ? 48 : 64;
             const SDL_FRect cell{i * 16.0f, j * 16.0f, 16.0f, 16.0f};
-            if (!SDL_SetRenderDrawColor(app.renderer, grey, grey, grey, 255) || !SDL_RenderFillRect(app.renderer, &cell)) {
+            if (!SDL_SetRenderDrawColor(renderer, grey, grey, grey, 255) || !SDL_RenderFillRect(renderer, &cell)) {
                 logSdlError();
                 return Error::Sdl;
             }
         }
     }
-    const data::TextureSet& image = app.viewer.image;
-    const std::size_t frame = app.viewer.shownFrame;
+    const data::TextureSet& image = screens.viewer.image;
+    const std::size_t frame = screens.viewer.shownFrame;
     if (frame >= image.textures.size()) return {};
     const float w = static_cast<float>(image.sizes[frame].width);
     const float h = static_cast<float>(image.sizes[frame].height);
-    const SDL_FRect dst{w >= 640.0f ? -app.scrollX : (640.0f - w) / 2, h >= 480.0f ? -app.scrollY : (480.0f - h) / 2, w,
+    const SDL_FRect dst{w >= 640.0f ? -screens.scrollX : (640.0f - w) / 2, h >= 480.0f ? -screens.scrollY : (480.0f - h) / 2, w,
                         h};
-    if (!SDL_RenderTexture(app.renderer, image.textures[frame], nullptr, &dst)) {
+    if (!SDL_RenderTexture(renderer, image.textures[frame], nullptr, &dst)) {
         logSdlError();
         return Error::Sdl;
     }
@@ -72,17 +75,17 @@ Status drawViewer(app::App& app) {
 
 }  // namespace
 
-Status drawFrame(app::App& app) {
-    if (!SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255) || !SDL_RenderClear(app.renderer)) {
+Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources) {
+    if (!SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) || !SDL_RenderClear(renderer)) {
         logSdlError();
         return Error::Sdl;
     }
-    if (app.video.player) {
-        drawVideo(app, *app.video.player);
+    if (sources.video.player) {
+        drawVideo(renderer, *sources.video.player);
         return {};
     }
-    if (!app.gameView.viewLoaded) HV_TRY(drawViewer(app));
-    if (app.console.open) drawConsole(app);
+    if (!sources.gameView.viewLoaded) HV_TRY(drawViewer(renderer, sources.screens));
+    if (sources.console.open) drawConsole(renderer, sources.console);
     return {};
 }
 

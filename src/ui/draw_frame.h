@@ -6,14 +6,30 @@
 
 struct SDL_Renderer;
 
-namespace halvren::app {
-struct App;
+namespace halvren::console {
+struct Console;
+}
+namespace halvren::data {
+struct VideoPlayback;
+}
+namespace halvren::world {
+struct GameView;
 }
 
 namespace halvren::ui {
 
+struct Screens;
+
+// What one frame shows.
+struct FrameSources {
+    const Screens& screens;
+    const world::GameView& gameView;
+    const console::Console& console;
+    const data::VideoPlayback& video;
+};
+
 // Composes one frame into the current render target (the frame target).
-Status drawFrame(app::App& app);
+Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources);
 
 // One line of debug text on its dark box (the perf overlay).
 void drawDebugLine(SDL_Renderer* renderer, float x, float y, std::string_view text);

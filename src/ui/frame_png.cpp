@@ -5,8 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
-#include "app/png_writer.h"
+#include "data/image/png_writer.h"
 #include "base/log.h"
 
 namespace halvren::ui {
@@ -46,8 +45,8 @@ SDL_Surface* readFrameRgba(SDL_Renderer* renderer) {
     return converted;
 }
 
-Status saveFramePng(app::App& app, const std::string& path) {
-    SurfaceOwner read{readFrameRgba(app.renderer)};
+Status saveFramePng(SDL_Renderer* renderer, const std::string& path) {
+    SurfaceOwner read{readFrameRgba(renderer)};
     if (!read.surface) {
         logSdlError();
         return Error::Sdl;
@@ -68,7 +67,7 @@ Status saveFramePng(app::App& app, const std::string& path) {
         std::memcpy(pixels.data() + y * rowBytes, source + std::size_t(y) * static_cast<std::size_t>(rgba->pitch),
                     rowBytes);
     }
-    return app::writePngFile(path, {width, height, pixels});
+    return data::writePngFile(path, {width, height, pixels});
 }
 
 }  // namespace halvren::ui

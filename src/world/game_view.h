@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "world/world.h"
+#include "world/state/world.h"
 
 namespace halvren::world {
 

@@ -6,7 +6,7 @@
 
 namespace halvren::world {
 
-Status loadGame(app::App&, std::uint64_t slotIndex) {
+Status loadGame(GameView&, std::string_view, std::uint64_t slotIndex) {
     logErrorf("slot ", slotIndex + 1, ": save games cannot be loaded yet");
     return Error::BadSave;
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/result.h"
-
-namespace halvren::app {
-struct App;
-}
+#include "world/game_view.h"
 
 namespace halvren::world {
 
-// Reads save slot `slotIndex` (counted from 0) and re-enters the saved level.
-Status loadGame(app::App& app, std::uint64_t slotIndex);
+// Reads save slot `slotIndex` (counted from 0) of the saves folder and
+// re-enters the saved level.
+Status loadGame(GameView& view, std::string_view savesFolder, std::uint64_t slotIndex);
 
 }  // namespace halvren::world

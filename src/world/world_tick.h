@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "world/world.h"
+#include "world/state/world.h"
 
 namespace halvren::world {
 

@@ -4,7 +4,7 @@
 
 #include <SDL3/SDL_audio.h>
 
-#include "data/mixer.h"
+#include "data/sound/mixer.h"
 
 namespace halvren::app {
 namespace {

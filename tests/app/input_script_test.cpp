@@ -94,7 +94,7 @@ TEST(InputScript, ShotsRecordingAndConsole) {
     ASSERT_EQ(feedInputScript(app, script), ScriptProgress::running);
     EXPECT_TRUE(dir.exists("rec/a"));
     EXPECT_EQ(app.recordFolder, dir.file("rec/a"));
-    EXPECT_TRUE(app.perfOverlay);
+    EXPECT_TRUE(app.screens.perfOverlay);
     EXPECT_EQ(app.console.history.back(), "perf");
     EXPECT_EQ(feedInputScript(app, script), ScriptProgress::running);  // the wait frame of k
     EXPECT_EQ(feedInputScript(app, script), ScriptProgress::ended);

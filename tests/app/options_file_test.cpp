@@ -1,4 +1,4 @@
-#include "app/options_file.h"
+#include "app/config/options_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/frame_target.h"
+#include "render/frame_target.h"
 #include "base/log.h"
 #include "support/temp_dir.h"
 
@@ -63,7 +63,7 @@ TEST(PerfReport, RestNeverGoesNegative) {
 std::uint32_t limitAfter(std::uint32_t factor, std::initializer_list<bool> slowWindows, std::uint32_t requested = 0,
                          bool allowed = true) {
     PerfCounters c;
-    FrameTarget frame;
+    render::FrameTarget frame;
     frame.factor = factor;
     frame.requested = requested;
     frame.autoAllowed = allowed;

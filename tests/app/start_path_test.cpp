@@ -1,11 +1,14 @@
 #include "app/start_path.h"
+#include "app/level_archives.h"
+#include "app/start_messages.h"
+#include "app/start_target.h"
 
 #include <gtest/gtest.h>
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 #include "base/fs.h"
 #include "base/log.h"
-#include "data/game_folders.h"
+#include "data/archive/game_folders.h"
 #include "rules/project.h"
 #include "rules/rules.h"
 #include "support/dat_writer.h"

@@ -1,4 +1,4 @@
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 
 #include <gtest/gtest.h>
 

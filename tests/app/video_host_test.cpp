@@ -21,7 +21,7 @@ protected:
         app.renderer = SDL_CreateSoftwareRenderer(surface);
         ASSERT_NE(app.renderer, nullptr);
         app.startPath = game.path();
-        app.soundOn = true;
+        app.audio.on = true;
     }
     void TearDown() override {
         releaseApp(app);
@@ -42,8 +42,8 @@ protected:
 TEST_F(VideoHostTest, PlayingVideoFollowsTheClockAndEndsIntoTheQueue) {
     ASSERT_TRUE(start("missing.avi, short.avi short.avi"));
     ASSERT_EQ(app.video.queue.size(), 1u);
-    ASSERT_EQ(app.mixer.playing.size(), 1u);
-    EXPECT_EQ(app.mixer.playing[0].category, data::SoundCategory::music);
+    ASSERT_EQ(app.audio.mixer.playing.size(), 1u);
+    EXPECT_EQ(app.audio.mixer.playing[0].category, data::SoundCategory::music);
     const std::uint64_t begin = app.video.player->startTick;
 
     EXPECT_TRUE(stepPlayingVideo(app, begin + 200));
@@ -56,24 +56,24 @@ TEST_F(VideoHostTest, PlayingVideoFollowsTheClockAndEndsIntoTheQueue) {
     ASSERT_TRUE(app.video.player);
     EXPECT_NE(app.video.player.get(), first);
     EXPECT_TRUE(app.video.queue.empty());
-    ASSERT_EQ(app.mixer.playing.size(), 1u);
-    EXPECT_EQ(app.mixer.playing[0].id, app.video.player->soundId);
+    ASSERT_EQ(app.audio.mixer.playing.size(), 1u);
+    EXPECT_EQ(app.audio.mixer.playing[0].id, app.video.player->soundId);
 
     EXPECT_TRUE(stepPlayingVideo(app, app.video.player->startTick + 5000));
     EXPECT_FALSE(app.video.player);
-    EXPECT_TRUE(app.mixer.playing.empty());
+    EXPECT_TRUE(app.audio.mixer.playing.empty());
     EXPECT_FALSE(stepPlayingVideo(app, begin + 9000));
 }
 
 TEST_F(VideoHostTest, ReleaseStopsTheVideosSoundFirst) {
     ASSERT_TRUE(start("short.avi"));
     const data::Sound other{std::vector<std::int16_t>(10, 1), 1, 44100};
-    ASSERT_TRUE(data::startSound(app.mixer, data::SoundCategory::sfx, other, 1.0f, 0.0f, true));
-    ASSERT_EQ(app.mixer.playing.size(), 2u);
+    ASSERT_TRUE(data::startSound(app.audio.mixer, data::SoundCategory::sfx, other, 1.0f, 0.0f, true));
+    ASSERT_EQ(app.audio.mixer.playing.size(), 2u);
     releaseApp(app);
     EXPECT_FALSE(app.video.player);
-    ASSERT_EQ(app.mixer.playing.size(), 1u);
-    EXPECT_EQ(app.mixer.playing[0].sound, &other);
+    ASSERT_EQ(app.audio.mixer.playing.size(), 1u);
+    EXPECT_EQ(app.audio.mixer.playing[0].sound, &other);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "classic/arena_ring.h"
 #include "classic/folder_names.h"
-#include "data/row_cache_generation.h"
+#include "data/level/row_cache_generation.h"
 #include "support/temp_dir.h"
 
 namespace halvren::classic {

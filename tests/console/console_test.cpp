@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/frame.h"
 
 namespace halvren::console {
 namespace {
@@ -10,26 +11,38 @@ namespace {
 TEST(Console, HistoryEchoAndTheWordsTheShellUses) {
     app::App app;
     app.console.open = true;
-    runConsoleLine(app, "perf");
-    runConsoleLine(app, "perf");
-    runConsoleLine(app, "  pause  ");
-    runConsoleLine(app, "   ");
-    EXPECT_FALSE(app.perfOverlay);  // toggled twice
+    app::runConsoleLine(app, "perf");
+    app::runConsoleLine(app, "perf");
+    app::runConsoleLine(app, "  pause  ");
+    app::runConsoleLine(app, "   ");
+    EXPECT_FALSE(app.screens.perfOverlay);  // toggled twice
     EXPECT_TRUE(app.gameView.clock.paused);
     EXPECT_EQ(app.console.history, (std::vector<std::string>{"perf", "pause"}));
     EXPECT_EQ(app.console.scrollback, (std::vector<std::string>{"> perf", "> perf", "> pause"}));
     EXPECT_EQ(app.console.historyCursor, 2u);
-    runConsoleLine(app, "CLOSE");
+    app::runConsoleLine(app, "CLOSE");
     EXPECT_FALSE(app.console.open);
 }
 
 TEST(Console, ScrollbackAndHistoryAreBounded) {
     app::App app;
-    for (int i = 0; i < 500; ++i) runConsoleLine(app, "help " + std::to_string(i));
+    for (int i = 0; i < 500; ++i) app::runConsoleLine(app, "help " + std::to_string(i));
     EXPECT_EQ(app.console.scrollback.size(), Console::scrollbackLimit);
     EXPECT_EQ(app.console.scrollback.back(), "> help 499");
     EXPECT_EQ(app.console.history.size(), Console::historyLimit);
     EXPECT_EQ(app.console.history.front(), "help 436");
+}
+
+TEST(Console, TableWordsGetTheRestOfTheLine) {
+    Console console;
+    CommandTable commands;
+    std::vector<std::string> seen;
+    commands.add("spawn", [&seen](std::string_view arguments) { seen.emplace_back(arguments); });
+    runConsoleLine(console, commands, "SPAWN ft_rat 3");
+    runConsoleLine(console, commands, "spawn");
+    runConsoleLine(console, commands, "unknown word");
+    EXPECT_EQ(seen, (std::vector<std::string>{"ft_rat 3", ""}));
+    EXPECT_EQ(console.scrollback.size(), 3u);
 }
 
 }  // namespace

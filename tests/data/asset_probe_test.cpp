@@ -1,4 +1,4 @@
-#include "data/asset_probe.h"
+#include "data/archive/asset_probe.h"
 
 #include <gtest/gtest.h>
 

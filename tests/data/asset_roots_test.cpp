@@ -1,8 +1,8 @@
-#include "data/asset_roots.h"
+#include "data/archive/asset_roots.h"
 
 #include <gtest/gtest.h>
 
-#include "data/safe_path.h"
+#include "data/archive/safe_path.h"
 #include "support/dat_writer.h"
 #include "support/hvp_writer.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "data/audio_output.h"
+#include "data/sound/audio_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/background.h"
+#include "data/image/background.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/bitmap_font.h"
+#include "data/image/bitmap_font.h"
 
 #include <map>
 

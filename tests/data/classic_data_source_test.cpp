@@ -1,12 +1,12 @@
-#include "data/classic_data_source.h"
+#include "data/level/classic_data_source.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
-#include "data/game_folders.h"
-#include "data/level_background.h"
+#include "data/archive/game_folders.h"
+#include "data/level/level_background.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
 #include "support/jpeg_fixture.h"

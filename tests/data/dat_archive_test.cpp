@@ -1,4 +1,4 @@
-#include "data/dat_archive.h"
+#include "data/archive/dat_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/depth_buffer.h"
+#include "data/image/depth_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "data/dialogue_file.h"
+#include "data/level/dialogue_file.h"
 
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "data/speaker_codes.h"
+#include "data/level/speaker_codes.h"
 #include "support/level_fixtures.h"
 
 namespace halvren::data {

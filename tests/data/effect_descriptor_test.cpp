@@ -1,4 +1,4 @@
-#include "data/effect_descriptor.h"
+#include "data/level/effect_descriptor.h"
 
 #include <gtest/gtest.h>
 

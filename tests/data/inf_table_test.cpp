@@ -1,4 +1,4 @@
-#include "data/inf_table.h"
+#include "data/level/inf_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "data/level_background.h"
+#include "data/level/level_background.h"
 
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "data/level_geometry.h"
+#include "data/level/level_geometry.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
 #include "support/level_fixtures.h"

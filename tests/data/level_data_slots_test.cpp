@@ -1,4 +1,4 @@
-#include "data/level_data_slots.h"
+#include "data/level/level_data_slots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/level_geometry.h"
+#include "data/level/level_geometry.h"
 
 #include <gtest/gtest.h>
 

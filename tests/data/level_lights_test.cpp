@@ -1,4 +1,4 @@
-#include "data/level_lights.h"
+#include "data/level/level_lights.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/level_text.h"
+#include "data/level/level_text.h"
 
 #include <gtest/gtest.h>
 

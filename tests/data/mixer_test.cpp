@@ -1,4 +1,4 @@
-#include "data/mixer.h"
+#include "data/sound/mixer.h"
 
 #include <gtest/gtest.h>
 

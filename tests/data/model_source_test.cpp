@@ -1,4 +1,4 @@
-#include "data/model_source.h"
+#include "data/level/model_source.h"
 
 #include <gtest/gtest.h>
 

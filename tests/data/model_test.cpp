@@ -1,4 +1,4 @@
-#include "data/model.h"
+#include "data/level/model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "data/mount_tables.h"
+#include "data/archive/mount_tables.h"
 
 #include <gtest/gtest.h>
 
-#include "data/asset_kind.h"
+#include "data/archive/asset_kind.h"
 
 namespace halvren::data {
 namespace {

@@ -1,4 +1,4 @@
-#include "data/override_files.h"
+#include "data/archive/override_files.h"
 
 #include <gtest/gtest.h>
 

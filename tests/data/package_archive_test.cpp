@@ -1,4 +1,4 @@
-#include "data/package_archive.h"
+#include "data/archive/package_archive.h"
 
 #include <gtest/gtest.h>
 

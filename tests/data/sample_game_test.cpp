@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "data/asset_kind.h"
-#include "data/asset_roots.h"
-#include "data/dat_archive.h"
-#include "data/image_decode.h"
-#include "data/texture_3df.h"
-#include "data/sound_source.h"
+#include "data/archive/asset_kind.h"
+#include "data/archive/asset_roots.h"
+#include "data/archive/dat_archive.h"
+#include "data/image/image_decode.h"
+#include "data/image/texture_3df.h"
+#include "data/sound/sound_source.h"
 #include "support/sample_media.h"
 
 namespace halvren::data {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "data/background.h"
-#include "data/classic_data_source.h"
-#include "data/game_folders.h"
-#include "data/level_background.h"
-#include "data/model_source.h"
+#include "data/image/background.h"
+#include "data/level/classic_data_source.h"
+#include "data/archive/game_folders.h"
+#include "data/level/level_background.h"
+#include "data/level/model_source.h"
 #include "support/sample_archives.h"
 #include "support/sample_game.h"
 #include "support/sample_level.h"

@@ -5,13 +5,13 @@
 #include <map>
 
 #include "base/log.h"
-#include "data/dialogue_file.h"
-#include "data/effect_descriptor.h"
-#include "data/level_geometry.h"
-#include "data/level_lights.h"
-#include "data/model.h"
-#include "data/scriptlet_file.h"
-#include "data/variables_file.h"
+#include "data/level/dialogue_file.h"
+#include "data/level/effect_descriptor.h"
+#include "data/level/level_geometry.h"
+#include "data/level/level_lights.h"
+#include "data/level/model.h"
+#include "data/level/scriptlet_file.h"
+#include "data/level/variables_file.h"
 
 namespace halvren::data {
 namespace {

@@ -1,4 +1,4 @@
-#include "data/scriptlet_file.h"
+#include "data/level/scriptlet_file.h"
 
 #include <gtest/gtest.h>
 

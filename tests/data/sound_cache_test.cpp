@@ -1,4 +1,4 @@
-#include "data/sound_cache.h"
+#include "data/sound/sound_cache.h"
 
 #include <gtest/gtest.h>
 

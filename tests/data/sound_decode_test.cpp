@@ -1,4 +1,4 @@
-#include "data/sound_decode.h"
+#include "data/sound/sound_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/sound_source.h"
+#include "data/sound/sound_source.h"
 
 #include <gtest/gtest.h>
 

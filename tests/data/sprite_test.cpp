@@ -1,4 +1,4 @@
-#include "data/sprite.h"
+#include "data/image/sprite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/texture_3df.h"
+#include "data/image/texture_3df.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST(Texture3df, MipChain) {
 }  // namespace
 }  // namespace halvren::data
 
-#include "data/texture_3df_assets.h"
+#include "data/image/texture_3df_assets.h"
 
 namespace halvren::data {
 namespace {

@@ -1,10 +1,10 @@
-#include "data/texture_font.h"
+#include "data/image/texture_font.h"
 
 #include <map>
 
 #include <gtest/gtest.h>
 
-#include "data/texture_set.h"
+#include "data/image/texture_set.h"
 #include "support/font_fixtures.h"
 #include "support/image_fixtures.h"
 

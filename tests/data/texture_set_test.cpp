@@ -1,9 +1,9 @@
-#include "data/texture_set.h"
+#include "data/image/texture_set.h"
 
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "render/texture_3df_loader.h"
+#include "data/image/texture_3df_loader.h"
 #include "support/image_fixtures.h"
 #include "support/jpeg_fixture.h"
 
@@ -134,20 +134,20 @@ TEST_F(TextureSetTest, LinearTextureAndSdlFailure) {
 }
 
 TEST_F(TextureSetTest, Texture3dfLoader) {
-    EXPECT_EQ(*render::texture3dfPath("a.3df", 96), "textures/a.3df");
-    EXPECT_EQ(render::texture3dfPath(std::string(88, 'a'), 96).error(), Error::NoSpaceLeft);
+    EXPECT_EQ(*data::texture3dfPath("a.3df", 96), "textures/a.3df");
+    EXPECT_EQ(data::texture3dfPath(std::string(88, 'a'), 96).error(), Error::NoSpaceLeft);
     const std::string file = testing::write3df("rgb565", 1, 1, 1, 1, "", std::string("\xF8\x00", 2));
     AssetReader reader = [&](std::string_view path) -> Result<std::string> {
         if (path == "textures/red.3df") return file;
         if (path == "textures/bad.3df") return std::string("3df\n");
         return Error::NotFound;
     };
-    SDL_Texture* red = render::loadTexture3df(renderer_, reader, "red.3df");
+    SDL_Texture* red = data::loadTexture3df(renderer_, reader, "red.3df");
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(drawnPixel(red, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
     SDL_DestroyTexture(red);
-    EXPECT_EQ(render::loadTexture3df(renderer_, reader, "bad.3df"), nullptr);
-    EXPECT_EQ(render::loadTexture3df(renderer_, reader, "missing.3df"), nullptr);
+    EXPECT_EQ(data::loadTexture3df(renderer_, reader, "bad.3df"), nullptr);
+    EXPECT_EQ(data::loadTexture3df(renderer_, reader, "missing.3df"), nullptr);
 }
 
 }  // namespace

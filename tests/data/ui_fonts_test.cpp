@@ -1,4 +1,4 @@
-#include "data/ui_fonts.h"
+#include "data/image/ui_fonts.h"
 
 #include <map>
 

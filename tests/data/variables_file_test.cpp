@@ -1,4 +1,4 @@
-#include "data/variables_file.h"
+#include "data/level/variables_file.h"
 
 #include <gtest/gtest.h>
 

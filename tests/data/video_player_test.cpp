@@ -1,4 +1,4 @@
-#include "data/video_player.h"
+#include "data/video/video_player.h"
 
 #include <gtest/gtest.h>
 

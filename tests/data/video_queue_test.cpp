@@ -1,4 +1,4 @@
-#include "data/video_queue.h"
+#include "data/video/video_queue.h"
 
 #include <gtest/gtest.h>
 

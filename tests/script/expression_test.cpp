@@ -232,11 +232,11 @@ TEST(Expressions, NestingLimit) {
 TEST(Expressions, OpcodeTable) {
     const char* names[] = {"add", "sub", "mul", "div", "eq", "ne", "lt", "le", "gt", "ge", "and", "or", "neg", "not", "truthy"};
     for (int i = 0; i < 15; ++i) {
-        auto op = classic::opcodeByName(names[i]);
+        auto op = script::opcodeByName(names[i]);
         ASSERT_TRUE(op) << names[i];
         EXPECT_EQ(static_cast<int>(*op), i);
     }
-    for (const char* name : {"ADD", "a", "truthyy", "", "mod"}) EXPECT_FALSE(classic::opcodeByName(name)) << name;
+    for (const char* name : {"ADD", "a", "truthyy", "", "mod"}) EXPECT_FALSE(script::opcodeByName(name)) << name;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "support/kdt_writer.h"
 
-#include "app/tuning.h"
+#include "app/config/tuning.h"
 #include "support/byte_writer.h"
 
 namespace halvren::testing {

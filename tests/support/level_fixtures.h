@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/level_lights.h"
+#include "data/level/level_lights.h"
 
 // Writers of Vardun's level files, byte for byte, for tests and the sample game.
 namespace halvren::testing {

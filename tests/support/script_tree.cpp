@@ -68,7 +68,7 @@ void write(std::string& out, const ExprNode* node) {
             break;
         case ExprKind::classicOp:
             out += "(classic ";
-            out += classic::classicOpName(ops.classicOp.op);
+            out += script::classicOpName(ops.classicOp.op);
             writeArgs(out, ops.classicOp.args, {});
             out += ')';
             break;

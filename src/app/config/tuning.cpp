@@ -1,0 +1,201 @@
+#include "app/config/tuning.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "base/fs.h"
+#include "base/text.h"
+
+namespace halvren::app {
+
+// The key constants Vardun's files were written with.
+const TuningFileFormat tuningFileFormat{0x3B, 0x11, 1u << 20};
+
+namespace {
+
+std::uint32_t readU32(std::string_view bytes, std::size_t at) {
+    auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+}
+
+// 0..255 in plain decimal digits; anything else reads as 0.
+std::uint8_t colorPiece(std::string_view piece) {
+    piece = text::trim(piece, " ");
+    if (piece.empty() || piece.size() > 3) return 0;
+    unsigned value = 0;
+    for (char c : piece) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value > 255 ? 0 : static_cast<std::uint8_t>(value);
+}
+
+TunableColor parseColor(std::string_view value) {
+    std::uint8_t pieces[3] = {0, 0, 0};
+    std::size_t pos = 0;
+    for (int i = 0; i < 3 && pos <= value.size(); ++i) {
+        std::size_t comma = value.find(',', pos);
+        std::size_t end = comma == std::string_view::npos ? value.size() : comma;
+        pieces[i] = colorPiece(value.substr(pos, end - pos));
+        if (comma == std::string_view::npos) break;
+        pos = comma + 1;
+    }
+    return {pieces[0], pieces[1], pieces[2]};
+}
+
+std::optional<TuningEntry> parseTuningLine(std::string_view line) {
+    constexpr std::string_view separators = "\t =";
+    line = text::trim(line, "\t\r ;");
+    if (line.empty()) return std::nullopt;
+    std::size_t typeEnd = line.find_first_of(separators);
+    if (typeEnd == std::string_view::npos) return std::nullopt;
+    std::string_view type = line.substr(0, typeEnd);
+    std::size_t nameStart = line.find_first_not_of(separators, typeEnd);
+    if (nameStart == std::string_view::npos) return std::nullopt;
+    std::size_t nameEnd = line.find_first_of(separators, nameStart);
+    if (nameEnd == std::string_view::npos) nameEnd = line.size();
+    std::string_view name = line.substr(nameStart, nameEnd - nameStart);
+    std::string_view value = text::trim(line.substr(nameEnd), separators);
+
+    TuningEntry entry;
+    entry.name = std::string(name);
+    if (type == "int") {
+        auto parsed = text::parseI32(value);
+        if (!parsed) return std::nullopt;
+        entry.value = TunableValue::ofInt(*parsed);
+    } else if (type == "float") {
+        // Read wide first: a value beyond the float range is no float.
+        auto parsed = text::parseF64(value);
+        if (!parsed || !std::isfinite(*parsed) || std::fabs(*parsed) > std::numeric_limits<float>::max()) {
+            return std::nullopt;
+        }
+        entry.value = TunableValue::ofFloat(static_cast<float>(*parsed));
+    } else if (type == "rgba") {
+        entry.value = TunableValue::ofColor(parseColor(value));
+    } else {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+}  // namespace
+
+Status TuningTable::put(std::string_view name, const TunableValue& value) {
+    try {
+        auto found = index_.find(name);
+        if (found != index_.end()) {
+            entries_[found->second].value = value;
+            return {};
+        }
+        entries_.push_back({std::string(name), value});
+        index_.emplace(std::string(name), entries_.size() - 1);
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+    return {};
+}
+
+std::optional<std::size_t> TuningTable::lookup(std::string_view name) const {
+    auto found = index_.find(name);
+    if (found == index_.end()) return std::nullopt;
+    return found->second;
+}
+
+void TuningTable::clear() {
+    entries_.clear();
+    index_.clear();
+}
+
+TuningTable& tuningTable() {
+    static TuningTable table;
+    return table;
+}
+
+Status setTunable(std::string_view name, const TunableValue& value) { return tuningTable().put(name, value); }
+std::optional<std::size_t> lookupTunable(std::string_view name) { return tuningTable().lookup(name); }
+void clearTunables() { tuningTable().clear(); }
+
+std::int32_t tunableInt(std::string_view name, std::int32_t fallback) {
+    auto at = lookupTunable(name);
+    if (!at) return fallback;
+    const TunableValue& v = tuningTable().entries()[*at].value;
+    if (v.kind == TunableKind::intValue) return v.intValue;
+    if (v.kind == TunableKind::floatValue) {
+        float t = std::trunc(v.floatValue);
+        // A float beyond the int range (or NaN) has no int reading.
+        if (!(t >= -2147483648.0f && t < 2147483648.0f)) return fallback;
+        return static_cast<std::int32_t>(t);
+    }
+    return fallback;
+}
+
+float tunableFloat(std::string_view name, float fallback) {
+    auto at = lookupTunable(name);
+    if (!at) return fallback;
+    const TunableValue& v = tuningTable().entries()[*at].value;
+    if (v.kind == TunableKind::intValue) return static_cast<float>(v.intValue);
+    if (v.kind == TunableKind::floatValue) return v.floatValue;
+    return fallback;
+}
+
+TunableColor tunableColor(std::string_view name, TunableColor fallback) {
+    auto at = lookupTunable(name);
+    if (!at) return fallback;
+    const TunableValue& v = tuningTable().entries()[*at].value;
+    return v.kind == TunableKind::color ? v.color : fallback;
+}
+
+std::optional<std::string> descrambleTuningFile(std::string_view bytes) {
+    std::string out;
+    std::size_t pos = 0;
+    while (bytes.size() - pos >= 4) {
+        std::uint32_t length = readU32(bytes, pos);
+        pos += 4;
+        if (length == 0) break;
+        if (length > bytes.size() - pos) return std::nullopt;
+        auto key = static_cast<std::uint8_t>((length & 0xFFu) * tuningFileFormat.keyMultiplier);
+        for (std::uint32_t i = 0; i < length; ++i) {
+            out.push_back(static_cast<char>(static_cast<std::uint8_t>(bytes[pos + i]) ^ key));
+            key = static_cast<std::uint8_t>(key + tuningFileFormat.keyStep);
+        }
+        pos += length;
+    }
+    return out;
+}
+
+std::vector<TuningEntry> parseTuningText(std::string_view text) {
+    std::vector<TuningEntry> entries;
+    std::unordered_map<std::string, std::size_t> positions;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        if (auto entry = parseTuningLine(text.substr(pos, end - pos))) {
+            auto [at, fresh] = positions.emplace(entry->name, entries.size());
+            if (fresh) entries.push_back(std::move(*entry));
+            else entries[at->second].value = entry->value;
+        }
+        pos = end + 1;
+    }
+    return entries;
+}
+
+void readTuningFile(const std::string& gameFolder) {
+    auto bytes = fs::readFile(fs::join(gameFolder, "adjust.kdt"), tuningFileFormat.sizeLimit);
+    if (!bytes) return;
+    clearTunables();
+    std::vector<TuningEntry> entries;
+    try {
+        auto text = descrambleTuningFile(*bytes);
+        if (!text) return;
+        entries = parseTuningText(*text);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (const TuningEntry& entry : entries) {
+        if (!setTunable(entry.name, entry.value)) return;
+    }
+}
+
+}  // namespace halvren::app

@@ -1,0 +1,142 @@
+#include "app/frame.h"
+
+#include <SDL3/SDL.h>
+
+#include <cmath>
+
+#include "app/app.h"
+#include "app/perf_report.h"
+#include "app/run_loop.h"
+#include "base/log.h"
+#include "render/frame_target.h"
+#include "ui/draw_frame.h"
+#include "ui/frame_png.h"
+
+namespace halvren::app {
+
+namespace {
+
+struct SurfaceOwner {
+    SDL_Surface* surface = nullptr;
+    ~SurfaceOwner() {
+        if (surface) SDL_DestroySurface(surface);
+    }
+};
+
+// Maps the frame through the gamma table; a failed read-back skips it.
+void applyGamma(App& app) {
+    if (std::fabs(app.gamma.value - 100.0f) < 0.5f) return;
+    if (app.gamma.tableSource != app.gamma.value) {
+        buildGammaTable(app.gamma.value, app.gamma.table);
+        app.gamma.tableSource = app.gamma.value;
+    }
+    SurfaceOwner frame{ui::readFrameRgba(app.renderer)};
+    if (!frame.surface) return;
+    SDL_Surface* s = frame.surface;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = static_cast<std::uint8_t*>(s->pixels) + std::size_t(y) * static_cast<std::size_t>(s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            std::uint8_t* p = row + 4 * x;
+            p[0] = app.gamma.table[p[0]];
+            p[1] = app.gamma.table[p[1]];
+            p[2] = app.gamma.table[p[2]];
+        }
+    }
+    SDL_Texture*& texture = app.frame.gamma;
+    if (texture) {
+        float w = 0.0f, h = 0.0f;
+        SDL_GetTextureSize(texture, &w, &h);
+        if (static_cast<int>(w) != s->w || static_cast<int>(h) != s->h) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+    if (!texture) {
+        texture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (!texture) return;
+    }
+    SDL_UpdateTexture(texture, nullptr, s->pixels, s->pitch);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    // Over the whole target, whatever the viewport and scale of the UI area.
+    SDL_Rect viewport{};
+    const bool hadViewport = SDL_RenderViewportSet(app.renderer);
+    SDL_GetRenderViewport(app.renderer, &viewport);
+    float sx = 1.0f, sy = 1.0f;
+    SDL_GetRenderScale(app.renderer, &sx, &sy);
+    SDL_SetRenderViewport(app.renderer, nullptr);
+    SDL_SetRenderScale(app.renderer, 1.0f, 1.0f);
+    SDL_RenderTexture(app.renderer, texture, nullptr, nullptr);
+    SDL_SetRenderScale(app.renderer, sx, sy);
+    SDL_SetRenderViewport(app.renderer, hadViewport ? &viewport : nullptr);
+}
+
+render::FrameSettings frameSettingsOf(const Settings& settings) {
+    return render::FrameSettings{settings.scaling, settings.upscale, settings.hires};
+}
+
+Status saveShot(App& app, const std::string& path, bool interactive) {
+    Status saved = ui::saveFramePng(app.renderer, path);
+    if (!saved && interactive) warnShotFailed(path, saved.error());
+    return interactive ? Status{} : saved;
+}
+
+// The scaling pass, the window shot when one is pending, and the present.
+Status presentFrame(App& app) {
+    HV_TRY(render::drawScalingPass(app.renderer, app.frame, app.settings.scaling));
+    if (app.windowShotPath) {
+        std::string path = std::move(*app.windowShotPath);
+        app.windowShotPath.reset();
+        render::setWindowPresentation(app.renderer, app.frame, SDL_LOGICAL_PRESENTATION_DISABLED);
+        Status shot = ui::saveFramePng(app.renderer, path);
+        render::applyPresentation(app.renderer, app.frame, app.settings.scaling);
+        if (!shot) warnShotFailed(path, shot.error());
+    }
+    if (!SDL_RenderPresent(app.renderer)) {
+        logSdlError();
+        return Error::Sdl;
+    }
+    return {};
+}
+
+}  // namespace
+
+Status renderFrame(App& app, const FrameRequest& request) {
+    const std::uint64_t drawStart = SDL_GetPerformanceCounter();
+    const render::SceneSize scene{app.gameView.viewLoaded, app.gameView.backgroundWidth,
+                                  app.gameView.backgroundHeight};
+    render::beginFrame(app.renderer, app.frame, frameSettingsOf(app.settings), scene);
+    HV_TRY(ui::drawFrame(app.renderer, ui::FrameSources{app.screens, app.gameView, app.console, app.video}));
+    if (!request.interactive) {
+        if (request.savePath) return saveShot(app, *request.savePath, false);
+        return {};
+    }
+    applyGamma(app);
+    if (app.screens.perfOverlay) ui::drawDebugLine(app.renderer, 2.0f, 2.0f, formatPerfOverlay(perfCounters()));
+    if (request.savePath) HV_TRY(saveShot(app, *request.savePath, true));
+    if (app.recordFolder) {
+        HV_TRY_ASSIGN(std::string path, numberedPngPath(*app.recordFolder, app.recordFrameNumber, 5));
+        if (Status saved = ui::saveFramePng(app.renderer, path); !saved) {
+            logWarningf("record ", path, ": ", errorName(saved.error()));
+        }
+        ++app.recordFrameNumber;
+    }
+    const std::uint64_t presentStart = SDL_GetPerformanceCounter();
+    addPerfTime(PerfPhase::draw, presentStart - drawStart);
+    HV_TRY(presentFrame(app));
+    const std::uint64_t end = SDL_GetPerformanceCounter();
+    addPerfTime(PerfPhase::present, end - presentStart);
+    endPerfFrame(perfCounters(), end, SDL_GetPerformanceFrequency());
+    applyAutoDetail(perfCounters(), app.frame);
+    return {};
+}
+
+console::CommandTable shellCommands(App& app) {
+    console::CommandTable table;
+    table.add("perf", [&app](std::string_view) { app.screens.perfOverlay = !app.screens.perfOverlay; });
+    table.add("pause", [&app](std::string_view) { app.gameView.clock.paused = !app.gameView.clock.paused; });
+    return table;
+}
+
+void runConsoleLine(App& app, std::string_view line) { console::runConsoleLine(app.console, shellCommands(app), line); }
+
+}  // namespace halvren::app

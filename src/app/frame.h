@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "console/console.h"
+
+namespace halvren::app {
+
+struct App;
+
+// One frame, on the one path every mode takes: set-up, composition, then for
+// the interactive run the gamma pass, the perf overlay, the shots, the
+// scaling pass and the present.
+struct FrameRequest {
+    bool interactive = false;
+    // Written after composing (and the gamma pass). Interactive runs warn
+    // about a failed write; the batch modes fail with it.
+    std::optional<std::string> savePath;
+};
+
+Status renderFrame(App& app, const FrameRequest& request);
+
+// The console words the shell answers (perf, pause).
+console::CommandTable shellCommands(App& app);
+
+// A console line against the run's records.
+void runConsoleLine(App& app, std::string_view line);
+
+}  // namespace halvren::app

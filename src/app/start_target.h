@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/config/command_line.h"
+#include "base/result.h"
+
+namespace halvren::app {
+
+// Parses --start; Usage after its report line.
+Status parseStartTarget(CommandLineOptions& options, std::optional<std::string>& startArea);
+
+}  // namespace halvren::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "base/result.h"
+
+namespace halvren::classic {
+
+using NumberedTexts = std::unordered_map<std::int32_t, std::string_view>;
+
+// Vardun's numbered texts with the file bytes they point into.
+struct ClassicTextTable {
+    std::unique_ptr<const std::string> bytes;
+    NumberedTexts texts;
+};
+
+// "key = value": the key trimmed of blanks and tabs, the value as it is.
+std::optional<std::pair<std::string_view, std::string_view>> splitKeyValue(std::string_view line);
+
+// `<number>=<text>` lines; the texts point into `bytes`.
+Result<NumberedTexts> readNumberedTexts(std::string_view bytes);
+
+// The leading decimal digits of text 950; 0 when there are none or they
+// reach 256.
+std::uint8_t editionLanguageOf(const NumberedTexts& texts);
+
+// The program's current texts (null before any were read) and the edition
+// language kept with them (0 at start).
+const ClassicTextTable* currentClassicTexts();
+std::uint8_t editionLanguage();
+// Replaces the current texts (freeing the previous table) and sets the
+// edition language from them.
+void installClassicTexts(ClassicTextTable table);
+
+}  // namespace halvren::classic

@@ -1,0 +1,160 @@
+#include "data/archive/mount_tables.h"
+
+#include <array>
+
+#include "base/text.h"
+#include "data/archive/safe_path.h"
+
+namespace halvren::data {
+
+namespace {
+
+struct CommonRow {
+    std::string_view prefix;
+    std::string_view archive;
+    std::string_view entryTemplate;
+    std::string_view suffix;  // empty: none required
+};
+
+constexpr std::array<CommonRow, 9> commonRows{{
+    {"textures/", "common/other.dat", "gfx_3d\\textures\\", ""},
+    {"effects/", "common/other.dat", "gfx_3d\\effects\\", ""},
+    {"models/", "common/other.dat", "gfx_3d\\", ""},
+    {"fonts/", "common/other.dat", "", ".fnt"},
+    {"other/", "common/other.dat", "", ""},
+    {"sprites/", "common/sprite.dat", "", ""},
+    {"sounds/", "common/sound.dat", "", ""},
+    {"music/", "common/voice.dat", "", ".mp3"},
+    {"voice/", "common/voice.dat", "", ""},
+}};
+
+struct LevelRow {
+    std::string_view name;
+    bool prefix;
+    std::string_view archiveFile;
+    std::string_view entryTemplate;  // "{l}" is the level name
+};
+
+constexpr std::array<LevelRow, 9> levelRows{{
+    {"background.", true, "sprite.dat", "background\\{l}."},
+    {"sprites/", true, "sprite.dat", ""},
+    {"walk.wm", false, "other.dat", "{l}.wm"},
+    {"walk2.wm2", false, "other.dat", "{l}.wm2"},
+    {"grid.cm", false, "other.dat", "{l}.cm"},
+    {"areas.ar", false, "other.dat", "{l}.ar"},
+    {"paths.ap", false, "other.dat", "{l}.ap"},
+    {"lights.lts", false, "other.dat", "{l}.lts"},
+    {"files/", true, "other.dat", ""},
+}};
+
+constexpr std::string_view levelsPrefix = "levels/";
+
+std::string expandTemplate(std::string_view entryTemplate, std::string_view level) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < entryTemplate.size()) {
+        std::size_t mark = entryTemplate.find("{l}", pos);
+        if (mark == std::string_view::npos) {
+            out.append(entryTemplate.substr(pos));
+            break;
+        }
+        out.append(entryTemplate.substr(pos, mark - pos));
+        out.append(level);
+        pos = mark + 3;
+    }
+    return out;
+}
+
+void appendReplacing(std::string& out, std::string_view text, char from, char to) {
+    for (char c : text) out.push_back(c == from ? to : c);
+}
+
+// Equal ASCII case-insensitively, with "/" and "\" the same separator.
+bool equalsPathNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char ca = a[i] == '\\' ? '/' : text::lowerAscii(a[i]);
+        char cb = b[i] == '\\' ? '/' : text::lowerAscii(b[i]);
+        if (ca != cb) return false;
+    }
+    return true;
+}
+
+std::optional<MappedPath> fitted(MappedPath mapped) {
+    if (mapped.archivePath.size() > mappedTextLimit || mapped.entryName.size() > mappedTextLimit) return std::nullopt;
+    return mapped;
+}
+
+std::optional<MappedPath> mapLevelPath(std::string_view path) {
+    std::string_view afterPrefix = path.substr(levelsPrefix.size());
+    std::size_t slash = afterPrefix.find('/');
+    if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+    std::string_view level = afterPrefix.substr(0, slash);
+    // The level name becomes a folder under `dat`.
+    if (!isSafePathComponent(level)) return std::nullopt;
+    std::string_view rest = afterPrefix.substr(slash + 1);
+    for (const LevelRow& row : levelRows) {
+        bool fits = row.prefix ? text::startsWith(rest, row.name) : rest == row.name;
+        if (!fits) continue;
+        MappedPath mapped;
+        mapped.archivePath = text::cat(level, "/", row.archiveFile);
+        mapped.entryName = expandTemplate(row.entryTemplate, level);
+        appendReplacing(mapped.entryName, rest.substr(row.name.size()), '/', '\\');
+        return fitted(std::move(mapped));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MappedPath> mapLogicalPath(std::string_view path) {
+    if (path.size() > levelsPrefix.size() && text::startsWith(path, levelsPrefix)) return mapLevelPath(path);
+    for (const CommonRow& row : commonRows) {
+        if (!text::startsWith(path, row.prefix)) continue;
+        if (!row.suffix.empty() && !text::endsWithNoCase(path, row.suffix)) continue;
+        MappedPath mapped;
+        mapped.archivePath = std::string(row.archive);
+        mapped.entryName = std::string(row.entryTemplate);
+        appendReplacing(mapped.entryName, path.substr(row.prefix.size()), '/', '\\');
+        return fitted(std::move(mapped));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> logicalPathOfEntry(std::string_view archivePath, std::string_view entryName) {
+    std::size_t separator = archivePath.find_first_of("/\\");
+    if (separator == std::string_view::npos) return std::nullopt;
+    std::string result;
+    if (separator == 6 && text::equalsNoCase(archivePath.substr(0, 6), "common")) {
+        for (const CommonRow& row : commonRows) {
+            if (!equalsPathNoCase(archivePath, row.archive)) continue;
+            if (!row.suffix.empty() && !text::endsWithNoCase(entryName, row.suffix)) continue;
+            std::string_view prefix = row.entryTemplate;  // common rows are all prefix rows
+            if (!text::startsWithNoCase(entryName, prefix)) continue;
+            result = std::string(row.prefix);
+            appendReplacing(result, entryName.substr(prefix.size()), '\\', '/');
+            break;
+        }
+    } else {
+        std::string_view level = archivePath.substr(0, separator);
+        std::string_view archiveFile = archivePath.substr(separator + 1);
+        for (const LevelRow& row : levelRows) {
+            if (!equalsPathNoCase(archiveFile, row.archiveFile)) continue;
+            std::string expanded = expandTemplate(row.entryTemplate, level);
+            std::string_view remainder;
+            if (row.prefix) {
+                if (!text::startsWithNoCase(entryName, expanded)) continue;
+                remainder = entryName.substr(expanded.size());
+            } else if (!text::equalsNoCase(entryName, expanded)) {
+                continue;
+            }
+            result = text::cat(levelsPrefix, level, "/", row.name);
+            appendReplacing(result, remainder, '\\', '/');
+            break;
+        }
+    }
+    if (result.empty() || result.size() > mappedTextLimit) return std::nullopt;
+    return result;
+}
+
+}  // namespace halvren::data

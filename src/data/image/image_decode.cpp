@@ -1,0 +1,43 @@
+#include "data/image/image_decode.h"
+
+#include <new>
+
+#include "data/image/background.h"
+#include "data/image/depth_buffer.h"
+#include "data/image/jpeg.h"
+#include "data/image/sprite.h"
+#include "data/image/texture_3df.h"
+
+namespace halvren::data {
+
+namespace {
+
+Result<std::vector<RgbaImage>> single(Result<RgbaImage> image) {
+    if (!image) return image.error();
+    try {
+        std::vector<RgbaImage> out;
+        out.push_back(std::move(image).value());
+        return out;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+}  // namespace
+
+Result<std::vector<RgbaImage>> decodeImageOfKind(ImageKind kind, std::string_view bytes) {
+    switch (kind) {
+        case ImageKind::sprite: return decodeSprite(bytes);
+        case ImageKind::background: return single(decodeBackground(bytes));
+        case ImageKind::jpeg: return single(decodeJpeg(bytes));
+        case ImageKind::depth: {
+            HV_TRY_ASSIGN(const DepthBuffer depth, parseDepthBuffer(bytes));
+            return single(depthBufferToRgba(depth));
+        }
+        case ImageKind::texture: return single(decode3dfImage(bytes));
+        case ImageKind::unsupported: break;
+    }
+    return Error::UnsupportedResource;
+}
+
+}  // namespace halvren::data

@@ -1,0 +1,102 @@
+#include "data/image/texture_set.h"
+
+#include <new>
+
+#include "base/log.h"
+#include "data/archive/asset_kind.h"
+
+namespace halvren::data {
+
+Result<SDL_Texture*> createTextureFromRgba(SDL_Renderer* renderer, const RgbaImage& image) {
+    if (image.width > 0x7FFFFFFFu / 4 || image.height > 0x7FFFFFFFu) return Error::Sdl;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                             static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!texture || !SDL_UpdateTexture(texture, nullptr, image.pixels.data(), static_cast<int>(image.width * 4)) ||
+        !SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND) ||
+        !SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST)) {
+        logSdlError();
+        if (texture) SDL_DestroyTexture(texture);
+        return Error::Sdl;
+    }
+    return texture;
+}
+
+Result<SDL_Texture*> createLinearTexture(SDL_Renderer* renderer, const RgbaImage& image) {
+    HV_TRY_ASSIGN(SDL_Texture * texture, createTextureFromRgba(renderer, image));
+    if (!SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR)) {
+        logSdlError();
+        SDL_DestroyTexture(texture);
+        return Error::Sdl;
+    }
+    return texture;
+}
+
+Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage& image) {
+    HV_TRY_ASSIGN(SDL_Texture * texture, createTextureFromRgba(renderer, image));
+    const std::size_t before = set.textures.size();
+    try {
+        set.textures.reserve(before + 1);
+        set.sizes.reserve(before + 1);
+        if (set.keepPixels) {
+            set.pixels.reserve(before + 1);
+            set.upscaled.reserve(before + 1);
+            set.upscaleFactors.reserve(before + 1);
+            set.upscaledExtra.reserve(before + 1);
+            RgbaImage copy = image;
+            set.pixels.push_back(std::move(copy));
+            set.upscaled.push_back(nullptr);
+            set.upscaleFactors.push_back(0);
+            set.upscaledExtra.push_back(nullptr);
+        }
+    } catch (const std::bad_alloc&) {
+        SDL_DestroyTexture(texture);
+        return Error::OutOfMemory;
+    }
+    set.textures.push_back(texture);
+    set.sizes.push_back({image.width, image.height});
+    return {};
+}
+
+void freeTextureSet(TextureSet& set) {
+    for (auto* list : {&set.textures, &set.upscaled, &set.upscaledExtra}) {
+        for (SDL_Texture* texture : *list) {
+            if (texture) SDL_DestroyTexture(texture);
+        }
+    }
+    set = TextureSet{};
+}
+
+Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::string_view bytes, bool keepPixels) {
+    HV_TRY_ASSIGN(std::vector<RgbaImage> images, decodeImageOfKind(kind, bytes));
+    TextureSet set;
+    set.keepPixels = keepPixels;
+    for (RgbaImage& image : images) {
+        const Status added = addTextureToSet(set, renderer, image);
+        if (!added) {
+            freeTextureSet(set);
+            return added.error();
+        }
+        image = RgbaImage{};  // each decoded buffer goes once its texture exists
+    }
+    return set;
+}
+
+static ImageKind imageKindOfName(std::string_view name) {
+    switch (assetKindOf(name)) {
+        case AssetKind::sprite: return ImageKind::sprite;
+        case AssetKind::background: return ImageKind::background;
+        case AssetKind::jpeg: return ImageKind::jpeg;
+        case AssetKind::depth: return ImageKind::depth;
+        case AssetKind::texture: return ImageKind::texture;
+        case AssetKind::sound:
+        case AssetKind::other: break;
+    }
+    return ImageKind::unsupported;
+}
+
+Result<TextureSet> loadImageAsset(SDL_Renderer* renderer, std::string_view name, std::string_view bytes,
+                                  bool keepPixels) {
+    return loadImageOfKind(renderer, imageKindOfName(name), bytes, keepPixels);
+}
+
+}  // namespace halvren::data

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <SDL3/SDL.h>
+
+#include "base/result.h"
+#include "data/image/image_decode.h"
+#include "data/image/rgba_image.h"
+
+namespace halvren::data {
+
+struct TextureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Renderer textures with their sizes, optionally with their pixels so that
+// upscaled copies can be rebuilt. Freed explicitly with freeTextureSet (while
+// the renderer still exists), never by a destructor.
+struct TextureSet {
+    std::vector<SDL_Texture*> textures;
+    std::vector<TextureSize> sizes;
+    std::vector<RgbaImage> pixels;
+    std::vector<SDL_Texture*> upscaled;
+    std::vector<std::uint8_t> upscaleFactors;
+    std::vector<SDL_Texture*> upscaledExtra;
+    bool keepPixels = false;
+
+    bool empty() const { return textures.empty(); }
+};
+
+// A static ABGR8888 texture (bytes R, G, B, A) with alpha blending and
+// nearest scaling; Sdl, logged, on failure.
+Result<SDL_Texture*> createTextureFromRgba(SDL_Renderer* renderer, const RgbaImage& image);
+// The same with linear scaling.
+Result<SDL_Texture*> createLinearTexture(SDL_Renderer* renderer, const RgbaImage& image);
+
+// Adds a texture of the image (which stays the caller's); on failure the set
+// is as it was.
+Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage& image);
+void freeTextureSet(TextureSet& set);
+
+// Decodes an image of a known kind into a set of textures.
+Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::string_view bytes, bool keepPixels);
+
+// Decodes an image asset by the kind its name says (sounds and unknown kinds
+// are UnsupportedResource). The bytes stay the caller's.
+Result<TextureSet> loadImageAsset(SDL_Renderer* renderer, std::string_view name, std::string_view bytes,
+                                  bool keepPixels);
+
+}  // namespace halvren::data

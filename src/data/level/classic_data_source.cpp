@@ -1,0 +1,142 @@
+#include "data/level/classic_data_source.h"
+
+#include <memory>
+
+#include "base/text.h"
+#include "data/archive/asset_probe.h"
+#include "data/level/classic_data_slots.h"
+#include "data/level/classic_state.h"
+#include "data/level/level_background.h"
+#include "data/level/level_data_slots.h"
+#include "data/archive/override_files.h"
+#include "data/archive/safe_path.h"
+
+namespace halvren::data {
+
+namespace {
+
+constexpr std::size_t archivePathLimit = 256;
+
+DataSourceOpener& projectOpener() {
+    static DataSourceOpener opener = nullptr;
+    return opener;
+}
+
+ClassicDataSourceState& stateOf(void* state) { return *static_cast<ClassicDataSourceState*>(state); }
+
+void closeState(ClassicDataSourceState& state) {
+    closeDatArchive(state.commonLang);
+    closeDatArchive(state.commonOther);
+    closeAssetRoots(state.roots);
+    closeDatArchive(state.levelOther);
+}
+
+void releaseClassicDataSource(void* state) {
+    auto* classic = static_cast<ClassicDataSourceState*>(state);
+    if (!classic) return;
+    closeState(*classic);
+    delete classic;
+}
+
+DataSource failed(Error error) {
+    DataSource source;
+    source.error = error;
+    return source;
+}
+
+std::vector<std::string> entryNames(const DatArchive& archive) {
+    std::vector<std::string> names;
+    names.reserve(archive.entries.size());
+    for (const DatEntry& entry : archive.entries) names.emplace_back(entry.name);
+    return names;
+}
+
+std::vector<std::string> gamestartNames(const DatArchive& archive) {
+    std::vector<std::string_view> names;
+    names.reserve(archive.entries.size());
+    for (const DatEntry& entry : archive.entries) names.push_back(entry.name);
+    return gamestartNamesOf(names);
+}
+
+void fillSlots(DataSource& source) {
+    source.readDataFile = [](void* s, std::string_view name) { return readClassicDataFile(stateOf(s), name); };
+    source.findInLevelArchives = [](void* s, std::optional<std::string_view> folder, std::string_view name) {
+        return findInLevelArchives(stateOf(s), folder, name);
+    };
+    source.readVariablesFile = [](void* s, std::string_view name) { return readClassicVariablesFile(stateOf(s), name); };
+    source.spriteFrameCount = [](void* s, std::string_view name) { return classicSpriteFrameCount(stateOf(s), name); };
+    source.backgroundSize = [](void* s) { return classicBackgroundSize(stateOf(s)); };
+    source.readOverrideFile = [](void* s, std::string_view name) {
+        ClassicDataSourceState& state = stateOf(s);
+        return data::readOverrideFile(state.mods, state.level, name);
+    };
+    source.levelGeometry = [](void* s) { return readLevelGeometry(stateOf(s).roots, stateOf(s).level); };
+    source.hasVoice = [](void* s, std::string_view name) { return hasVoiceFile(stateOf(s).roots, name); };
+    source.sceneScripts = [](void* s, std::string_view name) { return readScriptletFiles(stateOf(s), name); };
+    source.dialog = [](void* s, std::string_view name, std::uint32_t language) {
+        return readDialogFile(stateOf(s), name, language);
+    };
+    source.levelBackground = [](void* s) { return readLevelBackground(stateOf(s).roots, stateOf(s).level); };
+    source.release = releaseClassicDataSource;
+}
+
+Result<std::unique_ptr<ClassicDataSourceState>> openState(const std::string& datFolder, std::string_view level) {
+    // The level name becomes a folder under `dat` and under the mods folders.
+    if (!isSafePathComponent(level)) return Error::BadPathName;
+    const std::string otherPath = text::cat(level, "/other.dat");
+    const std::string spritePath = text::cat(level, "/sprite.dat");
+    if (otherPath.size() > archivePathLimit || spritePath.size() > archivePathLimit) return Error::NoSpaceLeft;
+
+    auto state = std::make_unique<ClassicDataSourceState>();
+    state->datFolder = datFolder;
+    state->level = std::string(level);
+    HV_TRY_ASSIGN(state->levelOther, openDatArchive(datFolder, otherPath));
+    state->roots.roots.push_back(ArchivesRoot{datFolder, {}});
+    auto sprite = openArchiveCached(std::get<ArchivesRoot>(state->roots.roots.front()), spritePath);
+    if (!sprite) {
+        closeState(*state);
+        return sprite.error();
+    }
+    auto commonOther = openDatArchive(datFolder, "common/other.dat");
+    if (!commonOther) {
+        closeState(*state);
+        return commonOther.error();
+    }
+    state->commonOther = std::move(commonOther).value();
+    auto commonLang = openDatArchive(datFolder, "common/lang.dat");
+    if (!commonLang) {
+        closeState(*state);
+        return commonLang.error();
+    }
+    state->commonLang = std::move(commonLang).value();
+    state->mods = modsFolders();
+    return state;
+}
+
+}  // namespace
+
+void installProjectDataSourceOpener(DataSourceOpener opener) { projectOpener() = opener; }
+
+DataSource openClassicDataSource(const std::string& datFolder, std::string_view levelName) {
+    if (DataSourceOpener opener = projectOpener()) return opener(levelName);
+    try {
+        auto opened = openState(datFolder, levelName);
+        if (!opened) return failed(opened.error());
+        std::unique_ptr<ClassicDataSourceState> state = std::move(opened).value();
+
+        DataSource source;
+        auto& roots = std::get<ArchivesRoot>(state->roots.roots.front());
+        source.spriteNames = entryNames(*roots.cache.front().archive);
+        source.gamestartNames = gamestartNames(state->commonOther);
+        source.overrideNames = listOverrideNames(state->mods, state->level);
+        fillSlots(source);
+        source.state = state.get();
+        source.stateAgain = state.get();
+        state.release();
+        return source;
+    } catch (const std::bad_alloc&) {
+        return failed(Error::OutOfMemory);
+    }
+}
+
+}  // namespace halvren::data

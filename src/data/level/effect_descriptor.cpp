@@ -1,0 +1,34 @@
+#include "data/level/effect_descriptor.h"
+
+#include "base/text.h"
+
+namespace halvren::data {
+
+EffectDescriptor parseEffectDescriptor(std::string_view all) {
+    EffectDescriptor descriptor;
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) break;
+        if (line.find("[alpha]") != std::string_view::npos || line.find("[ala]") != std::string_view::npos) {
+            descriptor.blend = EffectBlend::alpha;
+        } else if (line.find("[add]") != std::string_view::npos) {
+            descriptor.blend = EffectBlend::additive;
+        } else {
+            descriptor.frames.emplace_back(line);
+        }
+    }
+    return descriptor;
+}
+
+Result<std::string> effectDescriptorPath(std::string_view name) {
+    std::string path = text::cat("effects/", name, "/", name, ".dsc");
+    if (path.size() > 256) return Error::NoSpaceLeft;
+    return path;
+}
+
+}  // namespace halvren::data

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "data/archive/asset_roots.h"
+#include "data/level/effect_descriptor.h"
+#include "data/level/model.h"
+#include "data/image/rgba_image.h"
+
+namespace halvren::data {
+
+// The models, effects and 3DF textures of Vardun's common/other.dat, opened
+// once at start-up and released at shutdown. The texture source shares it.
+struct ModelSource {
+    AssetRoots roots;  // one archives root; common/other.dat already cached
+};
+
+// The open error of common/other.dat when it cannot be opened.
+Result<ModelSource> openModelSource(const std::string& datFolder);
+
+// models/<name>.msh, .ani and .bfr, checked against each other; has2sFile
+// tells whether models/<name>.2s exists.
+Result<Model> loadModel(ModelSource& source, std::string_view name);
+
+// effects/<name>/<name>.dsc.
+Result<EffectDescriptor> loadEffect(ModelSource& source, std::string_view name);
+
+// The texture operations over the same roots; nothing (or an empty list)
+// when the texture cannot be loaded.
+std::optional<RgbaImage> loadTexture3dfImage(ModelSource& source, std::string_view logicalPath);
+std::vector<RgbaImage> loadTexture3dfMips(ModelSource& source, std::string_view name);
+
+void releaseModelSource(ModelSource& source);
+
+}  // namespace halvren::data

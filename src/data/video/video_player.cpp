@@ -1,0 +1,80 @@
+#include "data/video/video_player.h"
+
+#include <new>
+
+#include <SDL3/SDL_render.h>
+
+#include "base/log.h"
+
+namespace halvren::data {
+namespace {
+
+constexpr std::size_t videoPathLimit = 600;
+constexpr double pictureInterval = 1.0 / 15.0;
+
+}  // namespace
+
+VideoPlayer::~VideoPlayer() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+}
+
+std::unique_ptr<VideoPlayer> openVideoPlayer(SDL_Renderer* renderer, const std::string& path, std::int32_t x,
+                                             std::int32_t y, bool doubled) {
+    if (path.size() >= videoPathLimit || path.find('\0') != std::string::npos) return nullptr;
+    Result<std::unique_ptr<VideoStream>> stream = openVideoStream(path);
+    if (!stream) return nullptr;
+    Result<Sound> track = decodeVideoAudio(path);
+    if (!track) return nullptr;
+
+    std::unique_ptr<VideoPlayer> player;
+    try {
+        player = std::make_unique<VideoPlayer>();
+        std::size_t bytes = 0;
+        if (!rgbaBufferSize((*stream)->width(), (*stream)->height(), bytes)) return nullptr;
+        player->rgba.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    player->width = (*stream)->width();
+    player->height = (*stream)->height();
+    player->stream = std::move(stream).value();
+    player->soundTrack = std::move(track).value();
+    player->hasSound = !player->soundTrack.samples.empty();
+    player->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                        static_cast<int>(player->width), static_cast<int>(player->height));
+    if (player->texture == nullptr) return nullptr;
+    if (x == videoCentred) {
+        player->x = player->width < 640 ? static_cast<float>((640 - player->width) / 2) : 0.0f;
+    } else {
+        player->x = static_cast<float>(x);
+    }
+    player->y = y;
+    player->doubled = doubled;
+    return player;
+}
+
+void advanceVideo(VideoPlayer& player, double seconds) {
+    if (player.stream == nullptr) {
+        player.finished = true;
+        return;
+    }
+    std::uint64_t decoded = 0;
+    while (!player.finished && (player.framesShown == 0 || seconds >= player.lastFrameTime + pictureInterval)) {
+        double time = 0.0;
+        if (!player.stream->decodeNext(player.rgba.data(), player.lastFrameTime, time)) {
+            player.finished = true;
+            break;
+        }
+        player.lastFrameTime = time;
+        ++player.framesShown;
+        ++decoded;
+    }
+    if (decoded > 0 && player.texture != nullptr &&
+        !SDL_UpdateTexture(player.texture, nullptr, player.rgba.data(), static_cast<int>(player.width * 4))) {
+        logSdlError();
+    }
+}
+
+void closeVideoPlayer(VideoPlayer& player) { player.stream.reset(); }
+
+}  // namespace halvren::data

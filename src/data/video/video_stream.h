@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "data/sound/sound.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct SwsContext;
+struct AVPacket;
+struct AVFrame;
+
+namespace halvren::data {
+
+// The picture decoder of one open video file. Frames come out as RGBA at the
+// source size.
+class VideoStream {
+public:
+    VideoStream() = default;
+    ~VideoStream();
+    VideoStream(const VideoStream&) = delete;
+    VideoStream& operator=(const VideoStream&) = delete;
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    double timeBase() const { return timeBase_; }
+    bool endOfInput() const { return endOfInput_; }
+
+    // Decodes the next picture into `rgba` (width × height × 4 bytes) and
+    // answers its time in seconds (best-effort timestamp, else pts, else the
+    // previous time + 1/15). Nothing when the video has ended or a decoding
+    // error stops it.
+    bool decodeNext(std::uint8_t* rgba, double previousTime, double& frameTime);
+
+private:
+    friend Result<std::unique_ptr<VideoStream>> openVideoStream(const std::string& path);
+
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int streamIndex_ = -1;
+    int sourceFormat_ = -1;
+    double timeBase_ = 0.0;
+    bool endOfInput_ = false;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+};
+
+// Opens a video file by its path for decoding its pictures. NoVideo when it
+// cannot be opened or has no decodable picture stream; OutOfMemory.
+Result<std::unique_ptr<VideoStream>> openVideoStream(const std::string& path);
+
+// The whole sound track of a video file as signed 16-bit stereo at 44,100 Hz;
+// an empty sound when the file has no usable sound. OutOfMemory only.
+Result<Sound> decodeVideoAudio(const std::string& path);
+
+// The RGBA buffer size of a picture, or nothing when it is absurd.
+bool rgbaBufferSize(std::uint32_t width, std::uint32_t height, std::size_t& bytes);
+
+}  // namespace halvren::data

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace halvren::launcher {
+
+// The largest manifest read whole.
+constexpr std::size_t manifestSizeLimit = 65536;
+
+// The text of a start path's `halvren.mod`: the package entry for a ".hvp"
+// path, else the folder's file. Empty on any failure.
+std::string readPackageManifestText(std::string_view startPath);
+
+}  // namespace halvren::launcher

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/archive_viewer.h"
+#include "ui/screen_resources.h"
+
+namespace halvren::ui {
+
+struct StatusMessage {
+    std::string text;
+    std::uint64_t until = 0;  // ms
+};
+
+// What the screens own: the archive viewer, the screens' resources, the
+// view's scroll, its toggles and the status line.
+struct Screens {
+    ArchiveViewer viewer;
+    ScreenResources resources;
+    StatusMessage status;
+    float scrollX = 0.0f;
+    float scrollY = 0.0f;
+    bool showObjects = true;
+    bool showAreas = false;
+    std::uint8_t gridMode = 0;
+    bool debugOverlays = false;
+    bool perfOverlay = false;
+};
+
+}  // namespace halvren::ui

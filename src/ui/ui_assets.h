@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SDL3/SDL.h>
+
+#include "classic/classic_texts.h"
+#include "ui/ui_asset_names.h"
+#include "data/archive/asset_roots.h"
+#include "data/image/bitmap_font.h"
+#include "data/level/inf_table.h"
+#include "data/image/rgba_image.h"
+#include "data/image/texture_font.h"
+#include "data/image/texture_set.h"
+
+namespace halvren::ui {
+
+// The font the scriptlet runner lays dialogue out with, and its widths.
+struct DialogueFont {
+    std::unique_ptr<data::OwnedBitmapFont> font;
+    std::array<std::int32_t, 256> widths{};
+    std::array<bool, 256> widthPresent{};
+    bool present = false;
+};
+
+// The message font: one table of glyph rectangles over two atlases.
+struct MessageFont {
+    std::array<data::FontRect, 256> glyphs{};
+    std::array<std::uint8_t, 256> atlasOf{};  // 0 or 1 per glyph
+    std::array<SDL_Texture*, 2> atlases{};
+};
+
+struct GameUi {
+    data::AssetRoots roots;
+    data::TextureSet panel, cursor, fighterInfo, border, spinner, atlas, skills, intro, heroStats, dialogBox, report,
+        itemList, scrollbar;
+    SDL_Texture* plate = nullptr;
+    data::FontRects hpFont{};
+    const data::BitmapFont* smallFont = nullptr;
+    const data::BitmapFont* systemFont = nullptr;
+    data::RgbaImage strip;  // 640 × 68
+    MessageFont messageFont;
+    data::RgbaImage frame;  // 640 × 480
+    bool present = false;
+};
+
+struct InventoryUi {
+    data::AssetRoots roots;
+    const data::BitmapFont* smallFont = nullptr;
+    const data::BitmapFont* systemFont = nullptr;
+    const classic::ClassicTextTable* texts = nullptr;
+    data::RgbaImage buffer;
+    data::TextureSet inventory, itemList, giveMan, examine, examineBox, atlas;
+    data::FontRects hpFont{};
+    data::RgbaImage secondBuffer;
+    bool present = false;
+};
+
+struct SafeUi {
+    data::AssetRoots roots;
+    data::TextureSet safe, atlas;
+    data::FontRects safeFont{};
+    bool present = false;
+};
+
+struct CreditsLine {
+    std::string_view text;  // into the credits file kept with the menu resources
+    bool hasColon = false;
+    std::uint8_t language = 0;
+};
+
+struct MenuResources {
+    data::RgbaImage buffer;  // 640 × 480
+    std::array<SDL_BlendMode, 4> blendModes{};  // additive, darken, screen, multiply
+    data::AssetRoots roots;
+    data::TextureFont menuFont, glowFont;
+    std::array<SDL_Texture*, 8> textures{};  // logo, light, circle, flare, lens, lens2, arrow, cursor
+    std::array<data::BitmapFont, 10> creditsFonts{};
+    std::array<bool, 10> creditsFontPresent{};
+    std::vector<std::unique_ptr<std::string>> fontBuffers;
+    data::TextureSet save, credits;
+    std::unique_ptr<std::string> creditsText;
+    std::vector<CreditsLine> creditsLines;
+    std::uint64_t startTicks = 0;
+    bool present = false;
+};
+
+// The program-wide records of the start-up asset loading.
+const DialogueFont& dialogueFont();
+const data::InfTable& examineTexts();
+const data::InfTable& areaExamineTexts();
+
+// The five blocks, each independent: a block that fails logs its warning
+// ("inventory: ", "safe: ", "menu: "; the first two blocks are silent) and
+// leaves its record empty.
+void loadDialogueFont(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language);
+void loadGameUi(GameUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names,
+                std::uint32_t language);
+void loadInventoryUi(InventoryUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names,
+                     std::uint32_t language);
+void loadSafeUi(SafeUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names);
+void loadMenuResources(MenuResources& menu, SDL_Renderer* renderer, const std::string& datFolder,
+                       const UiAssetNames& names, std::uint32_t language);
+
+void releaseGameUi(GameUi& ui);
+void releaseInventoryUi(InventoryUi& ui);
+void releaseSafeUi(SafeUi& ui);
+void releaseMenuResources(MenuResources& menu);
+
+// The credits text split into lines with their section languages.
+std::vector<CreditsLine> splitCreditsText(std::string_view text, std::uint32_t editionLanguage);
+
+}  // namespace halvren::ui

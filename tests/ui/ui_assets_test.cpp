@@ -1,0 +1,143 @@
+#include "ui/ui_assets.h"
+
+#include <gtest/gtest.h>
+
+#include "classic/classic_entities.h"
+#include "base/log.h"
+#include "data/image/ui_fonts.h"
+#include "support/dat_writer.h"
+#include "support/image_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace halvren::ui {
+namespace {
+
+class UiAssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data::releaseUiFonts();
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+        surface_ = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(renderer_, nullptr);
+    }
+    void TearDown() override {
+        releaseMenuResources(menu_);
+        releaseSafeUi(safe_);
+        releaseInventoryUi(inventory_);
+        releaseGameUi(game_);
+        data::releaseUiFonts();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_DestroySurface(surface_);
+        SDL_Quit();
+    }
+    void loadAll(const std::string& dat) {
+        const UiAssetNames& names = activeUiAssetNames();
+        loadDialogueFont(dat, names, classic::editionLanguage());
+        loadGameUi(game_, renderer_, dat, names, classic::editionLanguage());
+        loadInventoryUi(inventory_, renderer_, dat, names, classic::editionLanguage());
+        loadSafeUi(safe_, renderer_, dat, names);
+        loadMenuResources(menu_, renderer_, dat, names, classic::editionLanguage());
+    }
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    GameUi game_;
+    InventoryUi inventory_;
+    SafeUi safe_;
+    MenuResources menu_;
+};
+
+TEST_F(UiAssetsTest, SampleGameLoadsEveryBlock) {
+    const std::string dat = std::string(HALVREN_SAMPLE_GAME) + "/dat";
+    classic::loadClassicTextsAndEntities(dat);
+    LogCapture capture;
+    loadAll(dat);
+    EXPECT_EQ(capture.text(), "");
+
+    EXPECT_TRUE(dialogueFont().present);
+    EXPECT_TRUE(dialogueFont().widthPresent['A']);
+    EXPECT_EQ(dialogueFont().widths['A'], 8);
+    EXPECT_EQ(dialogueFont().widths[' '], 0);
+
+    ASSERT_TRUE(game_.present);
+    EXPECT_EQ(game_.panel.textures.size(), 1u);
+    EXPECT_EQ(game_.panel.pixels.size(), 1u);  // kept for upscaling
+    EXPECT_EQ(game_.cursor.textures.size(), 2u);
+    EXPECT_TRUE(game_.border.empty());  // absent in the sample: optional
+    EXPECT_NE(game_.plate, nullptr);
+    EXPECT_TRUE(game_.hpFont['A'].present);
+    EXPECT_NE(game_.smallFont, nullptr);
+    EXPECT_NE(game_.systemFont, nullptr);
+    EXPECT_EQ(game_.strip.byteLength(), 174080u);
+    EXPECT_EQ(game_.frame.byteLength(), 1228800u);
+    EXPECT_NE(game_.messageFont.atlases[0], nullptr);
+    EXPECT_EQ(game_.messageFont.atlases[1], nullptr);  // language 1 has no variant
+    EXPECT_TRUE(game_.messageFont.glyphs['A'].present);
+    EXPECT_EQ(game_.messageFont.atlasOf['A'], 0);
+
+    ASSERT_TRUE(inventory_.present);
+    EXPECT_EQ(examineTexts().at(702), "A brass key. It smells of the sea.");
+    EXPECT_EQ(areaExamineTexts().at(10), "The harbour gate.");
+    EXPECT_EQ(inventory_.secondBuffer.byteLength(), 1228800u);
+
+    ASSERT_TRUE(safe_.present);
+    EXPECT_TRUE(safe_.atlas.pixels.empty());  // the safe's atlas keeps no pixels
+    EXPECT_EQ(safe_.safe.pixels.size(), 1u);
+
+    ASSERT_TRUE(menu_.present);
+    EXPECT_TRUE(menu_.save.empty());  // no save image: the menus still load
+    ASSERT_EQ(menu_.creditsLines.size(), 2u);
+    EXPECT_EQ(menu_.creditsLines[1].text, "Made by: the fixture writers");
+    EXPECT_TRUE(menu_.creditsLines[1].hasColon);
+    EXPECT_EQ(menu_.creditsLines[1].language, 1);
+}
+
+TEST_F(UiAssetsTest, WithoutOtherDat) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/sprite.dat",
+                             {{"game_box.spr", testing::writeSprite({testing::rawFrame(1, 1, 0xFFFFFFFF, {1})})}});
+    testing::writeDatArchive(dat + "/common/lang.dat", {{"string.tab", "1=x"}});
+    LogCapture capture;
+    loadAll(dat);
+    EXPECT_TRUE(game_.present);  // it only needs common/sprite.dat
+    EXPECT_FALSE(inventory_.present);
+    EXPECT_FALSE(safe_.present);
+    EXPECT_FALSE(menu_.present);
+    EXPECT_TRUE(capture.contains("warning: inventory: FileNotFound"));
+    EXPECT_TRUE(capture.contains("warning: safe: FileNotFound"));
+    EXPECT_TRUE(capture.contains("warning: menu: FileNotFound"));
+}
+
+TEST_F(UiAssetsTest, MissingPanelAndCorruptSave) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/sprite.dat", {{"save.spr", "spr1"}});
+    testing::writeDatArchive(dat + "/common/other.dat", {{"x.txt", ""}});
+    testing::writeDatArchive(dat + "/common/lang.dat", {{"string.tab", "1=x"}});
+    LogCapture capture;
+    const UiAssetNames& names = activeUiAssetNames();
+    loadGameUi(game_, renderer_, dat, names, 0);
+    EXPECT_FALSE(game_.present);
+    EXPECT_EQ(capture.text(), "");  // the GameUi block is silent
+    loadMenuResources(menu_, renderer_, dat, names, 0);
+    EXPECT_FALSE(menu_.present);
+    EXPECT_TRUE(capture.contains("warning: menu: Truncated"));
+}
+
+TEST(CreditsText, Sections) {
+    const auto lines = splitCreditsText("Title\r\n#3\nRole: Name\n#x\n\n  end  ", 0);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].text, "Title");
+    EXPECT_EQ(lines[0].language, 1);  // edition language 0 counts as 1
+    EXPECT_EQ(lines[1].text, "Role: Name");
+    EXPECT_TRUE(lines[1].hasColon);
+    EXPECT_EQ(lines[1].language, 3);
+    EXPECT_EQ(lines[2].text, "#x");  // "#" and a letter is text
+    EXPECT_EQ(lines[3].text, "");
+    EXPECT_EQ(lines[4].text, "end");
+    EXPECT_EQ(splitCreditsText("a", 5)[0].language, 5);
+}
+
+}  // namespace
+}  // namespace halvren::ui
