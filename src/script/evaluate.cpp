@@ -123,8 +123,7 @@ bool valuesEqual(const ScriptValue& a, const ScriptValue& b) {
     }
 }
 
-ScriptValue applyClassicOp(classic::ClassicOp op, const ScriptValue& left, const ScriptValue& right) {
-    using classic::ClassicOp;
+ScriptValue applyClassicOp(ClassicOp op, const ScriptValue& left, const ScriptValue& right) {
     const int code = static_cast<int>(op);
     const bool anyFloat = left.kind == ValueKind::float_ || right.kind == ValueKind::float_;
     switch (op) {
@@ -169,12 +168,12 @@ ScriptValue applyBinaryOp(BinaryOp op, const ScriptValue& left, const ScriptValu
         case BinaryOp::sub:
         case BinaryOp::mul:
         case BinaryOp::div:
-            return applyClassicOp(static_cast<classic::ClassicOp>(code), left, right);
+            return applyClassicOp(static_cast<ClassicOp>(code), left, right);
         case BinaryOp::lt:
         case BinaryOp::le:
         case BinaryOp::gt:
         case BinaryOp::ge:
-            return ScriptValue::ofBool(applyClassicOp(static_cast<classic::ClassicOp>(code), left, right).payload.i != 0);
+            return ScriptValue::ofBool(applyClassicOp(static_cast<ClassicOp>(code), left, right).payload.i != 0);
         case BinaryOp::mod: {
             if (left.kind == ValueKind::float_ || right.kind == ValueKind::float_) {
                 float b = asFloat(right);

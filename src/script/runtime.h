@@ -354,7 +354,7 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
 Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, BinaryOp op, const ScriptValue& left,
                                  const ScriptValue& right);
 ScriptValue applyBinaryOp(BinaryOp op, const ScriptValue& left, const ScriptValue& right);
-ScriptValue applyClassicOp(classic::ClassicOp op, const ScriptValue& left, const ScriptValue& right);
+ScriptValue applyClassicOp(ClassicOp op, const ScriptValue& left, const ScriptValue& right);
 bool valuesEqual(const ScriptValue& a, const ScriptValue& b);
 std::int32_t classicIntOfValue(const ScriptValue& value);
 bool valueIsTrait(ScriptRuntime& runtime, const ScriptValue& value, const TraitRef& ref);

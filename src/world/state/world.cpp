@@ -1,4 +1,4 @@
-#include "world/world.h"
+#include "world/state/world.h"
 
 #include "script/runtime.h"
 
