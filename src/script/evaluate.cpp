@@ -468,7 +468,6 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
 
 Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<ExprNode*> items) {
     if (items.count == 0) return static_cast<ScriptValue*>(nullptr);
-    if (items.count > SIZE_MAX / sizeof(ScriptValue)) return Error::OutOfMemory;
     ScriptValue* out;
     try {
         out = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * items.count, alignof(ScriptValue)));

@@ -338,8 +338,17 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 break;
             }
             case StatementKind::assignment: {
-                HV_TRY_ASSIGN(ScriptValue value, evalExpr(runtime, frame, statement.ops.assign.value));
-                HV_TRY(storeAssignment(runtime, frame, statement.ops.assign, value));
+                const AssignOps& assign = statement.ops.assign;
+                HV_TRY_ASSIGN(ScriptValue value, evalExpr(runtime, frame, assign.value));
+                if (assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
+                    assign.target.local.slot < frame.localCount) {
+                    LocalSlot& local = frame.locals[assign.target.local.slot];
+                    if (local.set && local.kind == VarKind::any) {
+                        local.value = value;  // nothing to convert
+                        break;
+                    }
+                }
+                HV_TRY(storeAssignment(runtime, frame, assign, value));
                 break;
             }
             case StatementKind::ifStatement: {

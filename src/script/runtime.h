@@ -33,7 +33,7 @@ inline constexpr std::uint32_t kFrameLocals = 16;
 inline constexpr std::size_t kMaxNameBytes = 128;
 // Nested expression evaluation across all running calls; deeper is
 // StackOverflow, so that the C++ stack cannot run out.
-inline constexpr std::uint32_t kMaxEvalNesting = 6000;
+inline constexpr std::uint32_t kMaxEvalNesting = 3000;
 // Loop rounds and calls of one top-level call before "script ran too long".
 inline constexpr std::uint64_t kDefaultStepBudget = 200'000'000;
 inline constexpr std::uint32_t kArgStackSize = 4096;
