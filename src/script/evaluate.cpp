@@ -555,6 +555,9 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
         default: break;
     }
     if (runtime.evalNesting >= kMaxEvalNesting) return Error::StackOverflow;
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (runtime.evalNesting == 0) runtime.stackBase = here;
+    else if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack) return Error::StackOverflow;
     NestingCount nesting(runtime);
     switch (node->kind) {
         case ExprKind::classicName: return evalClassicName(runtime, frame, node->ops.classicName);

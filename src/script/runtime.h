@@ -34,6 +34,8 @@ inline constexpr std::size_t kMaxNameBytes = 128;
 // Nested expression evaluation across all running calls; deeper is
 // StackOverflow, so that the C++ stack cannot run out.
 inline constexpr std::uint32_t kMaxEvalNesting = 3000;
+// Stack bytes that nested evaluation may take, whatever the frame sizes.
+inline constexpr std::uintptr_t kMaxEvalStack = 4u << 20;
 // Loop rounds and calls of one top-level call before "script ran too long".
 inline constexpr std::uint64_t kDefaultStepBudget = 200'000'000;
 inline constexpr std::uint32_t kArgStackSize = 4096;
@@ -311,6 +313,7 @@ struct ScriptRuntime {
 
     // Safety bounds.
     std::uint32_t evalNesting = 0;
+    std::uintptr_t stackBase = 0;  // where the outermost evaluation began
     std::uint64_t stepBudget = kDefaultStepBudget;
     std::uint64_t stepsUsed = 0;
     std::vector<std::unique_ptr<char[]>> retiredTexts;

@@ -216,7 +216,7 @@ TEST(Evaluate, DeepExpressionsAcrossCallsOverflowCleanly) {
     ASSERT_EQ(call->kind, ExprKind::call);
     call->ops.call.target->kind = CallTargetKind::function;
     call->ops.call.target->function = f;
-    EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(0), ScriptValue::ofInt(2)}), "1992");
+    EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(0), ScriptValue::ofInt(1)}), "996");
     EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(0), ScriptValue::ofInt(63)}), "StackOverflow");
     EXPECT_EQ(rig.runtime->callDepth, 0u);
     EXPECT_EQ(rig.runtime->evalNesting, 0u);
