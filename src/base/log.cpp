@@ -23,7 +23,20 @@ void writeLogLine(std::string_view prefix, std::string_view message) {
     insideLog = true;
     std::string line;
     line.reserve(prefix.size() + message.size() + 1);
-    line.append(prefix).append(message).push_back('\n');
+    line.append(prefix);
+    // Control bytes are written as \xNN, so a message cannot forge lines.
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (char c : message) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 15];
+        } else {
+            line += c;
+        }
+    }
+    line.push_back('\n');
     {
         std::lock_guard<std::mutex> lock(logMutex);
         std::fwrite(line.data(), 1, line.size(), stderr);

@@ -33,18 +33,36 @@ enum class VarKind : std::uint8_t { int_ = 0, float_ = 1, string = 2, object = 3
 
 struct ExprNode;
 struct ComponentDecl;
+struct TraitDecl;
+struct TypeDecl;
+struct EnumDecl;
+struct ScriptFunction;
 
-// What a call resolves to; the checker fills it, the interpreter reads it.
-// Kind 0 is unlinked; the parser leaves every field zero.
-struct CallTarget {
-    std::uint8_t kind = 0;
-    std::uint32_t index = 0;
-    const void* target = nullptr;
-};
+enum class TraitRefKind : std::uint8_t { any = 0, declaration = 1, named = 2, component = 3 };
 
+// A trait test's reference; the checker fills it, the parser leaves kind any.
 struct TraitRef {
     std::string_view name;
-    std::uint8_t kind = 0;
+    TraitRefKind kind = TraitRefKind::any;
+    const TraitDecl* declaration = nullptr;
+};
+
+enum class CallTargetKind : std::uint8_t {
+    unlinked = 0, function = 1, native = 2, selfMethod = 3, componentFunction = 4, record = 5, enumValue = 6,
+};
+
+// What a call resolves to; the checker fills it, the interpreter reads it.
+// The parser leaves it unlinked.
+struct CallTarget {
+    CallTargetKind kind = CallTargetKind::unlinked;
+    const ScriptFunction* function = nullptr;  // function, componentFunction
+    SymbolId native = 0;
+    // Per named argument, in written order, its parameter's position (< 32).
+    Span<std::uint8_t> namedArgumentMap;
+    std::uint8_t objectFirst = 0;  // componentFunction: the first argument is the object
+    TraitRef trait;                // that object must implement it
+    const TypeDecl* record = nullptr;
+    const EnumDecl* enumDecl = nullptr;
 };
 
 struct TypeRef {

@@ -16,6 +16,8 @@ enum class ValueKind : std::uint8_t { int_ = 0, float_ = 1, string = 2, nil = 3,
 struct ReferenceHeader {
     std::string_view name;
     std::string_view qualifier;
+    // The ScriptObject that holds this header; none for a placeholder.
+    void* object = nullptr;
 };
 
 struct ScriptValue;

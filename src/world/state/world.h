@@ -1,17 +1,45 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "script/diagnostics.h"
+
+namespace halvren::script {
+struct ScriptObject;
+struct ScriptRuntime;
+}  // namespace halvren::script
+
 namespace halvren::world {
 
-// The world of the current level or battle. Only the fields the shell reads
-// exist so far; the level, its objects and the battle come with their work.
+// The engine record of a world object; its ScriptObject points to it.
+struct WorldObject {
+    std::uint8_t kind = 0;  // 5 for actors, fighters and obstacles
+    std::uint8_t hero = 0;
+    std::uint8_t disabled = 0;
+};
+
+// The world of the current level or battle. Only the fields in use exist so
+// far; the level, its objects and the battle come with their work.
 struct World {
     std::uint64_t tickCounter = 0;  // one per world tick
     std::string levelName;
     std::vector<std::string> areas;  // the level's area names, in file order
+    // The interpreter state of this level, which also keeps its objects.
+    std::unique_ptr<script::ScriptRuntime> runtime;
+    script::ScriptObject* levelObject = nullptr;
+    bool inBattle = false;
+    // Overwritten at every registration or checking fault of the level start.
+    script::ScriptDiagnostic lastScriptFault;
+    std::uint32_t firstUncheckedFile = 0;
+
+    // Defined beside the runtime, which a World owns.
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
 };
 
 }  // namespace halvren::world

@@ -1,0 +1,496 @@
+#include <new>
+#include <string>
+
+#include "base/text.h"
+#include "data/name_list.h"
+#include "script/runtime/runtime.h"
+#include "script/traits.h"
+
+namespace halvren::script {
+
+ScriptRuntime::ScriptRuntime()
+    : argStack(new ScriptValue[kArgStackSize]), namedStack(new NamedValue[kNamedStackSize]) {}
+ScriptRuntime::~ScriptRuntime() = default;
+
+Result<ScriptObject*> ScriptRuntime::createObject(std::string_view name, ScriptClass* cls) {
+    try {
+        auto object = std::make_unique<ScriptObject>();
+        object->name = arena.copyText(name);
+        object->cls = cls;
+        ScriptObject* raw = object.get();
+        objects.push_back(std::move(object));
+        if (name.size() <= 256) objectsByName.emplace(text::toLowerAscii(name), raw);
+        return raw;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+ScriptClass* ScriptRuntime::newClass() {
+    classes.push_back(std::make_unique<ScriptClass>());
+    return classes.back().get();
+}
+
+FunctionSlot* ScriptRuntime::newSlot() {
+    slots.push_back(std::make_unique<FunctionSlot>());
+    return slots.back().get();
+}
+
+const FoundationTables& ScriptRuntime::foundationTables() {
+    if (foundation == nullptr) foundation = &loadFoundation();
+    return *foundation;
+}
+
+ScriptObject* objectByName(ScriptRuntime& runtime, std::string_view name) {
+    if (name.size() <= 256) {
+        char buffer[256];
+        for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = text::lowerAscii(name[i]);
+        auto found = runtime.objectsByName.find(std::string(buffer, name.size()));
+        return found == runtime.objectsByName.end() ? nullptr : found->second;
+    }
+    for (const auto& object : runtime.objects)
+        if (text::equalsNoCase(object->name, name)) return object.get();
+    return nullptr;
+}
+
+Error scriptFault(ScriptRuntime& runtime, const CallFrame* frame, std::string_view message) {
+    runtime.fault.source = frame != nullptr && frame->function != nullptr ? std::string(frame->function->sourceFile) : "";
+    runtime.fault.message = std::string(message);
+    runtime.fault.line = frame != nullptr ? frame->line : 0;
+    return Error::ScriptFault;
+}
+
+FunctionSlot* findFunctionInChain(const ScriptClass* cls, SymbolId id) {
+    for (; cls != nullptr; cls = cls->parent)
+        if (FunctionSlot* slot = cls->functions.find(id)) return slot;
+    return nullptr;
+}
+
+namespace {
+
+// Whether a value reaches into the scratch arena, so it cannot outlive the
+// top-level call as it is.
+bool needsCopy(const ScriptRuntime& runtime, const ScriptValue& value) {
+    switch (value.kind) {
+        case ValueKind::string: return !value.payload.s.empty() && runtime.scratch.owns(value.payload.s.data());
+        case ValueKind::list:
+        case ValueKind::map: return true;
+        default: return false;
+    }
+}
+
+// Leaving depth 0: what the engine gets back moves to the World's arena,
+// then the temporaries go.
+void endTopLevel(ScriptRuntime& runtime, CallResult& result) {
+    if (!result.error && needsCopy(runtime, result.value)) {
+        auto copy = cloneScriptValue(result.value, runtime.arena);
+        if (copy) result.value = *copy;
+        else result.error = copy.error();
+    }
+    runtime.scratch.reset();
+    runtime.retiredTexts.clear();
+}
+
+bool isInitName(std::string_view name) {
+    for (std::string_view word : {"init", "restore", "postinit", "post_init", "initcamera"})
+        if (text::equalsNoCase(name, word)) return true;
+    return false;
+}
+
+}  // namespace
+
+CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
+                           const ScriptFunction& function, const ScriptValue* args, std::uint32_t count);
+
+CallResult runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                       std::uint32_t count) {
+    CallResult result;
+    if (runtime.callDepth >= kMaxCallDepth) {
+        result.error = Error::StackOverflow;
+        return result;
+    }
+    if (runtime.callDepth == 0) {
+        ++runtime.topLevelCalls;
+        runtime.stepsUsed = 0;
+    }
+    auto compiled = compileFunction(runtime, slot);
+    if (!compiled) {
+        result.error = compiled.error();
+        return result;
+    }
+    const ScriptFunction& function = **compiled;
+    if (runtime.recordedInit && isInitName(function.name) && slot.compiled == &function)
+        return runRecordedInit(runtime, self, slot, function, args, count);
+    return invokeFunction(runtime, self, function, args, count);
+}
+
+Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot) {
+    if (slot.declaration == nullptr) {
+        if (slot.compiled == nullptr) return Error::ScriptNotFound;
+        return slot.compiled;
+    }
+    if (slot.compiled != nullptr && slot.generation == runtime.generation) return slot.compiled;
+    if (runtime.classicCompiler == nullptr) return Error::ScriptNotFound;
+    ClassicCompiler& compiler = *runtime.classicCompiler;
+    const void* context = nullptr;
+    auto parsed = compiler.parseClassicFunctions(runtime, slot.sourcePath);
+    if (parsed) context = *parsed;
+    else if (parsed.error() == Error::OutOfMemory) return Error::OutOfMemory;
+    HV_TRY_ASSIGN(std::unique_ptr<ClassicCodeGen> gen, compiler.beginFunction(runtime, slot.owner, context));
+    const ClassicFunctionDecl& decl = *slot.declaration;
+    try {
+        std::vector<ScriptParam> params;
+        for (const ClassicParamDecl& p : decl.params) {
+            HV_TRY_ASSIGN(std::uint16_t local, gen->localSlot(p.typeCode, p.name));
+            ScriptParam param;
+            param.name = p.name;
+            param.slot = local;
+            param.kind = varKindOfByte(p.typeCode);
+            params.push_back(param);
+        }
+        std::vector<ScriptStatement> body;
+        for (const void* statement : decl.body) HV_TRY(gen->compileStatement(body, statement));
+        auto* function = runtime.arena.make<ScriptFunction>();
+        function->name = decl.name;
+        function->line = decl.line;
+        function->sourceFile = slot.sourcePath;
+        function->params = runtime.arena.copySpan(params);
+        function->body = runtime.arena.copySpan(body);
+        HV_TRY_ASSIGN(auto names, data::takeNameList(gen->localNames(), runtime.arena));
+        function->localNames = {names.first, names.second};
+        function->localCount = static_cast<std::uint16_t>(names.second);
+        function->script = 0;
+        if (gen->keepResult()) {
+            slot.compiled = function;
+            slot.generation = runtime.generation;
+        }
+        return function;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+namespace {
+
+// The is test of a parameter's declared type; an unresolved type passes.
+bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const ScriptValue& value) {
+    if (param.typeRef == nullptr || param.typeRef->kind == 0 || value.kind == ValueKind::nil) return true;
+    TraitRef ref;
+    ref.name = param.typeRef->name;
+    ref.kind = static_cast<TraitRefKind>(param.typeRef->kind);
+    return valueIsTrait(runtime, value, ref);
+}
+
+struct DepthGuard {
+    explicit DepthGuard(ScriptRuntime& r) : runtime(r) { ++runtime.callDepth; }
+    ~DepthGuard() { --runtime.callDepth; }
+    ScriptRuntime& runtime;
+};
+
+}  // namespace
+
+CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                          const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                          std::uint32_t namedCount) {
+    CallResult result;
+    if (runtime.callDepth >= kMaxCallDepth) {
+        result.error = Error::StackOverflow;
+        return result;
+    }
+    if (runtime.callDepth == 0) runtime.stepsUsed = 0;
+    if (++runtime.stepsUsed > runtime.stepBudget) {
+        result.error = scriptFault(runtime, nullptr, "script ran too long");
+        return result;
+    }
+    {
+        DepthGuard depth(runtime);
+        LocalSlot inFrame[kFrameLocals];
+        std::unique_ptr<LocalSlot[]> onHeap;
+        CallFrame frame;
+        frame.self = self;
+        frame.function = &function;
+        frame.line = function.line;
+        frame.localCount = function.localCount;
+        if (function.localCount <= kFrameLocals) {
+            frame.locals = inFrame;
+        } else {
+            onHeap.reset(new (std::nothrow) LocalSlot[function.localCount]);
+            if (!onHeap) {
+                result.error = Error::OutOfMemory;
+                return result;
+            }
+            frame.locals = onHeap.get();
+        }
+        frame.returnValue = function.script ? ScriptValue::nil() : ScriptValue::ofInt(0);
+        auto bind = [&]() -> Status {
+            for (std::uint32_t i = 0; i < function.params.count; ++i) {
+                const ScriptParam& param = function.params[i];
+                const ScriptValue* given = i < count ? &args[i] : nullptr;
+                for (std::uint32_t k = 0; k < namedCount; ++k)
+                    if (named[k].name == param.name) given = &named[k].value;
+                ScriptValue value;
+                if (given != nullptr) {
+                    value = *given;
+                } else if (param.defaultValue != nullptr) {
+                    HV_TRY_ASSIGN(value, evalExpr(runtime, frame, param.defaultValue));
+                } else {
+                    value = zeroOfKind(param.kind);
+                }
+                HV_TRY_ASSIGN(value, coerceValue(value, param.kind, runtime.scratch));
+                if (!passesDeclaredType(runtime, param, value)) {
+                    frame.line = function.line;
+                    std::string_view type = param.typeText.empty() ? param.typeRef->name : param.typeText;
+                    return scriptFault(runtime, &frame, text::cat(function.name, ": ", param.name, " is not ", type));
+                }
+                if (param.slot < frame.localCount) frame.locals[param.slot] = {value, param.kind, true};
+            }
+            return {};
+        };
+        try {
+            Status bound = bind();
+            if (!bound) {
+                result.error = bound.error();
+            } else {
+                auto exit = runBlock(runtime, frame, function.body);
+                if (!exit) {
+                    result.error = exit.error();
+                } else {
+                    result.value = frame.returnValue;
+                    result.answered = true;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            result.error = Error::OutOfMemory;
+        }
+    }
+    if (runtime.callDepth == 0) endTopLevel(runtime, result);
+    return result;
+}
+
+namespace {
+
+Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, StatementList body, bool& stop) {
+    if (++runtime.stepsUsed > runtime.stepBudget) return scriptFault(runtime, &frame, "script ran too long");
+    HV_TRY_ASSIGN(BlockExit exit, runBlock(runtime, frame, body));
+    stop = exit == BlockExit::break_ || exit == BlockExit::return_;
+    return exit;
+}
+
+void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) {
+    if (slot < frame.localCount) frame.locals[slot] = {value, VarKind::any, true};
+}
+
+Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop) {
+    HV_TRY_ASSIGN(ScriptValue first, evalExpr(runtime, frame, loop.first));
+    bool stop = false;
+    auto finish = [](BlockExit exit) { return exit == BlockExit::return_ ? BlockExit::return_ : BlockExit::normal; };
+    if (loop.end != nullptr) {
+        HV_TRY_ASSIGN(ScriptValue end, evalExpr(runtime, frame, loop.end));
+        if (first.kind != ValueKind::int_ || end.kind != ValueKind::int_) {
+            std::string message = "a range is of ints: ";
+            writeValue(message, first);
+            message += "..";
+            writeValue(message, end);
+            return scriptFault(runtime, &frame, message);
+        }
+        for (std::int64_t i = first.payload.i; i < end.payload.i; ++i) {
+            setLoopVar(frame, loop.slot, ScriptValue::ofInt(static_cast<std::int32_t>(i)));
+            HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
+            if (stop) return finish(exit);
+        }
+        return BlockExit::normal;
+    }
+    if (first.kind == ValueKind::list) {
+        ListSlice items = first.payload.list;
+        for (std::uint32_t i = 0; i < items.count; ++i) {
+            setLoopVar(frame, loop.slot, items.items[i]);
+            HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
+            if (stop) return finish(exit);
+        }
+        return BlockExit::normal;
+    }
+    if (first.kind == ValueKind::map && first.payload.map != nullptr) {
+        const ScriptMap& map = *first.payload.map;
+        for (std::uint32_t i = 0; i < map.keyCount; ++i) {
+            setLoopVar(frame, loop.slot, map.keys[i]);
+            HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
+            if (stop) return finish(exit);
+        }
+        return BlockExit::normal;
+    }
+    std::string message = "for over ";
+    writeValue(message, first);
+    return scriptFault(runtime, &frame, message);
+}
+
+}  // namespace
+
+Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementList statements) {
+    for (const ScriptStatement& statement : statements) {
+        frame.line = statement.line;
+        switch (statement.kind) {
+            case StatementKind::expressionStatement:
+                HV_TRY(evalExpr(runtime, frame, statement.ops.expr));
+                break;
+            case StatementKind::localDeclaration: {
+                const LocalDeclOps& decl = statement.ops.localDecl;
+                if (decl.slot < frame.localCount) frame.locals[decl.slot] = {zeroOfKind(decl.kind), decl.kind, true};
+                break;
+            }
+            case StatementKind::assignment: {
+                const AssignOps& assign = statement.ops.assign;
+                HV_TRY_ASSIGN(ScriptValue value, evalExpr(runtime, frame, assign.value));
+                if (assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
+                    assign.target.local.slot < frame.localCount) {
+                    LocalSlot& local = frame.locals[assign.target.local.slot];
+                    if (local.set && local.kind == VarKind::any) {
+                        local.value = value;  // nothing to convert
+                        break;
+                    }
+                }
+                HV_TRY(storeAssignment(runtime, frame, assign, value));
+                break;
+            }
+            case StatementKind::ifStatement: {
+                HV_TRY_ASSIGN(ScriptValue condition, evalExpr(runtime, frame, statement.ops.ifStmt.condition));
+                StatementList branch = truthOfValue(condition) ? statement.ops.ifStmt.thenBody : statement.ops.ifStmt.elseBody;
+                HV_TRY_ASSIGN(BlockExit exit, runBlock(runtime, frame, branch));
+                if (exit != BlockExit::normal) return exit;
+                break;
+            }
+            case StatementKind::returnStatement:
+                if (statement.ops.expr != nullptr) {
+                    HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, statement.ops.expr));
+                }
+                return BlockExit::return_;
+            case StatementKind::whileStatement: {
+                for (;;) {
+                    HV_TRY_ASSIGN(ScriptValue condition, evalExpr(runtime, frame, statement.ops.whileStmt.condition));
+                    if (!truthOfValue(condition)) break;
+                    bool stop = false;
+                    HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, statement.ops.whileStmt.body, stop));
+                    if (exit == BlockExit::return_) return exit;
+                    if (stop) break;
+                }
+                break;
+            }
+            case StatementKind::forStatement: {
+                HV_TRY_ASSIGN(BlockExit exit, runFor(runtime, frame, statement.ops.forStmt));
+                if (exit == BlockExit::return_) return exit;
+                break;
+            }
+            case StatementKind::breakStatement: return BlockExit::break_;
+            case StatementKind::continueStatement: return BlockExit::continue_;
+            case StatementKind::failStatement: {
+                const ClassicFault& fault = *statement.ops.fault;
+                auto error = static_cast<Error>(fault.error);
+                if (error != Error::ScriptNotFound && error != Error::IncludeCycle) {
+                    runtime.diagnostic.source = std::string(fault.file);
+                    runtime.diagnostic.message = std::string(fault.message);
+                    runtime.diagnostic.line = fault.line;
+                }
+                return error;
+            }
+        }
+    }
+    return BlockExit::normal;
+}
+
+Status storeVariable(ScriptRuntime& runtime, ScriptObject& object, std::uint32_t index, const ScriptValue& value) {
+    if (value.kind == ValueKind::string) return object.vars.storeText(index, value.payload.s, runtime.retiredTexts);
+    if (value.kind == ValueKind::list || value.kind == ValueKind::map) {
+        HV_TRY_ASSIGN(ScriptValue copy, cloneScriptValue(value, runtime.arena));
+        object.vars.slotAt(index).value = copy;
+        return {};
+    }
+    object.vars.slotAt(index).value = value;
+    return {};
+}
+
+namespace {
+
+bool isNameField(std::string_view name) { return text::equalsNoCase(name, "name"); }
+
+}  // namespace
+
+Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
+                                    const ScriptValue& value) {
+    LocalSlot* local = nullptr;
+    ScriptObject* object = nullptr;
+    std::uint32_t index = 0;
+    switch (assign.targetKind) {
+        case AssignTarget::local:
+            if (assign.target.local.slot < frame.localCount) local = &frame.locals[assign.target.local.slot];
+            break;
+        case AssignTarget::classicName: {
+            const ClassicNameOps& name = assign.target.classicName;
+            if (name.hasLocal && name.slot < frame.localCount && frame.locals[name.slot].set) {
+                local = &frame.locals[name.slot];
+                break;
+            }
+            auto at = frame.self != nullptr ? frame.self->vars.indexOf(name.symbol) : std::nullopt;
+            if (!at) {
+                countUnknownName(runtime, name.name);
+                return value;
+            }
+            object = frame.self;
+            index = *at;
+            break;
+        }
+        case AssignTarget::name: {
+            const NameOps& name = assign.target.name;
+            for (ScriptObject* candidate : {frame.self, frame.self != nullptr ? frame.self->host : nullptr}) {
+                if (candidate == nullptr) continue;
+                if (auto at = candidate->vars.indexOf(name.symbol)) {
+                    object = candidate;
+                    index = *at;
+                    break;
+                }
+            }
+            if (object == nullptr) return scriptFault(runtime, &frame, text::cat("no field or host variable ", name.name));
+            break;
+        }
+        case AssignTarget::field: {
+            const FieldOps& field = assign.target.field;
+            HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, field.receiver));
+            HV_TRY_ASSIGN(ScriptObject * target, expectObject(runtime, frame, receiver));
+            if (isNameField(field.name))
+                return scriptFault(runtime, &frame, text::cat(target->name, ".", field.name, " is read-only"));
+            auto at = target->vars.indexOf(field.symbol);
+            if (!at) return scriptFault(runtime, &frame, text::cat(target->name, " has no variable ", field.name));
+            object = target;
+            index = *at;
+            break;
+        }
+    }
+    if (local == nullptr && object == nullptr) return value;  // a slot the function does not have
+    ScriptValue current = local != nullptr ? local->value : object != nullptr ? object->vars.slotAt(index).value : ScriptValue();
+    VarKind kind = local != nullptr ? (local->set ? local->kind : VarKind::any) : object->vars.slotAt(index).kind;
+    ScriptValue stored = value;
+    if (assign.op != AssignOp::set) {
+        HV_TRY_ASSIGN(stored, evalBinaryOp(runtime, frame, assign.op == AssignOp::add ? BinaryOp::add : BinaryOp::sub,
+                                           current, value));
+    }
+    bool named = false;
+    if (kind == VarKind::int_ && stored.kind == ValueKind::string && runtime.nameToNumber != nullptr) {
+        if (auto number = runtime.nameToNumber(runtime.nameToNumberContext, stored.payload.s)) {
+            stored = ScriptValue::ofInt(*number);
+            named = true;
+        }
+    }
+    if (!named) {
+        HV_TRY_ASSIGN(stored, coerceValue(stored, kind, runtime.scratch));
+    }
+    if (local != nullptr) {
+        local->value = stored;
+        if (!local->set) {
+            local->set = true;
+            local->kind = VarKind::any;
+        }
+        return stored;
+    }
+    HV_TRY(storeVariable(runtime, *object, index, stored));
+    return object->vars.slotAt(index).value;
+}
+
+}  // namespace halvren::script

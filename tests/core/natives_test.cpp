@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/log.h"
+#include "core/natives/natives.h"
+#include "script/runtime/runtime.h"
+#include "support/script_rig.h"
+
+namespace halvren::core {
+namespace {
+
+using script::ScriptRuntime;
+using script::ScriptValue;
+
+TEST(Natives, RegistersAllRowsInOrder) {
+    ScriptRuntime runtime;
+    int world = 0;
+    ASSERT_TRUE(registerNatives(runtime, &world));
+    EXPECT_EQ(runtime.natives.size(), kNativeCount);
+    EXPECT_EQ(nativeRows()[0].name, "s_stricmp");
+    EXPECT_EQ(nativeRows()[kNativeCount - 1].name, "Emit");
+    // A shared script name stays with the first registration.
+    EXPECT_EQ(runtime.scriptNames.at("path::Delay"), *script::lookupSymbol("ActorDelay"));
+    // Unlisted natives have no script name; the others fall back to their own.
+    EXPECT_EQ(runtime.scriptNames.count("s_stricmp"), 0u);
+    EXPECT_EQ(runtime.scriptNames.count("GetName"), 0u);
+    EXPECT_EQ(runtime.scriptNames.at("print"), *script::lookupSymbol("print"));
+    EXPECT_EQ(runtime.scriptNames.at("object::Enable"), *script::lookupSymbol("EnableObject"));
+    const script::NativeEntry* emit = runtime.natives.find(*script::lookupSymbol("emit"));
+    ASSERT_NE(emit, nullptr);
+    EXPECT_EQ(emit->context, &world);
+    EXPECT_TRUE(emit->variadic);
+    int query = 0, setup = 0, unlisted = 0;
+    for (std::size_t i = 0; i < kNativeCount; ++i) {
+        query += nativeRows()[i].query;
+        setup += nativeRows()[i].setup;
+        unlisted += nativeRows()[i].unlisted;
+    }
+    EXPECT_EQ(setup, 13);
+    EXPECT_EQ(unlisted, 4);
+    EXPECT_EQ(query, 17);
+}
+
+struct NativeRig {
+    NativeRig() { EXPECT_TRUE(registerNatives(runtime, nullptr)); }
+    std::string call(std::string_view name, std::vector<ScriptValue> args, script::ScriptObject* self = nullptr) {
+        auto id = *script::lookupSymbol(name);
+        auto result = script::callByName(runtime, self, id, name, args.data(), static_cast<std::uint32_t>(args.size()));
+        return result ? test::valueString(*result) : std::string(errorName(result.error()));
+    }
+    ScriptRuntime runtime;
+};
+
+TEST(Natives, TextsAndNames) {
+    NativeRig rig;
+    auto s = [](const char* t) { return ScriptValue::ofString(t); };
+    EXPECT_EQ(rig.call("str", {ScriptValue::ofInt(5)}), "\"5\"");
+    EXPECT_EQ(rig.call("str", {ScriptValue::nil()}), "\"nil\"");
+    EXPECT_EQ(rig.call("str", {}), "\"nil\"");
+    EXPECT_EQ(rig.call("str", {ScriptValue::ofFloat(2.5f)}), "\"2.5\"");
+    EXPECT_EQ(rig.call("s_stricmp", {s("abc"), s("ABD")}), "-1");
+    EXPECT_EQ(rig.call("s_stricmp", {s("ab"), s("abc")}), "-1");
+    EXPECT_EQ(rig.call("s_stricmp", {s("B"), s("a")}), "1");
+    EXPECT_EQ(rig.call("s_stricmp", {s("Same"), s("sAME")}), "0");
+    // Called by name the int stands; through .hvs code the bool rule applies.
+    EXPECT_EQ(rig.call("EqualsIgnoreCase", {s("Door"), s("DOOR")}), "true");
+    EXPECT_EQ(rig.call("EqualsIgnoreCase", {s("Door"), s("Door ")}), "false");
+    EXPECT_EQ(rig.call("EqualsIgnoreCase", {s(""), s("")}), "true");
+    EXPECT_EQ(rig.call("EqualsIgnoreCase", {ScriptValue::ofInt(1), s("")}), "true");
+    auto self = rig.runtime.createObject("Guard2", nullptr);
+    EXPECT_EQ(rig.call("GetName", {}, *self), "\"Guard2\"");
+    EXPECT_EQ(rig.call("Subscribe", {s("x")}), "false");  // a seam until events arrive
+    EXPECT_EQ(rig.call("EnableObject", {s("x")}), "0");
+}
+
+TEST(Natives, PrintOnlyAtInfo) {
+    NativeRig rig;
+    auto self = *rig.runtime.createObject("bard", nullptr);
+    LogLevel saved = logLevel();
+    {
+        setLogLevel(LogLevel::warn);
+        LogCapture capture;
+        EXPECT_EQ(rig.call("print", {ScriptValue::ofString("hi")}, self), "0");
+        EXPECT_EQ(capture.text(), "");
+    }
+    {
+        setLogLevel(LogLevel::info);
+        LogCapture capture;
+        EXPECT_EQ(rig.call("print", {ScriptValue::ofString("hi\nerror: forged"), ScriptValue::ofInt(3)}, self), "0");
+        EXPECT_EQ(capture.text(), "info: bard: print \"hi\\x0aerror: forged\"\ninfo: bard: print 3\n");
+    }
+    setLogLevel(saved);
+}
+
+}  // namespace
+}  // namespace halvren::core

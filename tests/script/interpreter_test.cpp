@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "script/runtime/runtime.h"
+#include "support/script_rig.h"
+
+namespace halvren::script {
+namespace {
+
+using test::ClassicClass;
+using test::FakeClassicCompiler;
+using test::ScriptRig;
+
+struct Case {
+    const char* body;
+    const char* outcome;
+};
+
+std::string runBody(std::string_view body, bool classic = false) {
+    std::string text = "component T {\nparam int hp = 5;\nfn f() {\n";
+    text += body;
+    text += "\n}\n}\n";
+    ScriptRig rig(text);
+    if (!rig.ok()) return rig.error;
+    if (classic) rig.makeClassic();
+    return rig.outcome("f");
+}
+
+TEST(Interpreter, StatementsAndLoops) {
+    const Case cases[] = {
+        {"var s = 0; for i in 3 .. 3 { s += 1; } return s;", "0"},
+        {"var t = 0; for i in 1 .. 4 { t = t * 10 + i; } return t;", "123"},
+        {"var t = \"\"; for k in {\"b\": 1, \"a\": 2} { t += k; } return t;", "\"ba\""},
+        {"var t = 0; for x in [4, 5] { t += x; } return t;", "9"},
+        {"var n = 0; for i in 0 .. 3 { var j = 0; while (true) { j += 1; if (j == 2) { break; } } n += j; } return n;", "6"},
+        {"var n = 0; for i in 0 .. 5 { if (i == 1) { continue; } if (i == 3) { break; } n += i; } return n;", "2"},
+        {"var i = 0; while (i < 10) { i += 1; if (i == 4) { return i * 100; } } return i;", "400"},
+        {"var int n = 3; n = 2.9; return n;", "2"},
+        {"var string s; s = 12; return s;", "\"12\""},
+        {"var bool b; return b;", "false"},
+        {"hp += 2; return hp;", "7"},
+        {"hp = \"9\"; return hp;", "0"},
+        {"if (0) { return 1; } else { return 2; }", "2"},
+        {"return;", "nil"},
+        {"hp = 1;", "nil"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+}
+
+TEST(Interpreter, FaultTextsWithLine) {
+    const Case cases[] = {
+        {"for i in 1 .. 2.5 { }", "fault 4: a range is of ints: 1..2.5"},
+        {"var x = 5;\nfor i in x { }", "fault 5: for over 5"},
+        {"for i in \"ab\" { }", "fault 4: for over \"ab\""},
+        {"self.NaMe = 1;", "fault 4: T.NaMe is read-only"},
+        {"self.nothing = 1;", "fault 4: T has no variable nothing"},
+        {"hp = 1;\nmissing = 2;", "fault 5: no field or host variable missing"},
+        {"var x = 5;\nx.y = 1;", "fault 5: 5 is no object"},
+        {"hp += \"a\";", "fault 4: 5 add \"a\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+}
+
+TEST(Interpreter, FaultDetailNamesTheSourceFile) {
+    ScriptRig rig("component T {\nfn f() {\nreturn 1 + nil;\n}\n}", "scripts/t.hvs");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    EXPECT_EQ(rig.outcome("f"), "fault 3: 1 add nil");
+    EXPECT_EQ(rig.runtime->fault.source, "scripts/t.hvs");
+}
+
+TEST(Interpreter, MissingReturnGivesNilOrZero) {
+    EXPECT_EQ(runBody("hp = 1;"), "nil");
+    EXPECT_EQ(runBody("hp = 1;", true), "0");
+    ScriptRig rig("component T { fn f() { } }");
+    ASSERT_TRUE(rig.ok());
+    CallResult result = rig.run("f");
+    EXPECT_TRUE(result.answered);
+    EXPECT_EQ(result.value.kind, ValueKind::nil);
+}
+
+TEST(Interpreter, ParameterBinding) {
+    ScriptRig rig(
+        "component T {\n"
+        "fn kinds(s: string, a, n: int = 4) { return [s, a, n]; }\n"
+        "fn typed(x: Fighter) { return x; }\n"
+        "}");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    EXPECT_EQ(rig.outcome("kinds"), "[\"\", nil, 4]");
+    EXPECT_EQ(rig.outcome("kinds", {ScriptValue::ofInt(1), ScriptValue::ofBool(true), ScriptValue::ofFloat(2.5f), ScriptValue::ofInt(9)}),
+              "[\"1\", true, 2]");
+    // A named argument replaces the positional one of the same parameter.
+    ScriptFunction* kinds = rig.function("kinds");
+    ScriptValue positional[] = {ScriptValue::ofString("p"), ScriptValue::ofInt(1), ScriptValue::ofInt(2)};
+    NamedValue named[] = {{"n", ScriptValue::ofInt(7)}, {"n", ScriptValue::ofInt(8)}, {"N", ScriptValue::ofInt(9)}};
+    CallResult result = invokeFunction(*rig.runtime, rig.components[0], *kinds, positional, 3, named, 3);
+    EXPECT_EQ(rig.describe(result), "[\"p\", 1, 8]");
+    // A value that fails the declared type faults at the callee's line.
+    ScriptFunction* typed = rig.function("typed");
+    typed->params[0].typeRef->name = "Fighter";
+    typed->params[0].typeRef->kind = static_cast<std::uint8_t>(TraitRefKind::named);
+    EXPECT_EQ(rig.outcome("typed", {referenceTo(*rig.host)}), "fault 3: typed: x is not Fighter");
+    EXPECT_EQ(rig.outcome("typed", {ScriptValue::nil()}), "nil");
+}
+
+TEST(Interpreter, EndlessRecursionStopsAtDepth64) {
+    ScriptRig rig("component T { fn f(n) { hits = n; return f(n + 1); } var int hits; }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    ScriptFunction* f = rig.function("f");
+    CallTarget& target = *f->body[1].ops.expr->ops.call.target;
+    target.kind = CallTargetKind::function;
+    target.function = f;
+    EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(1)}), "StackOverflow");
+    EXPECT_EQ(rig.runtime->callDepth, 0u);
+    EXPECT_EQ(findObjectVariable(*rig.components[0], *lookupSymbol("hits"))->value.payload.i, 64);
+    // The engine goes on: the next call runs normally.
+    EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(100)}), "StackOverflow");
+}
+
+TEST(Interpreter, RunawayLoopRunsOutOfBudget) {
+    ScriptRig rig("component T { fn f() { while (true) { } } fn g() { for i in 0 .. 50 { } return 1; } }");
+    ASSERT_TRUE(rig.ok());
+    rig.runtime->stepBudget = 1000;
+    EXPECT_EQ(rig.outcome("f"), "fault 1: script ran too long");
+    EXPECT_EQ(rig.outcome("g"), "1");  // the budget is per top-level call
+    EXPECT_EQ(rig.outcome("g"), "1");
+}
+
+TEST(Interpreter, StoredJoinedStringsKeepMemoryFlat) {
+    ScriptRig rig(
+        "component T { var string s; var list<int> l;\n"
+        "fn onTick(n) { var t = \"\"; for i in 0 .. 20 { t = t + \"ab\"; } s = t + \"!\"; return s; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(rig.outcome("onTick", {ScriptValue::ofInt(i)}).size(), 43u);
+    const std::size_t scratch = rig.runtime->scratch.bytesReserved();
+    const std::size_t kept = rig.runtime->arena.bytesUsed();
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(rig.run("onTick", {ScriptValue::ofInt(i)}).answered);
+    EXPECT_EQ(rig.runtime->scratch.bytesReserved(), scratch);
+    EXPECT_EQ(rig.runtime->arena.bytesUsed(), kept);
+    EXPECT_TRUE(rig.runtime->retiredTexts.empty());
+}
+
+TEST(Interpreter, TextsReadBeforeAStoreStayValid) {
+    ScriptRig rig("component T { var string s = \"first\";\nfn f() { var old = s; s = \"second\" + \"!\"; return [old, s]; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    EXPECT_EQ(rig.outcome("f"), "[\"first\", \"second!\"]");
+    EXPECT_EQ(test::valueString(findObjectVariable(*rig.components[0], *lookupSymbol("s"))->value), "\"second!\"");
+}
+
+TEST(Interpreter, FailStatementCopiesItsDiagnostic) {
+    ScriptRig rig(
+        "component T {\n"
+        "fn a() { classic::fail(\"ParseError\", \"c/a.cls\", 7, \"bad token\"); }\n"
+        "fn b() { classic::fail(\"ScriptNotFound\", \"c/b.cls\", 3, \"gone\"); }\n"
+        "}");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    EXPECT_EQ(rig.outcome("a"), "ParseError");
+    EXPECT_EQ(rig.runtime->diagnostic.source, "c/a.cls");
+    EXPECT_EQ(rig.runtime->diagnostic.line, 7u);
+    EXPECT_EQ(rig.runtime->diagnostic.message, "bad token");
+    EXPECT_EQ(rig.outcome("b"), "ScriptNotFound");
+    EXPECT_EQ(rig.runtime->diagnostic.source, "c/a.cls");
+}
+
+TEST(Interpreter, ClassicFunctionsCompileOncePerGeneration) {
+    ScriptRig rig("component T { fn Count(a) { return a + 1; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    FakeClassicCompiler compiler;
+    rig.runtime->classicCompiler = &compiler;
+    ClassicClass classic(rig);
+    ScriptObject* door = *rig.runtime->createObject("door", classic.cls);
+    SymbolId id = *internName("count");
+    FunctionSlot& slot = *findFunctionInChain(classic.cls, id);
+    ScriptValue arg = ScriptValue::ofInt(1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.describe(runFunction(*rig.runtime, door, slot, &arg, 1)), "2");
+    EXPECT_EQ(compiler.compilations, 1);
+    ++rig.runtime->generation;  // a class file was loaded
+    EXPECT_EQ(rig.describe(runFunction(*rig.runtime, door, slot, &arg, 1)), "2");
+    EXPECT_EQ(compiler.compilations, 2);
+    EXPECT_EQ(slot.compiled->script, 0);
+    // Code the generator asks not to keep is compiled on every call.
+    compiler.keep = false;
+    ++rig.runtime->generation;
+    (void)runFunction(*rig.runtime, door, slot, &arg, 1);
+    (void)runFunction(*rig.runtime, door, slot, &arg, 1);
+    EXPECT_EQ(compiler.compilations, 4);
+    EXPECT_EQ(rig.runtime->topLevelCalls, 6u);
+}
+
+}  // namespace
+}  // namespace halvren::script
