@@ -89,6 +89,14 @@ TEST(SoundDecode, BrokenDataIsANamedError) {
     std::string wav6 = readBytes(dir.file("six.wav"));
     ASSERT_TRUE(testing::encodeTone(dir.file("ok.wav"), ToneSpec{}));
     std::string header = readBytes(dir.file("ok.wav")).substr(0, 20);
+    // A PCM header whose data chunk claims nearly 4 GiB over 100 bytes: it
+    // fails without allocating for the claim.
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    };
+    std::string hugeClaim = "RIFF" + le32(0xFFFFFFF0u) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) +
+                            le32(22050) + le32(44100) + std::string("\x02\x00\x10\x00", 4) + "data" +
+                            le32(0xFFFFFF00u) + std::string(100, '\x10');
 
     struct Case {
         const char* name;
@@ -102,6 +110,7 @@ TEST(SoundDecode, BrokenDataIsANamedError) {
         {"cut WAV header", header, Error::BadAudio},
         {"text, not MP3", std::string(400, 'x'), Error::BadAudio},
         {"six channels", wav6, Error::UnsupportedChannels},
+        {"data claims 4 GiB", hugeClaim, Error::BadAudio},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

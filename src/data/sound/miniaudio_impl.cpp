@@ -35,6 +35,7 @@
 
 #include <miniaudio.h>
 
+
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #elif defined(__GNUC__)
@@ -43,17 +44,40 @@
 
 #include "data/sound/pcm_decoders.h"
 
+#include <cstdint>
+
 namespace halvren::data {
 
 DecodedPcm decodeWavS16(const void* data, std::size_t size) {
     DecodedPcm out;
-    unsigned int channels = 0;
-    unsigned int sampleRate = 0;
-    ma_uint64 frames = 0;
-    out.frames = ma_dr_wav_open_memory_and_read_pcm_frames_s16(data, size, &channels, &sampleRate, &frames, nullptr);
+    ma_dr_wav wav;
+    if (!ma_dr_wav_init_memory(&wav, data, size, nullptr)) return out;
+    // A header that claims more frames than its bytes can decode to (ADPCM,
+    // the densest form, gives 4 samples a byte) fails before anything is
+    // allocated for the claim; a short read fails as well.
+    const ma_uint64 channels = wav.channels;
+    const ma_uint64 byteBound = channels == 0 ? 0 : (ma_uint64{size} * 4 + channels - 1) / channels + 64;
+    const ma_uint64 frames = wav.totalPCMFrameCount;
+    if (channels == 0 || frames > byteBound || frames > SIZE_MAX / (channels * sizeof(std::int16_t))) {
+        ma_dr_wav_uninit(&wav);
+        return out;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(frames * channels * sizeof(std::int16_t));
+    auto* samples = static_cast<std::int16_t*>(MA_DR_WAV_MALLOC(bytes == 0 ? 1 : bytes));
+    if (samples == nullptr) {
+        ma_dr_wav_uninit(&wav);
+        return out;
+    }
+    if (ma_dr_wav_read_pcm_frames_s16(&wav, frames, samples) != frames) {
+        MA_DR_WAV_FREE(samples);
+        ma_dr_wav_uninit(&wav);
+        return out;
+    }
+    out.frames = samples;
     out.frameCount = frames;
-    out.channels = channels;
-    out.sampleRate = sampleRate;
+    out.channels = wav.channels;
+    out.sampleRate = wav.sampleRate;
+    ma_dr_wav_uninit(&wav);
     return out;
 }
 
