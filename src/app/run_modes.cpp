@@ -15,7 +15,6 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "app/frame.h"
-#include "ui/frame_png.h"
 #include "world/save_game.h"
 #include "world/world_tick.h"
 
