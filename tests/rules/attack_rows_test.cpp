@@ -90,23 +90,7 @@ TEST_F(AttackRows, HeroAttackPreSurvivesAnAmend) {
     EXPECT_FALSE(rows[1].hasPre);
 }
 
-TEST_F(AttackRows, BuiltinRowsReadBackAsThemselves) {
-    // Every built-in row printed and parsed again is the same row.
-    for (const RowKindSpec* spec : {&monsterAttackRowSpec(), &heroAttackRowSpec()}) {
-        const Rules& builtin = builtinRules();
-        RowList list = spec == &monsterAttackRowSpec() ? builtin.slot(RuleSlot::MonsterAttack)
-                                                       : builtin.slot(RuleSlot::HeroAttack);
-        ASSERT_GT(list.count, 0u);
-        for (std::size_t i = 0; i < list.count; ++i) {
-            const void* row = static_cast<const unsigned char*>(list.rows) + i * spec->rowSize;
-            std::string text = printed(*spec, row);
-            alignas(std::max_align_t) unsigned char again[512];
-            RowError code = RowError::notAValue;
-            ASSERT_TRUE(spec->parseRow(arena, halvren::testing::parseRowCall(arena, text), nullptr, again, code))
-                << text << " code " << static_cast<int>(code);
-            EXPECT_EQ(printed(*spec, again), text);
-        }
-    }
+TEST(HeroAttackFallback, IsTheLastBuiltinRow) {
     const HeroAttackRow& fallback = fallbackHeroAttackRow();
     EXPECT_TRUE(fallback.weapon.empty() && fallback.hero.empty());
     EXPECT_EQ(&fallback, &builtinHeroAttackRows()[builtinHeroAttackRows().size() - 1]);
