@@ -265,6 +265,7 @@ void pathField(LauncherState& state, std::string_view id, PathFieldDisplay& disp
     }
     if (display.shortened && pointerOver(state, fieldId)) {
         ElementDeclaration tip;
+        tip.id = layout::idOf("tooltip");
         tip.layout.padding = {10, 10, 6, 6};
         tip.floating.attachTo = layout::AttachTo::parent;
         tip.floating.element = layout::AttachPoint::leftTop;
