@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "rules/rows/extra_kinds.h"
 #include "rules/rows/value_row.h"
 
 namespace halvren::rules {
@@ -117,7 +118,7 @@ void ExtraRulesBuilder::clear() {
 std::string_view ruleKindName(RuleSlot slot) { return kRuleKindNames[static_cast<std::size_t>(slot)]; }
 std::string_view extraKindName(ExtraSlot slot) { return kExtraKindNames[static_cast<std::size_t>(slot)]; }
 const RowKindSpec* ruleKindSpec(RuleSlot slot) { return ruleSpecAt(static_cast<std::size_t>(slot)); }
-const RowKindSpec* extraKindSpec(ExtraSlot) { return nullptr; }
+const RowKindSpec* extraKindSpec(ExtraSlot slot) { return extraKindSpecAt(slot); }
 
 bool isRuleRowKind(std::string_view kind) { return findKind(kRuleKindNames, kind) < ruleSlotCount; }
 
