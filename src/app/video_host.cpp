@@ -4,6 +4,8 @@
 #include "base/fs.h"
 #include "data/archive/asset_roots.h"
 #include "rules/project.h"
+#include "rules/rows/extra_store.h"
+#include "rules/rows/music_rows.h"
 
 namespace halvren::app {
 
@@ -31,8 +33,22 @@ std::optional<data::VideoFile> findProjectVideoFile(const std::string& startPath
     return std::nullopt;
 }
 
+const std::vector<data::VideoRow>* activeVideoRows() {
+    static std::vector<data::VideoRow> rows;
+    static std::uint64_t builtFor = ~std::uint64_t{0};
+    const std::uint64_t now = (std::uint64_t{rules::rulesGeneration()} << 1) | (rules::extraStoreCurrent() ? 1 : 0);
+    if (now != builtFor) {
+        rows.clear();
+        for (const rules::ExeVideoRow& row : rules::extraRows<rules::ExeVideoRow>())
+            rows.push_back({std::string(row.name), row.x, row.y, row.doubled, row.caption});
+        builtFor = now;
+    }
+    return &rows;
+}
+
 data::VideoHost videoHostOf(App& app) {
     data::VideoHost host;
+    host.rows = activeVideoRows();
     host.renderer = app.renderer;
     host.gamePath = app.startPath;
     host.mixer = &app.audio.mixer;

@@ -4,12 +4,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/video/video_queue.h"
 
 namespace halvren::app {
 
 struct App;
+
+// The ExeVideo rows the engine reads now, as the video queue takes them;
+// rebuilt when the rules or the extra store's standing change.
+const std::vector<data::VideoRow>* activeVideoRows();
 
 // What the video routines borrow of the App: its renderer, game path, mixer
 // and sound flag, and the level hooks.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "rules/rows/extra_store.h"
 
 namespace halvren::render {
 
@@ -135,6 +136,11 @@ Status drawSharp(SDL_Renderer* renderer, FrameTarget& frame) {
 
 }  // namespace
 
+PixelSize rulesViewSize() {
+    const rules::CanvasRow& canvas = *rules::currentExtraRow<rules::CanvasRow>();
+    return {canvas.width, canvas.height};
+}
+
 Margins viewMargins(std::uint32_t viewWidth, std::uint32_t viewHeight) {
     std::uint32_t w = viewWidth <= 640 ? 640 : (viewWidth & ~1u);
     std::uint32_t h = viewHeight <= 480 ? 480 : (viewHeight & ~1u);
@@ -227,8 +233,8 @@ void applyPresentation(SDL_Renderer* renderer, const FrameTarget& frame, Scaling
 void beginFrame(SDL_Renderer* renderer, FrameTarget& frame, const FrameSettings& settings, SceneSize scene) {
     Margins margins;
     if (scene.viewLoaded) {
-        // The rules' view size is the built-in 640 × 480 until rules are loaded.
-        const std::uint32_t viewWidth = 640, viewHeight = 480;
+        const PixelSize view = rulesViewSize();
+        const auto viewWidth = static_cast<std::uint32_t>(view.w), viewHeight = static_cast<std::uint32_t>(view.h);
         margins = viewMargins(viewWidth, viewHeight);
         if (settings.scaling == ScalingMode::adaptive) {
             if (std::optional<PixelSize> output = outputSize(renderer); output && output->h != 0) {

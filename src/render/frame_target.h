@@ -52,6 +52,10 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
+// The logical frame the rules draw in: the current Canvas row (640 × 480
+// for Vardun's own data).
+PixelSize rulesViewSize();
+
 // Margins of a game view of the rules' view size (640 and 480 at least, odd
 // sizes rounded down).
 Margins viewMargins(std::uint32_t viewWidth, std::uint32_t viewHeight);

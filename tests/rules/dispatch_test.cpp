@@ -280,6 +280,44 @@ TEST(Dispatch, IndexedAmendMatchesThePlainRuleForGameKinds) {
     for (const Kind& kind : kinds) compareWithPlainRule(*ruleKindSpec(kind.slot), kind.make);
 }
 
+TEST(Dispatch, ExtraKindsAmendAsThePlainRule) {
+    auto spec = [](ExtraSlot slot) -> const RowKindSpec& { return *extraKindSpec(slot); };
+    compareWithPlainRule(spec(ExtraSlot::AiScoring), [](std::mt19937& rng) {
+        return randomRow(rng, "AiScoring",
+                         {{"eval = \"a\"", "eval = \"A\"", "eval = \"b\"", "eval = a"},
+                          {"occupant = foes", "occupant = Foes"},
+                          {"keep = first", "wakeful = 1"}});
+    });
+    compareWithPlainRule(spec(ExtraSlot::Abilities), [](std::mt19937& rng) {
+        return randomRow(rng, "Abilities",
+                         {{"fighter = \"inc\"", "fighter = \"INC\"", "fighter = 5", "fighter_class = \"inc\""},
+                          {"class = 13", "class_name = \"x\""},
+                          {"leaves = 1", "pairs = [[1, \"a\"]]", "pairs_class = [\"p\"]", "guard = G(div = 1)"}});
+    });
+    compareWithPlainRule(spec(ExtraSlot::PanelPlace), [](std::mt19937& rng) {
+        return randomRow(rng, "PanelPlace",
+                         {{"button = give", "button = \"give\"", "button = portrait1", "button = PORTRAIT1",
+                           "button = portrait99"},
+                          {"rect = [1, 2, 3, 4]", "rect = [1]"},
+                          {"hint = \"h\"", "pressed = P(frame = 1, dx = 2)", "shutter = [1, 2]"}});
+    });
+    compareWithPlainRule(spec(ExtraSlot::DistrictMusic), [](std::mt19937& rng) {
+        return randomRow(rng, "DistrictMusic",
+                         {{"prefix = \"p\"", "prefix = \"P\""},
+                          {"level = \"l\""},
+                          {"track = \"t\"", "track = \"u\"", "track = t"}});
+    });
+    compareWithPlainRule(spec(ExtraSlot::Canvas), [](std::mt19937& rng) {
+        return randomRow(rng, "Canvas", {{"width = 800", "width = 0"}, {"height = 600", "height = x"}});
+    });
+    compareWithPlainRule(spec(ExtraSlot::Device), [](std::mt19937& rng) {
+        return randomRow(rng, "Device",
+                         {{"kind = decoy", "kind = \"decoy\"", "kind = blast", "kind = Decoy"},
+                          {"archetype = \"a\""},
+                          {"prefix = \"p\"", "timer = 2"}});
+    });
+}
+
 TEST(Dispatch, FailedRowLeavesTheBuilderAsItWas) {
     script::Arena arena;
     RulesBuilder builder;

@@ -24,18 +24,20 @@ TEST(HvsRules, LoadsDispatchesAndPrints) {
               "  Value(name = rage_pm);\n"
               "  Value(name = \"rage_pm\", value = 2500);\n"
               "}\n"
-              "Canvas(width = 800);\n"
+              "Canvas(width = 0);\n"
               "Value(name = rage_pm);\n");
     dir.write("broken.hvs", "Value(name = ;\n");
     auto run = testing::runProgram(tool(), {dir.file("v.hvs"), dir.file("broken.hvs")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.stdoutText,
+    // The rules' rows, then the extra kinds' current rows (here the built-in ones).
+    EXPECT_EQ(run.stdoutText.substr(0, 72),
               "Value(value = 1500, name = crit_pm)\n"
               "Value(value = 2500, name = rage_pm)\n");
+    EXPECT_TRUE(run.stdoutText.ends_with("\nCanvas(width = 640, height = 480)\n")) << run.stdoutText;
     const std::string v = dir.file("v.hvs");
     // The file's top level comes before its nested modules.
     EXPECT_EQ(run.stderrText, "warning: rules " + v + ":2: Value: unknown name\n" +
-                                  "warning: rules " + v + ":7: Canvas: unknown table\n" +
+                                  "warning: rules " + v + ":7: Canvas: number out of range\n" +
                                   "warning: rules " + v + ":8: Value: a field without a default is missing\n" +
                                   "warning: rules " + v + ":4: Value: a field without a default is missing\n" +
                                   "warning: rules " + dir.file("broken.hvs") + ":1: expected a value\n");
@@ -52,7 +54,7 @@ TEST(HvsRules, LoadsDispatchesAndPrints) {
     EXPECT_EQ(printed.stdoutText,
               "Value(name = crit_pm, value = 1500)\n"
               "Value(name = CRIT_PM, value = 1)\n"
-              "Canvas(width = 800)\n"
+              "Canvas(width = 0)\n"
               "Value(name = rage_pm)\n"
               "Value(name = rage_pm)\n"
               "Value(name = \"rage_pm\", value = 2500)\n");
@@ -80,6 +82,12 @@ TEST(HvsRules, BuiltinRowsOfEveryKind) {
         {"Glow", 1},           {"SkillIcon", 29},   {"WeaponSound", 15},  {"WeaponClass", 38}, {"WeaponFlags", 9},
         {"Pattern", 71},       {"Medicine", 5},     {"HealBonus", 1},     {"Action", 18},      {"ExpLevel", 20},
         {"IdleChatter", 3},    {"HiddenWeapons", 2}, {"Value", 12},       {"AiProfile", 15},   {"Campaign", 1},
+        // the extra kinds
+        {"Abilities", 16},     {"AiScoring", 11},   {"Canvas", 1},        {"Device", 4},       {"DistrictMusic", 2},
+        {"ExeAnims", 1},       {"ExeMusic", 1},     {"ExeVideo", 7},      {"FighterStrike", 1}, {"GridFloor", 1},
+        {"HoldPoints", 1},     {"MainMenu", 1},     {"MidDialog", 2},     {"PanelPlace", 15},  {"PostChain", 1},
+        {"RepeatTrim", 1},     {"Speaker", 2},      {"StateEffect", 6},   {"Transform", 1},    {"UiAssets", 1},
+        {"UiEffects", 1},      {"UiSounds", 1},     {"Windows", 1},
     };
     EXPECT_EQ(counts, expected);
     const char* spots[] = {

@@ -13,6 +13,7 @@
 #include "rules/rows/hero_rows.h"
 #include "rules/rows/pattern_row.h"
 #include "rules/rows/setting_row.h"
+#include "rules/rows/extra_kinds.h"
 #include "rules/rows/value_row.h"
 #include "rules/rows/weapon_rows.h"
 
@@ -149,7 +150,7 @@ void ExtraRulesBuilder::clear() {
 std::string_view ruleKindName(RuleSlot slot) { return kRuleKindNames[static_cast<std::size_t>(slot)]; }
 std::string_view extraKindName(ExtraSlot slot) { return kExtraKindNames[static_cast<std::size_t>(slot)]; }
 const RowKindSpec* ruleKindSpec(RuleSlot slot) { return ruleSpecAt(static_cast<std::size_t>(slot)); }
-const RowKindSpec* extraKindSpec(ExtraSlot) { return nullptr; }
+const RowKindSpec* extraKindSpec(ExtraSlot slot) { return extraKindSpecAt(slot); }
 
 bool isRuleRowKind(std::string_view kind) { return findKind(kRuleKindNames, kind) < ruleSlotCount; }
 

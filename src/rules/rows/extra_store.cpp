@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "rules/rows/dispatch.h"
+#include "rules/rows/extra_kinds.h"
 
 namespace halvren::rules {
 
@@ -20,17 +21,24 @@ constexpr ExtraKeep kKeep[extraSlotCount] = {
     ExtraKeep::list,          ExtraKeep::currentRow,
 };
 
-constexpr CanvasRow kBuiltinCanvas{};
+std::array<RowList, extraSlotCount> makeBuiltInLists() {
+    std::array<RowList, extraSlotCount> lists{};
+    for (std::size_t i = 0; i < extraSlotCount; ++i) lists[i] = extraKindBuiltInList(static_cast<ExtraSlot>(i));
+    return lists;
+}
 
-// The kinds' built-in rows arrive with their parsers; until then a list is
-// empty and a current row is missing, except the canvas.
-const std::array<RowList, extraSlotCount> kBuiltInLists{};
+const std::array<RowList, extraSlotCount>& builtInLists() {
+    static const std::array<RowList, extraSlotCount> lists = makeBuiltInLists();
+    return lists;
+}
 
 ExtraRecord makeBuiltIns() {
     ExtraRecord record;
-    for (std::size_t i = 0; i < extraSlotCount; ++i)
-        if (kKeep[i] == ExtraKeep::installedList) record.lists[i] = kBuiltInLists[i];
-    record.rows[static_cast<std::size_t>(ExtraSlot::Canvas)] = &kBuiltinCanvas;
+    for (std::size_t i = 0; i < extraSlotCount; ++i) {
+        const auto slot = static_cast<ExtraSlot>(i);
+        if (kKeep[i] == ExtraKeep::installedList) record.lists[i] = builtInLists()[i];
+        record.rows[i] = extraKindBuiltInRow(slot);
+    }
     return record;
 }
 
@@ -62,7 +70,7 @@ bool fallBack() {
 
 ExtraKeep extraKeep(ExtraSlot slot) { return kKeep[static_cast<std::size_t>(slot)]; }
 
-const std::array<RowList, extraSlotCount>& extraBuiltInLists() { return kBuiltInLists; }
+const std::array<RowList, extraSlotCount>& extraBuiltInLists() { return builtInLists(); }
 
 const ExtraBuiltIns& extraBuiltIns() {
     static const ExtraBuiltIns builtIns = makeBuiltIns();
@@ -104,7 +112,7 @@ RowList extraRowList(ExtraSlot slot) {
     const ExtraRowStore& s = store();
     const bool current = extraStoreCurrent() || fallBack();
     switch (kKeep[i]) {
-        case ExtraKeep::list: return current ? s.installedLists[i] : kBuiltInLists[i];
+        case ExtraKeep::list: return current ? s.installedLists[i] : builtInLists()[i];
         case ExtraKeep::installedList: return current ? s.installed.lists[i] : extraBuiltIns().lists[i];
         case ExtraKeep::currentRow: return {};
     }
@@ -129,7 +137,7 @@ const MaterialRow* findMaterialRow(std::string_view name) {
         }
     } else {
         fallBack();
-        list = kBuiltInLists[static_cast<std::size_t>(ExtraSlot::Material)];
+        list = builtInLists()[static_cast<std::size_t>(ExtraSlot::Material)];
     }
     const auto* rows = static_cast<const MaterialRow*>(list.rows);
     for (std::size_t i = list.count; i-- > 0;)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "rules/rows/extra_slots.h"
+#include "rules/rows/material_rows.h"
 #include "rules/rules.h"
 
 namespace halvren::rules {
@@ -21,12 +22,6 @@ struct CanvasRow {
     std::int32_t height = 480;
 };
 
-// A material as far as its lookup by name goes; the renderer's fields
-// arrive with the kind's parser.
-struct MaterialRow {
-    static constexpr ExtraSlot extraSlot = ExtraSlot::Material;
-    std::string_view name;
-};
 
 // The installed-list and current-row kinds: a list, or one row (null when
 // the kind has no row), per slot; slots of other kinds stay empty.

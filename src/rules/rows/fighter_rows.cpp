@@ -75,7 +75,7 @@ void writeResist(std::string& out, const void* member) {
     out += "]";
 }
 
-constexpr CustomFieldReader kResistReader{sizeof(ResistFlags), readResist, writeResist};
+constexpr FieldCodec kResistReader{sizeof(ResistFlags), readResist, writeResist};
 
 // clang-format off
 const FieldSpec kResistFields[] = {

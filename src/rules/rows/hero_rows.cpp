@@ -68,9 +68,9 @@ void writeObjects(std::string& out, const void* member) {
     out += "]";
 }
 
-constexpr CustomFieldReader kObjectsReader{sizeof(ObjectList), readObjects, writeObjects};
+constexpr FieldCodec kObjectsReader{sizeof(ObjectList), readObjects, writeObjects};
 // Printed through the list itself.
-constexpr CustomFieldReader kObjectNamesReader{sizeof(ObjectList), readObjectNames, nullptr};
+constexpr FieldCodec kObjectNamesReader{sizeof(ObjectList), readObjectNames, nullptr};
 
 // `*_class` replaces the names alone, so the arrays can differ in length:
 // the shorter is padded with empty names or 0 so that entry i exists in

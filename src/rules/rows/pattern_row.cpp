@@ -151,8 +151,8 @@ void writeZones(std::string& out, const void* member) {
     out += '"';
 }
 
-constexpr CustomFieldReader kRaysReader{sizeof(script::Span<PatternStep>), readRays, writeRays};
-constexpr CustomFieldReader kZonesReader{sizeof(Zones), readZones, writeZones};
+constexpr FieldCodec kRaysReader{sizeof(script::Span<PatternStep>), readRays, writeRays};
+constexpr FieldCodec kZonesReader{sizeof(Zones), readZones, writeZones};
 
 const FieldSpec kPatternFields[] = {
     {"name", F::exactString, U::defaulted, true, offsetof(PatternRow, name)},

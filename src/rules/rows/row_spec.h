@@ -31,7 +31,15 @@ enum class FieldReader : std::uint8_t {
     word,          // a word of `words`, stored as its number in `width` bytes
     nameOrId,      // NameOrId, the field itself
     nameOrIdClass, // NameOrId, its `_class` companion: a string that sets the name alone
-    custom,        // a kind's own value form, read and written by `custom`
+    custom,        // a form of the kind's own: `codec` reads and prints it
+};
+
+// A field form of one kind: its member's size, its reader, and its printer
+// (null: the field is never printed, another field prints its value).
+struct FieldCodec {
+    std::uint16_t size;
+    Status (*read)(script::Arena& arena, const ExprNode& value, void* member, RowError& code);
+    void (*write)(std::string& out, const void* member);
 };
 
 enum class FieldUse : std::uint8_t {
@@ -39,14 +47,6 @@ enum class FieldUse : std::uint8_t {
     defaulted, // the default row's value
     optional,  // absent unless given; `presentOffset` holds its flag
     note,      // never read from a row; kept from the base, left out when printed
-};
-
-// A value form only one kind has (a word list, a pattern text, ...).
-struct CustomFieldReader {
-    std::uint16_t size;  // bytes of the member
-    Status (*read)(script::Arena& arena, const ExprNode& value, void* member, RowError& code);
-    // Appends the value in source form; null for a field that is never printed.
-    void (*write)(std::string& out, const void* member);
 };
 
 struct FieldSpec {
@@ -58,7 +58,7 @@ struct FieldSpec {
     std::uint16_t presentOffset = 0;
     std::uint8_t width = 4;  // byte width of a word field's member: 1 or 4
     const RowWordTable* words = nullptr;
-    const CustomFieldReader* custom = nullptr;
+    const FieldCodec* codec = nullptr;
 };
 
 struct RowKindSpec;

@@ -46,7 +46,7 @@ void writeEffects(std::string& out, const void* member) {
     out += "]";
 }
 
-constexpr CustomFieldReader kEffectsReader{sizeof(script::Span<std::uint8_t>), readEffects, writeEffects};
+constexpr FieldCodec kEffectsReader{sizeof(script::Span<std::uint8_t>), readEffects, writeEffects};
 
 // clang-format off
 const FieldSpec kClassFields[] = {

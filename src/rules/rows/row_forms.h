@@ -1,0 +1,47 @@
+#pragma once
+
+// Pieces the extra kinds share: record literals read field by field, the
+// typed face of the spec driver, and small printers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "rules/rows/row_call.h"
+#include "rules/rows/row_spec.h"
+
+namespace halvren::rules {
+
+// The named arguments of a record literal Tag(field = value, ...): not a
+// call is code 17, a positional argument code 0; with `needFields` a record
+// without named arguments is code 2.
+Result<const script::Span<script::NamedArg>*> readRecordArgs(const ExprNode& node, bool needFields, RowError& code);
+
+// A word or a string literal's text (15 otherwise).
+Result<std::string_view> readWordText(const ExprNode& node, RowError& code);
+
+// A float as source, "0.0" for what has no literal.
+void writeRowFloat(std::string& out, float value);
+
+// A row of a kind parsed by its spec.
+template <class Row>
+Result<Row> parseRowAs(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, const Row* base,
+                       RowError& code) {
+    Row row;
+    HV_TRY(spec.parseRow(arena, call, base, &row, code));
+    return row;
+}
+
+// A codec from a reader of the member's type and its printer.
+template <class T, Result<T> (*Read)(script::Arena&, const ExprNode&, RowError&), void (*Write)(std::string&, const T&)>
+constexpr FieldCodec fieldCodec() {
+    return {sizeof(T),
+            [](script::Arena& arena, const ExprNode& value, void* member, RowError& code) -> Status {
+                HV_TRY_ASSIGN(*static_cast<T*>(member), Read(arena, value, code));
+                return {};
+            },
+            [](std::string& out, const void* member) { Write(out, *static_cast<const T*>(member)); }};
+}
+
+}  // namespace halvren::rules
