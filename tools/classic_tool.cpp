@@ -31,7 +31,7 @@ Result<std::optional<std::string>> readUnder(void* context, std::string_view pat
     ++folder.reads;
     auto resolved = fs::resolvePathNoCase(folder.root, path);
     if (!resolved) return std::optional<std::string>();
-    HV_TRY_ASSIGN(std::string bytes, fs::readFile(*resolved, kClassFileLimit));
+    HV_TRY_ASSIGN(std::string bytes, fs::readFile(fs::join(folder.root, *resolved), kClassFileLimit));
     return std::optional<std::string>(std::move(bytes));
 }
 
