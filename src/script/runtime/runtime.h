@@ -46,6 +46,17 @@ inline constexpr std::uint32_t kNamedStackSize = 1024;
 struct ClassicParamDecl {
     std::string_view name;
     std::uint8_t typeCode = 5;  // a VarKind byte
+    SymbolId symbol = 0;
+};
+// A variable a classic class or function body declares.
+struct ClassicDeclaration {
+    std::string_view name;
+    std::uint32_t line = 0;
+    SymbolId symbol = 0;
+    bool symbolPresent = false;
+    std::uint32_t start = 0;  // of the type word
+    std::uint32_t end = 0;  // after the ';'
+    std::uint8_t typeCode = 0;  // a VarKind byte, int to object
 };
 struct ClassicFunctionDecl {
     std::string_view name;
@@ -95,6 +106,12 @@ public:
         }
     }
     std::uint32_t size() const { return count_; }
+    // Every key with a slot, in no particular order.
+    template <class F>
+    void forEach(F&& visit) const {
+        for (const Entry& e : entries_)
+            if (e.value != nullptr) visit(e.id, e.value);
+    }
 
 private:
     struct Entry {
@@ -121,7 +138,11 @@ struct ScriptClass {
     const void* nativeHandlers = nullptr;
     std::uint8_t nativeKind = 0;
     IdMap<FunctionSlot> functions;
+    // Classic classes: declared variables, own and inherited, in order.
+    std::vector<ClassicDeclaration> declaredVars;
     std::uint8_t hostGroup = 0;
+    bool groupKnown = false;
+    bool loading = false;
     // Whether this class implements a trait: by declaration, and by name.
     std::unordered_map<const TraitDecl*, bool> implementsDeclaration;
     std::unordered_map<std::string, bool> implementsNamed;
@@ -256,6 +277,8 @@ using NativeMethodHook = Result<ScriptValue> (*)(void* context, ScriptRuntime& r
                                                   std::string_view method, const ScriptValue* args, std::uint32_t count);
 using HostVariableHook = std::optional<ScriptValue> (*)(void* context, ScriptObject& object, std::string_view field);
 using HostKindHook = std::string_view (*)(void* context, const ScriptObject& object);
+// The bytes of a class file by its path as written; none when there is none.
+using ScriptReadHook = Result<std::optional<std::string>> (*)(void* context, std::string_view path);
 
 struct ScriptRuntime {
     ScriptRuntime();
@@ -280,6 +303,8 @@ struct ScriptRuntime {
     void* hostVariableContext = nullptr;
     HostKindHook hostKind = nullptr;
     void* hostKindContext = nullptr;
+    ScriptReadHook readScript = nullptr;
+    void* readScriptContext = nullptr;
     std::unordered_map<const FunctionSlot*, std::unordered_map<const ScriptClass*, std::unique_ptr<InitRecord>>> initRecords;
     std::vector<EventSubscription> subscriptions;
     std::uint32_t callDepth = 0;
@@ -301,6 +326,9 @@ struct ScriptRuntime {
     std::unordered_map<std::string, ScriptObject*> objectsByName;
     std::vector<std::unique_ptr<ScriptObject>> componentObjects;
     std::vector<std::unique_ptr<ScriptClass>> classes;
+    // Classic classes and parsed class files (arena records), by lower-cased path.
+    std::unordered_map<std::string, ScriptClass*> classMap;
+    std::unordered_map<std::string, const void*> classicScripts;
     std::vector<std::unique_ptr<FunctionSlot>> slots;
     std::unordered_map<const ComponentDecl*, ScriptClass*> componentClasses;
     // Filled by the checker before any script runs.

@@ -14,12 +14,32 @@ struct ScriptRuntime;
 
 namespace halvren::world {
 
+// What a class-file object is, by its class path's extension.
+enum class ObjectKind : std::uint8_t {
+    level = 0,
+    anim = 1,
+    active_anim = 2,
+    area = 3,
+    item = 4,
+    actor = 5,  // also fighters, heroes and obstacles
+    weapon = 6,
+    ambient = 7,
+    other = 8,
+};
+
 // The engine record of a world object; its ScriptObject points to it.
 struct WorldObject {
-    std::uint8_t kind = 0;  // 5 for actors, fighters and obstacles
+    ObjectKind kind = ObjectKind::level;
     std::uint8_t hero = 0;
+    std::uint8_t fighter = 0;
+    std::uint8_t obstacle = 0;
+    std::uint8_t drawn = 0;
     std::uint8_t disabled = 0;
+    std::uint8_t fromFile = 0;  // made from a level or class file
 };
+
+// The values of a new object's record, before its kind is set.
+inline WorldObject freshWorldObject() { return WorldObject{}; }
 
 // The world of the current level or battle. Only the fields in use exist so
 // far; the level, its objects and the battle come with their work.
