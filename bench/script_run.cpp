@@ -3,8 +3,8 @@
 // arena kept.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +18,14 @@ using halvren::test::ScriptRig;
 
 constexpr int kLoop = 1'000'000;
 constexpr int kStrings = 4'000;
+
+// Processor time, as Lua's os.clock counts it, so that a loaded machine
+// weighs on both figures alike.
+double cpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 // Lua's ns per operation for a program, or 0 when lua5.4 is not installed.
 double luaReference(const char* program, int n) {
@@ -60,9 +68,9 @@ void run(benchmark::State& state, const char* function, const char* luaName, int
     const std::size_t keptBefore = rig.runtime->arena.bytesUsed();
     double elapsed = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuNanoseconds();
         CallResult result = rig.run(function, {arg});
-        elapsed += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        elapsed += cpuNanoseconds() - start;
         if (result.error) state.SkipWithError(std::string(halvren::errorName(*result.error)).c_str());
         benchmark::DoNotOptimize(result.value);
     }

@@ -369,7 +369,10 @@ bool roleAllows(const ScriptObject& host, const ScriptObject& component) {
 // Runs a method's function on its target with the call's arguments.
 Result<ScriptValue> runMethodOn(ScriptRuntime& runtime, CallFrame& frame, ScriptObject& target, FunctionSlot& slot,
                                 const MethodCall& call) {
-    HV_TRY_ASSIGN(const ScriptFunction* function, compileFunction(runtime, slot));
+    const ScriptFunction* function = slot.declaration == nullptr ? slot.compiled : nullptr;
+    if (function == nullptr) {
+        HV_TRY_ASSIGN(function, compileFunction(runtime, slot));
+    }
     if (call.args.count > kMaxPositionalArgs)
         return scriptFault(runtime, &frame, text::cat(call.name, ": more than ", kMaxPositionalArgs, " arguments"));
     ArgSpace space(runtime, call.args.count);
@@ -385,7 +388,10 @@ Result<ScriptValue> runMethodOn(ScriptRuntime& runtime, CallFrame& frame, Script
 Result<ScriptValue> callMethod(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node) {
     const MethodCall& call = *node->ops.methodCall;
     HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, call.receiver));
-    HV_TRY_ASSIGN(ScriptObject * object, expectObject(runtime, frame, receiver));
+    ScriptObject* object = objectOfValue(receiver);
+    if (receiver.kind != ValueKind::object) {
+        HV_TRY_ASSIGN(object, expectObject(runtime, frame, receiver));
+    }
     if (object == nullptr) return ScriptValue::nil();
     ScriptObject* target = object;
     const bool viaTest = call.receiver->kind == ExprKind::traitTest;

@@ -181,6 +181,19 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
     return valueIsTrait(runtime, value, ref);
 }
 
+// Whether a positional argument binds unchanged: no conversion by the
+// parameter's kind and no declared type to test.
+inline bool takesAsIs(const ScriptParam& param, const ScriptValue& value) {
+    if (param.typeRef != nullptr && param.typeRef->kind != 0) return false;
+    switch (param.kind) {
+        case VarKind::any: return true;
+        case VarKind::int_: return value.kind == ValueKind::int_;
+        case VarKind::bool_: return value.kind == ValueKind::bool_;
+        case VarKind::float_: return value.kind == ValueKind::float_;
+        default: return false;
+    }
+}
+
 struct DepthGuard {
     explicit DepthGuard(ScriptRuntime& r) : runtime(r) { ++runtime.callDepth; }
     ~DepthGuard() { --runtime.callDepth; }
@@ -204,7 +217,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
     }
     {
         DepthGuard depth(runtime);
-        LocalSlot inFrame[kFrameLocals];
+        // Only the function's own locals are made, not all sixteen places.
+        alignas(LocalSlot) unsigned char inFrame[sizeof(LocalSlot) * kFrameLocals];
         std::unique_ptr<LocalSlot[]> onHeap;
         CallFrame frame;
         frame.self = self;
@@ -212,7 +226,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         frame.line = function.line;
         frame.localCount = function.localCount;
         if (function.localCount <= kFrameLocals) {
-            frame.locals = inFrame;
+            frame.locals = reinterpret_cast<LocalSlot*>(inFrame);
+            for (std::uint32_t i = 0; i < function.localCount; ++i) new (frame.locals + i) LocalSlot();
         } else {
             onHeap.reset(new (std::nothrow) LocalSlot[function.localCount]);
             if (!onHeap) {
@@ -226,6 +241,10 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
             for (std::uint32_t i = 0; i < function.params.count; ++i) {
                 const ScriptParam& param = function.params[i];
                 const ScriptValue* given = i < count ? &args[i] : nullptr;
+                if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
+                    if (param.slot < frame.localCount) frame.locals[param.slot] = {*given, param.kind, true};
+                    continue;
+                }
                 for (std::uint32_t k = 0; k < namedCount; ++k)
                     if (named[k].name == param.name) given = &named[k].value;
                 ScriptValue value;
@@ -339,7 +358,10 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
             }
             case StatementKind::assignment: {
                 const AssignOps& assign = statement.ops.assign;
-                HV_TRY_ASSIGN(ScriptValue value, evalExpr(runtime, frame, assign.value));
+                ScriptValue value;
+                if (!evalLeafIntBinary(runtime, frame, assign.value, value)) {
+                    HV_TRY_ASSIGN(value, evalExpr(runtime, frame, assign.value));
+                }
                 if (assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
                     assign.target.local.slot < frame.localCount) {
                     LocalSlot& local = frame.locals[assign.target.local.slot];
@@ -352,8 +374,12 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 break;
             }
             case StatementKind::ifStatement: {
-                HV_TRY_ASSIGN(ScriptValue condition, evalExpr(runtime, frame, statement.ops.ifStmt.condition));
-                StatementList branch = truthOfValue(condition) ? statement.ops.ifStmt.thenBody : statement.ops.ifStmt.elseBody;
+                ScriptValue condition;
+                if (!evalLeafIntBinary(runtime, frame, statement.ops.ifStmt.condition, condition)) {
+                    HV_TRY_ASSIGN(condition, evalExpr(runtime, frame, statement.ops.ifStmt.condition));
+                }
+                const bool truth = condition.kind == ValueKind::bool_ ? condition.payload.b : truthOfValue(condition);
+                StatementList branch = truth ? statement.ops.ifStmt.thenBody : statement.ops.ifStmt.elseBody;
                 HV_TRY_ASSIGN(BlockExit exit, runBlock(runtime, frame, branch));
                 if (exit != BlockExit::normal) return exit;
                 break;
@@ -467,6 +493,24 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
     ScriptValue current = local != nullptr ? local->value : object != nullptr ? object->vars.slotAt(index).value : ScriptValue();
     VarKind kind = local != nullptr ? (local->set ? local->kind : VarKind::any) : object->vars.slotAt(index).kind;
     ScriptValue stored = value;
+    if (assign.op != AssignOp::set && current.kind == ValueKind::int_ && value.kind == ValueKind::int_ &&
+        (kind == VarKind::int_ || kind == VarKind::any)) {
+        // `+=` and `-=` of ints: wrapping, and nothing to convert.
+        const auto a = static_cast<std::uint32_t>(current.payload.i);
+        const auto b = static_cast<std::uint32_t>(value.payload.i);
+        stored = ScriptValue::ofInt(static_cast<std::int32_t>(assign.op == AssignOp::add ? a + b : a - b));
+        if (local != nullptr) {
+            local->value = stored;
+            if (!local->set) {
+                local->set = true;
+                local->kind = VarKind::any;
+            }
+            return stored;
+        }
+        VarSlot& slot = object->vars.slotAt(index);
+        slot.value = stored;
+        return stored;
+    }
     if (assign.op != AssignOp::set) {
         HV_TRY_ASSIGN(stored, evalBinaryOp(runtime, frame, assign.op == AssignOp::add ? BinaryOp::add : BinaryOp::sub,
                                            current, value));

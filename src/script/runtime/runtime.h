@@ -381,6 +381,9 @@ Status storeVariable(ScriptRuntime& runtime, ScriptObject& object, std::uint32_t
 Error scriptFault(ScriptRuntime& runtime, const CallFrame* frame, std::string_view message);
 
 // Expressions.
+// An int operator between int locals or literals answered without walking
+// the node, exactly as evalExpr would; false where evalExpr must run.
+bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, ScriptValue& out);
 Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node);
 Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, BinaryOp op, const ScriptValue& left,
                                  const ScriptValue& right);
