@@ -44,10 +44,8 @@ public:
                 // A block kept by reset() is used again.
                 index_ = next;
             } else {
-                // Blocks grow geometrically: a big tree costs few system calls.
-                std::size_t blockSize = size + align > nextBlockSize_ ? size + align : nextBlockSize_;
+                std::size_t blockSize = size + align > kBlockSize ? size + align : kBlockSize;
                 void* block = ::operator new(blockSize);
-                if (nextBlockSize_ < kMaxBlockSize) nextBlockSize_ *= 2;
                 blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(next), block);
                 blockSizes_.insert(blockSizes_.begin() + static_cast<std::ptrdiff_t>(next), blockSize);
                 reserved_ += blockSize;
@@ -118,7 +116,6 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
-    static constexpr std::size_t kMaxBlockSize = 4 * 1024 * 1024;
     static constexpr std::size_t kKeepOnReset = 16 * 1024 * 1024;
     std::vector<void*> blocks_;
     std::vector<std::size_t> blockSizes_;
@@ -128,7 +125,6 @@ private:
     std::size_t bytes_ = 0;
     std::size_t reserved_ = 0;
     std::size_t index_ = 0;
-    std::size_t nextBlockSize_ = kBlockSize;
 };
 
 }  // namespace halvren::script
