@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "app/frame.h"
+#include "ui/frame_png.h"
 #include "world/save_game.h"
 #include "world/world_tick.h"
 
@@ -140,11 +141,19 @@ Status runBatch(App& app, const CommandLineOptions& options) {
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 
     if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.viewLoaded) {
+        // Each frame is encoded and written while the next one is drawn.
+        ui::FramePngSeries series;
+        const auto failed = [&series](Status status) {
+            logErrorf("frame ", series.failedPath(), ": ", errorName(status.error()));
+            return status;
+        };
         for (std::uint32_t i = 0; i < options.frames; ++i) {
             HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
-            HV_TRY(savePicture(app, "frame", path));
+            HV_TRY(renderFrame(app, FrameRequest{false, std::nullopt}));
+            if (Status saved = series.save(app.renderer, std::move(path)); !saved) return failed(saved);
             if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
         }
+        if (Status finished = series.finish(); !finished) return failed(finished);
         return {};
     }
     return savePicture(app, "shot", output);

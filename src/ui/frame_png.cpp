@@ -76,11 +76,17 @@ FramePngSeries::~FramePngSeries() { (void)finish(); }
 Status FramePngSeries::save(SDL_Renderer* renderer, std::string path) {
     // The encoder's rows are free again only once the last write is done.
     HV_TRY(finish());
-    HV_TRY(readFrameInto(renderer, encoder_));
+    if (Status read = readFrameInto(renderer, encoder_); !read) {
+        failedPath_ = std::move(path);
+        return read;
+    }
     try {
-        writer_ = std::thread([this, path] { written_ = writeEncoded(encoder_, path); });
+        pendingPath_ = std::move(path);
+        writer_ = std::thread([this] { written_ = writeEncoded(encoder_, pendingPath_); });
     } catch (const std::exception&) {
-        return writeEncoded(encoder_, path);  // no thread: write it here
+        // No thread: write it here.
+        written_ = writeEncoded(encoder_, pendingPath_);
+        return finish();
     }
     return {};
 }
@@ -89,6 +95,7 @@ Status FramePngSeries::finish() {
     if (writer_.joinable()) writer_.join();
     Status result = written_;
     written_ = {};
+    if (!result) failedPath_ = pendingPath_;
     return result;
 }
 

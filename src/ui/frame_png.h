@@ -35,11 +35,16 @@ public:
     Status save(SDL_Renderer* renderer, std::string path);
     // Waits for the write in flight and answers its result.
     Status finish();
+    // The file of the last error save() or finish() answered: an error of the
+    // previous write belongs to that write's file, not to the one being saved.
+    const std::string& failedPath() const { return failedPath_; }
 
 private:
     data::PngEncoder encoder_;
     std::thread writer_;
     Status written_;
+    std::string pendingPath_;
+    std::string failedPath_;
 };
 
 }  // namespace halvren::ui

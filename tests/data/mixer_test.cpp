@@ -232,6 +232,7 @@ TEST(Mixer, MixesBitForBitLikeTheFrameByFrameRule) {
     };
     for (const Setup& setup : {Setup{"looping", true, 0.0}, Setup{"once", false, 0.0},
                                Setup{"looping from an inexact position", true, 0.1},
+                               Setup{"once from between two frames", false, 2.75},
                                Setup{"looping from before the start", true, -7.25},
                                Setup{"once from past the end", false, 1e9}}) {
         Mixer ours;

@@ -73,6 +73,8 @@ TEST_F(FramePngTest, AFailedWriteIsAnsweredByTheNextSaveAndStopsTheSeries) {
     ASSERT_TRUE(series.save(app.renderer, dir.file("missing/000.png")));
     Status next = series.save(app.renderer, dir.file("001.png"));
     ASSERT_FALSE(next);
+    // The error is the first file's, though the second was being saved.
+    EXPECT_EQ(series.failedPath(), dir.file("missing/000.png"));
     EXPECT_FALSE(fs::exists(dir.file("001.png")));
     EXPECT_TRUE(series.finish());  // the error was answered once
 
@@ -81,6 +83,7 @@ TEST_F(FramePngTest, AFailedWriteIsAnsweredByTheNextSaveAndStopsTheSeries) {
     Status finished = last.finish();
     ASSERT_FALSE(finished);
     EXPECT_EQ(finished.error(), next.error());
+    EXPECT_EQ(last.failedPath(), dir.file("missing/002.png"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace halvren::data {
@@ -125,15 +126,112 @@ void mixRun(const std::int16_t* samples, std::int64_t p, const FixedPoint& fixed
     for (; j < count; ++j) addFrames<Channels, 1>(a0 + j, a1 + j, b0 + j, b1 + j, frac + j, leftGain, rightGain, out + 2 * j);
 }
 
+// Four output floats (two stereo frames) in one register; GCC and Clang
+// both take this vector extension on every target.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The source rates of 1, 1/2 and 1/4 of the output rate (44,100, 22,050 and
+// 11,025 Hz) from a whole position: the fractions repeat t / K, so each source
+// frame gives K output frames with no gather and no index arithmetic. Every
+// lane does the float operations of mixFrame in its order; a fraction of 0 is
+// left out, since a0 + (a1 − a0) × 0 is a0 to the bit.
+template <int Channels, int K>
+void mixWholeSteps(const std::int16_t* source, std::size_t count, float leftGain, float rightGain, float* out) {
+    const Float4 gains{leftGain, rightGain, leftGain, rightGain};
+    const std::int16_t* p = source;
+    if constexpr (K == 1) {
+        // Two source frames a pass; count is even.
+        for (std::size_t c = 0; c < count; c += 2, p += 2 * Channels, out += 4) {
+            const float l0 = p[0], l1 = p[Channels];
+            const float r0 = p[Channels - 1], r1 = p[2 * Channels - 1];
+            store4(out, load4(out) + Float4{l0, r0, l1, r1} * gains);
+        }
+    } else {
+        constexpr float q = 1.0f / static_cast<float>(K);
+        float l0 = p[0], r0 = p[Channels - 1];
+        for (std::size_t c = 0; c < count; ++c, p += Channels) {
+            const float l1 = p[Channels], r1 = p[2 * Channels - 1];
+            const Float4 a{l0, r0, l0, r0};
+            const float dl = l1 - l0, dr = r1 - r0;
+            const Float4 d{dl, dr, dl, dr};
+            store4(out, load4(out) + (a + d * Float4{0.0f, 0.0f, q, q}) * gains);
+            out += 4;
+            if constexpr (K == 4) {
+                store4(out, load4(out) + (a + d * Float4{2 * q, 2 * q, 3 * q, 3 * q}) * gains);
+                out += 4;
+            }
+            l0 = l1;
+            r0 = r1;
+        }
+    }
+}
+
+// K of a step 1 / K that mixWholeSteps takes, else 0.
+int wholeStepDivisor(double step) {
+    if (step == 1.0) return 1;
+    if (step == 0.5) return 2;
+    if (step == 0.25) return 4;
+    return 0;
+}
+
+// Mixes from a whole position while frame i0 + 1 exists; the frames mixed.
+template <int Channels>
+std::size_t mixFromWholePosition(const std::int16_t* samples, std::uint64_t n, int divisor, double& position,
+                                 float leftGain, float rightGain, float* out, std::size_t frames) {
+    if (!(position >= 0) || position != std::trunc(position) || !(position < static_cast<double>(n))) return 0;
+    const auto first = static_cast<std::uint64_t>(position);
+    const auto k = static_cast<std::size_t>(divisor);
+    const std::uint64_t bySound = n - 1 - first;
+    const std::size_t byBlock = frames / k;
+    std::size_t count = bySound < byBlock ? static_cast<std::size_t>(bySound) : byBlock;
+    if (divisor == 1) count &= ~std::size_t{1};
+    if (count == 0) return 0;
+    const std::int16_t* source = samples + Channels * first;
+    switch (divisor) {
+        case 1: mixWholeSteps<Channels, 1>(source, count, leftGain, rightGain, out); break;
+        case 2: mixWholeSteps<Channels, 2>(source, count, leftGain, rightGain, out); break;
+        default: mixWholeSteps<Channels, 4>(source, count, leftGain, rightGain, out); break;
+    }
+    position += static_cast<double>(count);
+    return count * k;
+}
+
 // Mixes one sound into the block; false when it ended and must be removed.
 template <int Channels>
 bool mixOne(PlayingSound& playing, std::uint64_t n, double step, float leftGain, float rightGain, float* out,
             std::size_t frames) {
     const std::int16_t* samples = playing.sound->samples.data();
     const FixedPoint fixed = fixedPointOf(step, n);
+    const int divisor = n < (std::uint64_t{1} << 50) ? wholeStepDivisor(step) : 0;
     double position = playing.position;
     std::size_t frame = 0;
     while (frame < frames) {
+        if (divisor != 0) {
+            const std::size_t mixed = mixFromWholePosition<Channels>(samples, n, divisor, position, leftGain,
+                                                                     rightGain, out + 2 * frame, frames - frame);
+            if (mixed != 0) {
+                frame += mixed;
+                continue;
+            }
+            // Frame by frame up to the next whole position.
+            const double scaled = position * divisor;
+            if (position >= 0 && position != std::trunc(position) && scaled == std::trunc(scaled)) {
+                if (!mixFrame<Channels>(playing, samples, n, position, leftGain, rightGain, out + 2 * frame)) {
+                    return false;
+                }
+                position += step;
+                ++frame;
+                continue;
+            }
+        }
         if (fixed.usable && position >= 0) {
             const double scaled = std::ldexp(position, fixed.bits);
             const auto limit = static_cast<std::int64_t>(n - 1) << fixed.bits;
