@@ -9,6 +9,7 @@
 #include "app/audio_stream.h"
 #include "app/config/options_file.h"
 #include "data/sound/audio_output.h"
+#include "app/providers.h"
 #include "app/run_loop.h"
 #include "app/run_modes.h"
 #include "app/shutdown.h"
@@ -17,6 +18,7 @@
 #include "ui/screen_resources.h"
 #include "app/config/tuning.h"
 #include "app/window.h"
+#include "launcher/window_icon.h"
 #include "base/fs.h"
 #include "data/sound/sound_source.h"
 #include "platform/env.h"
@@ -65,7 +67,6 @@ void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpe
 void readStartTunables(App& app) {
     app.screens.gridMode = clampGridMode(tunableInt("grid_mode", 0));
     app.scene.shadows = tunableInt("disable_shadows", 0) == 0;
-    app.scene.blendModes = effectBlendModes();
     if (app.audio.cache) {
         app.audio.tunables.volumeStart = tunableFloat("sound_volume_start", 320.0f);
         app.audio.tunables.volumeFalloff = tunableFloat("sound_volume_falloff", 0.004f);
@@ -114,6 +115,7 @@ Status runSession(SessionInputs& inputs) {
     resources.sdlStarted = true;
     app.window = window.window;
     app.renderer = window.renderer;
+    launcher::loadWindowIcon(app.window);
     if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
 
     // 12. The App.
@@ -121,8 +123,9 @@ Status runSession(SessionInputs& inputs) {
     setUpSoundCache(app, options, resources.audioStream != nullptr);
     if (app.settings.fullscreen && options.shotPath.empty()) SDL_SetWindowFullscreen(app.window, true);
 
-    // 13. Start tunables and the blend modes.
+    // 13. Start tunables, the model and texture sources and the render resources.
     readStartTunables(app);
+    openProviders(app);
 
     // 14 and 15. Texts, classes, fonts and images.
     classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());

@@ -104,7 +104,6 @@ struct SceneOptions {
     bool shadows = true;
     float currentZoom = 1.0f;
     float zoomWanted = 1.0f;
-    std::array<std::uint32_t, 6> blendModes{};  // SDL_BlendMode by an effect's blend kind
 };
 
 // The gamma pass: the options' value and the table built for it.

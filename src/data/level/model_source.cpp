@@ -67,4 +67,18 @@ std::vector<RgbaImage> loadTexture3dfMips(ModelSource& source, std::string_view 
 
 void releaseModelSource(ModelSource& source) { closeAssetRoots(source.roots); }
 
+TextureSource textureSourceOver(ModelSource& models) { return TextureSource{&models}; }
+
+std::optional<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath) {
+    if (!source.models) return std::nullopt;
+    return loadTexture3dfImage(*source.models, logicalPath);
+}
+
+std::vector<RgbaImage> loadTexture3dfMips(TextureSource& source, std::string_view name) {
+    if (!source.models) return {};
+    return loadTexture3dfMips(*source.models, name);
+}
+
+void releaseTextureSourceCache(TextureSource& source) { source.models = nullptr; }
+
 }  // namespace halvren::data
