@@ -20,6 +20,7 @@
 #include "app/window.h"
 #include "launcher/window_icon.h"
 #include "base/fs.h"
+#include "base/memory_boundary.h"
 #include "data/sound/sound_source.h"
 #include "platform/env.h"
 
@@ -103,6 +104,29 @@ Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {
     return runInteractive(app, options, context, resources.audioStream, resources.audioStream != nullptr);
 }
 
+// Steps 12 to 17: the App, the providers, the assets, saves and options, and
+// one run mode.
+Status runSteps(App& app, SessionInputs& inputs, SessionResources& resources) {
+    // 12. The App.
+    setUpApp(app, inputs);
+    setUpSoundCache(app, inputs.options, resources.audioStream != nullptr);
+    if (app.settings.fullscreen && inputs.options.shotPath.empty()) SDL_SetWindowFullscreen(app.window, true);
+
+    // 13. Start tunables, the model and texture sources and the render resources.
+    readStartTunables(app);
+    openProviders(app);
+
+    // 14 and 15. Texts, classes, fonts and images.
+    classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());
+    ui::loadScreenResources(app.screens.resources, app.renderer, app.dataFolder, app.playMode);
+
+    // 16. Saves folder and options.
+    settleSavesAndOptions(app);
+
+    // 17. One run mode.
+    return runMode(app, inputs, resources);
+}
+
 }  // namespace
 
 Status runSession(SessionInputs& inputs) {
@@ -118,24 +142,9 @@ Status runSession(SessionInputs& inputs) {
     launcher::loadWindowIcon(app.window);
     if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
 
-    // 12. The App.
-    setUpApp(app, inputs);
-    setUpSoundCache(app, options, resources.audioStream != nullptr);
-    if (app.settings.fullscreen && options.shotPath.empty()) SDL_SetWindowFullscreen(app.window, true);
-
-    // 13. Start tunables, the model and texture sources and the render resources.
-    readStartTunables(app);
-    openProviders(app);
-
-    // 14 and 15. Texts, classes, fonts and images.
-    classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());
-    ui::loadScreenResources(app.screens.resources, app.renderer, app.dataFolder, app.playMode);
-
-    // 16. Saves folder and options.
-    settleSavesAndOptions(app);
-
-    // 17. One run mode.
-    Status result = runMode(app, inputs, resources);
+    // Out of memory anywhere in steps 12 to 17 still passes through the
+    // release sequence.
+    Status result = withMemoryBoundary([&] { return runSteps(app, inputs, resources); });
 
     // 18. Release everything.
     releaseSession(app, resources);

@@ -8,6 +8,7 @@
 #include "app/config/settings.h"
 #include "app/start_path.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "launcher/launcher_run.h"
 #include "launcher/usable_start_path.h"
 #include "platform/shift_key.h"
@@ -28,9 +29,7 @@ LogLevel runLogLevel(const CommandLineOptions& options, const Settings& settings
     return settings.log;
 }
 
-}  // namespace
-
-Status runMain(const std::vector<std::string>& args) {
+Status runMainSteps(const std::vector<std::string>& args) {
     setLogLevel(LogLevel::warn);
     const bool noArguments = args.size() <= 1;
 
@@ -79,6 +78,12 @@ Status runMain(const std::vector<std::string>& args) {
     session.settingsPaths = read.paths;
     session.noArguments = noArguments;
     return runSession(session);
+}
+
+}  // namespace
+
+Status runMain(const std::vector<std::string>& args) {
+    return withMemoryBoundary([&] { return runMainSteps(args); });
 }
 
 }  // namespace halvren::app
