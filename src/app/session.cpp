@@ -18,7 +18,6 @@
 #include "ui/screen_resources.h"
 #include "app/config/tuning.h"
 #include "app/window.h"
-#include "launcher/window_icon.h"
 #include "base/fs.h"
 #include "base/memory_boundary.h"
 #include "data/sound/sound_source.h"
@@ -139,7 +138,6 @@ Status runSession(SessionInputs& inputs) {
     resources.sdlStarted = true;
     app.window = window.window;
     app.renderer = window.renderer;
-    launcher::loadWindowIcon(app.window);
     if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
 
     // Out of memory anywhere in steps 12 to 17 still passes through the

@@ -29,6 +29,17 @@ LogLevel runLogLevel(const CommandLineOptions& options, const Settings& settings
     return settings.log;
 }
 
+}  // namespace
+
+bool takeLauncherOutcome(const launcher::LauncherOutcome& outcome, Settings& settings, const SettingsPaths& paths) {
+    if (outcome.end != launcher::LauncherEnd::play) return false;
+    settings = outcome.settings;
+    writeSettingsFile(settings, paths);
+    return true;
+}
+
+namespace {
+
 Status runMainSteps(const std::vector<std::string>& args) {
     setLogLevel(LogLevel::warn);
     const bool noArguments = args.size() <= 1;
@@ -43,9 +54,7 @@ Status runMainSteps(const std::vector<std::string>& args) {
     // 3. Launcher.
     if (launcherWanted(options, settings, noArguments)) {
         HV_TRY_ASSIGN(launcher::LauncherOutcome outcome, launcher::runLauncher(options, settings, read.paths));
-        if (outcome.end != launcher::LauncherEnd::play) return {};
-        settings = outcome.settings;
-        writeSettingsFile(settings, read.paths);
+        if (!takeLauncherOutcome(outcome, settings, read.paths)) return {};
     }
 
     // 4. Start path.

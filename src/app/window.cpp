@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "launcher/launcher_run.h"
 
 namespace halvren::app {
 
@@ -35,6 +36,7 @@ Result<GameWindow> openGameWindow(const CommandLineOptions& options) {
         return Error::Sdl;
     }
     SDL_SetRenderVSync(made.renderer, 1);
+    launcher::loadWindowIcon(made.window);
     return made;
 }
 

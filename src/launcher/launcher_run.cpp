@@ -1,22 +1,265 @@
-// Seam: the launcher window is not built yet. A start that would open it goes
-// on as if Play had been pressed with the settings unchanged; a launcher shot
-// cannot be taken and says so.
 #include "launcher/launcher_run.h"
 
+#include <SDL3/SDL.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/embedded.h"
 #include "base/log.h"
+#include "data/image/png_writer.h"
+#include "launcher/folder_check.h"
+#include "launcher/panes.h"
+#include "launcher/widgets.h"
+#include "platform/sdl_handles.h"
+#include "ui/frame_png.h"
 
 namespace halvren::launcher {
 
-Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, const app::Settings& settings,
-                                    const app::SettingsPaths&) {
-    if (!options.launcherShotPath.empty()) {
-        logError("launcher: not available in this build");
-        return Error::Unexpected;
+namespace {
+
+constexpr int windowWidth = 900;
+constexpr int windowHeight = 620;
+constexpr int shotFrames = 3;
+constexpr Sint32 eventWaitMilliseconds = 100;
+
+// What set-up made, released in the reverse order of its making.
+struct LauncherResources {
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<FontAtlas> atlas;
+    std::unique_ptr<std::byte[]> arena;
+    layout::Layout layout;
+    std::unique_ptr<LauncherState> state;
+
+    LauncherResources() = default;
+    LauncherResources(const LauncherResources&) = delete;
+    LauncherResources& operator=(const LauncherResources&) = delete;
+    ~LauncherResources() {
+        if (state) freeLauncher(*state);
+        state.reset();
+        arena.reset();
+        if (atlas) releaseFontAtlas(*atlas);
+        atlas.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+};
+
+layout::Dimensions windowSize(SDL_Window* window) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+app::LauncherTab nextTab(app::LauncherTab tab, bool forward) {
+    int index = tab == app::LauncherTab::play ? 1 : static_cast<int>(tab);  // 1 to 3
+    index = forward ? index % 3 + 1 : (index + 1) % 3 + 1;
+    return static_cast<app::LauncherTab>(index);
+}
+
+Status writeShot(SDL_Renderer* renderer, const std::string& path) {
+    platform::SurfaceHandle surface{ui::readFrameRgba(renderer)};
+    if (!surface) {
+        logSdlError();
+        return Error::ReadPixels;
+    }
+    const auto width = static_cast<std::uint32_t>(surface->w);
+    const auto height = static_cast<std::uint32_t>(surface->h);
+    std::vector<std::uint8_t> rgba;
+    try {
+        rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+    const auto* source = static_cast<const std::uint8_t*>(surface->pixels);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(rgba.data() + static_cast<std::size_t>(y) * width * 4,
+                    source + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch),
+                    static_cast<std::size_t>(width) * 4);
+    }
+    return data::writePngFile(path, {width, height, rgba});
+}
+
+}  // namespace
+
+void initLauncherState(LauncherState& state, const app::CommandLineOptions& options, const app::Settings& settings,
+                       const app::SettingsPaths& paths) {
+    state.settings = settings;
+    state.settingsFilePath = paths.file ? *paths.file : "halvren.cfg";
+    state.settingsFolder = paths.folder ? *paths.folder : "";
+    state.pointer = {-1, -1};
+    state.hasAviFolder = true;
+    state.settingsTab = app::LauncherTab::play;
+    state.settingsOpen = false;
+    if (options.launcherTab != app::LauncherTab::play) {
+        state.settingsOpen = true;
+        state.settingsTab = options.launcherTab;
+    }
+    if (!options.gameFolder.empty()) setPathField(state.settings.gamePath, options.gameFolder);
+}
+
+void handleLauncherEvent(LauncherState& state, const SDL_Event& event, LoopInput& input) {
+    switch (event.type) {
+    case SDL_EVENT_QUIT:
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+        state.quitRequested = true;
+        state.finished = true;
+        break;
+    case SDL_EVENT_WINDOW_RESIZED:
+    case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+        input.resized = true;
+        break;
+    case SDL_EVENT_WINDOW_MOUSE_LEAVE:
+        state.pointer = {-1, -1};
+        break;
+    case SDL_EVENT_MOUSE_MOTION:
+        state.pointer = {event.motion.x, event.motion.y};
+        break;
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) state.pointerPressed = state.pointerDown = true;
+        break;
+    case SDL_EVENT_MOUSE_BUTTON_UP:
+        if (event.button.button == SDL_BUTTON_LEFT) state.pointerDown = false;
+        break;
+    case SDL_EVENT_MOUSE_WHEEL:
+        input.wheel += event.wheel.y;
+        break;
+    case SDL_EVENT_KEY_DOWN:
+        switch (event.key.key) {
+        case SDLK_RIGHT:
+        case SDLK_DOWN:
+            if (state.settingsOpen) state.settingsTab = nextTab(state.settingsTab, true);
+            break;
+        case SDLK_LEFT:
+        case SDLK_UP:
+            if (state.settingsOpen) state.settingsTab = nextTab(state.settingsTab, false);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (playAllowed(state)) state.finished = true;
+            break;
+        case SDLK_ESCAPE:
+            if (state.settingsOpen) {
+                state.settingsOpen = false;
+            } else {
+                state.quitRequested = true;
+                state.finished = true;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+LauncherOutcome launcherOutcome(const LauncherState& state) {
     LauncherOutcome outcome;
-    outcome.end = LauncherEnd::play;
-    outcome.settings = settings;
+    if (state.finished && !state.quitRequested) {
+        outcome.end = LauncherEnd::play;
+        outcome.settings = state.settings;
+    }
     return outcome;
+}
+
+void loadWindowIcon(SDL_Window* window) {
+    const auto bytes = findEmbeddedAsset("launcher/window_icon.png");
+    if (!window || !bytes || bytes->size() > static_cast<std::size_t>(INT32_MAX)) return;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                            static_cast<int>(bytes->size()), &width, &height, &channels, 4);
+    if (!pixels) return;
+    if (SDL_Surface* surface = SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGBA32, pixels, width * 4)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_DestroySurface(surface);
+    }
+    stbi_image_free(pixels);
+}
+
+Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, const app::Settings& settings,
+                                    const app::SettingsPaths& paths) {
+    const bool shot = !options.launcherShotPath.empty();
+    LauncherResources made;
+
+    // 1-3. The video subsystem, the window and the renderer.
+    if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) {
+        logSdlError();
+        return Error::SdlInit;
+    }
+    made.videoStarted = true;
+    SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
+    if (shot) flags |= SDL_WINDOW_HIDDEN;
+    if (!SDL_CreateWindowAndRenderer("Halvren", windowWidth, windowHeight, flags, &made.window, &made.renderer)) {
+        logSdlError();
+        return Error::SdlWindow;
+    }
+    SDL_SetWindowMinimumSize(made.window, 760, 540);
+    loadWindowIcon(made.window);
+    SDL_SetRenderDrawBlendMode(made.renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderVSync(made.renderer, 1);
+
+    // 4. All layout is in logical pixels.
+    const float density = SDL_GetWindowPixelDensity(made.window);
+    const float uiScale = density > 1 ? density : 1;
+    SDL_SetRenderScale(made.renderer, uiScale, uiScale);
+
+    // 5. The fonts, baked at most at scale 4.
+    made.atlas.reset(new (std::nothrow) FontAtlas);
+    if (!made.atlas) return Error::OutOfMemory;
+    HV_TRY(bakeLauncherFonts(*made.atlas, made.renderer, std::min(uiScale, 4.0f)));
+
+    // 6. The layout over its arena.
+    layout::Dimensions size = windowSize(made.window);
+    const std::size_t arenaSize = layout::Layout::minMemorySize();
+    made.arena.reset(new (std::nothrow) std::byte[arenaSize]);
+    if (!made.arena) return Error::OutOfMemory;
+    HV_TRY(made.layout.init({made.arena.get(), arenaSize}, size, {layout::onClayError, nullptr}));
+    made.layout.setMeasureTextFunction(measureTextCallback, made.atlas.get());
+
+    // 7-8. The record.
+    made.state = std::make_unique<LauncherState>();
+    LauncherState* state = made.state.get();
+    state->renderer = made.renderer;
+    state->window = made.window;
+    state->fontAtlas = made.atlas.get();
+    state->layout = &made.layout;
+    initLauncherState(*state, options, settings, paths);
+
+    // 9-10. The art and the folder.
+    if (auto art = findEmbeddedAsset(homeArtAssetName)) state->homeArt = loadImageTexture(*state, *art);
+    checkGameFolder(*state);
+
+    if (shot) {
+        for (int i = 0; i < shotFrames; ++i) drawLauncher(*state, size, 0);
+        HV_TRY(writeShot(made.renderer, options.launcherShotPath));
+        LauncherOutcome outcome;
+        outcome.end = LauncherEnd::shotWritten;
+        return outcome;
+    }
+
+    while (!state->finished) {
+        state->pointerPressed = false;
+        LoopInput input;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, eventWaitMilliseconds)) {
+            handleLauncherEvent(*state, event, input);
+            while (SDL_PollEvent(&event)) handleLauncherEvent(*state, event, input);
+        }
+        if (input.resized) size = windowSize(made.window);
+        takeFolderDialogResult(*state);
+        drawLauncher(*state, size, input.wheel);
+        SDL_RenderPresent(made.renderer);
+    }
+    return launcherOutcome(*state);
 }
 
 }  // namespace halvren::launcher

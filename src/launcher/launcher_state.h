@@ -1,14 +1,18 @@
 #pragma once
 
-// The launcher's one record while its window is open. Begun here with what
-// the layout, the fonts and the drawing read; the window, the settings and
-// the panes add theirs.
+// The launcher's one record while its window is open.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "app/config/command_line.h"
+#include "app/config/settings.h"
 #include "launcher/fonts.h"
 #include "launcher/layout.h"
+#include "launcher/package_list.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -52,17 +56,81 @@ struct ScrollState {
     ScrollbarDrag drag;
 };
 
+enum class GameFolderState : std::uint8_t { not_set = 0, not_found = 1, no_dat = 2, found = 3 };
+
+inline constexpr int launcherIconCount = 6;
+inline constexpr std::size_t noteCapacity = 200;
+inline constexpr std::size_t pathDisplayCapacity = 1100;
+
+// A text formatted into a fixed buffer: one that does not fit is empty.
+template <std::size_t Capacity>
+struct FixedText {
+    std::array<char, Capacity> bytes{};
+    std::size_t length = 0;
+
+    std::string_view view() const { return {bytes.data(), length}; }
+    // Stores the text when it fits; else leaves it empty and says false.
+    bool assign(std::string_view text) {
+        if (text.size() > Capacity) {
+            length = 0;
+            return false;
+        }
+        text.copy(bytes.data(), text.size());
+        length = text.size();
+        return true;
+    }
+};
+
+// What a path field shows: the path, or "…" and its tail.
+struct PathFieldDisplay {
+    FixedText<pathDisplayCapacity> text;
+    bool shortened = false;
+};
+
+// The folder dialog's answer, written by its callback (perhaps on another
+// thread): the path first, then `done` with release order.
+struct FolderDialogResult {
+    std::size_t length = 0;        // the chosen path's full length, perhaps over the capacity
+    std::array<char, PathField::capacity> path{};
+    std::atomic<bool> done{false};
+};
+
 struct LauncherState {
     SDL_Texture* homeArt = nullptr;  // none: the background art is a plain fill
     SDL_Renderer* renderer = nullptr;
     SDL_Window* window = nullptr;
     FontAtlas* fontAtlas = nullptr;
+    app::Settings settings;        // the edited copy
+    std::string settingsFilePath;  // shown in the settings pane
+    std::uint64_t aboutNoteUntil = 0;  // SDL clock, milliseconds; 0: no note
+    std::string aboutNote;
+    std::vector<PackageListEntry> packages;
+    std::string settingsFolder;
+    std::array<SDL_Texture*, launcherIconCount> icons{};
     layout::Layout* layout = nullptr;  // the frame's layout; its arena is the loop's
     layout::Dimensions layoutSize;     // logical pixels
     layout::Vec2 pointer{-1, -1};      // (-1, -1) while outside the window
-    bool pointerPressed = false;       // a left press since the last frame
-    bool pointerDown = false;          // the left button is held
+    bool folderDialogPending = false;
+    GameFolderState gameFolderState = GameFolderState::not_set;
+    bool quitRequested = false;
+    bool finished = false;
+    bool pointerPressed = false;  // a left press since the last frame
+    bool pointerDown = false;     // the left button is held
+    std::uint8_t editionNumber = 0;
+    bool hasAviFolder = true;
+    app::LauncherTab settingsTab = app::LauncherTab::play;
+    bool settingsOpen = false;
+    PathFieldDisplay gamePathField;
+    PathFieldDisplay settingsPathField;
+    FixedText<noteCapacity> editionLine;
+    FixedText<noteCapacity> fpsNote;
+    FixedText<noteCapacity> fpsBackgroundNote;
     ScrollState scroll;
+    // Where the folder dialog answers; the process-wide one unless a test
+    // gives its own.
+    FolderDialogResult* dialogResult = nullptr;
+    // The SDL clock in milliseconds; tests set their own.
+    std::uint64_t (*clock)() = nullptr;
 };
 
 }  // namespace halvren::launcher

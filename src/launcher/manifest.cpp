@@ -19,6 +19,15 @@ void readManifestLines(std::string_view text, Take take) {
     }
 }
 
+// At most `limit` bytes, never ending inside a UTF-8 character, so that a
+// cut title is still text that can be drawn.
+std::string cutAtCharacter(std::string_view value, std::size_t limit) {
+    if (value.size() <= limit) return std::string(value);
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    return std::string(value.substr(0, end));
+}
+
 std::optional<std::uint16_t> versionPart(std::string_view part) {
     if (part.empty()) return std::nullopt;
     auto value = text::parseU32(part);
@@ -62,9 +71,9 @@ PackageManifest parsePackageManifest(std::string_view text) {
         } else if (key == "engine") {
             if (auto version = parseEngineVersion(value)) manifest.engine = *version;
         } else if (key == "id") {
-            manifest.id = std::string(value.substr(0, PackageManifest::idLimit));
+            manifest.id = cutAtCharacter(value, PackageManifest::idLimit);
         } else if (key == "title") {
-            manifest.title = std::string(value.substr(0, PackageManifest::titleLimit));
+            manifest.title = cutAtCharacter(value, PackageManifest::titleLimit);
         } else if (key == "base") {
             if (value == "en") manifest.base = BaseEdition::en;
             else if (value == "ru") manifest.base = BaseEdition::ru;

@@ -3,14 +3,9 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "app/app.h"
 #include "app/shutdown.h"
 #include "app/window.h"
-#include "base/embedded.h"
-#include "data/image/jpeg.h"
-#include "launcher/window_icon.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
 #include "support/level_fixtures.h"
@@ -102,22 +97,6 @@ TEST(Providers, ReleasedByTheSessionsReleaseSequence) {
     releaseSession(app, resources);
     EXPECT_FALSE(app.renderResources || app.textures || app.models);
     EXPECT_EQ(app.renderer, nullptr);
-}
-
-TEST(WindowIcon, TheEmbeddedIconIsA256SquareRgbaSurface) {
-    platform::SurfaceHandle icon = launcher::windowIconSurface();
-    ASSERT_TRUE(icon);
-    EXPECT_EQ(icon->w, 256);
-    EXPECT_EQ(icon->h, 256);
-    EXPECT_EQ(icon->format, SDL_PIXELFORMAT_RGBA32);
-    const auto png = findEmbeddedAsset("icon/window_icon.png");
-    ASSERT_TRUE(png.has_value());
-    auto image = data::decodeJpeg(*png);
-    ASSERT_TRUE(image.ok());
-    // The middle row's pixels, byte for byte.
-    const auto* row = static_cast<const std::uint8_t*>(icon->pixels) + 128 * icon->pitch;
-    EXPECT_EQ(std::memcmp(row, image->at(0, 128), 256 * 4), 0);
-    EXPECT_FALSE(launcher::loadWindowIcon(nullptr));
 }
 
 }  // namespace

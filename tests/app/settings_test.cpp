@@ -224,7 +224,12 @@ TEST(SettingsFile, OldGamePathFileLeftBesideAGamePathIsRemoved) {
 TEST(SettingsFile, NoGameFolderGivesUsage) {
     SettingsRun r;
     r.appData.write("Halvren/halvren.cfg", allKeys());
-    auto run = r.run({});
+    // Without any argument the launcher window opens instead and waits.
+    testing::ProgramOptions waiting = r.options;
+    waiting.timeoutSeconds = 3;
+    EXPECT_EQ(testing::runHalvren({}, waiting).exitCode, -1);
+    // An argument that names no folder never shows it.
+    auto run = r.run({"--play"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.stderrText.find("error: usage: halvren-viewer <game-dir>"), std::string::npos);
     EXPECT_NE(run.stderrText.find("error: game directory not set: pass it as the first argument or set game_path in " +

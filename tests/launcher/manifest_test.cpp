@@ -63,5 +63,24 @@ TEST(PackageManifest, FormatBaseAndTexts) {
     EXPECT_EQ(m.id, std::string(64, 'i'));
 }
 
+TEST(PackageManifest, LongTextsAreCutBetweenCharacters) {
+    const std::string cyrillic = "\xD0\x96";  // two bytes a letter
+    struct Case {
+        std::string prefix;  // before the run of two-byte letters
+        std::size_t titleBytes;
+        std::size_t idBytes;
+    };
+    // The limits fall inside a letter when the prefix is odd.
+    const Case cases[] = {{"", 128, 64}, {"a", 127, 63}};
+    for (const Case& c : cases) {
+        std::string letters;
+        for (int i = 0; i < 100; ++i) letters += cyrillic;
+        const PackageManifest m = parsePackageManifest("title = " + c.prefix + letters + "\nid = " + c.prefix + letters);
+        EXPECT_EQ(m.title.size(), c.titleBytes) << c.prefix;
+        EXPECT_EQ(m.id.size(), c.idBytes) << c.prefix;
+        EXPECT_EQ(m.title, (c.prefix + letters).substr(0, c.titleBytes));
+    }
+}
+
 }  // namespace
 }  // namespace halvren::launcher

@@ -1,0 +1,143 @@
+// The launcher from the outside: `--launcher-shot` of each tab, and the
+// endings of the window's loop with what each leaves in halvren.cfg.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/startup.h"
+#include "launcher/launcher_run.h"
+#include "support/game_folder.h"
+#include "support/isolated_run.h"
+#include "support/jpeg_fixture.h"
+#include "support/temp_dir.h"
+
+namespace halvren::app {
+namespace {
+
+using testing::TempDir;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2]};
+}
+
+void expectNear(Rgb actual, Rgb expected, const std::string& what) {
+    EXPECT_NEAR(actual.r, expected.r, 3) << what;
+    EXPECT_NEAR(actual.g, expected.g, 3) << what;
+    EXPECT_NEAR(actual.b, expected.b, 3) << what;
+}
+
+TEST(LauncherShot, EachTabWithAndWithoutAGameFolder) {
+    testing::IsolatedRun isolated;
+    TempDir work;
+    testing::writeVardunFolder(work.file("game"));
+    // A complete file, so that nothing rewrites it but Play.
+    const std::string cfg = formatSettingsText(Settings{});
+    isolated.appData.write("Halvren/halvren.cfg", cfg);
+    isolated.options.workingFolder = work.path();
+
+    const Rgb accent{242, 139, 25};
+    const Rgb greyPlay{44, 42, 36};
+    for (const char* tab : {"play", "display", "game", "advanced"}) {
+        for (const bool withGame : {false, true}) {
+            const std::string what = std::string(tab) + (withGame ? " with a game folder" : "");
+            std::vector<std::string> args;
+            if (withGame) args.push_back(work.file("game"));
+            args.insert(args.end(), {"--launcher-shot", "shot.png", "--launcher-tab", tab});
+            const auto run = isolated.run(args);
+            ASSERT_EQ(run.exitCode, 0) << what << ": " << run.stderrText;
+            int width = 0, height = 0;
+            const auto rgba = testing::decodePictureRgba(work.read("shot.png"), width, height);
+            ASSERT_EQ(width, 900) << what;
+            ASSERT_EQ(height, 620) << what;
+            if (std::string(tab) == "play") {
+                // Inside the Play button: the accent only with a found folder.
+                expectNear(pixelAt(rgba, width, 66, 400), withGame ? accent : greyPlay, what);
+            } else {
+                expectNear(pixelAt(rgba, width, 790, 590), accent, what + ": DONE");
+            }
+            EXPECT_EQ(isolated.appData.read("Halvren/halvren.cfg"), cfg) << what;
+        }
+    }
+}
+
+TEST(LauncherShot, AnUnwritablePathEndsWithAnError) {
+    testing::IsolatedRun isolated;
+    TempDir work;
+    const auto run = isolated.run({"--launcher-shot", work.file("missing/folder/shot.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.stderrText.find("error: "), std::string::npos) << run.stderrText;
+    EXPECT_FALSE(work.exists("missing/folder/shot.png"));
+}
+
+// Runs the launcher window in this process while another thread keeps
+// pressing one key, until the launcher ends.
+Result<launcher::LauncherOutcome> runPressing(SDL_Keycode key, const CommandLineOptions& options,
+                                              const Settings& settings, const SettingsPaths& paths) {
+    std::atomic<bool> stop{false};
+    std::thread presser([&] {
+        while (!stop.load()) {
+            SDL_Event e{};
+            e.type = SDL_EVENT_KEY_DOWN;
+            e.key.key = key;
+            SDL_PushEvent(&e);
+            SDL_Delay(5);
+        }
+    });
+    auto outcome = launcher::runLauncher(options, settings, paths);
+    stop.store(true);
+    presser.join();
+    return outcome;
+}
+
+TEST(LauncherRun, PlayAndCloseEndingsAndWhatTheyWrite) {
+    testing::IsolatedProcess isolated;
+    TempDir work;
+    testing::writeVardunFolder(work.file("game"));
+    CommandLineOptions options;
+    options.gameFolder = work.file("game");
+    options.launcherTab = LauncherTab::game;
+    Settings start;
+    start.fpsLimit = 144;
+
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        bool withFolder;
+        launcher::LauncherEnd end;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Play with a settings folder", SDLK_RETURN, true, launcher::LauncherEnd::play, true},
+        {"Play without one", SDLK_RETURN, false, launcher::LauncherEnd::play, false},
+        {"closed", SDLK_ESCAPE, true, launcher::LauncherEnd::closed, false},
+    };
+    for (const Case& c : cases) {
+        TempDir appData;
+        SettingsPaths paths;
+        if (c.withFolder) paths = settingsPathsFor(appData.path());
+        auto outcome = runPressing(c.key, options, start, paths);
+        ASSERT_TRUE(outcome.ok()) << c.name;
+        EXPECT_EQ(outcome->end, c.end) << c.name;
+        Settings settings = start;
+        const bool goesOn = takeLauncherOutcome(*outcome, settings, paths);
+        EXPECT_EQ(goesOn, c.end == launcher::LauncherEnd::play) << c.name;
+        // Play carries the edited copy: the command line's folder is in it.
+        EXPECT_EQ(settings.gamePath.str(), goesOn ? work.file("game") : "") << c.name;
+        EXPECT_EQ(settings.fpsLimit, 144u) << c.name;
+        EXPECT_EQ(appData.exists("Halvren/halvren.cfg"), c.written) << c.name;
+        if (c.written) {
+            EXPECT_NE(appData.read("Halvren/halvren.cfg").find("game_path = " + work.file("game") + "\n"),
+                      std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvren::app
