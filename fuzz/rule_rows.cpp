@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as a project file, dispatches every top-level call
 // as a row, installs, and prints every call and every row in force: any
-// outcome but a crash, a hang or a sanitizer report is fine.
+// outcome but a crash, a hang or a sanitizer report is fine. Kind and field
+// names for mutations: -dict=fuzz/rule_rows.dict.
 #include <cstddef>
 #include <cstdint>
 #include <string>

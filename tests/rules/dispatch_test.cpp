@@ -204,6 +204,82 @@ TEST(Dispatch, IndexedAmendMatchesThePlainRule) {
     compareWithPlainRule(valueRowSpec(), randomValueRow);
 }
 
+// A row of the kind with one pick (or nothing) from each option group.
+std::string randomRow(std::mt19937& rng, const char* kind,
+                      std::initializer_list<std::initializer_list<const char*>> groups) {
+    std::string args;
+    for (auto group : groups) {
+        std::uniform_int_distribution<std::size_t> d(0, group.size());
+        std::size_t at = d(rng);
+        if (at == group.size()) continue;
+        args += (args.empty() ? "" : ", ") + std::string(group.begin()[at]);
+    }
+    return std::string(kind) + "(" + args + ")";
+}
+
+TEST(Dispatch, IndexedAmendMatchesThePlainRuleForGameKinds) {
+    struct Kind {
+        RuleSlot slot;
+        std::string (*make)(std::mt19937&);
+    };
+    const Kind kinds[] = {
+        {RuleSlot::MonsterAttack,
+         [](std::mt19937& rng) {
+             return randomRow(rng, "MonsterAttack",
+                              {{"fighter = 100", "fighter = \"elmer\"", "fighter = \"ELMER\"", "fighter = -1"},
+                               {"fighter_class = \"elmer\"", "fighter_class = \"x\""},
+                               {"weapon = 57", "weapon = \"rocket\"", "weapon = 0"},
+                               {"weapon_class = \"rocket\"", "weapon_class = 5"},
+                               {"anim = \"a\"", "anim = \"b\"", "anim = c"},
+                               {"hit_delay = 1", "hit_delay = adjust(\"d\", 2) + 3", "hit_delay = 1.5"},
+                               {"flash_delay = 4", "react_delay = -1", "effects_from_class = \"z\""}});
+         }},
+        {RuleSlot::AiProfile,
+         [](std::mt19937& rng) {
+             return randomRow(rng, "AiProfile",
+                              {{"fighter = 110", "fighter = \"rat\"", "fighter = \"RAT\""},
+                               {"fighter_class = \"rat\""},
+                               {"class = 9", "class = 14"},
+                               {"class_name = \"a\"", "class_name = \"A\""},
+                               {"mode = 3", "lock = 5", "decoys = true", "mode = guard"}});
+         }},
+        {RuleSlot::Setting,
+         [](std::mt19937& rng) {
+             return randomRow(rng, "Setting",
+                              {{"name = \"t\"", "name = \"T\"", "name = t"},
+                               {"weapon = 5", "weapon = \"gun\"", "weapon = \"GUN\""},
+                               {"weapon_class = \"gun\""},
+                               {"int = 1", "float = 2.5", "rgba = [1, 2, 3]", "rgba = [1, 2]"}});
+         }},
+        {RuleSlot::Campaign,
+         [](std::mt19937& rng) {
+             static const std::string full =
+                 "Campaign(level = \"1\", leader = \"k\", party = \"\", panel_first = \"k\", area = \"\", "
+                 "scene = \"\", intro = \"\", startup = \"\", menu_logo = \"\", menu_music = \"m\", "
+                 "credits_music = \"\", credits = \"\", credits_video = \"\", point = 0)";
+             std::uniform_int_distribution<int> d(0, 3);
+             int pick = d(rng);
+             if (pick == 0) return full;
+             return randomRow(rng, "Campaign", {{"menu_music = \"n\"", "point = 4", "level = x"}});
+         }},
+        {RuleSlot::HiddenWeapons,
+         [](std::mt19937& rng) {
+             return randomRow(rng, "HiddenWeapons",
+                              {{"hero = 29", "hero = \"dorvek\""},
+                               {"weapons = [34, \"rifle\"]", "weapons = \"34, 98\"", "weapons = [1.5]"},
+                               {"weapons_class = [\"a\", \"b\", \"c\"]", "weapons_class = [1]"}});
+         }},
+        {RuleSlot::Pattern,
+         [](std::mt19937& rng) {
+             return randomRow(rng, "Pattern",
+                              {{"name = \"grenade\"", "name = \"Grenade\""},
+                               {"rays = \"1,0,s,0,100\"", "rays = \"1,0,q,0,1\""},
+                               {"effects = \"0,0|1,0\"", "wide = true"}});
+         }},
+    };
+    for (const Kind& kind : kinds) compareWithPlainRule(*ruleKindSpec(kind.slot), kind.make);
+}
+
 TEST(Dispatch, FailedRowLeavesTheBuilderAsItWas) {
     script::Arena arena;
     RulesBuilder builder;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "support/run_program.h"
@@ -40,7 +42,9 @@ TEST(HvsRules, LoadsDispatchesAndPrints) {
 
     auto builtin = testing::runProgram(tool(), {"--builtin"});
     EXPECT_EQ(builtin.exitCode, 0);
-    EXPECT_EQ(builtin.stdoutText.substr(0, 39), "Value(value = 1800, name = idle_ticks)\n");
+    // Value rows follow the kinds of the earlier slots.
+    EXPECT_NE(builtin.stdoutText.find("\nValue(value = 1800, name = idle_ticks)\nValue(value = 6, name = party_max)\n"),
+              std::string::npos);
     EXPECT_NE(builtin.stdoutText.find("Value(value = 1, name = lose_on_hero_death)\n"), std::string::npos);
 
     auto printed = testing::runProgram(tool(), {"--print", dir.file("v.hvs")});
@@ -58,4 +62,69 @@ TEST(HvsRules, LoadsDispatchesAndPrints) {
 }
 
 }  // namespace
+TEST(HvsRules, BuiltinRowsOfEveryKind) {
+    auto run = testing::runProgram(tool(), {"--builtin"});
+    ASSERT_EQ(run.exitCode, 0);
+    std::map<std::string, int> counts;
+    std::set<std::string> lines;
+    std::size_t start = 0;
+    while (start < run.stdoutText.size()) {
+        std::size_t end = run.stdoutText.find('\n', start);
+        std::string line = run.stdoutText.substr(start, end - start);
+        counts[line.substr(0, line.find('('))] += 1;
+        lines.insert(line);
+        start = end + 1;
+    }
+    const std::map<std::string, int> expected = {
+        {"MonsterAttack", 52}, {"HeroAttack", 45},  {"WdelayHero", 2},    {"Resist", 35},      {"KillIcon", 39},
+        {"Glow", 1},           {"SkillIcon", 29},   {"WeaponSound", 15},  {"WeaponClass", 38}, {"WeaponFlags", 9},
+        {"Pattern", 71},       {"Medicine", 5},     {"HealBonus", 1},     {"Action", 18},      {"ExpLevel", 20},
+        {"IdleChatter", 3},    {"HiddenWeapons", 2}, {"Value", 12},       {"AiProfile", 15},   {"Campaign", 1},
+    };
+    EXPECT_EQ(counts, expected);
+    const char* spots[] = {
+        "MonsterAttack(fighter = 110, weapon = 1004, anim = \"ladder_start\", hit_delay = "
+        "adjust(\"attack_smokerider_shot2_delay\", 0) + adjust(\"attack_smokerider_shot3_delay\", 20), after_delay = 30, "
+        "second_delay = 0, linked_anim = \"long_attack\", attack_zone = \"\", sound = \"\", effects_from = 0, "
+        "hit_from = 0, launch_from = 0, strike = 0, flash_from = 0, react_delay = 0, drop_delay = 0, lift_delay = 0, "
+        "vanish_delay = 0, max_damage = 0, damage_kind = none, recharge_turns = 0, range = 0, give = false, gas = false)",
+        "HeroAttack(weapon = 48, hero = 0, anim = \"attack_boxing\", wait = adjust(\"attack_fist_hit_delay\", 50), "
+        "extra = -adjust(\"wdelay_fist\", 12), then = \"\", after = 0, until_end = false)",
+        "WdelayHero(hero = 29)",
+        "Resist(fighter = 110, armor = -2, resist = [fire, electricity, attract, energy, freeze, gas, flammable])",
+        "KillIcon(fighter = 142, icon = \"Oskele\")",
+        "Glow(fighter = 138, effect = \"poswiata\", links = \"t1 t2 t3 t4 t5 t6\", size = 46.0, rgb = [0.5, 0.4, 1.0])",
+        "SkillIcon(weapon = 1021, icon = \"MedusaLong\")",
+        "WeaponSound(weapon = 1037, sound = \"weapons\\\\energy_blaster\")",
+        "WeaponClass(name = \"stinger_long\", effects = [], classic_id = 1005, recharge = 0, rolls_to_hit = false, "
+        "effect = sleep, ignites_soaked = false, kind = sleep_ball)",
+        "WeaponFlags(weapon = 45, no_counter = true, shock = false, sparks = false, silent_frames = true)",
+        "Pattern(name = \"grenade\", rays = \"-3,-3,s,0,100 -3,-2,s,0,100 -3,-1,s,0,100 -3,0,s,0,100 -3,1,s,0,100 "
+        "-3,2,s,0,100 -3,3,s,0,100 -2,-3,s,0,100 -2,-2,s,0,100 -2,-1,s,0,100 -2,0,s,0,100 -2,1,s,0,100 -2,2,s,0,100 "
+        "-2,3,s,0,100 -1,-3,s,0,100 -1,-2,s,0,100 -1,-1,s,0,100 -1,0,s,0,100 -1,1,s,0,100 -1,2,s,0,100 -1,3,s,0,100 "
+        "0,-3,s,0,100 0,-2,s,0,100 0,-1,s,0,100 0,0,s,0,100 0,1,s,0,100 0,2,s,0,100 0,3,s,0,100 1,-3,s,0,100 "
+        "1,-2,s,0,100 1,-1,s,0,100 1,0,s,0,100 1,1,s,0,100 1,2,s,0,100 1,3,s,0,100 2,-3,s,0,100 2,-2,s,0,100 "
+        "2,-1,s,0,100 2,0,s,0,100 2,1,s,0,100 2,2,s,0,100 2,3,s,0,100 3,-3,s,0,100 3,-2,s,0,100 3,-1,s,0,100 "
+        "3,0,s,0,100 3,1,s,0,100 3,2,s,0,100 3,3,s,0,100\", effects = \"-1,-1 0,-1 1,-1 -1,0 0,0 1,0 -1,1 0,1 1,1\", "
+        "classic_id = 11, wide = false)",
+        "Pattern(name = \"judge\", rays = \"1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100\", effects = \"0,0\", "
+        "classic_id = 1014, wide = true)",
+        "Medicine(item = 1049, random = [1045, 1047, 1044, 1043], kind = heal)",
+        "HealBonus(healer = 24, pct = 15, hit = 0, damage = 0, walk = 0)",
+        "Action(name = \"Explore\", label = \"\", classic_id = 7, text = 0, kind = explore, auto_open = true, "
+        "on_exit = false, walk_click = false)",
+        "ExpLevel(level = 9, exp = 8745)",
+        "IdleChatter(hero = 21, dialog = \"idle_bx_01.dlg\", anim = \"medicine\")",
+        "HiddenWeapons(hero = 24, weapons = [34, 1022, 1024, 1025, 1026, 1037, 1028, 1029])",
+        "AiProfile(fighter = 0, class_name = \"\", generic_ai = \"sleep_hunter\", profile = \"\", scoring = \"guard\", "
+        "class = 14, damage_bonus = 0, ally_penalty = 10, lock = 100, monitor = 1, decoy_pull = 2000, decoys = false, "
+        "step_away = false, threat = false)",
+        "Campaign(level = \"01_port\", leader = \"Kestrov\", party = \"\", panel_first = \"Kestrov Belqa Varoune\", "
+        "area = \"\", scene = \"\", intro = \"introkon.avi\", startup = \"logo1.avi quorvane.avi brelkin.avi logo.avi "
+        "presents.avi intro.avi\", menu_logo = \"vardun.3df\", menu_music = \"menu\", credits_music = \"credits\", "
+        "credits = \"credits.inf\", credits_video = \"\", point = 0)",
+    };
+    for (const char* spot : spots) EXPECT_TRUE(lines.count(spot)) << spot;
+}
+
 }  // namespace halvren

@@ -6,7 +6,15 @@
 #include <string>
 
 #include "base/text.h"
+#include "rules/rows/ai_profile_row.h"
+#include "rules/rows/attack_rows.h"
+#include "rules/rows/fighter_rows.h"
+#include "rules/rows/game_rows.h"
+#include "rules/rows/hero_rows.h"
+#include "rules/rows/pattern_row.h"
+#include "rules/rows/setting_row.h"
 #include "rules/rows/value_row.h"
+#include "rules/rows/weapon_rows.h"
 
 namespace halvren::rules {
 
@@ -27,7 +35,31 @@ constexpr std::string_view kExtraKindNames[extraSlotCount] = {
 
 // The parsers plugged in so far, by slot.
 const RowKindSpec* ruleSpecAt(std::size_t slot) {
-    if (slot == static_cast<std::size_t>(RuleSlot::Value)) return &valueRowSpec();
+    switch (static_cast<RuleSlot>(slot)) {
+        case RuleSlot::MonsterAttack: return &monsterAttackRowSpec();
+        case RuleSlot::HeroAttack: return &heroAttackRowSpec();
+        case RuleSlot::WdelayHero: return &wdelayHeroRowSpec();
+        case RuleSlot::Resist: return &resistRowSpec();
+        case RuleSlot::KillIcon: return &killIconRowSpec();
+        case RuleSlot::Glow: return &glowRowSpec();
+        case RuleSlot::SkillIcon: return &skillIconRowSpec();
+        case RuleSlot::WeaponSound: return &weaponSoundRowSpec();
+        case RuleSlot::FxAs: return &fxAsRowSpec();
+        case RuleSlot::WeaponClass: return &weaponClassRowSpec();
+        case RuleSlot::WeaponFlags: return &weaponFlagsRowSpec();
+        case RuleSlot::Pattern: return &patternRowSpec();
+        case RuleSlot::Medicine: return &medicineRowSpec();
+        case RuleSlot::HealBonus: return &healBonusRowSpec();
+        case RuleSlot::Action: return &actionRowSpec();
+        case RuleSlot::ExpLevel: return &expLevelRowSpec();
+        case RuleSlot::IdleChatter: return &idleChatterRowSpec();
+        case RuleSlot::HiddenWeapons: return &hiddenWeaponsRowSpec();
+        case RuleSlot::Value: return &valueRowSpec();
+        case RuleSlot::AiProfile: return &aiProfileRowSpec();
+        case RuleSlot::Campaign: return &campaignRowSpec();
+        case RuleSlot::Character: return &characterRowSpec();
+        case RuleSlot::Setting: return &settingRowSpec();
+    }
     return nullptr;
 }
 

@@ -40,6 +40,7 @@ std::size_t memberSize(const FieldSpec& f) {
         case FieldReader::word: return f.width;
         case FieldReader::nameOrId:
         case FieldReader::nameOrIdClass: return sizeof(NameOrId);
+        case FieldReader::custom: return f.custom->size;
     }
     return 0;
 }
@@ -112,6 +113,10 @@ Status readField(const FieldSpec& f, script::Arena& arena, const ExprNode& value
         }
         case FieldReader::nameOrIdClass: {
             HV_TRY_ASSIGN(member<NameOrId>(row, f.offset).name, readRowString(value, code));
+            break;
+        }
+        case FieldReader::custom: {
+            HV_TRY(f.custom->read(arena, value, static_cast<unsigned char*>(row) + f.offset, code));
             break;
         }
     }
@@ -238,6 +243,7 @@ void writeFieldValue(std::string& out, const FieldSpec& f, const void* row) {
         case FieldReader::nameOrIdClass:
             (void)writeQuotedText(out, member<NameOrId>(row, f.offset).name);
             break;
+        case FieldReader::custom: f.custom->write(out, static_cast<const unsigned char*>(row) + f.offset); break;
     }
 }
 
@@ -376,6 +382,7 @@ Status writeRowText(std::string& out, const RowKindSpec& spec, const void* row) 
             const FieldSpec& f = spec.fields[i];
             if (f.use == FieldUse::note) continue;
             if (f.use == FieldUse::optional && !member<bool>(row, f.presentOffset)) continue;
+            if (f.reader == FieldReader::custom && !f.custom->write) continue;
             if (f.reader == FieldReader::nameOrIdClass) {
                 const NameOrId& v = member<NameOrId>(row, f.offset);
                 if (v.name.empty() || v.id == 0) continue;  // the field itself said it all

@@ -31,6 +31,7 @@ enum class FieldReader : std::uint8_t {
     word,          // a word of `words`, stored as its number in `width` bytes
     nameOrId,      // NameOrId, the field itself
     nameOrIdClass, // NameOrId, its `_class` companion: a string that sets the name alone
+    custom,        // a kind's own value form, read and written by `custom`
 };
 
 enum class FieldUse : std::uint8_t {
@@ -38,6 +39,14 @@ enum class FieldUse : std::uint8_t {
     defaulted, // the default row's value
     optional,  // absent unless given; `presentOffset` holds its flag
     note,      // never read from a row; kept from the base, left out when printed
+};
+
+// A value form only one kind has (a word list, a pattern text, ...).
+struct CustomFieldReader {
+    std::uint16_t size;  // bytes of the member
+    Status (*read)(script::Arena& arena, const ExprNode& value, void* member, RowError& code);
+    // Appends the value in source form; null for a field that is never printed.
+    void (*write)(std::string& out, const void* member);
 };
 
 struct FieldSpec {
@@ -49,6 +58,7 @@ struct FieldSpec {
     std::uint16_t presentOffset = 0;
     std::uint8_t width = 4;  // byte width of a word field's member: 1 or 4
     const RowWordTable* words = nullptr;
+    const CustomFieldReader* custom = nullptr;
 };
 
 struct RowKindSpec;

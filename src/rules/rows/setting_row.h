@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/result.h"
 #include "rules/rows/row_call.h"
+#include "rules/rows/row_spec.h"
 #include "rules/rules.h"
 
 namespace halvren::rules {
@@ -25,5 +27,11 @@ struct SettingRow {
 
 // Name exactly, then the weapon's id, then its name ASCII case-insensitively.
 bool rowKeyEqual(const SettingRow& a, const SettingRow& b);
+
+const RowKindSpec& settingRowSpec();
+
+// `name` (a string) is required even with a base and `weapon` never comes
+// from it; the three values come from the row, else the base, else absent.
+Result<SettingRow> parseSettingRow(const ExprNode& call, const SettingRow* base, RowError& code);
 
 }  // namespace halvren::rules
