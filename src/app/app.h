@@ -9,7 +9,9 @@
 #include "console/console.h"
 #include "data/sound/audio_output.h"
 #include "data/video/video_queue.h"
+#include "data/level/model_source.h"
 #include "render/frame_target.h"
+#include "render/render_resources.h"
 #include "ui/screens.h"
 #include "world/game_view.h"
 
@@ -48,6 +50,10 @@ struct App {
     console::Console console;
     data::Audio audio;
     data::VideoPlayback video;  // the queue and the playing video
+    // Models, effects and 3DF textures: absent for the run without common/other.dat.
+    std::optional<data::ModelSource> models;
+    std::optional<data::TextureSource> textures;
+    std::optional<render::RenderResources> renderResources;
     Settings settings;
     SettingsPaths settingsPaths;
 

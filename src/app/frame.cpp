@@ -36,19 +36,17 @@ void applyGamma(App& app) {
             p[2] = app.gamma.table[p[2]];
         }
     }
-    SDL_Texture*& texture = app.frame.gamma;
-    if (texture) {
+    platform::TextureHandle& gamma = app.frame.gamma;
+    if (gamma) {
         float w = 0.0f, h = 0.0f;
-        SDL_GetTextureSize(texture, &w, &h);
-        if (static_cast<int>(w) != s->w || static_cast<int>(h) != s->h) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
+        SDL_GetTextureSize(gamma.get(), &w, &h);
+        if (static_cast<int>(w) != s->w || static_cast<int>(h) != s->h) gamma.reset();
     }
-    if (!texture) {
-        texture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
-        if (!texture) return;
+    if (!gamma) {
+        gamma.reset(SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h));
+        if (!gamma) return;
     }
+    SDL_Texture* texture = gamma.get();
     SDL_UpdateTexture(texture, nullptr, s->pixels, s->pitch);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     // Over the whole target, whatever the viewport and scale of the UI area.

@@ -9,6 +9,7 @@
 #include "app/audio_stream.h"
 #include "app/config/options_file.h"
 #include "data/sound/audio_output.h"
+#include "app/providers.h"
 #include "app/run_loop.h"
 #include "app/run_modes.h"
 #include "app/shutdown.h"
@@ -18,6 +19,7 @@
 #include "app/config/tuning.h"
 #include "app/window.h"
 #include "base/fs.h"
+#include "base/memory_boundary.h"
 #include "data/sound/sound_source.h"
 #include "platform/env.h"
 
@@ -65,7 +67,6 @@ void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpe
 void readStartTunables(App& app) {
     app.screens.gridMode = clampGridMode(tunableInt("grid_mode", 0));
     app.scene.shadows = tunableInt("disable_shadows", 0) == 0;
-    app.scene.blendModes = effectBlendModes();
     if (app.audio.cache) {
         app.audio.tunables.volumeStart = tunableFloat("sound_volume_start", 320.0f);
         app.audio.tunables.volumeFalloff = tunableFloat("sound_volume_falloff", 0.004f);
@@ -102,6 +103,29 @@ Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {
     return runInteractive(app, options, context, resources.audioStream, resources.audioStream != nullptr);
 }
 
+// Steps 12 to 17: the App, the providers, the assets, saves and options, and
+// one run mode.
+Status runSteps(App& app, SessionInputs& inputs, SessionResources& resources) {
+    // 12. The App.
+    setUpApp(app, inputs);
+    setUpSoundCache(app, inputs.options, resources.audioStream != nullptr);
+    if (app.settings.fullscreen && inputs.options.shotPath.empty()) SDL_SetWindowFullscreen(app.window, true);
+
+    // 13. Start tunables, the model and texture sources and the render resources.
+    readStartTunables(app);
+    openProviders(app);
+
+    // 14 and 15. Texts, classes, fonts and images.
+    classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());
+    ui::loadScreenResources(app.screens.resources, app.renderer, app.dataFolder, app.playMode);
+
+    // 16. Saves folder and options.
+    settleSavesAndOptions(app);
+
+    // 17. One run mode.
+    return runMode(app, inputs, resources);
+}
+
 }  // namespace
 
 Status runSession(SessionInputs& inputs) {
@@ -116,23 +140,9 @@ Status runSession(SessionInputs& inputs) {
     app.renderer = window.renderer;
     if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
 
-    // 12. The App.
-    setUpApp(app, inputs);
-    setUpSoundCache(app, options, resources.audioStream != nullptr);
-    if (app.settings.fullscreen && options.shotPath.empty()) SDL_SetWindowFullscreen(app.window, true);
-
-    // 13. Start tunables and the blend modes.
-    readStartTunables(app);
-
-    // 14 and 15. Texts, classes, fonts and images.
-    classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());
-    ui::loadScreenResources(app.screens.resources, app.renderer, app.dataFolder, app.playMode);
-
-    // 16. Saves folder and options.
-    settleSavesAndOptions(app);
-
-    // 17. One run mode.
-    Status result = runMode(app, inputs, resources);
+    // Out of memory anywhere in steps 12 to 17 still passes through the
+    // release sequence.
+    Status result = withMemoryBoundary([&] { return runSteps(app, inputs, resources); });
 
     // 18. Release everything.
     releaseSession(app, resources);

@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include "app/app.h"
+#include "app/providers.h"
 
 namespace halvren::app {
 
@@ -23,8 +24,7 @@ void releaseApp(App& app) {
 void releaseSession(App& app, SessionResources& resources) {
     releaseApp(app);
     releaseScreenResources(app.screens.resources);
-    // The render resources and the model and texture sources are released
-    // here, in that order, once they exist.
+    releaseProviders(app);
     if (resources.audioStream) {
         SDL_DestroyAudioStream(resources.audioStream);
         resources.audioStream = nullptr;

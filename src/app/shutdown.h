@@ -17,7 +17,9 @@ struct SessionResources {
 void releaseApp(App& app);
 
 // The whole release sequence over what exists, in its fixed order: the App,
-// the audio stream, then the renderer, the window and SDL.
+// the screen resources, the render resources and the texture and model
+// sources, the audio stream and the sound cache, then the renderer, the
+// window and SDL.
 void releaseSession(App& app, SessionResources& resources);
 
 }  // namespace halvren::app

@@ -8,6 +8,7 @@
 #include "app/config/settings.h"
 #include "app/start_path.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "launcher/launcher_run.h"
 #include "launcher/usable_start_path.h"
 #include "platform/shift_key.h"
@@ -37,7 +38,9 @@ bool takeLauncherOutcome(const launcher::LauncherOutcome& outcome, Settings& set
     return true;
 }
 
-Status runMain(const std::vector<std::string>& args) {
+namespace {
+
+Status runMainSteps(const std::vector<std::string>& args) {
     setLogLevel(LogLevel::warn);
     const bool noArguments = args.size() <= 1;
 
@@ -84,6 +87,12 @@ Status runMain(const std::vector<std::string>& args) {
     session.settingsPaths = read.paths;
     session.noArguments = noArguments;
     return runSession(session);
+}
+
+}  // namespace
+
+Status runMain(const std::vector<std::string>& args) {
+    return withMemoryBoundary([&] { return runMainSteps(args); });
 }
 
 }  // namespace halvren::app

@@ -13,11 +13,18 @@ using ProgramStateReset = void (*)();
 // constant next to the state it resets.
 bool registerProgramStateReset(ProgramStateReset reset);
 
-// Runs every registered reset, last registered first, and starts a new
+// Runs every registered reset, last registered first, and starts one new
 // program generation. For tests and for a restart of the whole start-up.
 void resetProgramState();
 
-// One more per resetProgramState().
+// The one generation of the program-wide tables: every cache built over them
+// (rule caches, row caches) keeps the value it was built at and is rebuilt
+// when it moves. One more per resetProgramState() and per advance.
 std::uint64_t programGeneration();
+
+// Called by a table that was replaced (rules installed or reset, entity table
+// installed); gives the new generation. Inside resetProgramState() the whole
+// reset counts as one, and this gives the generation the reset ends at.
+std::uint64_t advanceProgramGeneration();
 
 }  // namespace halvren

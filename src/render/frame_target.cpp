@@ -33,11 +33,6 @@ SDL_ScaleMode targetScaleModeOf(ScalingMode mode) {
                                                                          : SDL_SCALEMODE_LINEAR;
 }
 
-void destroyTexture(SDL_Texture*& texture) {
-    if (texture) SDL_DestroyTexture(texture);
-    texture = nullptr;
-}
-
 std::optional<PixelSize> outputSize(SDL_Renderer* renderer) {
     PixelSize size;
     if (!SDL_GetRenderOutputSize(renderer, &size.w, &size.h)) return std::nullopt;
@@ -67,21 +62,21 @@ Status drawBlurred(SDL_Renderer* renderer, FrameTarget& frame, ScalingMode scali
     const float h = logicalHeight(frame);
     if (!frame.blurQuarter) {
         PixelSize size = blurQuarterSize(w, h);
-        frame.blurQuarter = makeTargetTexture(renderer, size.w, size.h, SDL_SCALEMODE_LINEAR);
+        frame.blurQuarter.reset(makeTargetTexture(renderer, size.w, size.h, SDL_SCALEMODE_LINEAR));
     }
     if (!frame.blurSixteenth) {
         PixelSize size = blurSixteenthSize(w, h);
-        frame.blurSixteenth = makeTargetTexture(renderer, size.w, size.h, SDL_SCALEMODE_LINEAR);
+        frame.blurSixteenth.reset(makeTargetTexture(renderer, size.w, size.h, SDL_SCALEMODE_LINEAR));
     }
     if (!frame.blurQuarter || !frame.blurSixteenth) {
-        if (!SDL_RenderTexture(renderer, frame.target, nullptr, nullptr)) return drawFailed();
+        if (!SDL_RenderTexture(renderer, frame.target.get(), nullptr, nullptr)) return drawFailed();
         return {};
     }
-    SDL_SetTextureScaleMode(frame.target, SDL_SCALEMODE_LINEAR);
-    SDL_SetRenderTarget(renderer, frame.blurQuarter);
-    SDL_RenderTexture(renderer, frame.target, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, frame.blurSixteenth);
-    SDL_RenderTexture(renderer, frame.blurQuarter, nullptr, nullptr);
+    SDL_SetTextureScaleMode(frame.target.get(), SDL_SCALEMODE_LINEAR);
+    SDL_SetRenderTarget(renderer, frame.blurQuarter.get());
+    SDL_RenderTexture(renderer, frame.target.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, frame.blurSixteenth.get());
+    SDL_RenderTexture(renderer, frame.blurQuarter.get(), nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_SetRenderLogicalPresentation(renderer, static_cast<int>(w), static_cast<int>(h),
                                      SDL_LOGICAL_PRESENTATION_DISABLED);
@@ -89,13 +84,13 @@ Status drawBlurred(SDL_Renderer* renderer, FrameTarget& frame, ScalingMode scali
     PixelSize quarter = blurSixteenthSize(w, h);
     FloatRect crop = blurCrop(output->w, output->h, quarter.w, quarter.h);
     SDL_FRect source{crop.x, crop.y, crop.w, crop.h};
-    SDL_SetTextureColorModFloat(frame.blurSixteenth, 0.7f, 0.7f, 0.7f);
-    bool ok = SDL_RenderTexture(renderer, frame.blurSixteenth, &source, nullptr);
-    SDL_SetTextureColorModFloat(frame.blurSixteenth, 1.0f, 1.0f, 1.0f);
+    SDL_SetTextureColorModFloat(frame.blurSixteenth.get(), 0.7f, 0.7f, 0.7f);
+    bool ok = SDL_RenderTexture(renderer, frame.blurSixteenth.get(), &source, nullptr);
+    SDL_SetTextureColorModFloat(frame.blurSixteenth.get(), 1.0f, 1.0f, 1.0f);
     if (ok) {
         FloatRect place = letterboxRect(output->w, output->h, w, h);
         SDL_FRect dest{place.x, place.y, place.w, place.h};
-        ok = SDL_RenderTexture(renderer, frame.target, nullptr, &dest);
+        ok = SDL_RenderTexture(renderer, frame.target.get(), nullptr, &dest);
     }
     if (!ok) logSdlError();
     applyPresentation(renderer, frame, scaling);
@@ -105,32 +100,32 @@ Status drawBlurred(SDL_Renderer* renderer, FrameTarget& frame, ScalingMode scali
 // Nearest neighbour to the largest integer multiple, then linear to the window.
 Status drawSharp(SDL_Renderer* renderer, FrameTarget& frame) {
     float tw = 0.0f, th = 0.0f;
-    SDL_GetTextureSize(frame.target, &tw, &th);
+    SDL_GetTextureSize(frame.target.get(), &tw, &th);
     std::optional<PixelSize> output = outputSize(renderer);
     int multiple = output ? sharpMultiple(output->w, output->h, static_cast<int>(tw), static_cast<int>(th)) : 1;
     if (multiple <= 1) {
-        SDL_SetTextureScaleMode(frame.target, SDL_SCALEMODE_LINEAR);
-        bool ok = SDL_RenderTexture(renderer, frame.target, nullptr, nullptr);
-        SDL_SetTextureScaleMode(frame.target, SDL_SCALEMODE_NEAREST);
+        SDL_SetTextureScaleMode(frame.target.get(), SDL_SCALEMODE_LINEAR);
+        bool ok = SDL_RenderTexture(renderer, frame.target.get(), nullptr, nullptr);
+        SDL_SetTextureScaleMode(frame.target.get(), SDL_SCALEMODE_NEAREST);
         return ok ? Status{} : drawFailed();
     }
     const int sw = static_cast<int>(tw) * multiple;
     const int sh = static_cast<int>(th) * multiple;
-    if (frame.sharp) {
+    if (frame.sharp.get()) {
         float w = 0.0f, h = 0.0f;
-        SDL_GetTextureSize(frame.sharp, &w, &h);
-        if (static_cast<int>(w) != sw || static_cast<int>(h) != sh) destroyTexture(frame.sharp);
+        SDL_GetTextureSize(frame.sharp.get(), &w, &h);
+        if (static_cast<int>(w) != sw || static_cast<int>(h) != sh) frame.sharp.reset();
     }
-    if (!frame.sharp) frame.sharp = makeTargetTexture(renderer, sw, sh, SDL_SCALEMODE_LINEAR);
+    if (!frame.sharp) frame.sharp.reset(makeTargetTexture(renderer, sw, sh, SDL_SCALEMODE_LINEAR));
     if (!frame.sharp) {
-        bool ok = SDL_RenderTexture(renderer, frame.target, nullptr, nullptr);
+        bool ok = SDL_RenderTexture(renderer, frame.target.get(), nullptr, nullptr);
         return ok ? Status{} : drawFailed();
     }
-    SDL_SetRenderTarget(renderer, frame.sharp);
-    SDL_SetTextureScaleMode(frame.target, SDL_SCALEMODE_NEAREST);
-    bool ok = SDL_RenderTexture(renderer, frame.target, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, frame.sharp.get());
+    SDL_SetTextureScaleMode(frame.target.get(), SDL_SCALEMODE_NEAREST);
+    bool ok = SDL_RenderTexture(renderer, frame.target.get(), nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
-    if (ok) ok = SDL_RenderTexture(renderer, frame.sharp, nullptr, nullptr);
+    if (ok) ok = SDL_RenderTexture(renderer, frame.sharp.get(), nullptr, nullptr);
     return ok ? Status{} : drawFailed();
 }
 
@@ -208,12 +203,12 @@ int sharpMultiple(int outputWidth, int outputHeight, int targetWidth, int target
 }
 
 void destroyFrameTextures(FrameTarget& frame) {
-    destroyTexture(frame.target);
-    destroyTexture(frame.worldLayer);
-    destroyTexture(frame.gamma);
-    destroyTexture(frame.blurQuarter);
-    destroyTexture(frame.blurSixteenth);
-    destroyTexture(frame.sharp);
+    frame.target.reset();
+    frame.worldLayer.reset();
+    frame.gamma.reset();
+    frame.blurQuarter.reset();
+    frame.blurSixteenth.reset();
+    frame.sharp.reset();
 }
 
 void setWindowPresentation(SDL_Renderer* renderer, const FrameTarget& frame, int mode) {
@@ -227,7 +222,7 @@ void setWindowPresentation(SDL_Renderer* renderer, const FrameTarget& frame, int
 
 void applyPresentation(SDL_Renderer* renderer, const FrameTarget& frame, ScalingMode scaling) {
     setWindowPresentation(renderer, frame, presentationOf(scaling));
-    if (frame.target) SDL_SetTextureScaleMode(frame.target, targetScaleModeOf(scaling));
+    if (frame.target.get()) SDL_SetTextureScaleMode(frame.target.get(), targetScaleModeOf(scaling));
 }
 
 void beginFrame(SDL_Renderer* renderer, FrameTarget& frame, const FrameSettings& settings, SceneSize scene) {
@@ -260,15 +255,15 @@ void beginFrame(SDL_Renderer* renderer, FrameTarget& frame, const FrameSettings&
         const float h = logicalHeight(frame) * static_cast<float>(factor);
         // A size no renderer takes is a failed creation, not an int overflow.
         if (w < maxTargetSide && h < maxTargetSide) {
-            frame.target = makeTargetTexture(renderer, static_cast<int>(w), static_cast<int>(h),
-                                             targetScaleModeOf(settings.scaling));
+            frame.target.reset(makeTargetTexture(renderer, static_cast<int>(w), static_cast<int>(h),
+                                             targetScaleModeOf(settings.scaling)));
         }
         frame.factor = frame.target ? factor : 1;
         applyPresentation(renderer, frame, settings.scaling);
     }
     frame.spriteUpscale = settings.upscale == UpscaleMode::off ? 1 : frame.factor;
-    if (frame.target) {
-        SDL_SetRenderTarget(renderer, frame.target);
+    if (frame.target.get()) {
+        SDL_SetRenderTarget(renderer, frame.target.get());
         SDL_SetRenderScale(renderer, static_cast<float>(frame.factor), static_cast<float>(frame.factor));
         if (frame.marginX != 0.0f || frame.marginY != 0.0f) {
             SDL_Rect ui{static_cast<int>(frame.marginX), static_cast<int>(2.0f * frame.marginY), 640, 480};
@@ -290,7 +285,7 @@ Status drawScalingPass(SDL_Renderer* renderer, FrameTarget& frame, ScalingMode s
     case ScalingMode::stretchBlur: return drawBlurred(renderer, frame, scaling);
     case ScalingMode::sharp: return drawSharp(renderer, frame);
     default:
-        if (!SDL_RenderTexture(renderer, frame.target, nullptr, nullptr)) return drawFailed();
+        if (!SDL_RenderTexture(renderer, frame.target.get(), nullptr, nullptr)) return drawFailed();
         return {};
     }
 }

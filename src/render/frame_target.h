@@ -6,6 +6,7 @@
 
 #include "app/config/settings.h"
 #include "base/result.h"
+#include "platform/sdl_handles.h"
 
 struct SDL_Texture;
 struct SDL_Renderer;
@@ -29,12 +30,12 @@ struct FrameTarget {
     std::uint32_t slowWindows = 0;      // automatic detail's strike counter
     std::uint32_t examinedWindow = 0;
 
-    SDL_Texture* target = nullptr;
-    SDL_Texture* worldLayer = nullptr;
-    SDL_Texture* gamma = nullptr;
-    SDL_Texture* blurQuarter = nullptr;
-    SDL_Texture* blurSixteenth = nullptr;
-    SDL_Texture* sharp = nullptr;       // the integer-multiple pass of the sharp mode
+    platform::TextureHandle target;
+    platform::TextureHandle worldLayer;
+    platform::TextureHandle gamma;
+    platform::TextureHandle blurQuarter;
+    platform::TextureHandle blurSixteenth;
+    platform::TextureHandle sharp;  // the integer-multiple pass of the sharp mode
 };
 
 struct Margins {
@@ -108,7 +109,6 @@ struct SceneOptions {
     bool shadows = true;
     float currentZoom = 1.0f;
     float zoomWanted = 1.0f;
-    std::array<std::uint32_t, 6> blendModes{};  // SDL_BlendMode by an effect's blend kind
 };
 
 // The gamma pass: the options' value and the table built for it.

@@ -31,7 +31,7 @@ Rules makeBuiltin() {
 struct RulesState {
     Rules loaded;
     const Rules* active = nullptr;
-    std::uint32_t generation = 0;
+    std::uint64_t generation = 0;  // the program generation the active record was set at
     bool projectMode = false;
     std::uint32_t fallbacks = 0;
     std::unique_ptr<script::Arena> arena = std::make_unique<script::Arena>();
@@ -71,7 +71,7 @@ const Rules& activeRules() {
     return active ? *active : builtinRules();
 }
 
-std::uint32_t rulesGeneration() { return state().generation; }
+std::uint64_t rulesGeneration() { return state().generation; }
 
 bool projectMode() { return state().projectMode; }
 void setProjectMode(bool on) { state().projectMode = on; }
@@ -82,7 +82,7 @@ void countClassicFallback() { state().fallbacks += 1; }
 void resetRules() {
     RulesState& s = state();
     // Readers switch before anything the loaded rows point into goes away.
-    s.generation += 1;
+    s.generation = advanceProgramGeneration();
     s.active = &builtinRules();
     s.projectMode = false;
     clearExtraStore();
@@ -101,7 +101,7 @@ Status installRules(const Rules& built) {
     RulesState& s = state();
     s.loaded = built;
     s.active = &s.loaded;
-    s.generation += 1;
+    s.generation = advanceProgramGeneration();
     RowView<SettingRow> settings = s.loaded.view<SettingRow>();
     if (s.projectMode && !settings.empty()) return refillTunables(settings);
     return {};

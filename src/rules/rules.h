@@ -54,8 +54,10 @@ const Rules& builtinRules();
 // The record in force: the built-in one or the loaded copy; never null.
 const Rules& activeRules();
 
-// Raised by every reset and every installation; caches compare it.
-std::uint32_t rulesGeneration();
+// The program generation (base/program_state.h) at which the active record
+// was set: raised by every reset and every installation, not by the other
+// tables sharing that counter. Caches of the rules compare it.
+std::uint64_t rulesGeneration();
 
 // 1 while a project is loaded.
 bool projectMode();

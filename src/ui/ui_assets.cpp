@@ -214,11 +214,7 @@ Status loadCreditsFonts(MenuResources& menu, const std::string& datFolder, const
         if (base.error() == Error::NotFound) return {};
         return base.error();
     }
-    try {
-        menu.fontBuffers.push_back(std::make_unique<std::string>(std::move(*base)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    menu.fontBuffers.push_back(std::make_unique<std::string>(std::move(*base)));
     HV_TRY_ASSIGN(const data::BitmapFont baseFont, data::parseBitmapFont(*menu.fontBuffers.back()));
     menu.creditsFonts.fill(baseFont);
     menu.creditsFontPresent.fill(true);
@@ -237,11 +233,7 @@ Status loadCreditsFonts(MenuResources& menu, const std::string& datFolder, const
         const auto logical = data::logicalPathOfEntry(kOtherDat, entry.name);
         if (!logical) continue;
         HV_TRY_ASSIGN(std::string bytes, data::readAsset(menu.roots, *logical));
-        try {
-            menu.fontBuffers.push_back(std::make_unique<std::string>(std::move(bytes)));
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+        menu.fontBuffers.push_back(std::make_unique<std::string>(std::move(bytes)));
         HV_TRY_ASSIGN(const data::BitmapFont variant, data::parseBitmapFont(*menu.fontBuffers.back()));
         data::BitmapFont& slot = menu.creditsFonts[static_cast<std::size_t>(digit - '0')];
         for (std::size_t code = 0; code < 256; ++code) {

@@ -193,7 +193,7 @@ TEST_F(StartPathTest, VardunDataResetsRulesAndReadsTuning) {
     testing::writeVardunFolder(game.path());
     game.write("adjust.kdt", testing::buildTuningFile({"int speed = 4"}));
     ASSERT_TRUE(setTunable("stale", TunableValue::ofInt(1)));
-    std::uint32_t generation = rules::rulesGeneration();
+    std::uint64_t generation = rules::rulesGeneration();
     auto dat = openStartPath(game.path());
     ASSERT_TRUE(dat);
     EXPECT_EQ(*dat, game.file("dat"));
@@ -376,7 +376,7 @@ TEST_F(StartPathTest, ProjectFolderLoads) {
     dir.write("project/src/assets/skip.hvs", "asset");
     dir.write("project/src/b/notes.txt", "not a script");
     data::setVardunFolder(dir.file("vardun"));
-    std::uint32_t generation = rules::rulesGeneration();
+    std::uint64_t generation = rules::rulesGeneration();
     auto dat = openStartPath(dir.file("project"));
     ASSERT_TRUE(dat) << errorName(dat.error());
     EXPECT_EQ(*dat, dir.file("vardun/dat"));

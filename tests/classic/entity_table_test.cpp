@@ -6,7 +6,7 @@
 
 #include "classic/arena_ring.h"
 #include "classic/folder_names.h"
-#include "data/level/row_cache_generation.h"
+#include "base/program_state.h"
 #include "support/folder_faults.h"
 #include "support/temp_dir.h"
 
@@ -14,7 +14,7 @@ namespace halvren::classic {
 namespace {
 
 TEST(EntityTable, InstallCopiesNamesAndStartsAGeneration) {
-    const std::uint64_t before = data::rowCacheGeneration();
+    const std::uint64_t before = programGeneration();
     std::string name = "guard";
     const EntityInstall entries[] = {{name, 12, 1}, {"", 0, 0x0B}};
     ASSERT_TRUE(installEntityTable(entries).ok());
@@ -25,7 +25,7 @@ TEST(EntityTable, InstallCopiesNamesAndStartsAGeneration) {
     EXPECT_EQ(table.entities[0].secondName, "");
     EXPECT_EQ(table.entities[0].classicId, 12u);
     EXPECT_EQ(table.entities[1].kind, 3);  // three bits
-    EXPECT_EQ(data::rowCacheGeneration(), before + 1);
+    EXPECT_EQ(programGeneration(), before + 1);
 
     ASSERT_TRUE(installEntityTable({}).ok());
     EXPECT_TRUE(currentEntityTable().entities.empty());

@@ -44,7 +44,7 @@ Rules withSettings(const std::vector<SettingRow>& rows) {
 }
 
 TEST_F(RulesTest, GenerationMovesOnEveryResetAndInstall) {
-    const std::uint32_t start = rulesGeneration();
+    const std::uint64_t start = rulesGeneration();
     resetRules();
     EXPECT_EQ(rulesGeneration(), start + 1);
     setProjectMode(true);

@@ -1,5 +1,6 @@
 #include "data/level/model_source.h"
 
+#include "base/memory_boundary.h"
 #include "data/archive/asset_probe.h"
 #include "data/image/texture_3df_assets.h"
 
@@ -32,16 +33,14 @@ Result<Model> loadModel(ModelSource& source, std::string_view name) {
     // Each file is checked before the next is read, so a broken mesh is
     // reported as such even when the other files are missing.
     Model model;
-    try {
+    HV_TRY(withMemoryBoundary([&]() -> Status {
         HV_TRY_ASSIGN(std::string msh, readAsset(source.roots, mshPath));
         HV_TRY(parseModelMesh(msh, model));
         HV_TRY_ASSIGN(std::string ani, readAsset(source.roots, aniPath));
         HV_TRY(parseModelClips(ani, model));
         HV_TRY_ASSIGN(std::string bfr, readAsset(source.roots, bfrPath));
-        HV_TRY(parseModelFrames(bfr, model));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return parseModelFrames(bfr, model);
+    }));
     HV_TRY(checkModelClips(model));
     model.has2sFile = assetPresent(source.roots, twoSPath);
     return model;
@@ -50,11 +49,7 @@ Result<Model> loadModel(ModelSource& source, std::string_view name) {
 Result<EffectDescriptor> loadEffect(ModelSource& source, std::string_view name) {
     HV_TRY_ASSIGN(std::string path, effectDescriptorPath(name));
     HV_TRY_ASSIGN(std::string bytes, readAsset(source.roots, path));
-    try {
-        return parseEffectDescriptor(bytes);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return withMemoryBoundary([&]() -> Result<EffectDescriptor> { return parseEffectDescriptor(bytes); });
 }
 
 std::optional<RgbaImage> loadTexture3dfImage(ModelSource& source, std::string_view logicalPath) {
@@ -66,5 +61,19 @@ std::vector<RgbaImage> loadTexture3dfMips(ModelSource& source, std::string_view 
 }
 
 void releaseModelSource(ModelSource& source) { closeAssetRoots(source.roots); }
+
+TextureSource textureSourceOver(ModelSource& models) { return TextureSource{&models}; }
+
+std::optional<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath) {
+    if (!source.models) return std::nullopt;
+    return loadTexture3dfImage(*source.models, logicalPath);
+}
+
+std::vector<RgbaImage> loadTexture3dfMips(TextureSource& source, std::string_view name) {
+    if (!source.models) return {};
+    return loadTexture3dfMips(*source.models, name);
+}
+
+void releaseTextureSourceCache(TextureSource& source) { source.models = nullptr; }
 
 }  // namespace halvren::data

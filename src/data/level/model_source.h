@@ -36,4 +36,17 @@ std::vector<RgbaImage> loadTexture3dfMips(ModelSource& source, std::string_view 
 
 void releaseModelSource(ModelSource& source);
 
+// The 3DF texture operations over a model source's state (shared, not
+// copied): it exists only while its model source does.
+struct TextureSource {
+    ModelSource* models = nullptr;
+};
+
+TextureSource textureSourceOver(ModelSource& models);
+std::optional<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath);
+std::vector<RgbaImage> loadTexture3dfMips(TextureSource& source, std::string_view name);
+
+// Drops what the texture source holds; its model source stays open.
+void releaseTextureSourceCache(TextureSource& source);
+
 }  // namespace halvren::data

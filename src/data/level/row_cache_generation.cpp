@@ -1,12 +1,9 @@
 #include "data/level/row_cache_generation.h"
 
+#include "base/program_state.h"
+
 namespace halvren::data {
 
-namespace {
-std::uint64_t generation = 0;  // main thread only
-}
-
-std::uint64_t rowCacheGeneration() { return generation; }
-void nextRowCacheGeneration() { ++generation; }
+void nextRowCacheGeneration() { advanceProgramGeneration(); }
 
 }  // namespace halvren::data

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
 namespace halvren::data {
 
-// The generation of the rule-row caches: every cache built for an older one
-// is rebuilt on its next use.
-std::uint64_t rowCacheGeneration();
+// Starts a new generation of the rule-row caches: every cache built for an
+// older one is rebuilt on its next use. The row caches share the program
+// generation (base/program_state.h) with the rules, so one counter and one
+// reset serve both.
 void nextRowCacheGeneration();
 
 }  // namespace halvren::data

@@ -50,7 +50,7 @@ struct ExtraRowStore {
     // The stamp while installed, else a value no generation takes: the gate
     // is one compare.
     std::uint64_t gate = kNeverCurrent;
-    std::uint32_t stamp = 0;
+    std::uint64_t stamp = 0;
     bool installedFlag = false;
     // Material names to their last row; made at install.
     std::unordered_map<std::string_view, const MaterialRow*> materials;
@@ -105,7 +105,7 @@ void installExtraRows(const ExtraRulesBuilder& builder) {
 }
 
 bool extraStoreCurrent() { return store().gate == rulesGeneration(); }
-std::uint32_t extraStoreStamp() { return store().stamp; }
+std::uint64_t extraStoreStamp() { return store().stamp; }
 
 RowList extraRowList(ExtraSlot slot) {
     const auto i = static_cast<std::size_t>(slot);

@@ -43,7 +43,7 @@ void installExtraRows(const ExtraRulesBuilder& builder);
 
 // Current: installed, and stamped with the current generation.
 bool extraStoreCurrent();
-std::uint32_t extraStoreStamp();
+std::uint64_t extraStoreStamp();
 
 // The rows a reader takes for a kind: the installed ones while the store
 // is current, else the built-in ones (counted as a fallback in project

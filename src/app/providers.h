@@ -1,0 +1,17 @@
+#pragma once
+
+namespace halvren::app {
+
+struct App;
+
+// The model source over the data folder's common/other.dat, the texture
+// source over its state and the render resources with the effect blend modes.
+// When the archive cannot be opened (or memory runs out) none of the three
+// exists, without a message.
+void openProviders(App& app);
+
+// The render resources, the texture source, then the model source; each only
+// when it exists.
+void releaseProviders(App& app);
+
+}  // namespace halvren::app
