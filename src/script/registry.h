@@ -76,3 +76,26 @@ std::optional<BlockMatch> findBlockOfKind(const PackageRegistry& registry, std::
                                           std::string_view kind, std::string_view name);
 
 }  // namespace halvren::script
+
+namespace halvren::script {
+
+// A name as a registry map knows it: qualified names as written; else the
+// module's own name, then each used namespace, then the bare name.
+template <class Map>
+auto resolveDeclaration(const Map& map, const ScriptModule* module, std::string_view name) ->
+    typename Map::mapped_type {
+    auto at = [&](const std::string& key) -> typename Map::mapped_type {
+        auto found = map.find(key);
+        return found == map.end() ? typename Map::mapped_type{} : found->second;
+    };
+    if (name.find("::") != std::string_view::npos) return at(std::string(name));
+    if (module != nullptr) {
+        if (!module->name.empty())
+            if (auto found = at(std::string(module->name) + "::" + std::string(name))) return found;
+        for (std::string_view use : module->uses)
+            if (auto found = at(std::string(use) + "::" + std::string(name))) return found;
+    }
+    return at(std::string(name));
+}
+
+}  // namespace halvren::script

@@ -95,6 +95,11 @@ public:
         }
     }
     std::uint32_t size() const { return count_; }
+    template <class F>
+    void forEach(F f) const {
+        for (const Entry& e : entries_)
+            if (e.value != nullptr) f(e.id, e.value);
+    }
 
 private:
     struct Entry {
@@ -125,6 +130,9 @@ struct ScriptClass {
     // Whether this class implements a trait: by declaration, and by name.
     std::unordered_map<const TraitDecl*, bool> implementsDeclaration;
     std::unordered_map<std::string, bool> implementsNamed;
+    // objectClassName's answer, kept once found (text in the runtime's arena).
+    std::string_view cachedClassName;
+    bool classNameCached = false;
 };
 
 struct CallResult {
@@ -246,8 +254,8 @@ struct FaultDetail {
 
 struct EventSubscription {
     ScriptObject* listener = nullptr;
-    std::string_view event;
-    std::string_view handler;
+    std::string_view event;  // a copy in the runtime's arena
+    SymbolId handler = 0;
 };
 
 // Hooks the level start installs (the engine side of the runtime).
@@ -256,6 +264,10 @@ using NativeMethodHook = Result<ScriptValue> (*)(void* context, ScriptRuntime& r
                                                   std::string_view method, const ScriptValue* args, std::uint32_t count);
 using HostVariableHook = std::optional<ScriptValue> (*)(void* context, ScriptObject& object, std::string_view field);
 using HostKindHook = std::string_view (*)(void* context, const ScriptObject& object);
+// Answers a trait method for a component whose class has a native handler table.
+using NativeHandlerHook = CallResult (*)(void* context, ScriptRuntime& runtime, ScriptObject& component,
+                                         std::uint8_t kind, std::string_view method, ScriptValue* args,
+                                         std::uint32_t count);
 
 struct ScriptRuntime {
     ScriptRuntime();
@@ -282,6 +294,10 @@ struct ScriptRuntime {
     void* hostKindContext = nullptr;
     std::unordered_map<const FunctionSlot*, std::unordered_map<const ScriptClass*, std::unique_ptr<InitRecord>>> initRecords;
     std::vector<EventSubscription> subscriptions;
+    // One snapshot buffer per emit depth, kept between emits.
+    std::array<std::vector<EventSubscription>, 8> emitSnapshots;
+    NativeHandlerHook nativeHandler = nullptr;
+    void* nativeHandlerContext = nullptr;
     std::uint32_t callDepth = 0;
     std::uint32_t generation = 0;
     std::uint32_t emitDepth = 0;
