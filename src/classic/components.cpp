@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 
 namespace halvren::classic {
@@ -128,7 +129,7 @@ Result<ScriptObject*> attachComponent(ScriptRuntime& runtime, ScriptObject& host
         ScriptObject* raw = component.get();
         runtime.componentObjects.push_back(std::move(component));
         host.components.push_back(raw);
-        for (std::size_t i = 0; i < host.methodSet.size(); ++i) host.methodSet[i] |= cls->methodSet[i];
+        recomputeMethodSet(runtime, host);
         return raw;
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;

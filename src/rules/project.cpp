@@ -5,6 +5,9 @@
 #include "base/fs.h"
 #include "data/archive/game_folders.h"
 #include "rules/rules.h"
+#include "script/link.h"
+
+#include <new>
 
 namespace halvren::rules {
 
@@ -23,12 +26,30 @@ Result<std::string> openFolder(const std::string& path) {
     return path;
 }
 
-// The script front end and the game definition loader fill this step in:
-// data blocks and rule rows read and installed, modules parsed and linked,
-// the required rows checked. Until then the sources are only kept.
+// Parses and links the project's scripts. The game definition loader adds
+// the rest of this step: data blocks and rule rows read and installed, the
+// required rows checked.
 Status buildProjectDefinition(LoadedProject& project) {
-    (void)project;
-    return {};
+    try {
+        project.scriptArena = std::make_unique<script::Arena>();
+        script::Arena& arena = *project.scriptArena;
+        project.scriptFiles.clear();
+        for (const ProjectSourceFile& source : project.sources) {
+            script::ParseDiagnostic diagnostic;
+            auto file = script::parseScriptFile(arena, arena.copyText(source.text), arena.copyText(source.path), diagnostic);
+            if (!file) {
+                if (file.error() == Error::OutOfMemory) return Error::OutOfMemory;
+                continue;  // the level start reports parse faults
+            }
+            project.scriptFiles.push_back(*file);
+        }
+        script::LinkResult linked = script::linkProject(arena, project.scriptFiles);
+        if (linked.error) return *linked.error;
+        if (linked.hasWarning) script::logScriptWarning(linked.warning);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
 }
 
 }  // namespace

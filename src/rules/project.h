@@ -7,6 +7,8 @@
 
 #include "base/result.h"
 #include "data/archive/package_archive.h"
+#include "script/arena.h"
+#include "script/script_file.h"
 
 namespace halvren::rules {
 
@@ -44,6 +46,9 @@ struct LoadedProject {
     ProjectDescription description;
     std::string datFolder;  // Vardun's `dat`
     std::vector<ProjectSourceFile> sources;
+    // The sources that parsed, linked; their records live in the arena.
+    std::unique_ptr<script::Arena> scriptArena;
+    std::vector<script::ScriptFile> scriptFiles;
 };
 
 // Opens Vardun's folder (the one start-up settled, else the manifest's

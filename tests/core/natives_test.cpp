@@ -70,7 +70,8 @@ TEST(Natives, TextsAndNames) {
     EXPECT_EQ(rig.call("EqualsIgnoreCase", {ScriptValue::ofInt(1), s("")}), "true");
     auto self = rig.runtime.createObject("Guard2", nullptr);
     EXPECT_EQ(rig.call("GetName", {}, *self), "\"Guard2\"");
-    EXPECT_EQ(rig.call("Subscribe", {s("x")}), "false");  // a seam until events arrive
+    // Outside a component Subscribe fails; the call by name reports it and gives 0.
+    EXPECT_EQ(rig.call("Subscribe", {s("x")}), "0");
     EXPECT_EQ(rig.call("EnableObject", {s("x")}), "0");
 }
 

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "classic/components.h"
+#include "script/runtime/trait_calls.h"
 
 namespace halvren::core {
 
@@ -217,6 +218,12 @@ script::NativeFunction functionOf(std::string_view name) {
     if (name == "EqualsIgnoreCase") return nativeEqualsIgnoreCase;
     if (name == "s_stricmp") return nativeStricmp;
     if (name == "GetName") return nativeGetName;
+    if (name == "Subscribe") return script::nativeSubscribe;
+    if (name == "Unsubscribe") return script::nativeUnsubscribe;
+    if (name == "Emit") return script::nativeEmit;
+    if (name == "BattleSetVar") return script::nativeBattleSetVar;
+    if (name == "BattleAddVar") return script::nativeBattleAddVar;
+    if (name == "BattleGetVar") return script::nativeBattleGetVar;
     return nativeSeam;
 }
 

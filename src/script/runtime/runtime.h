@@ -146,6 +146,9 @@ struct ScriptClass {
     // Whether this class implements a trait: by declaration, and by name.
     std::unordered_map<const TraitDecl*, bool> implementsDeclaration;
     std::unordered_map<std::string, bool> implementsNamed;
+    // objectClassName's answer, kept once found (text in the runtime's arena).
+    std::string_view cachedClassName;
+    bool classNameCached = false;
 };
 
 struct CallResult {
@@ -267,8 +270,8 @@ struct FaultDetail {
 
 struct EventSubscription {
     ScriptObject* listener = nullptr;
-    std::string_view event;
-    std::string_view handler;
+    std::string_view event;  // a copy in the runtime's arena
+    SymbolId handler = 0;
 };
 
 // Hooks the level start installs (the engine side of the runtime).
@@ -279,6 +282,10 @@ using HostVariableHook = std::optional<ScriptValue> (*)(void* context, ScriptObj
 using HostKindHook = std::string_view (*)(void* context, const ScriptObject& object);
 // The bytes of a class file by its path as written; none when there is none.
 using ScriptReadHook = Result<std::optional<std::string>> (*)(void* context, std::string_view path);
+// Answers a trait method for a component whose class has a native handler table.
+using NativeHandlerHook = CallResult (*)(void* context, ScriptRuntime& runtime, ScriptObject& component,
+                                         std::uint8_t kind, std::string_view method, ScriptValue* args,
+                                         std::uint32_t count);
 
 struct ScriptRuntime {
     ScriptRuntime();
@@ -307,6 +314,10 @@ struct ScriptRuntime {
     void* readScriptContext = nullptr;
     std::unordered_map<const FunctionSlot*, std::unordered_map<const ScriptClass*, std::unique_ptr<InitRecord>>> initRecords;
     std::vector<EventSubscription> subscriptions;
+    // One snapshot buffer per emit depth, kept between emits.
+    std::array<std::vector<EventSubscription>, 8> emitSnapshots;
+    NativeHandlerHook nativeHandler = nullptr;
+    void* nativeHandlerContext = nullptr;
     std::uint32_t callDepth = 0;
     std::uint32_t generation = 0;
     std::uint32_t emitDepth = 0;

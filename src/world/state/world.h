@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "script/diagnostics.h"
+#include "script/registry.h"
 
 namespace halvren::script {
 struct ScriptObject;
 struct ScriptRuntime;
 }  // namespace halvren::script
+
+namespace halvren::battle {
+struct BattleState;
+}
 
 namespace halvren::world {
 
@@ -51,6 +56,10 @@ struct World {
     std::unique_ptr<script::ScriptRuntime> runtime;
     script::ScriptObject* levelObject = nullptr;
     bool inBattle = false;
+    // The running battle's record while inBattle.
+    std::unique_ptr<battle::BattleState> battle;
+    // The level's registered scripts, the foundation file first.
+    script::PackageRegistry registry;
     // Overwritten at every registration or checking fault of the level start.
     script::ScriptDiagnostic lastScriptFault;
     std::uint32_t firstUncheckedFile = 0;

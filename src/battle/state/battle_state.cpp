@@ -1,0 +1,25 @@
+#include "battle/state/battle_state.h"
+
+namespace halvren::battle {
+
+void BattleLogWriter::append(std::string_view part) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (char c : part) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            text_ += "\\x";
+            text_ += kHex[byte >> 4];
+            text_ += kHex[byte & 15];
+        } else {
+            text_ += c;
+        }
+    }
+}
+
+BattleVar* BattleState::findVar(std::string_view name) {
+    for (BattleVar& var : vars)
+        if (var.name == name) return &var;
+    return nullptr;
+}
+
+}  // namespace halvren::battle

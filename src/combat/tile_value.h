@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/result.h"
+#include "script/value.h"
+
+namespace halvren::world {
+struct World;
+}
+
+namespace halvren::combat {
+
+// A battle tile as the script list [x, y], in the World's allocator.
+Result<script::ScriptValue> tileValue(world::World& world, std::int32_t x, std::int32_t y);
+
+}  // namespace halvren::combat

@@ -1,0 +1,161 @@
+#include "script/runtime/trait_calls.h"
+
+#include <cstdlib>
+
+#include "base/log.h"
+#include "base/text.h"
+
+namespace halvren {
+void writeLogLine(std::string_view prefix, std::string_view message);
+}
+
+namespace halvren::script {
+
+namespace {
+
+bool hasBit(const std::array<std::uint64_t, 4>& set, std::uint32_t bit) {
+    return bit < kMethodSetBits && ((set[bit / 64] >> (bit % 64)) & 1u) != 0;
+}
+
+[[noreturn]] void stopMissing(std::string_view what, std::string_view name) {
+    writeLogLine("", text::cat("foundation/traits.hvs has no ", what, " ", name));
+    std::exit(1);
+}
+
+// The index of a chain method's last argument: the commas of its parameters.
+std::uint32_t chainIndex(const TraitMethod& method) {
+    std::uint32_t commas = 0;
+    for (char c : method.parameterText)
+        if (c == ',') ++commas;
+    return commas;
+}
+
+CallResult askComponent(ScriptRuntime& runtime, ScriptObject& component, const TraitMethod& method, ScriptValue* args,
+                        std::uint32_t count) {
+    const ScriptClass* cls = component.cls;
+    if (cls != nullptr && cls->nativeHandlers != nullptr) {
+        if (!hasBit(cls->methodSet, method.bit) || runtime.nativeHandler == nullptr) return {};
+        CallResult result = runtime.nativeHandler(runtime.nativeHandlerContext, runtime, component, cls->nativeKind,
+                                                  method.name, args, count);
+        if (result.error && *result.error != Error::OutOfMemory && *result.error != Error::ScriptFault) {
+            runtime.fault = {std::string(component.name), std::string(errorName(*result.error)), 0};
+            result.error = Error::ScriptFault;
+        }
+        return result;
+    }
+    return callComponentFunction(runtime, component, method.symbol, method.name, args, count);
+}
+
+}  // namespace
+
+void warnHandlerError(std::string_view component, std::string_view method, Error error) {
+    logWarningf(component, ".", method, ": ", errorName(error));
+}
+
+void warnScriptFault(const FaultDetail& fault, std::string_view component, std::string_view method) {
+    logWarningf(fault.source, ":", static_cast<unsigned long long>(fault.line), ": ", fault.message, " (", component, ".",
+                method, ")");
+}
+
+CallResult callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
+                           const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
+    CallResult none;
+    none.value = ScriptValue::ofInt(0);
+    if (!method.hasBit || method.native || hostCount == 0) return none;
+    const std::uint32_t last = method.combine == CombineMode::chain ? chainIndex(method) : 0;
+    bool answered = false;
+    ScriptValue kept;
+    std::int32_t sum = 0;
+    for (std::uint32_t h = 0; h < hostCount; ++h) {
+        ScriptObject* host = hosts[h];
+        if (host == nullptr || !hasBit(host->methodSet, method.bit)) continue;
+        // Handlers may attach components: the count is taken once and each
+        // component fetched again by index, no pointer kept across a call.
+        const std::size_t componentCount = host->components.size();
+        for (std::size_t c = 0; c < componentCount && c < host->components.size(); ++c) {
+            ScriptObject* component = host->components[c];
+            if (component->neededRoles != 0 && (component->neededRoles & host->roleMask) == 0) continue;
+            CallResult result = askComponent(runtime, *component, method, args, count);
+            if (result.error) {
+                if (*result.error == Error::OutOfMemory) {
+                    CallResult failed;
+                    failed.error = Error::OutOfMemory;
+                    return failed;
+                }
+                if (*result.error == Error::ScriptFault) warnScriptFault(runtime.fault, component->name, method.name);
+                else warnHandlerError(component->name, method.name, *result.error);
+                continue;
+            }
+            if (!result.answered || result.value.kind == ValueKind::nil) continue;
+            answered = true;
+            switch (method.combine) {
+                case CombineMode::all: kept = result.value; break;
+                case CombineMode::chain:
+                    if (last < count) args[last] = ScriptValue::ofInt(valueAsInt(result.value));
+                    break;
+                case CombineMode::veto:
+                    if (!truthOfValue(result.value)) return {ScriptValue::ofBool(false), true, std::nullopt};
+                    break;
+                case CombineMode::first: return {result.value, true, std::nullopt};
+                case CombineMode::handled:
+                    if (truthOfValue(result.value)) return {ScriptValue::ofBool(true), true, std::nullopt};
+                    break;
+                case CombineMode::sum:
+                    sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) +
+                                                    static_cast<std::uint32_t>(valueAsInt(result.value)));
+                    break;
+            }
+        }
+    }
+    if (!answered) return none;
+    switch (method.combine) {
+        case CombineMode::all: return {kept, true, std::nullopt};
+        case CombineMode::chain: return {last < count ? args[last] : ScriptValue::ofInt(0), true, std::nullopt};
+        case CombineMode::veto: return {ScriptValue::ofBool(true), true, std::nullopt};
+        case CombineMode::handled: return {ScriptValue::ofBool(false), true, std::nullopt};
+        case CombineMode::sum: return {ScriptValue::ofInt(sum), true, std::nullopt};
+        case CombineMode::first: break;
+    }
+    return none;
+}
+
+const TraitMethod& hookMethod(TraitHookCache& cache, std::string_view fullName) {
+    if (cache.method == nullptr) {
+        cache.method = findTraitMethod(fullName);
+        if (cache.method == nullptr) stopMissing("method", fullName);
+    }
+    return *cache.method;
+}
+
+std::uint32_t hookBit(TraitHookCache& cache, std::string_view name) {
+    if (!cache.found) {
+        const auto& names = loadFoundation().bitNames;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) {
+                cache.bit = static_cast<std::uint32_t>(i);
+                cache.found = true;
+                break;
+            }
+        if (!cache.found) stopMissing("method or mark", name);
+    }
+    return cache.bit;
+}
+
+bool heroCanSelect(ScriptRuntime& runtime, ScriptObject& hero) {
+    static TraitHookCache cache;
+    ScriptObject* hosts[] = {&hero};
+    CallResult result = callTraitMethod(runtime, hosts, 1, hookMethod(cache, "Hero.CanSelect"), nullptr, 0);
+    if (result.error || !result.answered) return true;
+    return truthOfValue(result.value);
+}
+
+Result<bool> fighterCanPush(ScriptRuntime& runtime, ScriptObject& fighter) {
+    static TraitHookCache cache;
+    ScriptObject* hosts[] = {&fighter};
+    CallResult result = callTraitMethod(runtime, hosts, 1, hookMethod(cache, "Fighter.CanPush"), nullptr, 0);
+    if (result.error) return *result.error;
+    if (!result.answered) return true;
+    return truthOfValue(result.value);
+}
+
+}  // namespace halvren::script

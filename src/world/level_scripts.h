@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include "base/result.h"
+#include "script/arena.h"
+#include "script/script_file.h"
+
+namespace halvren::world {
+
+struct World;
+
+// Adds the parsed files to the World's registry one by one, the foundation
+// file first. A file that fails is dropped with a warning and its diagnostic
+// kept as the World's last script fault; only OutOfMemory fails.
+Status registerLevelScripts(World& world, script::Arena& arena, const std::vector<script::ScriptFile>& files);
+
+}  // namespace halvren::world

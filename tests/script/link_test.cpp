@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/link.h"
+#include "support/script_tree.h"
+
+namespace halvren::script {
+namespace {
+
+struct Source {
+    const char* file;
+    const char* text;
+};
+
+struct Linked {
+    std::vector<std::unique_ptr<test::ParsedScript>> parsed;
+    std::vector<ScriptFile> files;
+    Arena arena;
+    LinkResult result;
+
+    explicit Linked(std::vector<Source> sources) {
+        for (const Source& s : sources) {
+            parsed.push_back(test::parseScript(s.text, s.file));
+            EXPECT_TRUE(parsed.back()->file) << s.file << ": " << parsed.back()->diagnostic.message;
+            if (parsed.back()->file) files.push_back(*parsed.back()->file);
+        }
+        result = linkProject(arena, files);
+    }
+    std::string warning() const {
+        if (!result.hasWarning) return "none";
+        return std::string(result.warning.file) + ":" + std::to_string(result.warning.line) + ": " + result.warning.message;
+    }
+    // Per file, its blocks as "kind name[:archetype](fields|vars|attaches|children)".
+    std::string blocks() const {
+        std::string out;
+        for (const ScriptFile& file : files) {
+            out += std::string(file.fileName) + ":";
+            for (const ScriptModule* m : file.modules)
+                for (const DataBlock& b : m->blocks) {
+                    out += " " + std::string(b.kind) + " " + std::string(b.name);
+                    if (!b.archetype.empty()) out += ":" + std::string(b.archetype);
+                    out += "(";
+                    for (const BlockField& f : b.fields) out += std::string(f.name) + ",";
+                    out += "|";
+                    for (const FieldDecl& v : b.vars) out += std::string(v.name) + ",";
+                    out += "|";
+                    for (const BlockAttach& a : b.attaches) out += std::string(a.component) + ",";
+                    out += "|";
+                    for (const DataBlock& c : b.blocks) out += std::string(c.kind) + " " + std::string(c.name) + ",";
+                    if (b.component != nullptr) out += "|code";
+                    out += ")";
+                }
+            out += ";";
+        }
+        return out;
+    }
+};
+
+TEST(Linking, JoinsAndConflicts) {
+    struct Case {
+        std::vector<Source> sources;
+        const char* warning;
+        const char* blocks;
+    };
+    const Case cases[] = {
+        // Three files; C's second music is left out whole, B's is joined.
+        {{{"C.hvs", "\n\nlevel l { music = 2; extra = 1; }"}, {"A.hvs", "level l { a = 1; }"}, {"B.hvs", "level l { music = 1; }"}},
+         "C.hvs:3: level l: field music is in B.hvs and C.hvs",
+         "C.hvs:;A.hvs: level l(a,music,|||);B.hvs:;"},
+        // The base is chosen by file name, not by list order.
+        {{{"game.hvs", "level l : base { x = 1; }"}, {"a_mod.hvs", "level l { y = 1; }"}},
+         "none", "game.hvs:;a_mod.hvs: level l:base(y,x,|||);"},
+        // Equal archetypes do not conflict; differing ones do.
+        {{{"a.hvs", "level l : base { }"}, {"b.hvs", "level l : base { }"}}, "none", "a.hvs: level l:base(|||);b.hvs:;"},
+        {{{"a.hvs", "level l : base { }"}, {"b.hvs", "\nlevel l : other { }"}},
+         "b.hvs:2: level l: archetype other here, base in a.hvs", "a.hvs: level l:base(|||);b.hvs:;"},
+        {{{"a.hvs", "level l { var int n; }"}, {"b.hvs", "level l { var n; }"}},
+         "b.hvs:1: level l: var n is in a.hvs and b.hvs", "a.hvs: level l(|n,||);b.hvs:;"},
+        {{{"a.hvs", "level l { attach Patrol(); }"}, {"b.hvs", "level l { attach Patrol(); }"}},
+         "b.hvs:1: level l: attach Patrol is in a.hvs and b.hvs", "a.hvs: level l(||Patrol,|);b.hvs:;"},
+        // A child guard that is an actor in one file and an area in another.
+        {{{"a.hvs", "level l { actor guard { } }"}, {"b.hvs", "level l { area guard { } }"}},
+         "b.hvs:1: level l: area guard is in a.hvs and b.hvs", "a.hvs: level l(|||actor guard,);b.hvs:;"},
+        {{{"a.hvs", "level l { fn OnEnter() { } }"}, {"b.hvs", "level l { fn OnShown() { } }"}},
+         "b.hvs:1: level l: its own code is in a.hvs and b.hvs", "a.hvs: level l(||||code);b.hvs:;"},
+        // A level and a battle of one name, and levels of two modules, are apart.
+        {{{"a.hvs", "level l { x = 1; } module m { level l { x = 1; } }"}, {"b.hvs", "battle l { x = 1; }"}},
+         "none", "a.hvs: level l(x,|||) level l(x,|||);b.hvs: battle l(x,|||);"},
+        // Only the first group's conflict is told.
+        {{{"a.hvs", "level p { x = 1; } level q { y = 1; }"}, {"b.hvs", "level p { x = 2; } level q { y = 2; }"}},
+         "b.hvs:1: level p: field x is in a.hvs and b.hvs", "a.hvs: level p(x,|||) level q(y,|||);b.hvs:;"},
+        // A joined file loses the block and keeps its other declarations.
+        {{{"a.hvs", "level l { }"}, {"b.hvs", "level l { z = 1; } fighter f { }"}},
+         "none", "a.hvs: level l(z,|||);b.hvs: fighter f(|||);"},
+        // Other kinds are the registry's to judge.
+        {{{"a.hvs", "fighter f { x = 1; }"}, {"b.hvs", "fighter f { x = 2; }"}},
+         "none", "a.hvs: fighter f(x,|||);b.hvs: fighter f(x,|||);"},
+    };
+    for (const Case& c : cases) {
+        Linked linked(c.sources);
+        EXPECT_FALSE(linked.result.error);
+        EXPECT_EQ(linked.warning(), c.warning) << c.sources.front().text;
+        EXPECT_EQ(linked.blocks(), c.blocks) << c.sources.front().text;
+    }
+}
+
+TEST(Linking, SortsFileNamesByBytesAndKeepsOneFilesOrder) {
+    // "a" is a prefix of "a.x" and sorts first; upper case sorts before lower.
+    Linked linked(std::vector<Source>{{"a.x", "level l { p = 1; }"}, {"a", "level l { q = 1; }"}, {"B", "level l { r = 1; }"}});
+    EXPECT_EQ(linked.blocks(), "a.x:;a:;B: level l(r,q,p,|||);");
+    Linked one(std::vector<Source>{{"a.hvs", "level l { a = 1; } level l { b = 1; }"}});
+    EXPECT_EQ(one.blocks(), "a.hvs: level l(a,b,|||);");
+}
+
+TEST(Linking, SingleDefinitionsAreLeftAsTheyAre) {
+    Linked linked(std::vector<Source>{{"a.hvs", "level l { x = 1; }"}});
+    ASSERT_TRUE(linked.parsed[0]->file);
+    EXPECT_EQ(linked.files[0].modules.data, linked.parsed[0]->file->modules.data);
+    Linked none(std::vector<Source>{});
+    EXPECT_FALSE(none.result.hasWarning);
+    EXPECT_EQ(fieldKey("x") + varKey("x") + attachKey("x") + childKey("x"), "f xv xa xc x");
+}
+
+}  // namespace
+}  // namespace halvren::script
