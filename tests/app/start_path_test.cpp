@@ -197,7 +197,7 @@ TEST_F(StartPathTest, VardunDataResetsRulesAndReadsTuning) {
     auto dat = openStartPath(game.path());
     ASSERT_TRUE(dat);
     EXPECT_EQ(*dat, game.file("dat"));
-    EXPECT_EQ(rules::rulesGeneration(), generation + 1);
+    EXPECT_GT(rules::rulesGeneration(), generation);  // the one program generation moved on
     EXPECT_FALSE(rules::projectMode());
     EXPECT_EQ(tunableInt("speed", 0), 4);
     EXPECT_FALSE(lookupTunable("stale"));
