@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
 #include "support/script_rig.h"
 
 namespace {
@@ -88,9 +89,99 @@ void fib24(benchmark::State& state) { run(state, "fib", "fib", 24, 1); }
 void componentMethod(benchmark::State& state) { run(state, "methodLoop", "method", kLoop, kLoop); }
 void stringBuild(benchmark::State& state) { run(state, "stringBuild", "string_build", kStrings, kStrings); }
 
+constexpr int kDispatches = 100'000;
+
+// The engine's dispatch beside Lua and beside a plain C++ loop over function
+// pointers doing the same work; `once` makes one dispatch.
+template <class Once, class Plain>
+void dispatch(benchmark::State& state, ScriptRig& rig, const char* luaName, Once&& once, Plain&& plain) {
+    if (!rig.ok()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    double elapsed = 0;
+    double plainElapsed = 0;
+    for (auto _ : state) {
+        double start = cpuNanoseconds();
+        for (int i = 0; i < kDispatches; ++i)
+            if (!once()) {
+                state.SkipWithError("dispatch failed");
+                return;
+            }
+        elapsed += cpuNanoseconds() - start;
+        start = cpuNanoseconds();
+        for (int i = 0; i < kDispatches; ++i) plain();
+        plainElapsed += cpuNanoseconds() - start;
+    }
+    const double operations = static_cast<double>(state.iterations()) * kDispatches;
+    const double ns = elapsed / operations;
+    const double cpp = plainElapsed / operations;
+    const double lua = luaReference(luaName, kDispatches);
+    state.counters["ns_per_op"] = ns;
+    state.counters["lua_ns_per_op"] = lua;
+    state.counters["ratio"] = lua > 0 ? ns / lua : 0;
+    state.counters["cpp_ns_per_op"] = cpp;
+    state.counters["cpp_ratio"] = cpp > 0 ? ns / cpp : 0;
+    if (lua <= 0) state.SetLabel("lua5.4 not installed");
+}
+
+int lessOne(int amount) { return amount - 1; }
+int gHits = 0;
+void countHit() { ++gHits; }
+
+// Fighter.OnHit over three components, each `return amount - 1;`.
+void traitChain(benchmark::State& state) {
+    ScriptRig rig("component A { fn OnHit(a, w, amount) { return amount - 1; } }\n"
+                  "component B { fn OnHit(a, w, amount) { return amount - 1; } }\n"
+                  "component C { fn OnHit(a, w, amount) { return amount - 1; } }\n");
+    const TraitMethod* onHit = findTraitMethod("Fighter.OnHit");
+    ScriptObject* hosts[] = {rig.host};
+    int (*handlers[3])(int) = {lessOne, lessOne, lessOne};
+    dispatch(
+        state, rig, "chain",
+        [&] {
+            ScriptValue args[] = {ScriptValue::nil(), ScriptValue::nil(), ScriptValue::ofInt(10)};
+            CallResult result = callTraitMethod(*rig.runtime, hosts, 1, *onHit, args, 3);
+            benchmark::DoNotOptimize(result.value);
+            return !result.error && result.value.kind == ValueKind::int_ && result.value.payload.i == 7;
+        },
+        [&] {
+            benchmark::DoNotOptimize(handlers);
+            int amount = 10;
+            for (auto* handler : handlers) amount = handler(amount);
+            benchmark::DoNotOptimize(amount);
+        });
+}
+
+// One event with ten subscribers, each counting its runs.
+void emitTen(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "component L" + std::to_string(i) + " { var int hits; fn Handle() { hits += 1; } }\n";
+    ScriptRig rig(text);
+    if (rig.ok())
+        for (ScriptObject* listener : rig.components)
+            if (!subscribeHandler(*rig.runtime, listener, "E", "Handle")) state.SkipWithError("subscribe failed");
+    void (*handlers[10])() = {countHit, countHit, countHit, countHit, countHit,
+                              countHit, countHit, countHit, countHit, countHit};
+    dispatch(
+        state, rig, "emit",
+        [&] {
+            halvren::Result<std::int32_t> ran = emitEvent(*rig.runtime, nullptr, "E", nullptr, 0);
+            return ran && *ran == 10;
+        },
+        [&] {
+            benchmark::DoNotOptimize(handlers);
+            for (auto* handler : handlers) handler();
+            benchmark::DoNotOptimize(gHits);
+        });
+}
+
 BENCHMARK(intLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(fib24)->Unit(benchmark::kMillisecond);
 BENCHMARK(componentMethod)->Unit(benchmark::kMillisecond);
 BENCHMARK(stringBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(traitChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(emitTen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

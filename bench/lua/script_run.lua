@@ -29,11 +29,39 @@ local function stringBuild()
   return #t
 end
 
+-- Three handlers in a chain, each taking the last one's answer.
+local chainHandlers = {}
+for i = 1, 3 do chainHandlers[i] = function(amount) return amount - 1 end end
+
+local function chain()
+  local total = 0
+  for _ = 1, n do
+    local amount = 10
+    for i = 1, #chainHandlers do amount = chainHandlers[i](amount) end
+    total = total + amount
+  end
+  return total
+end
+
+-- Ten subscribers, each counting its runs.
+local hits = 0
+local emitHandlers = {}
+for i = 1, 10 do emitHandlers[i] = function() hits = hits + 1 end end
+
+local function emit()
+  for _ = 1, n do
+    for i = 1, #emitHandlers do emitHandlers[i]() end
+  end
+  return hits
+end
+
 local runs = {
   int_loop = {intLoop, n},
   fib = {function() return fib(24) end, 1},
   method = {methodLoop, n},
   string_build = {stringBuild, n},
+  chain = {chain, n},
+  emit = {emit, n},
 }
 local entry = runs[program]
 local best = math.huge

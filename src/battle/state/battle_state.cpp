@@ -22,4 +22,12 @@ BattleVar* BattleState::findVar(std::string_view name) {
     return nullptr;
 }
 
+void releaseBattleLists(BattleState& battle) {
+    std::vector<FighterSlot>().swap(battle.fighters);
+    std::vector<std::uint16_t>().swap(battle.grid.cells);
+    battle.grid.width = 0;
+    battle.grid.height = 0;
+    std::vector<BattleVar>().swap(battle.vars);
+}
+
 }  // namespace halvren::battle

@@ -84,4 +84,8 @@ struct BattleState {
     BattleVar* findVar(std::string_view name);
 };
 
+// Frees every list the record owns: its fighters, the occupant grid and the
+// battle variables.
+void releaseBattleLists(BattleState& battle);
+
 }  // namespace halvren::battle

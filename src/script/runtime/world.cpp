@@ -7,6 +7,13 @@
 namespace halvren::world {
 
 World::World() : runtime(std::make_unique<script::ScriptRuntime>()) {}
-World::~World() = default;
+// The battle's variables live in the runtime's allocator: the battle goes first.
+World::~World() { release(); }
+
+void World::release() {
+    if (inBattle && battle != nullptr) battle::releaseBattleLists(*battle);
+    battle.reset();
+    inBattle = false;
+}
 
 }  // namespace halvren::world

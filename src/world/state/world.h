@@ -67,6 +67,8 @@ struct World {
     // Defined beside the runtime, which a World owns.
     World();
     ~World();
+    // Frees the battle's lists while in a battle, then clears the battle record.
+    void release();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 };
