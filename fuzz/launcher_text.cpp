@@ -37,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         drawLauncherText(*baked.atlas, baked.renderer, {0, 0, 256, 64}, text, launcherFontOf(family),
                          bakedFontSizes[family][0], 1, {255, 255, 255, 255});
     }
+    // Draw calls queue until a flush, as a frame's do until it is presented.
+    SDL_FlushRenderer(baked.renderer);
     return 0;
 }

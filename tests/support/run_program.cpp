@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace halvren::testing {
@@ -52,7 +54,11 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     ProgramRun run;
     bool outOpen = true;
     bool errOpen = true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    // The guard is against hangs only: a sanitizer build runs many times
+    // slower, so it stretches the guard with HALVREN_TEST_TIME_SCALE.
+    int scale = 1;
+    if (const char* text = std::getenv("HALVREN_TEST_TIME_SCALE")) scale = std::clamp(std::atoi(text), 1, 100);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds * scale);
     while (outOpen || errOpen) {
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, 100);
