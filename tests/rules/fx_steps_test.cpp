@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "app/config/tuning.h"
 #include "support/row_calls.h"
 
 namespace halvren::rules {
@@ -253,6 +254,25 @@ TEST(FxSteps, ColourAndShakeAtThePointOfUse) {
         ASSERT_TRUE(v) << s.value << " #" << static_cast<int>(code);
         EXPECT_EQ(shakeCounter(*v, tunables, nullptr), s.counter) << s.value;
     }
+}
+
+TEST(FxSteps, TheTuningTableSuppliesTunables) {
+    app::TuningTable table;
+    ASSERT_TRUE(table.put("seven", app::TunableValue::ofInt(7)));
+    ASSERT_TRUE(table.put("real", app::TunableValue::ofFloat(7.9f)));
+    ASSERT_TRUE(table.put("shot_light_color", app::TunableValue::ofColor({10, 20, 30})));
+    FxNumber n = fxNumberOf(1);
+    n.adj = "real";
+    n.isInt = true;
+    n.div = 4;
+    EXPECT_FLOAT_EQ(fxNumberValue(n, tuningTableTunable, &table), 1.75f);
+    n.adj = "seven";
+    n.isInt = false;
+    EXPECT_FLOAT_EQ(fxNumberValue(n, tuningTableTunable, &table), 1.75f);
+    n.adj = "shot_light_color";
+    EXPECT_FLOAT_EQ(fxNumberValue(n, tuningTableTunable, &table), 0.25f);
+    RowRgb c = tunableColorValue(LightStep{}.rgb, tuningTableTunable, &table);
+    EXPECT_EQ(c.red + c.green + c.blue, 60);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "app/config/tuning.h"
 #include "base/text.h"
 #include "rules/rows/row_forms.h"
 
@@ -397,6 +398,32 @@ Result<FxStepList> parseFxSteps(const ExprNode& value, script::Arena& arena, Row
         steps.count = i + 1;
     }
     return steps;
+}
+
+FxTunable tuningTableTunable(std::string_view name, const void* table) {
+    const app::TuningTable& t = table ? *static_cast<const app::TuningTable*>(table) : app::tuningTable();
+    FxTunable out;
+    const app::TunableValue* v = t.find(app::TunableKey(name));
+    if (!v) return out;
+    switch (v->kind) {
+        case app::TunableKind::intValue:
+            out.kind = FxTunable::Kind::integer;
+            out.integer = v->asInt();
+            break;
+        case app::TunableKind::floatValue:
+            out.kind = FxTunable::Kind::real;
+            out.real = v->asFloat();
+            break;
+        case app::TunableKind::color: {
+            out.kind = FxTunable::Kind::colour;
+            const app::TunableColor c = v->asColor();
+            out.red = c.red;
+            out.green = c.green;
+            out.blue = c.blue;
+            break;
+        }
+    }
+    return out;
 }
 
 float fxNumberValue(const FxNumber& number, FxTunableLookup lookup, const void* context) {

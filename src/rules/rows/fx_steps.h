@@ -134,6 +134,10 @@ struct FxTunable {
 };
 using FxTunableLookup = FxTunable (*)(std::string_view name, const void* context);
 
+// A lookup over an app::TuningTable given as the context (null: the
+// program-wide table).
+FxTunable tuningTableTunable(std::string_view name, const void* table);
+
 // The play-time value of a number; a null lookup finds no tunable.
 float fxNumberValue(const FxNumber& number, FxTunableLookup lookup, const void* context);
 // The colour at its point of use.
