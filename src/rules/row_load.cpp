@@ -6,6 +6,7 @@
 #include "rules/row_warnings.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
+#include "rules/rows/fx_expand.h"
 #include "rules/rules.h"
 #include "rules/script_source.h"
 #include "rules/rows/row_spec.h"
@@ -47,6 +48,8 @@ Status dispatchRowCall(const script::ExprNode& call, std::string_view file) {
 }
 
 Status installBuiltRows() {
+    // Effect rows reach the store with their code steps replaced.
+    HV_TRY(expandEffectRows(rulesArena(), extraRulesBuilder()));
     Status installed = installRules(rulesBuilder().record());
     // The rules are in force even when the tunables' refill ran out of memory.
     installExtraRows(extraRulesBuilder());

@@ -2,6 +2,7 @@
 
 #include "rules/rows/ability_rows.h"
 #include "rules/rows/extra_store.h"
+#include "rules/rows/fx_rows.h"
 #include "rules/rows/material_rows.h"
 #include "rules/rows/menu_rows.h"
 #include "rules/rows/music_rows.h"
@@ -24,6 +25,8 @@ RowList one(const Row& row) {
 
 const RowKindSpec* extraKindSpecAt(ExtraSlot slot) {
     switch (slot) {
+        case ExtraSlot::WeaponFx: return &weaponFxRowSpec();
+        case ExtraSlot::FighterFx: return &fighterFxRowSpec();
         case ExtraSlot::Abilities: return &abilitiesRowSpec();
         case ExtraSlot::FighterStrike: return &fighterStrikeRowSpec();
         case ExtraSlot::AiScoring: return &aiScoringRowSpec();

@@ -1,0 +1,23 @@
+#pragma once
+
+// Code steps replaced by the built-in steps of their coded effects, before
+// the effect rows are installed.
+
+#include "rules/rows/fx_rows.h"
+
+namespace halvren::rules {
+
+struct ExtraRulesBuilder;
+
+// The built-in steps a code step stands for; null while that effect's
+// steps are not built, in which case the code step is kept.
+const FxStepList* codedEffectSteps(CodedEffect effect);
+
+// Only OutOfMemory can fail. The old step arrays stay in the arena.
+Result<WeaponFxRow> expandWeaponFxRow(script::Arena& arena, const WeaponFxRow& row);
+Result<FighterFxRow> expandFighterFxRow(script::Arena& arena, const FighterFxRow& row);
+
+// Every WeaponFx row of the builder, then every FighterFx row, in place.
+Status expandEffectRows(script::Arena& arena, ExtraRulesBuilder& builder);
+
+}  // namespace halvren::rules

@@ -1,0 +1,49 @@
+#pragma once
+
+// The effect rows of weapons and fighters: four (three) step lists each and,
+// for a weapon, the projectile launch.
+
+#include <cstdint>
+
+#include "rules/rows/extra_slots.h"
+#include "rules/rows/fx_steps.h"
+#include "rules/rows/row_spec.h"
+
+namespace halvren::rules {
+
+// A weapon's projectile launch. Its fields are not read at this layer yet:
+// the row keeps the launch record as written.
+struct FxLaunchRecord {
+    const ExprNode* record = nullptr;
+    bool present = false;
+};
+
+struct WeaponFxRow {
+    static constexpr ExtraSlot extraSlot = ExtraSlot::WeaponFx;
+    NameOrId id;   // the weapon
+    NameOrId who;  // the shooter; 0 and no name: any shooter
+    FxStepList pre;
+    FxStepList shot;
+    FxStepList flash;
+    FxStepList hit;
+    FxLaunchRecord launch;
+};
+
+struct FighterFxRow {
+    static constexpr ExtraSlot extraSlot = ExtraSlot::FighterFx;
+    NameOrId fighter;
+    NameOrId weapon;  // 0 and no name: every weapon
+    FxStepList pre;
+    FxStepList hit;
+    FxStepList second;
+};
+
+const RowKindSpec& weaponFxRowSpec();
+const RowKindSpec& fighterFxRowSpec();
+
+Result<WeaponFxRow> parseWeaponFxRow(script::Arena& arena, const ExprNode& call, const WeaponFxRow* base,
+                                     RowError& code);
+Result<FighterFxRow> parseFighterFxRow(script::Arena& arena, const ExprNode& call, const FighterFxRow* base,
+                                       RowError& code);
+
+}  // namespace halvren::rules
