@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,15 @@ struct WorldObject {
     std::uint8_t fromFile = 0;  // made from a level or class file
 };
 
+// A fighter class's armour and resistances as its class file gives them.
+struct ClassResist {
+    std::string key;  // the class name lower-cased; may be empty
+    std::uint32_t classicId = 0;
+    std::int32_t armor = 0;
+    std::array<bool, 8> resist{};
+};
+inline constexpr std::size_t kClassResistCapacity = 32;
+
 // The values of a new object's record, before its kind is set.
 inline WorldObject freshWorldObject() { return WorldObject{}; }
 
@@ -63,6 +73,11 @@ struct World {
     // Overwritten at every registration or checking fault of the level start.
     script::ScriptDiagnostic lastScriptFault;
     std::uint32_t firstUncheckedFile = 0;
+    // The battle grid's turn in radians, once the grid is set up.
+    float gridRotation = 0.0f;
+    bool gridReady = false;
+    // At most kClassResistCapacity entries.
+    std::vector<ClassResist> classResists;
 
     // Defined beside the runtime, which a World owns.
     World();

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/hooks/source_name.h"
+
+namespace halvren::core {
+namespace {
+
+struct FakeSource {
+    std::vector<std::string> asked;
+};
+
+Result<std::optional<std::string>> readData(void* state, std::string_view name) {
+    static_cast<FakeSource*>(state)->asked.emplace_back(name);
+    if (name == "scripts/a.s") return std::optional<std::string>("data a");
+    if (name == "broken.s") return Error::InputOutput;
+    return std::optional<std::string>();
+}
+
+std::optional<std::string> readOverride(void* state, std::string_view name) {
+    static_cast<FakeSource*>(state)->asked.push_back("override " + std::string(name));
+    if (name == "b.s") return std::string("override b");
+    return std::nullopt;
+}
+
+std::string outcome(const Result<std::optional<std::string>>& r) {
+    if (!r) return std::string(errorName(r.error()));
+    return *r ? **r : "empty";
+}
+
+TEST(SourceName, AliasesThenDataThenOverride) {
+    FakeSource fake;
+    data::DataSource source;
+    source.state = &fake;
+    source.readDataFile = &readData;
+    source.readOverrideFile = &readOverride;
+    const std::unordered_map<std::string, std::string> aliases{{"alias.s", "alias text"}, {"../up.s", "kept"}};
+    SourceNameContext world{&aliases, &source};
+    struct Case {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"alias.s", "alias text"}, {"../up.s", "kept"},  // the world's own table is trusted
+        {"scripts/a.s", "data a"},  {"b.s", "override b"}, {"c.s", "empty"},
+        {"broken.s", "InputOutput"}, {"../secret.s", "empty"}, {"/etc/passwd", "empty"},
+        {"C:/x.s", "empty"},        {"", "empty"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome(resolveSourceName(&world, c.name)), c.expected) << c.name;
+    const std::vector<std::string> asked{"scripts/a.s", "b.s", "override b.s", "c.s", "override c.s", "broken.s"};
+    EXPECT_EQ(fake.asked, asked);
+
+    source.readOverrideFile = nullptr;
+    EXPECT_EQ(outcome(resolveSourceName(&world, "b.s")), "empty");
+    SourceNameContext none{};
+    EXPECT_EQ(outcome(resolveSourceName(&none, "alias.s")), "empty");
+}
+
+}  // namespace
+}  // namespace halvren::core
