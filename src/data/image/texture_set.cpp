@@ -32,7 +32,8 @@ Result<SDL_Texture*> createLinearTexture(SDL_Renderer* renderer, const RgbaImage
 }
 
 Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage& image) {
-    HV_TRY_ASSIGN(SDL_Texture * texture, createTextureFromRgba(renderer, image));
+    HV_TRY_ASSIGN(SDL_Texture * created, createTextureFromRgba(renderer, image));
+    platform::TextureHandle texture(created);
     const std::size_t before = set.textures.size();
     try {
         set.textures.reserve(before + 1);
@@ -49,22 +50,14 @@ Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage&
             set.upscaledExtra.push_back(nullptr);
         }
     } catch (const std::bad_alloc&) {
-        SDL_DestroyTexture(texture);
         return Error::OutOfMemory;
     }
-    set.textures.push_back(texture);
+    set.textures.push_back(std::move(texture));
     set.sizes.push_back({image.width, image.height});
     return {};
 }
 
-void freeTextureSet(TextureSet& set) {
-    for (auto* list : {&set.textures, &set.upscaled, &set.upscaledExtra}) {
-        for (SDL_Texture* texture : *list) {
-            if (texture) SDL_DestroyTexture(texture);
-        }
-    }
-    set = TextureSet{};
-}
+void freeTextureSet(TextureSet& set) { set = TextureSet{}; }
 
 Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::string_view bytes, bool keepPixels) {
     HV_TRY_ASSIGN(std::vector<RgbaImage> images, decodeImageOfKind(kind, bytes));
@@ -72,10 +65,7 @@ Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::
     set.keepPixels = keepPixels;
     for (RgbaImage& image : images) {
         const Status added = addTextureToSet(set, renderer, image);
-        if (!added) {
-            freeTextureSet(set);
-            return added.error();
-        }
+        if (!added) return added.error();
         image = RgbaImage{};  // each decoded buffer goes once its texture exists
     }
     return set;
