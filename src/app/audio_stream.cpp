@@ -63,11 +63,7 @@ void topUpAudio(data::Mixer& mixer, SDL_AudioStream* stream, std::uint32_t pace)
 
 Status appendMixDump(data::Mixer& mixer, std::vector<float>& samples) {
     const std::size_t old = samples.size();
-    try {
-        samples.resize(old + 2 * dumpFramesPerLoop);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    samples.resize(old + 2 * dumpFramesPerLoop);
     data::mixAudio(mixer, samples.data() + old, 2 * dumpFramesPerLoop);
     return {};
 }

@@ -15,6 +15,7 @@ void openProviders(App& app) {
         app.textures = data::textureSourceOver(*app.models);
         app.renderResources = render::makeRenderResources(app.renderer, *app.models, *app.textures, effectBlendModes());
     } catch (const std::bad_alloc&) {
+        // No provider, and play goes on without it.
         releaseProviders(app);
     }
 }

@@ -58,6 +58,7 @@ void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpe
     try {
         app.audio.cache = std::make_unique<data::SoundCache>(std::move(*source));
     } catch (const std::bad_alloc&) {
+        // No sound cache: play goes on silent.
         return;
     }
     app.audio.on = true;

@@ -26,11 +26,7 @@ Result<std::string> readFile(const std::string& path, std::size_t limit) {
     if (limit != noLimit && file.size() >= limit) return Error::FileTooBig;
     if (file.size() > static_cast<std::uint64_t>(SIZE_MAX / 2)) return Error::FileTooBig;
     std::string bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(file.size()));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    bytes.resize(static_cast<std::size_t>(file.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {
         HV_TRY_ASSIGN(std::size_t n, file.readAt(done, bytes.data() + done, bytes.size() - done));

@@ -161,13 +161,9 @@ Result<std::string_view> classScriptName(script::Arena& arena, std::string_view 
     while (!last.empty() && (last.back() == '/' || last.back() == '\\')) last.remove_suffix(1);
     last = lastComponent(last);
     if (last.size() > 1 && last.find('.', 1) != std::string_view::npos) return name;
-    try {
-        std::string withSuffix(name);
-        withSuffix += ".s";
-        return arena.copyText(withSuffix);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    std::string withSuffix(name);
+    withSuffix += ".s";
+    return arena.copyText(withSuffix);
 }
 
 std::optional<ClassicHostGroup> classGroup(const ScriptClass& cls) {

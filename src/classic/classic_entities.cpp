@@ -51,6 +51,7 @@ void loadTexts(const std::string& datFolder) {
                     data::nextRowCacheGeneration();
                 }
             } catch (const std::bad_alloc&) {
+                // Without the texts the names stay as they are; play goes on.
             }
         }
     }
@@ -79,11 +80,7 @@ Status scanClasses(const data::DatArchive& other, std::vector<classic::EntityEnt
                                             : classic::scanClassicId(textBytes);
         HV_TRY_ASSIGN(classic::EntityEntry made, classic::makeEntityEntry(form->group, kOtherDat, entry.name,
                                                                           form->namePart, id, textBytes, false));
-        try {
-            entries.push_back(std::move(made));
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+        entries.push_back(std::move(made));
     }
     return {};
 }
@@ -100,11 +97,7 @@ Status scanHeroes(const data::DatArchive& archive, std::string_view archivePath,
         namePart.remove_suffix(4);
         HV_TRY_ASSIGN(classic::EntityEntry made,
                       classic::makeEntityEntry(5, archivePath, entry.name, namePart, id, textBytes, false));
-        try {
-            entries.push_back(std::move(made));
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+        entries.push_back(std::move(made));
     }
     return {};
 }
@@ -129,13 +122,9 @@ Status buildEntities(const std::string& datFolder, const std::vector<std::string
     HV_TRY(status);
 
     std::vector<classic::EntityInstall> installs;
-    try {
-        installs.reserve(entries.size());
-        for (const classic::EntityEntry& e : entries) {
-            installs.push_back({e.displayName, classicIdForTable(e.classicId), entityKindOfGroup(e.group)});
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    installs.reserve(entries.size());
+    for (const classic::EntityEntry& e : entries) {
+        installs.push_back({e.displayName, classicIdForTable(e.classicId), entityKindOfGroup(e.group)});
     }
     return classic::installEntityTable(installs);
 }

@@ -17,11 +17,7 @@ Status registerNative(ScriptRuntime& runtime, std::string_view name, NativeFunct
 }
 
 Result<std::string> missingParamText(std::string_view component, std::string_view parameter) {
-    try {
-        return text::cat(component, " has no param ", parameter);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return text::cat(component, " has no param ", parameter);
 }
 
 void logComponentWarning(const FaultRecord& fault, Error error) {

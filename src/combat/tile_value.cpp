@@ -8,15 +8,11 @@
 namespace halvren::combat {
 
 Result<script::ScriptValue> tileValue(world::World& world, std::int32_t x, std::int32_t y) {
-    try {
-        auto* items = static_cast<script::ScriptValue*>(world.runtime->arena.allocate(sizeof(script::ScriptValue) * 2,
-                                                                                      alignof(script::ScriptValue)));
-        new (items) script::ScriptValue(script::ScriptValue::ofInt(x));
-        new (items + 1) script::ScriptValue(script::ScriptValue::ofInt(y));
-        return script::ScriptValue::ofList(items, 2);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    auto* items = static_cast<script::ScriptValue*>(world.runtime->arena.allocate(sizeof(script::ScriptValue) * 2,
+                                                                                  alignof(script::ScriptValue)));
+    new (items) script::ScriptValue(script::ScriptValue::ofInt(x));
+    new (items + 1) script::ScriptValue(script::ScriptValue::ofInt(y));
+    return script::ScriptValue::ofList(items, 2);
 }
 
 }  // namespace halvren::combat

@@ -73,11 +73,7 @@ Status writeShot(SDL_Renderer* renderer, const std::string& path) {
     const auto width = static_cast<std::uint32_t>(surface->w);
     const auto height = static_cast<std::uint32_t>(surface->h);
     std::vector<std::uint8_t> rgba;
-    try {
-        rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
     const auto* source = static_cast<const std::uint8_t*>(surface->pixels);
     for (std::uint32_t y = 0; y < height; ++y) {
         std::memcpy(rgba.data() + static_cast<std::size_t>(y) * width * 4,

@@ -53,12 +53,8 @@ Status openViewerArchive(ArchiveViewer& viewer, SDL_Renderer* renderer, const st
     if (index >= levelArchives.size()) return Error::ArchiveNotFound;
     HV_TRY_ASSIGN(viewer.archive, data::openDatArchive(datFolder, levelArchives[index]));
     viewer.archiveOpen = true;
-    try {
-        for (std::size_t i = 0; i < viewer.archive.entries.size(); ++i) {
-            if (data::assetKindOf(viewer.archive.entries[i].name) != data::AssetKind::other) viewer.viewable.push_back(i);
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    for (std::size_t i = 0; i < viewer.archive.entries.size(); ++i) {
+        if (data::assetKindOf(viewer.archive.entries[i].name) != data::AssetKind::other) viewer.viewable.push_back(i);
     }
     viewer.position = 0;
     loadViewerImage(viewer, renderer);

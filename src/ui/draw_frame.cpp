@@ -66,7 +66,7 @@ Status drawViewer(SDL_Renderer* renderer, const Screens& screens) {
     const float h = static_cast<float>(image.sizes[frame].height);
     const SDL_FRect dst{w >= 640.0f ? -screens.scrollX : (640.0f - w) / 2, h >= 480.0f ? -screens.scrollY : (480.0f - h) / 2, w,
                         h};
-    if (!SDL_RenderTexture(renderer, image.textures[frame], nullptr, &dst)) {
+    if (!SDL_RenderTexture(renderer, image.textures[frame].get(), nullptr, &dst)) {
         logSdlError();
         return Error::Sdl;
     }

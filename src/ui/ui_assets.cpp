@@ -59,7 +59,8 @@ Result<data::TextureSet> loadImage(data::AssetRoots& roots, SDL_Renderer* render
 
 // An optional image: empty when it cannot be read or decoded.
 data::TextureSet optionalImage(data::AssetRoots& roots, SDL_Renderer* renderer, std::string_view path) {
-    return loadImage(roots, renderer, path, true).valueOr(data::TextureSet{});
+    auto set = loadImage(roots, renderer, path, true);
+    return set ? std::move(*set) : data::TextureSet{};
 }
 
 Result<data::FontRects> loadGlyphTable(data::AssetRoots& roots, std::string_view name) {

@@ -40,11 +40,12 @@ TEST_F(TextureSetTest, SpriteFramesBecomeTexturesInOrder) {
     EXPECT_EQ(set->sizes[1].height, 2u);
     ASSERT_EQ(set->pixels.size(), 2u);
     EXPECT_EQ(set->pixels[0].pixels[0], 255);
-    EXPECT_EQ(set->upscaled, (std::vector<SDL_Texture*>{nullptr, nullptr}));
+    ASSERT_EQ(set->upscaled.size(), 2u);
+    EXPECT_TRUE(!set->upscaled[0] && !set->upscaled[1]);
     EXPECT_EQ(set->upscaleFactors, (std::vector<std::uint8_t>{0, 0}));
     EXPECT_EQ(set->upscaledExtra.size(), 2u);
-    EXPECT_EQ(drawnPixel(set->textures[0], 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
-    EXPECT_EQ(drawnPixel(set->textures[0], 1, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(drawnPixel(set->textures[0].get(), 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(drawnPixel(set->textures[0].get(), 1, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
     freeTextureSet(*set);
     EXPECT_TRUE(set->textures.empty());
     EXPECT_FALSE(set->keepPixels);
@@ -57,9 +58,9 @@ TEST_F(TextureSetTest, WithoutKeptPixels) {
     EXPECT_EQ(set->textures.size(), 1u);
     EXPECT_TRUE(set->pixels.empty());
     EXPECT_TRUE(set->upscaled.empty());
-    EXPECT_EQ(drawnPixel(set->textures[0], 0, 0), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(drawnPixel(set->textures[0].get(), 0, 0), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
     // Uncovered background pixels are transparent, so the black target shows.
-    EXPECT_EQ(drawnPixel(set->textures[0], 1, 1), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(drawnPixel(set->textures[0].get(), 1, 1), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
     freeTextureSet(*set);
 }
 

@@ -230,6 +230,7 @@ void readTuningFile(const std::string& gameFolder) {
         if (!text) return;
         entries = parseTuningText(*text);
     } catch (const std::bad_alloc&) {
+        // The built-in values stand.
         return;
     }
     for (const TuningEntry& entry : entries) {

@@ -137,11 +137,7 @@ Status scanDatArchive(const std::string& folder, std::string_view relativePath,
 Result<std::string> readArchiveEntry(const DatArchive& archive, const DatEntry& entry) {
     std::string bytes;
     if (entry.size == 0) return bytes;
-    try {
-        bytes.resize(entry.size);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    bytes.resize(entry.size);
     HV_TRY(archive.file.readExactAt(entry.offset, bytes.data(), bytes.size()));
     return bytes;
 }

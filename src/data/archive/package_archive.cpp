@@ -23,12 +23,8 @@ Status readPackageDirectory(PackageArchive& package) {
     // Bounds before allocating, so a lying header cannot ask for gigabytes.
     if (directorySize > fileSize - PackageArchive::headerSize) return Error::BadPackage;
     if (std::uint64_t{count} * PackageArchive::entryFixedSize > directorySize) return Error::BadPackage;
-    try {
-        package.directory.resize(directorySize);
-        package.entries.resize(count);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    package.directory.resize(directorySize);
+    package.entries.resize(count);
     if (directorySize != 0) {
         Status read = package.file.readExactAt(PackageArchive::headerSize, package.directory.data(), directorySize);
         if (!read) return read.error() == Error::Truncated ? Error::BadPackage : read.error();
@@ -52,11 +48,7 @@ Status readPackageDirectory(PackageArchive& package) {
         names.push_back(entry.name);
         pos += PackageArchive::entryFixedSize + nameLength;
     }
-    try {
-        package.index.build(names);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    package.index.build(names);
     return {};
 }
 

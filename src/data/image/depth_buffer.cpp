@@ -22,11 +22,7 @@ Result<DepthBuffer> parseDepthBuffer(std::string_view bytes) {
     if ((bytes.size() - 12) / 2 * 16383 < total) return Error::Truncated;
     depth.sampleCount = total;
     if (total == 0) return depth;
-    try {
-        depth.samples.assign(static_cast<std::size_t>(total), 0);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    depth.samples.assign(static_cast<std::size_t>(total), 0);
 
     std::size_t pos = 12;
     std::uint64_t filled = 0;

@@ -1,7 +1,6 @@
 #include "data/image/image_decode.h"
 
-#include <new>
-
+#include "base/memory_boundary.h"
 #include "data/image/background.h"
 #include "data/image/depth_buffer.h"
 #include "data/image/jpeg.h"
@@ -14,18 +13,12 @@ namespace {
 
 Result<std::vector<RgbaImage>> single(Result<RgbaImage> image) {
     if (!image) return image.error();
-    try {
-        std::vector<RgbaImage> out;
-        out.push_back(std::move(image).value());
-        return out;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    std::vector<RgbaImage> out;
+    out.push_back(std::move(image).value());
+    return out;
 }
 
-}  // namespace
-
-Result<std::vector<RgbaImage>> decodeImageOfKind(ImageKind kind, std::string_view bytes) {
+Result<std::vector<RgbaImage>> decodeAnyKind(ImageKind kind, std::string_view bytes) {
     switch (kind) {
         case ImageKind::sprite: return decodeSprite(bytes);
         case ImageKind::background: return single(decodeBackground(bytes));
@@ -38,6 +31,12 @@ Result<std::vector<RgbaImage>> decodeImageOfKind(ImageKind kind, std::string_vie
         case ImageKind::unsupported: break;
     }
     return Error::UnsupportedResource;
+}
+
+}  // namespace
+
+Result<std::vector<RgbaImage>> decodeImageOfKind(ImageKind kind, std::string_view bytes) {
+    return withMemoryBoundary([&] { return decodeAnyKind(kind, bytes); });
 }
 
 }  // namespace halvren::data

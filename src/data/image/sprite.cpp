@@ -101,11 +101,7 @@ Result<std::vector<SpriteFrame>> parseSprite(std::string_view bytes) {
     if (firstOffset < tableEnd || firstOffset > bytes.size()) return Error::Truncated;
 
     std::vector<SpriteFrame> frames;
-    try {
-        frames.reserve(count);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    frames.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::size_t record = 12 + static_cast<std::size_t>(k) * 8;
         const std::uint64_t start = u32le(bytes, record);
@@ -129,14 +125,10 @@ Result<RgbaImage> decodeSpriteFrame(const SpriteFrame& frame) {
 Result<std::vector<RgbaImage>> decodeSprite(std::string_view bytes) {
     HV_TRY_ASSIGN(std::vector<SpriteFrame> frames, parseSprite(bytes));
     std::vector<RgbaImage> images;
-    try {
-        images.reserve(frames.size());
-        for (const SpriteFrame& frame : frames) {
-            HV_TRY_ASSIGN(RgbaImage image, decodeSpriteFrame(frame));
-            images.push_back(std::move(image));
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    images.reserve(frames.size());
+    for (const SpriteFrame& frame : frames) {
+        HV_TRY_ASSIGN(RgbaImage image, decodeSpriteFrame(frame));
+        images.push_back(std::move(image));
     }
     return images;
 }

@@ -221,6 +221,7 @@ std::vector<RgbaImage> decode3dfMips(std::string_view bytes) {
             height = std::max<std::uint32_t>(1, height / 2);
         }
     } catch (const std::bad_alloc&) {
+        // No mip levels: the caller draws without the texture.
         return {};
     }
     return levels;

@@ -1,7 +1,6 @@
 #include "data/image/texture_set.h"
 
-#include <new>
-
+#include "base/memory_boundary.h"
 #include "base/log.h"
 #include "data/archive/asset_kind.h"
 
@@ -32,53 +31,41 @@ Result<SDL_Texture*> createLinearTexture(SDL_Renderer* renderer, const RgbaImage
 }
 
 Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage& image) {
-    HV_TRY_ASSIGN(SDL_Texture * texture, createTextureFromRgba(renderer, image));
+    HV_TRY_ASSIGN(SDL_Texture * created, createTextureFromRgba(renderer, image));
+    platform::TextureHandle texture(created);
+    // Room first, so that running out of memory leaves the set as it was.
     const std::size_t before = set.textures.size();
-    try {
-        set.textures.reserve(before + 1);
-        set.sizes.reserve(before + 1);
-        if (set.keepPixels) {
-            set.pixels.reserve(before + 1);
-            set.upscaled.reserve(before + 1);
-            set.upscaleFactors.reserve(before + 1);
-            set.upscaledExtra.reserve(before + 1);
-            RgbaImage copy = image;
-            set.pixels.push_back(std::move(copy));
-            set.upscaled.push_back(nullptr);
-            set.upscaleFactors.push_back(0);
-            set.upscaledExtra.push_back(nullptr);
-        }
-    } catch (const std::bad_alloc&) {
-        SDL_DestroyTexture(texture);
-        return Error::OutOfMemory;
+    set.textures.reserve(before + 1);
+    set.sizes.reserve(before + 1);
+    if (set.keepPixels) {
+        set.pixels.reserve(before + 1);
+        set.upscaled.reserve(before + 1);
+        set.upscaleFactors.reserve(before + 1);
+        set.upscaledExtra.reserve(before + 1);
+        RgbaImage copy = image;
+        set.pixels.push_back(std::move(copy));
+        set.upscaled.push_back(nullptr);
+        set.upscaleFactors.push_back(0);
+        set.upscaledExtra.push_back(nullptr);
     }
-    set.textures.push_back(texture);
+    set.textures.push_back(std::move(texture));
     set.sizes.push_back({image.width, image.height});
     return {};
 }
 
-void freeTextureSet(TextureSet& set) {
-    for (auto* list : {&set.textures, &set.upscaled, &set.upscaledExtra}) {
-        for (SDL_Texture* texture : *list) {
-            if (texture) SDL_DestroyTexture(texture);
-        }
-    }
-    set = TextureSet{};
-}
+void freeTextureSet(TextureSet& set) { set = TextureSet{}; }
 
 Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::string_view bytes, bool keepPixels) {
-    HV_TRY_ASSIGN(std::vector<RgbaImage> images, decodeImageOfKind(kind, bytes));
-    TextureSet set;
-    set.keepPixels = keepPixels;
-    for (RgbaImage& image : images) {
-        const Status added = addTextureToSet(set, renderer, image);
-        if (!added) {
-            freeTextureSet(set);
-            return added.error();
+    return withMemoryBoundary([&]() -> Result<TextureSet> {
+        HV_TRY_ASSIGN(std::vector<RgbaImage> images, decodeImageOfKind(kind, bytes));
+        TextureSet set;
+        set.keepPixels = keepPixels;
+        for (RgbaImage& image : images) {
+            HV_TRY(addTextureToSet(set, renderer, image));
+            image = RgbaImage{};  // each decoded buffer goes once its texture exists
         }
-        image = RgbaImage{};  // each decoded buffer goes once its texture exists
-    }
-    return set;
+        return set;
+    });
 }
 
 static ImageKind imageKindOfName(std::string_view name) {

@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "data/image/image_decode.h"
 #include "data/image/rgba_image.h"
+#include "platform/sdl_handles.h"
 
 namespace halvren::data {
 
@@ -18,15 +19,16 @@ struct TextureSize {
 };
 
 // Renderer textures with their sizes, optionally with their pixels so that
-// upscaled copies can be rebuilt. Freed explicitly with freeTextureSet (while
-// the renderer still exists), never by a destructor.
+// upscaled copies can be rebuilt. The handles own the textures; owners still
+// free a set with freeTextureSet while the renderer exists, since the
+// renderer's end takes its textures with it.
 struct TextureSet {
-    std::vector<SDL_Texture*> textures;
+    std::vector<platform::TextureHandle> textures;
     std::vector<TextureSize> sizes;
     std::vector<RgbaImage> pixels;
-    std::vector<SDL_Texture*> upscaled;
+    std::vector<platform::TextureHandle> upscaled;
     std::vector<std::uint8_t> upscaleFactors;
-    std::vector<SDL_Texture*> upscaledExtra;
+    std::vector<platform::TextureHandle> upscaledExtra;
     bool keepPixels = false;
 
     bool empty() const { return textures.empty(); }

@@ -19,11 +19,7 @@ Result<WalkMap> parseWalkMap(std::string_view bytes) {
     std::uint64_t n = static_cast<std::uint64_t>(map.width) * map.height;
     std::uint64_t payload = bytes.size() - 8;
     if (n > payload / 3 || n * 3 != payload) return Error::Truncated;
-    try {
-        map.cells.resize(static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    map.cells.resize(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < map.cells.size(); ++i) {
         const unsigned char* cell = p + 8 + 3 * i;
         map.cells[i].flags = cell[0];

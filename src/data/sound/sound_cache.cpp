@@ -51,6 +51,7 @@ const Sound* SoundCache::getSound(SoundArchive archive, std::string_view name, s
                 owned_.push_back(std::make_unique<Sound>(std::move(decoded).value()));
                 answer = owned_.back().get();
             } catch (const std::bad_alloc&) {
+                // No sound is a silent sound: play goes on.
                 return nullptr;
             }
         }

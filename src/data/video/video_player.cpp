@@ -34,6 +34,7 @@ std::unique_ptr<VideoPlayer> openVideoPlayer(SDL_Renderer* renderer, const Video
         if (!rgbaBufferSize((*stream)->width(), (*stream)->height(), bytes)) return nullptr;
         player->rgba.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
+        // No player means the video is skipped and play goes on.
         return nullptr;
     }
     player->width = (*stream)->width();

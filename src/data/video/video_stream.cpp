@@ -117,11 +117,7 @@ VideoStream::~VideoStream() {
 Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
     quietFfmpeg();
     std::unique_ptr<VideoStream> stream;
-    try {
-        stream = std::make_unique<VideoStream>();
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    stream = std::make_unique<VideoStream>();
     VideoStream& s = *stream;
     if (openSandboxed(&s.format_, file) < 0) return Error::NoVideo;
     if (avformat_find_stream_info(s.format_, nullptr) < 0) return Error::NoVideo;
@@ -257,6 +253,7 @@ Result<Sound> decodeVideoAudio(const VideoFile& file) {
     try {
         track.samples.shrink_to_fit();
     } catch (const std::bad_alloc&) {
+        // Only a trim: the track stands as it is.
     }
     return track;
 }
