@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "classic/class_loading.h"
+#include "classic/classic_queries.h"
 #include "script/symbols.h"
 
 namespace halvren::classic {
@@ -513,14 +514,12 @@ Result<std::unique_ptr<ClassicCodeGen>> ClassicFunctionCompiler::beginFunction(S
 }
 
 Result<std::optional<ClassVarInit>> ClassicFunctionCompiler::findClassVarInitializer(ScriptRuntime&,
-                                                                                     const ScriptClass&,
+                                                                                     const ScriptClass& cls,
                                                                                      const ScriptStatement& statement) {
-    if (statement.kind != StatementKind::assignment || statement.ops.assign.targetKind != AssignTarget::classicName ||
-        statement.ops.assign.op != AssignOp::set || statement.ops.assign.value == nullptr ||
-        statement.ops.assign.value->kind != ExprKind::literal)
-        return std::optional<ClassVarInit>();
-    return std::optional<ClassVarInit>(
-        ClassVarInit{symbolName(statement.ops.assign.target.classicName.symbol), statement.ops.assign.value->ops.literal});
+    const ClassVarInitializer found = classic::findClassVarInitializer(statement, cls, 0);
+    if (found.error != 0) return static_cast<Error>(found.error);
+    if (!found.present) return std::optional<ClassVarInit>();
+    return std::optional<ClassVarInit>(ClassVarInit{symbolName(found.symbol), found.value});
 }
 
 }  // namespace halvren::classic
