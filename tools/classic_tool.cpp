@@ -1,7 +1,9 @@
 // Developer tool: loads Vardun class files from a folder and prints what the
 // class loader made of them.
 //   classic_tool class FOLDER PATH...   one runtime for all PATHs
+//   classic_tool call FOLDER PATH FUNCTION [ARG...]   runs one function
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,6 +14,9 @@
 #include "base/fs.h"
 #include "base/text.h"
 #include "classic/class_loading.h"
+#include "classic/classic_compiler.h"
+#include "core/natives/natives.h"
+#include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
 
@@ -55,11 +60,83 @@ void printClass(std::string& out, const script::ScriptClass& cls, std::string_vi
         out += text::cat("function ", slot->declaration->name, " ", slot->sourcePath, "\n");
 }
 
+// Decimal: int; with a dot: float; else text.
+script::ScriptValue argumentValue(std::string_view word) {
+    const char* end = word.data() + word.size();
+    std::int32_t whole = 0;
+    auto parsed = std::from_chars(word.data(), end, whole);
+    if (!word.empty() && parsed.ec == std::errc() && parsed.ptr == end) return script::ScriptValue::ofInt(whole);
+    if (word.find('.') != std::string_view::npos) {
+        float number = 0;
+        auto fraction = std::from_chars(word.data(), end, number);
+        if (fraction.ec == std::errc() && fraction.ptr == end) return script::ScriptValue::ofFloat(number);
+    }
+    return script::ScriptValue::ofString(word);
+}
+
+std::string_view objectNameOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = file.find('.');
+    return dot == std::string_view::npos ? file : file.substr(0, dot);
+}
+
+int runCall(int argc, char** argv) {
+    Folder folder{argv[2], 0};
+    script::ScriptRuntime runtime;
+    runtime.readScript = readUnder;
+    runtime.readScriptContext = &folder;
+    classic::ClassicFunctionCompiler compiler;
+    runtime.classicCompiler = &compiler;
+    std::string out;
+    auto fail = [&](Error error) {
+        out += text::cat("error ", errorName(error), "\n");
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return 1;
+    };
+    if (auto registered = core::registerNatives(runtime, nullptr); !registered) return fail(registered.error());
+    auto cls = classic::loadClass(runtime, argv[3]);
+    if (!cls) return fail(cls.error());
+    auto object = runtime.createObject(objectNameOf(argv[3]), *cls);
+    if (!object) return fail(object.error());
+    const auto group = classic::classGroup(**cls);
+    for (const script::ClassicDeclaration& var : (*cls)->declaredVars) {
+        const std::string name = text::toLowerAscii(classic::translateClassicName(group, var.name));
+        const script::VarKind kind = script::varKindOfByte(var.typeCode);
+        if (auto set = script::setObjectVar(**object, name, {script::zeroOfKind(kind), kind}); !set)
+            return fail(set.error());
+    }
+    std::vector<script::ScriptValue> args;
+    for (int i = 5; i < argc; ++i) args.push_back(argumentValue(argv[i]));
+    auto id = script::internName(argv[4]);
+    if (!id) return fail(id.error());
+    auto result = script::callByName(runtime, *object, *id, argv[4], args.data(),
+                                     static_cast<std::uint32_t>(args.size()));
+    if (!result) return fail(result.error());
+    out += "result ";
+    script::writeValue(out, *result);
+    out += "\n";
+    const script::VarTable& vars = (*object)->vars;
+    for (std::uint32_t i = 0; i < vars.count(); ++i) {
+        out += text::cat("var ", script::symbolName(vars.keyAt(i)), " = ");
+        script::writeValue(out, vars.slotAt(i).value);
+        out += "\n";
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> unknown(runtime.unknownFunctions.begin(),
+                                                              runtime.unknownFunctions.end());
+    std::sort(unknown.begin(), unknown.end());
+    for (const auto& [name, count] : unknown) out += text::cat("unknown ", name, " ", count, "\n");
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string_view(argv[1]) == "call") return runCall(argc, argv);
     if (argc < 3 || std::string_view(argv[1]) != "class") {
-        std::fputs("usage: classic_tool class FOLDER PATH...\n", stderr);
+        std::fputs("usage: classic_tool class FOLDER PATH...\n       classic_tool call FOLDER PATH FUNCTION [ARG...]\n",
+                   stderr);
         return 2;
     }
     Folder folder{argv[2], 0};

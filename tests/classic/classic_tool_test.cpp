@@ -70,5 +70,30 @@ TEST(ClassicTool, PrintsLoadedClassesAndErrors) {
               "class classes/fighter.s\nkind other hero 0 fighter 0 obstacle 0\n");
 }
 
+TEST(ClassicTool, CallsOneFunctionOfAClass) {
+    testing::TempDir dir;
+    dir.write("Fighter.s", "int hp;\n");
+    dir.write("classes/Hero.ftr",
+              "#include Fighter.s\nint prFire;\nstring tag;\n"
+              "function go(int a, float f, string s) {\n int i; i = a * 2;\n prFire = i + 1;\n tag = s;\n"
+              " Nonsense(3);\n Nonsense(4);\n Other();\n if (i > 5) return f;\n return 0;\n}\n"
+              "function broken() {\n#include missing.ss\n}\n");
+    auto run = testing::runProgram(tool(), {"call", dir.path(), "classes/hero.ftr", "go", "4", "2.5", "x1"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.stdoutText,
+              "result 2.5\n"
+              "var hp = 0\n"
+              "var resist_fire = 9\n"
+              "var tag = \"x1\"\n"
+              "unknown Nonsense 2\n"
+              "unknown Other 1\n");
+
+    auto failed = testing::runProgram(tool(), {"call", dir.path(), "classes/hero.ftr", "broken"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.stdoutText, "error ScriptNotFound\n");
+    auto missing = testing::runProgram(tool(), {"call", dir.path(), "classes/none.ftr", "go"});
+    EXPECT_EQ(missing.stdoutText, "error ScriptNotFound\n");
+}
+
 }  // namespace
 }  // namespace halvren

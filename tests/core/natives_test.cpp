@@ -75,6 +75,35 @@ TEST(Natives, TextsAndNames) {
     EXPECT_EQ(rig.call("EnableObject", {s("x")}), "0");
 }
 
+TEST(Natives, IsObjectByNameAndIsHereByReference) {
+    NativeRig rig;
+    auto s = [](const char* t) { return ScriptValue::ofString(t); };
+    auto door = rig.runtime.createObject("Door1", nullptr);
+    ASSERT_TRUE(door);
+    const ScriptValue ref = script::referenceTo(**door);
+    script::ReferenceHeader elsewhere{"Door1", "other_level", nullptr};
+    const std::uint32_t misses = static_cast<std::uint32_t>(rig.runtime.unknownNames.size());
+    struct Case {
+        const char* native;
+        ScriptValue arg;
+        bool hasArg;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"IsObject", s("Door1"), true, "true"},   {"IsObject", s("door1"), true, "true"},
+        {"IsObject", s("Window"), true, "false"}, {"IsObject", ref, true, "false"},
+        {"IsObject", {}, false, "false"},         {"IsHere", ref, true, "true"},
+        {"IsHere", s("Door1"), true, "false"},    {"IsHere", ScriptValue::ofObject(&elsewhere), true, "false"},
+        {"IsHere", ScriptValue::ofInt(1), true, "false"}, {"IsHere", {}, false, "false"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptValue> args;
+        if (c.hasArg) args.push_back(c.arg);
+        EXPECT_EQ(rig.call(c.native, args), c.answer) << c.native << " " << test::valueString(c.arg);
+    }
+    EXPECT_EQ(rig.runtime.unknownNames.size(), misses);
+}
+
 TEST(Natives, PrintOnlyAtInfo) {
     NativeRig rig;
     auto self = *rig.runtime.createObject("bard", nullptr);

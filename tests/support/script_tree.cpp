@@ -21,6 +21,25 @@ const char* modeName(TraitTestMode mode) {
 }
 
 void write(std::string& out, const ExprNode* node);
+void writeTarget(std::string& out, const AssignOps& assign);
+
+// The translated name shows only where it differs from the written one.
+void writeClassicName(std::string& out, const ClassicNameOps& name) {
+    out += "(classic-name \"";
+    out += name.name;
+    out += '"';
+    const std::string_view interned = symbolName(name.symbol);
+    std::string lowered(name.name);
+    for (char& ch : lowered)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    if (name.symbol != 0 && interned != lowered) {
+        out += " -> ";
+        out += interned;
+    }
+    if (name.hasLocal) out += " $" + std::to_string(name.slot);
+    if (name.isThis) out += " this";
+    out += ')';
+}
 
 void writeArgs(std::string& out, Span<ExprNode*> args, Span<NamedArg> named) {
     for (ExprNode* arg : args) {
@@ -52,14 +71,7 @@ void write(std::string& out, const ExprNode* node) {
             if (ops.literal.kind == ValueKind::float_) out += 'f';
             break;
         case ExprKind::local: out += "$" + std::to_string(ops.local.slot); break;
-        case ExprKind::classicName:
-            out += "(classic-name \"";
-            out += ops.classicName.name;
-            out += '"';
-            if (ops.classicName.hasLocal) out += " $" + std::to_string(ops.classicName.slot);
-            if (ops.classicName.isThis) out += " this";
-            out += ')';
-            break;
+        case ExprKind::classicName: writeClassicName(out, ops.classicName); break;
         case ExprKind::call:
             out += ops.call.isSuper ? "(super-call " : "(call ";
             out += ops.call.name;
@@ -93,7 +105,15 @@ void write(std::string& out, const ExprNode* node) {
             write(out, ops.logical.right);
             out += ')';
             break;
-        case ExprKind::assign: out += "(assign)"; break;
+        case ExprKind::assign: {
+            const auto& assign = *static_cast<const AssignOps*>(ops.assign);
+            out += "(assign ";
+            writeTarget(out, assign);
+            out += ' ';
+            write(out, assign.value);
+            out += ')';
+            break;
+        }
         case ExprKind::name: out += ops.name.name; break;
         case ExprKind::host: out += "host"; break;
         case ExprKind::self: out += "self"; break;
@@ -161,11 +181,7 @@ void writeTarget(std::string& out, const AssignOps& assign) {
     const auto& t = assign.target;
     switch (assign.targetKind) {
         case AssignTarget::local: out += "$" + std::to_string(t.local.slot); break;
-        case AssignTarget::classicName:
-            out += "(classic-name \"";
-            out += t.classicName.name;
-            out += "\")";
-            break;
+        case AssignTarget::classicName: writeClassicName(out, t.classicName); break;
         case AssignTarget::name: out += t.name.name; break;
         case AssignTarget::field:
             out += "(. ";

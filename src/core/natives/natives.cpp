@@ -207,6 +207,19 @@ Result<ScriptValue> nativeGetName(void*, ScriptRuntime&, ScriptObject* self, con
     return ScriptValue::ofString(self != nullptr ? self->name : std::string_view());
 }
 
+// A miss is not counted: the question is whether the object exists.
+Result<ScriptValue> nativeIsObject(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
+                                   std::uint32_t count) {
+    return ScriptValue::ofInt(script::objectByName(runtime, argText(args, count, 0)) != nullptr ? 1 : 0);
+}
+
+// Only a reference to an object of this level counts, never a name.
+Result<ScriptValue> nativeIsHere(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
+    const bool here = count > 0 && args[0].kind == ValueKind::object && args[0].payload.object != nullptr &&
+                      args[0].payload.object->qualifier.empty();
+    return ScriptValue::ofInt(here ? 1 : 0);
+}
+
 // The natives whose work belongs to later engine parts: they answer 0.
 Result<ScriptValue> nativeSeam(void*, ScriptRuntime&, ScriptObject*, const ScriptValue*, std::uint32_t) {
     return ScriptValue::ofInt(0);
@@ -218,6 +231,8 @@ script::NativeFunction functionOf(std::string_view name) {
     if (name == "EqualsIgnoreCase") return nativeEqualsIgnoreCase;
     if (name == "s_stricmp") return nativeStricmp;
     if (name == "GetName") return nativeGetName;
+    if (name == "IsObject") return nativeIsObject;
+    if (name == "IsHere") return nativeIsHere;
     if (name == "Subscribe") return script::nativeSubscribe;
     if (name == "Unsubscribe") return script::nativeUnsubscribe;
     if (name == "Emit") return script::nativeEmit;

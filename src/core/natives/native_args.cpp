@@ -1,0 +1,77 @@
+#include "core/natives/native_args.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace halvren::core {
+
+using script::ScriptValue;
+using script::ValueKind;
+
+namespace {
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+const ScriptValue* argAt(const ScriptValue* args, std::uint32_t count, std::uint32_t index) {
+    return args != nullptr && index < count ? &args[index] : nullptr;
+}
+
+}  // namespace
+
+std::int32_t argInt(const ScriptValue* args, std::uint32_t count, std::uint32_t index) {
+    const ScriptValue* v = argAt(args, count, index);
+    if (v == nullptr) return 0;
+    switch (v->kind) {
+        case ValueKind::int_: return v->payload.i;
+        case ValueKind::float_: {
+            const double f = v->payload.f;
+            if (!(std::fabs(f) < 9223372036854775808.0)) return 0;
+            // Wider values keep their low 32 bits, as a 32-bit int would.
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(f)));
+        }
+        case ValueKind::string: {
+            const std::string_view text = trimBlanks(v->payload.s);
+            std::int32_t out = 0;
+            auto parsed = std::from_chars(text.data(), text.data() + text.size(), out);
+            return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() ? out : 0;
+        }
+        case ValueKind::bool_: return v->payload.b ? 1 : 0;
+        default: return 0;
+    }
+}
+
+float argFloat(const ScriptValue* args, std::uint32_t count, std::uint32_t index) {
+    const ScriptValue* v = argAt(args, count, index);
+    if (v == nullptr) return 0.0f;
+    switch (v->kind) {
+        case ValueKind::int_: return static_cast<float>(v->payload.i);
+        case ValueKind::float_: return v->payload.f;
+        case ValueKind::string: {
+            const std::string_view text = trimBlanks(v->payload.s);
+            float out = 0;
+            auto parsed = std::from_chars(text.data(), text.data() + text.size(), out);
+            return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() ? out : 0.0f;
+        }
+        case ValueKind::bool_: return v->payload.b ? 1.0f : 0.0f;
+        default: return 0.0f;
+    }
+}
+
+std::string_view argText(const ScriptValue* args, std::uint32_t count, std::uint32_t index) {
+    const ScriptValue* v = argAt(args, count, index);
+    return v != nullptr && v->kind == ValueKind::string ? v->payload.s : std::string_view();
+}
+
+bool isThisWord(const ScriptValue* args, std::uint32_t count) {
+    const ScriptValue* v = argAt(args, count, 0);
+    if (v == nullptr || v->kind != ValueKind::string) return false;
+    const std::string_view t = v->payload.s;
+    return t.size() == 4 && (t[0] | 0x20) == 't' && (t[1] | 0x20) == 'h' && (t[2] | 0x20) == 'i' &&
+           (t[3] | 0x20) == 's';
+}
+
+}  // namespace halvren::core
