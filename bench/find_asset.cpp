@@ -26,7 +26,9 @@ void findAssetInLargeArchive(benchmark::State& state) {
     halvren::testing::writeDatArchive(dir.file("dat/common/other.dat"), files);
 
     halvren::data::AssetRoots roots;
-    roots.roots.push_back(halvren::data::ArchivesRoot{dir.file("dat"), {}});
+    halvren::data::ArchivesRoot archives;
+    archives.datFolder = dir.file("dat");
+    roots.roots.emplace_back(std::move(archives));
     std::vector<std::string> paths;
     for (int i = 0; i < entryCount; i += 37) paths.push_back("textures/texture_" + std::to_string(i) + ".3DF");
     paths.push_back("textures/missing.3df");

@@ -25,14 +25,32 @@ std::optional<AssetLocation> findInArchives(ArchivesRoot& root, std::string_view
     MappedBuffers buffers;
     auto mapped = mapLogicalPathInto(logicalPath, lowered, buffers);
     if (!mapped) return std::nullopt;
-    auto archive = openArchiveCached(root, mapped->archivePath);
-    if (!archive || *archive == nullptr) return std::nullopt;
-    const DatEntry* entry = (*archive)->findEntry(mapped->entryName, hashNoCase(mapped->entryName));
+    const DatArchive* archive = nullptr;
+    if (mapped->fixedArchive && mapped->archivePath.data() == root.lastFixedPath) {
+        const CachedArchive& cached = root.cache[root.lastFixedRecord];
+        archive = cached.opened ? cached.archive.get() : nullptr;
+    } else {
+        auto opened = openArchiveCached(root, mapped->archivePath);
+        if (!opened) return std::nullopt;
+        archive = opened.value();
+        if (mapped->fixedArchive) {
+            for (std::size_t i = 0; i < root.cache.size(); ++i) {
+                if (equalsNoCaseWide(root.cache[i].path, mapped->archivePath)) {
+                    root.lastFixedPath = mapped->archivePath.data();
+                    root.lastFixedRecord = i;
+                    break;
+                }
+            }
+        }
+    }
+    if (archive == nullptr) return std::nullopt;
+    // The entry name is folded already: the mount tables' own texts are lower case.
+    const DatEntry* entry = archive->findEntry(mapped->entryName, hashLowered(mapped->entryName));
     if (!entry) return std::nullopt;
-    AssetLocation location;
-    location.kind = AssetLocationKind::archive;
-    location.archive = *archive;
-    location.datEntry = entry;
+    std::optional<AssetLocation> location(std::in_place);
+    location->kind = AssetLocationKind::archive;
+    location->archive = archive;
+    location->datEntry = entry;
     return location;
 }
 
@@ -54,12 +72,12 @@ std::optional<AssetLocation> findInPackage(const PackageRoot& root, std::string_
     std::memcpy(buffer, packageAssetsPrefix.data(), packageAssetsPrefix.size());
     std::memcpy(buffer + packageAssetsPrefix.size(), lowered.data(), lowered.size());
     const std::string_view name(buffer, packageAssetsPrefix.size() + lowered.size());
-    const PackageArchiveEntry* entry = root.package->findEntry(name, hashNoCase(name));
+    const PackageArchiveEntry* entry = root.package->findEntry(name, hashLowered(name));
     if (!entry) return std::nullopt;
-    AssetLocation location;
-    location.kind = AssetLocationKind::package;
-    location.package = root.package;
-    location.packageEntry = entry;
+    std::optional<AssetLocation> location(std::in_place);
+    location->kind = AssetLocationKind::package;
+    location->package = root.package;
+    location->packageEntry = entry;
     return location;
 }
 
@@ -151,6 +169,7 @@ void closeAssetRoots(AssetRoots& roots) {
                 if (cached.archive) closeDatArchive(*cached.archive);
             }
             archives->cache.clear();
+            archives->lastFixedPath = nullptr;
         }
     }
     roots.roots.clear();

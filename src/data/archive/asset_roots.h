@@ -25,6 +25,10 @@ struct CachedArchive {
 struct ArchivesRoot {
     std::string datFolder;
     std::vector<CachedArchive> cache;
+    // The cache record last found for a mount table's own archive text, known
+    // by its address, so that a run of lookups in one archive skips the scan.
+    const char* lastFixedPath = nullptr;
+    std::size_t lastFixedRecord = 0;
 };
 
 // A project's `src/assets` folder; the caller keeps it.

@@ -163,12 +163,11 @@ std::optional<MappedView> mapLogicalPathInto(std::string_view path, std::string_
     for (const CommonRow& row : commonRows) {
         if (!text::startsWith(path, row.prefix)) continue;
         if (!row.suffix.empty() && !text::endsWithNoCase(path, row.suffix)) continue;
-        BoundedText archive(buffers.archivePath);
-        archive.append(row.archive);
         BoundedText entry(buffers.entryName);
         entry.append(row.entryTemplate);
         entry.appendBackslashed(lowered.substr(row.prefix.size()));
-        return finished(archive, entry);
+        if (!entry.fits()) return std::nullopt;
+        return MappedView{row.archive, entry.view(), true};
     }
     return std::nullopt;
 }

@@ -26,8 +26,9 @@ struct MappedBuffers {
     char entryName[mappedTextLimit];
 };
 struct MappedView {
-    std::string_view archivePath;
+    std::string_view archivePath;  // the mount table's own text when `fixedArchive`
     std::string_view entryName;
+    bool fixedArchive = false;
 };
 
 // mapLogicalPath into the caller's buffers, with the entry name taken from

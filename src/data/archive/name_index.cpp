@@ -35,38 +35,48 @@ bool foldLowerAscii(std::string_view text, char* out) {
     return clean;
 }
 
-std::uint64_t hashNoCase(std::string_view name) {
+namespace {
+
+template <bool fold>
+std::uint64_t hashWords(std::string_view name) {
     std::uint64_t h = 0x243F6A8885A308D3ull ^ name.size();
     const char* p = name.data();
     std::size_t left = name.size();
     for (; left >= 8; p += 8, left -= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        h = mix(h, lowerWord(word));
+        h = mix(h, fold ? lowerWord(word) : word);
     }
-    if (left > 0) h = mix(h, lowerWord(loadTail(p, left)));
+    if (left > 0) {
+        const std::uint64_t word = loadTail(p, left);
+        h = mix(h, fold ? lowerWord(word) : word);
+    }
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 31);
 }
 
+}  // namespace
+
+std::uint64_t hashNoCase(std::string_view name) { return hashWords<true>(name); }
+
+std::uint64_t hashLowered(std::string_view name) { return hashWords<false>(name); }
+
 void NoCaseIndex::build(const std::vector<std::string_view>& names) {
-    names_ = names;
     std::size_t capacity = 16;
     while (capacity < names.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{empty, 0});
+    slots_.assign(capacity, Slot{0, nullptr, 0, empty});
     mask_ = capacity - 1;
     for (std::uint32_t i = 0; i < names.size(); ++i) {
         const std::uint64_t hash = hashNoCase(names[i]);
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
         std::uint64_t slot = hash & mask_;
         for (;;) {
-            const Slot held = slots_[slot];
+            const Slot& held = slots_[slot];
             if (held.position == empty) {
-                slots_[slot] = Slot{i, tag};
+                slots_[slot] = Slot{hash, names[i].data(), static_cast<std::uint32_t>(names[i].size()), i};
                 break;
             }
-            if (held.tag == tag && equalsNoCaseWide(names_[held.position], names[i])) break;  // the first one stays
+            if (held.hash == hash && equalsNoCaseWide({held.name, held.size}, names[i])) break;  // the first one stays
             slot = (slot + 1) & mask_;
         }
     }
@@ -74,18 +84,16 @@ void NoCaseIndex::build(const std::vector<std::string_view>& names) {
 
 std::optional<std::uint32_t> NoCaseIndex::find(std::string_view name, std::uint64_t hash) const {
     if (slots_.empty()) return std::nullopt;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     std::uint64_t slot = hash & mask_;
     for (;;) {
-        const Slot held = slots_[slot];
+        const Slot& held = slots_[slot];
         if (held.position == empty) return std::nullopt;
-        if (held.tag == tag && equalsNoCaseWide(names_[held.position], name)) return held.position;
+        if (held.hash == hash && equalsNoCaseWide({held.name, held.size}, name)) return held.position;
         slot = (slot + 1) & mask_;
     }
 }
 
 void NoCaseIndex::clear() {
-    names_.clear();
     slots_.clear();
     mask_ = 0;
 }

@@ -13,6 +13,9 @@ namespace halvren::data {
 // several indexes.
 std::uint64_t hashNoCase(std::string_view name);
 
+// hashNoCase of a name that holds no 'A'..'Z' (already folded), skipping the fold.
+std::uint64_t hashLowered(std::string_view name);
+
 namespace wide {
 
 constexpr std::uint64_t ones = 0x0101010101010101ull;
@@ -64,7 +67,7 @@ bool foldLowerAscii(std::string_view text, char* out);
 // scan in directory order.
 class NoCaseIndex {
 public:
-    // `names` must outlive the index; `nameAt(i)` is asked for each position.
+    // The names' bytes must outlive the index.
     void build(const std::vector<std::string_view>& names);
     std::optional<std::uint32_t> find(std::string_view name) const { return find(name, hashNoCase(name)); }
     // `hash` must be hashNoCase(name).
@@ -72,12 +75,15 @@ public:
     void clear();
 
 private:
+    // The name and its whole hash sit in the slot: a probe compares hashes
+    // first and reaches the name bytes only on a likely hit.
     struct Slot {
+        std::uint64_t hash;
+        const char* name;
+        std::uint32_t size;
         std::uint32_t position;
-        std::uint32_t tag;  // the hash's high half: most misses never touch a name
     };
     static constexpr std::uint32_t empty = 0xFFFFFFFFu;
-    std::vector<std::string_view> names_;
     std::vector<Slot> slots_;
     std::uint64_t mask_ = 0;
 };

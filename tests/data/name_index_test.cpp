@@ -1,0 +1,46 @@
+#include "data/archive/name_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace halvren::data {
+namespace {
+
+// Lookups fold the path once and hash it with hashLowered; the index was
+// built with hashNoCase, so the two must agree on every folded name,
+// whatever its length against the eight-byte words.
+TEST(NameIndex, LoweredHashMatchesFoldingHash) {
+    const std::vector<std::string> names = {"", "a", "abcdefg", "abcdefgh", "abcdefghi",
+                                            "gfx_3d\\textures\\", "gfx_3d\\textures\\texture_17.3df", "x\xC4y"};
+    for (const std::string& name : names) {
+        std::string upper = name;
+        for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        EXPECT_EQ(hashLowered(name), hashNoCase(name)) << name;
+        EXPECT_EQ(hashLowered(name), hashNoCase(upper)) << name;
+    }
+}
+
+TEST(NameIndex, FindsFirstOfEqualNamesAndMissesNearNames) {
+    const std::vector<std::string> stored = {"Boom.WAV", "other", "BOOM.wav", "boom.wa", "a\\b\\c.txt"};
+    std::vector<std::string_view> views(stored.begin(), stored.end());
+    NoCaseIndex index;
+    index.build(views);
+    struct Case {
+        const char* name;
+        std::optional<std::uint32_t> position;
+    };
+    const Case cases[] = {{"boom.wav", 0u}, {"BOOM.WAV", 0u}, {"boom.wa", 3u}, {"OTHER", 1u},
+                          {"A\\B\\C.TXT", 4u}, {"boom.wavx", std::nullopt}, {"a/b/c.txt", std::nullopt},
+                          {"", std::nullopt}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(index.find(c.name), c.position) << c.name;
+        EXPECT_EQ(index.find(c.name, hashNoCase(c.name)), c.position) << c.name;
+    }
+    index.clear();
+    EXPECT_EQ(index.find("other"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace halvren::data
