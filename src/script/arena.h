@@ -23,38 +23,29 @@ struct Span {
     bool empty() const { return count == 0; }
 };
 
+// Blocks of freed arenas wait here for the next arena, so that parsing one
+// project after another does not fault fresh pages in each time. Bounded;
+// emptied with the program state.
+void* takePooledArenaBlock(std::size_t size);
+// False when the pool is full: the caller frees the block itself.
+bool poolArenaBlock(void* block, std::size_t size);
+
 // Bump allocator for parse trees: records are never freed one by one, the
 // arena goes whole. Only trivially destructible records may live in it.
 // Allocation failure throws std::bad_alloc, which the parse entry turns into
-// OutOfMemory.
+// OutOfMemory. Blocks grow geometrically, so a big tree costs few blocks.
 class Arena {
 public:
     Arena() = default;
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
     ~Arena() {
-        for (void* block : blocks_) ::operator delete(block);
+        for (const Block& block : blocks_) release(block);
     }
 
     void* allocate(std::size_t size, std::size_t align) {
         std::size_t offset = (used_ + align - 1) & ~(align - 1);
-        if (current_ == nullptr || offset + size > capacity_) {
-            const std::size_t next = current_ == nullptr ? 0 : index_ + 1;
-            if (next < blocks_.size() && blockSizes_[next] >= size + align) {
-                // A block kept by reset() is used again.
-                index_ = next;
-            } else {
-                std::size_t blockSize = size + align > kBlockSize ? size + align : kBlockSize;
-                void* block = ::operator new(blockSize);
-                blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(next), block);
-                blockSizes_.insert(blockSizes_.begin() + static_cast<std::ptrdiff_t>(next), blockSize);
-                reserved_ += blockSize;
-                index_ = next;
-            }
-            current_ = static_cast<unsigned char*>(blocks_[index_]);
-            capacity_ = blockSizes_[index_];
-            offset = (reinterpret_cast<std::uintptr_t>(current_) % align) == 0 ? 0 : align - reinterpret_cast<std::uintptr_t>(current_) % align;
-        }
+        if (current_ == nullptr || offset + size > capacity_) return allocateSlow(size, align);
         used_ = offset + size;
         bytes_ += size;
         return current_ + offset;
@@ -67,14 +58,23 @@ public:
     }
 
     template <class T>
-    Span<T> copySpan(const std::vector<T>& items) {
+    Span<T> copySpan(const T* items, std::size_t count) {
         static_assert(std::is_trivially_destructible_v<T>);
         Span<T> span;
-        if (items.empty()) return span;
-        span.data = static_cast<T*>(allocate(sizeof(T) * items.size(), alignof(T)));
-        for (std::size_t i = 0; i < items.size(); ++i) new (span.data + i) T(items[i]);
-        span.count = static_cast<std::uint32_t>(items.size());
+        if (count == 0) return span;
+        span.data = static_cast<T*>(allocate(sizeof(T) * count, alignof(T)));
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            std::memcpy(static_cast<void*>(span.data), items, sizeof(T) * count);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) new (span.data + i) T(items[i]);
+        }
+        span.count = static_cast<std::uint32_t>(count);
         return span;
+    }
+
+    template <class T>
+    Span<T> copySpan(const std::vector<T>& items) {
+        return copySpan(items.data(), items.size());
     }
 
     std::string_view copyText(std::string_view text) {
@@ -90,9 +90,9 @@ public:
 
     bool owns(const void* p) const {
         const auto at = reinterpret_cast<std::uintptr_t>(p);
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
-            const auto start = reinterpret_cast<std::uintptr_t>(blocks_[i]);
-            if (at >= start && at < start + blockSizes_[i]) return true;
+        for (const Block& block : blocks_) {
+            const auto start = reinterpret_cast<std::uintptr_t>(block.data);
+            if (at >= start && at < start + block.size) return true;
         }
         return false;
     }
@@ -101,11 +101,10 @@ public:
     void reset() {
         std::size_t kept = 0;
         std::size_t keep = 0;
-        while (keep < blocks_.size() && kept + blockSizes_[keep] <= kKeepOnReset) kept += blockSizes_[keep++];
-        if (keep == 0 && !blocks_.empty()) kept = blockSizes_[keep++];
-        for (std::size_t i = keep; i < blocks_.size(); ++i) ::operator delete(blocks_[i]);
+        while (keep < blocks_.size() && kept + blocks_[keep].size <= kKeepOnReset) kept += blocks_[keep++].size;
+        if (keep == 0 && !blocks_.empty()) kept = blocks_[keep++].size;
+        for (std::size_t i = keep; i < blocks_.size(); ++i) release(blocks_[i]);
         blocks_.resize(keep);
-        blockSizes_.resize(keep);
         reserved_ = kept;
         current_ = nullptr;
         index_ = 0;
@@ -115,10 +114,43 @@ public:
     }
 
 private:
+    struct Block {
+        void* data;
+        std::size_t size;
+    };
+
+    static void release(const Block& block) {
+        if (!poolArenaBlock(block.data, block.size)) ::operator delete(block.data);
+    }
+
+    void* allocateSlow(std::size_t size, std::size_t align) {
+        const std::size_t next = current_ == nullptr ? 0 : index_ + 1;
+        if (next < blocks_.size() && blocks_[next].size >= size + align) {
+            // A block kept by reset() is used again.
+            index_ = next;
+        } else {
+            std::size_t grown = blocks_.empty() ? kBlockSize : std::min(blocks_.back().size * 2, kMaxGrownBlock);
+            if (grown < kBlockSize) grown = kBlockSize;
+            const std::size_t blockSize = size + align > grown ? size + align : grown;
+            void* block = takePooledArenaBlock(blockSize);
+            if (block == nullptr) block = ::operator new(blockSize);
+            blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(next), Block{block, blockSize});
+            reserved_ += blockSize;
+            index_ = next;
+        }
+        current_ = static_cast<unsigned char*>(blocks_[index_].data);
+        capacity_ = blocks_[index_].size;
+        const auto misalign = reinterpret_cast<std::uintptr_t>(current_) % align;
+        const std::size_t offset = misalign == 0 ? 0 : align - misalign;
+        used_ = offset + size;
+        bytes_ += size;
+        return current_ + offset;
+    }
+
     static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::size_t kMaxGrownBlock = 1024 * 1024;
     static constexpr std::size_t kKeepOnReset = 16 * 1024 * 1024;
-    std::vector<void*> blocks_;
-    std::vector<std::size_t> blockSizes_;
+    std::vector<Block> blocks_;
     unsigned char* current_ = nullptr;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;

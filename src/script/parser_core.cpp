@@ -110,6 +110,8 @@ Result<std::string_view> expectName(ParserState& s, std::string_view what) {
 
 Result<std::string_view> parseQualifiedName(ParserState& s, std::string_view what) {
     HV_TRY_ASSIGN(std::string_view first, expectName(s, what));
+    // Most names have one segment: no list for them.
+    if (s.current.kind != TokenKind::coloncolon) return first;
     std::vector<std::string_view> segments{first};
     while (s.current.kind == TokenKind::coloncolon) {
         HV_TRY(advanceToken(s));
