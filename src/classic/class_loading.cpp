@@ -59,8 +59,12 @@ void offerGroup(ScriptClass& cls, ClassicHostGroup group) {
 
 Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, std::uint32_t chain);
 
+// A file that includes the same file several times grows as its count to the
+// power of the depth limit: the expansions of one class file are counted.
+constexpr std::uint32_t kMaxIncludeExpansions = 4096;
+
 Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicScript& script, std::string_view path,
-                  std::uint32_t depth, std::uint32_t chain) {
+                  std::uint32_t depth, std::uint32_t chain, std::uint32_t& expansions) {
     if (depth >= kMaxIncludeDepth) return Error::IncludeCycle;
     if (auto group = baseFileGroup(path)) offerGroup(cls, *group);
     for (const ClassicItem& item : script.items) {
@@ -88,7 +92,8 @@ Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicS
                         runtime.diagnostic.source = text::toLowerAscii(item.name);
                     return e;
                 }
-                HV_TRY(loadFileAt(runtime, cls, **included, (*included)->path, depth + 1, chain));
+                if (++expansions > kMaxIncludeExpansions) return Error::IncludeCycle;
+                HV_TRY(loadFileAt(runtime, cls, **included, (*included)->path, depth + 1, chain, expansions));
                 break;
             }
             case ClassicItemKind::declaration: cls.declaredVars.push_back(item.declaration); break;
@@ -128,7 +133,8 @@ Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, 
         runtime.classMap.erase(lowered);
         return e;
     }
-    Status merged = loadFileAt(runtime, *cls, **script, (*script)->path, 0, chain);
+    std::uint32_t expansions = 0;
+    Status merged = loadFileAt(runtime, *cls, **script, (*script)->path, 0, chain, expansions);
     if (!merged) {
         runtime.classMap.erase(lowered);
         return merged.error();
@@ -150,7 +156,8 @@ Result<ScriptClass*> loadClass(ScriptRuntime& runtime, std::string_view path) {
 Status loadClassFile(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicScript& script,
                      std::string_view path, std::uint32_t depth) {
     try {
-        return loadFileAt(runtime, cls, script, path, depth, 1);
+        std::uint32_t expansions = 0;
+        return loadFileAt(runtime, cls, script, path, depth, 1, expansions);
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }

@@ -192,6 +192,19 @@ TEST(ClassLoading, CyclesAndDepthLimits) {
     // Sixteen includes below the class file are allowed.
     EXPECT_EQ(varsOf(*l.load("inc0.s")), "deepest");
 
+    // Ten includes of the next file at each of 16 levels would be 10^16
+    // expansions; the count of expansions ends it.
+    Loader wide;
+    for (int i = 0; i < 16; ++i) {
+        std::string text;
+        for (int k = 0; k < 10; ++k) text += "#include w" + std::to_string(i + 1) + ".s\n";
+        wide.add("w" + std::to_string(i) + ".s", text);
+    }
+    wide.add("w16.s", "int leaf;");
+    auto blown = loadClass(wide.runtime, "w0.s");
+    ASSERT_FALSE(blown);
+    EXPECT_EQ(blown.error(), Error::IncludeCycle);
+
     for (int length : {64, 65}) {
         Loader inherit;
         for (int i = 1; i < length; ++i)
