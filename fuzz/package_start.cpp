@@ -22,7 +22,7 @@ char scratchName[] = "/tmp/halvren-fuzz-XXXXXX";
 std::string scratchPath(const char* tail) { return std::string(scratchName) + tail; }
 
 void removeScratch() {
-    for (const char* file : {"/mods/a.hvp"}) ::unlink(scratchPath(file).c_str());
+    ::unlink(scratchPath("/mods/a.hvp").c_str());
     for (const char* folder : {"/mods", "/vardun/dat", "/vardun", ""}) ::rmdir(scratchPath(folder).c_str());
 }
 
