@@ -4,24 +4,20 @@
 #include <new>
 #include <stdexcept>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "data/video/ffmpeg_library.h"
 
 namespace halvren::data {
 namespace {
+
+// Only called once ffmpegLibrary() answered.
+const FfmpegLibrary& av() { return *ffmpegLibrary(); }
 
 constexpr double fallbackFrameStep = 1.0 / 15.0;
 // Larger pictures are not what a game video is; refusing them keeps every
 // size computation far from overflow.
 constexpr std::uint32_t maxVideoSide = 16384;
 
-void quietFfmpeg() { av_log_set_level(AV_LOG_QUIET); }
+void quietFfmpeg() { av().av_log_set_level(AV_LOG_QUIET); }
 
 // FFmpeg reads a "name:" prefix as a protocol; the file protocol keeps every
 // path a plain file on disk.
@@ -38,11 +34,11 @@ std::string fileUrl(const VideoFile& file) {
 // files and URLs it names, anywhere.
 int openSandboxed(AVFormatContext** format, const VideoFile& file) {
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", "avi", 0);
+    av().av_dict_set(&options, "format_whitelist", "avi", 0);
     // A packaged video is a slice of its package, read through subfile over file.
-    av_dict_set(&options, "protocol_whitelist", "file,subfile", 0);
-    const int opened = avformat_open_input(format, fileUrl(file).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    av().av_dict_set(&options, "protocol_whitelist", "file,subfile", 0);
+    const int opened = av().avformat_open_input(format, fileUrl(file).c_str(), nullptr, &options);
+    av().av_dict_free(&options);
     return opened;
 }
 
@@ -54,11 +50,11 @@ struct AudioDecoder {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     ~AudioDecoder() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        av().av_frame_free(&frame);
+        av().av_packet_free(&packet);
+        av().swr_free(&resampler);
+        av().avcodec_free_context(&codec);
+        av().avformat_close_input(&format);
     }
 };
 
@@ -83,7 +79,7 @@ struct TrackWriter {
                 return Error::OutOfMemory;
             }
             std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(samples.data() + old)};
-            const int written = swr_convert(resampler, out, capacity, input, input ? count : 0);
+            const int written = av().swr_convert(resampler, out, capacity, input, input ? count : 0);
             if (written < 0) {
                 samples.resize(old);
                 return Error::BadAudio;
@@ -107,29 +103,31 @@ bool rgbaBufferSize(std::uint32_t width, std::uint32_t height, std::size_t& byte
 }
 
 VideoStream::~VideoStream() {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    sws_freeContext(scaler_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    if (ffmpegLibrary() == nullptr) return;  // nothing was opened
+    av().av_frame_free(&frame_);
+    av().av_packet_free(&packet_);
+    av().sws_freeContext(scaler_);
+    av().avcodec_free_context(&codec_);
+    av().avformat_close_input(&format_);
 }
 
 Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
+    if (ffmpegLibrary() == nullptr) return Error::NoVideo;
     quietFfmpeg();
     std::unique_ptr<VideoStream> stream;
     stream = std::make_unique<VideoStream>();
     VideoStream& s = *stream;
     if (openSandboxed(&s.format_, file) < 0) return Error::NoVideo;
-    if (avformat_find_stream_info(s.format_, nullptr) < 0) return Error::NoVideo;
-    const int index = av_find_best_stream(s.format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (av().avformat_find_stream_info(s.format_, nullptr) < 0) return Error::NoVideo;
+    const int index = av().av_find_best_stream(s.format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return Error::NoVideo;
     AVStream* video = s.format_->streams[index];
-    const AVCodec* decoder = avcodec_find_decoder(video->codecpar->codec_id);
+    const AVCodec* decoder = av().avcodec_find_decoder(video->codecpar->codec_id);
     if (decoder == nullptr) return Error::NoVideo;
-    s.codec_ = avcodec_alloc_context3(decoder);
+    s.codec_ = av().avcodec_alloc_context3(decoder);
     if (s.codec_ == nullptr) return Error::OutOfMemory;
-    if (avcodec_parameters_to_context(s.codec_, video->codecpar) < 0) return Error::NoVideo;
-    if (avcodec_open2(s.codec_, decoder, nullptr) < 0) return Error::NoVideo;
+    if (av().avcodec_parameters_to_context(s.codec_, video->codecpar) < 0) return Error::NoVideo;
+    if (av().avcodec_open2(s.codec_, decoder, nullptr) < 0) return Error::NoVideo;
     std::size_t bytes = 0;
     if (s.codec_->width <= 0 || s.codec_->height <= 0 || s.codec_->pix_fmt == AV_PIX_FMT_NONE ||
         !rgbaBufferSize(static_cast<std::uint32_t>(s.codec_->width), static_cast<std::uint32_t>(s.codec_->height),
@@ -139,11 +137,11 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
     s.width_ = static_cast<std::uint32_t>(s.codec_->width);
     s.height_ = static_cast<std::uint32_t>(s.codec_->height);
     s.sourceFormat_ = s.codec_->pix_fmt;
-    s.scaler_ = sws_getContext(s.codec_->width, s.codec_->height, s.codec_->pix_fmt, s.codec_->width,
+    s.scaler_ = av().sws_getContext(s.codec_->width, s.codec_->height, s.codec_->pix_fmt, s.codec_->width,
                                s.codec_->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (s.scaler_ == nullptr) return Error::NoVideo;
-    s.packet_ = av_packet_alloc();
-    s.frame_ = av_frame_alloc();
+    s.packet_ = av().av_packet_alloc();
+    s.frame_ = av().av_frame_alloc();
     if (s.packet_ == nullptr || s.frame_ == nullptr) return Error::OutOfMemory;
     s.streamIndex_ = index;
     const int denominator = video->time_base.den < 2 ? 1 : video->time_base.den;
@@ -153,19 +151,19 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
 
 bool VideoStream::decodeNext(std::uint8_t* rgba, double previousTime, double& frameTime) {
     for (;;) {
-        const int received = avcodec_receive_frame(codec_, frame_);
+        const int received = av().avcodec_receive_frame(codec_, frame_);
         if (received == 0) break;
         if (received != AVERROR(EAGAIN) || endOfInput_) return false;
         // The decoder wants input: feed it the next packet of our stream.
         for (;;) {
-            if (av_read_frame(format_, packet_) < 0) {
+            if (av().av_read_frame(format_, packet_) < 0) {
                 endOfInput_ = true;
-                avcodec_send_packet(codec_, nullptr);
+                av().avcodec_send_packet(codec_, nullptr);
                 break;
             }
             const bool ours = packet_->stream_index == streamIndex_;
-            const int sent = ours ? avcodec_send_packet(codec_, packet_) : 0;
-            av_packet_unref(packet_);
+            const int sent = ours ? av().avcodec_send_packet(codec_, packet_) : 0;
+            av().av_packet_unref(packet_);
             if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
             if (ours) break;
         }
@@ -174,12 +172,12 @@ bool VideoStream::decodeNext(std::uint8_t* rgba, double previousTime, double& fr
     // that changes them mid-way is treated as broken rather than read past.
     if (frame_->width != static_cast<int>(width_) || frame_->height != static_cast<int>(height_) ||
         frame_->format != sourceFormat_) {
-        av_frame_unref(frame_);
+        av().av_frame_unref(frame_);
         return false;
     }
     std::uint8_t* destination[1] = {rgba};
     const int stride[1] = {static_cast<int>(width_ * 4)};
-    sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, destination, stride);
+    av().sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, destination, stride);
     if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) {
         frameTime = static_cast<double>(frame_->best_effort_timestamp) * timeBase_;
     } else if (frame_->pts != AV_NOPTS_VALUE) {
@@ -187,51 +185,52 @@ bool VideoStream::decodeNext(std::uint8_t* rgba, double previousTime, double& fr
     } else {
         frameTime = previousTime + fallbackFrameStep;
     }
-    av_frame_unref(frame_);
+    av().av_frame_unref(frame_);
     return true;
 }
 
 Result<Sound> decodeVideoAudio(const VideoFile& file) {
-    quietFfmpeg();
     Sound track;
     track.channels = 2;
     track.sampleRate = 44100;
+    if (ffmpegLibrary() == nullptr) return track;
+    quietFfmpeg();
     AudioDecoder d;
     if (openSandboxed(&d.format, file) < 0) return track;
-    if (avformat_find_stream_info(d.format, nullptr) < 0) return track;
-    const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (av().avformat_find_stream_info(d.format, nullptr) < 0) return track;
+    const int index = av().av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) return track;
     AVStream* audio = d.format->streams[index];
-    const AVCodec* decoder = avcodec_find_decoder(audio->codecpar->codec_id);
+    const AVCodec* decoder = av().avcodec_find_decoder(audio->codecpar->codec_id);
     if (decoder == nullptr) return track;
-    d.codec = avcodec_alloc_context3(decoder);
+    d.codec = av().avcodec_alloc_context3(decoder);
     if (d.codec == nullptr) return Error::OutOfMemory;
-    if (avcodec_parameters_to_context(d.codec, audio->codecpar) < 0) return track;
-    if (avcodec_open2(d.codec, decoder, nullptr) < 0) return track;
+    if (av().avcodec_parameters_to_context(d.codec, audio->codecpar) < 0) return track;
+    if (av().avcodec_open2(d.codec, decoder, nullptr) < 0) return track;
     if (d.codec->sample_rate <= 0 || d.codec->ch_layout.nb_channels <= 0) return track;
     AVChannelLayout inputLayout{};
     if (d.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&inputLayout, d.codec->ch_layout.nb_channels);
-    } else if (av_channel_layout_copy(&inputLayout, &d.codec->ch_layout) < 0) {
+        av().av_channel_layout_default(&inputLayout, d.codec->ch_layout.nb_channels);
+    } else if (av().av_channel_layout_copy(&inputLayout, &d.codec->ch_layout) < 0) {
         return Error::OutOfMemory;
     }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    const int made = swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, 44100, &inputLayout,
+    const int made = av().swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, 44100, &inputLayout,
                                          d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&inputLayout);
-    if (made < 0 || d.resampler == nullptr || swr_init(d.resampler) < 0) return track;
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
+    av().av_channel_layout_uninit(&inputLayout);
+    if (made < 0 || d.resampler == nullptr || av().swr_init(d.resampler) < 0) return track;
+    d.packet = av().av_packet_alloc();
+    d.frame = av().av_frame_alloc();
     if (d.packet == nullptr || d.frame == nullptr) return Error::OutOfMemory;
 
     TrackWriter writer{d.resampler, track.samples};
     const int inputRate = d.codec->sample_rate;
     bool broken = false;
     auto drainFrames = [&]() -> Status {
-        while (avcodec_receive_frame(d.codec, d.frame) == 0) {
+        while (av().avcodec_receive_frame(d.codec, d.frame) == 0) {
             Status converted = writer.convert(const_cast<const std::uint8_t**>(d.frame->extended_data),
                                               d.frame->nb_samples, inputRate);
-            av_frame_unref(d.frame);
+            av().av_frame_unref(d.frame);
             if (!converted) {
                 if (converted.error() == Error::OutOfMemory) return converted;
                 broken = true;
@@ -240,13 +239,13 @@ Result<Sound> decodeVideoAudio(const VideoFile& file) {
         }
         return {};
     };
-    while (!broken && av_read_frame(d.format, d.packet) >= 0) {
+    while (!broken && av().av_read_frame(d.format, d.packet) >= 0) {
         const bool ours = d.packet->stream_index == index;
-        if (ours) avcodec_send_packet(d.codec, d.packet);
-        av_packet_unref(d.packet);
+        if (ours) av().avcodec_send_packet(d.codec, d.packet);
+        av().av_packet_unref(d.packet);
         if (ours) HV_TRY(drainFrames());
     }
-    avcodec_send_packet(d.codec, nullptr);
+    av().avcodec_send_packet(d.codec, nullptr);
     HV_TRY(drainFrames());
     Status flushed = writer.convert(nullptr, 0, inputRate);
     if (!flushed && flushed.error() == Error::OutOfMemory) return Error::OutOfMemory;
