@@ -17,6 +17,7 @@ struct CommonRow {
     std::string_view suffix;  // empty: none required
 };
 
+// Each prefix is one folder name and its "/" (mapLogicalPathInto relies on it).
 constexpr std::array<CommonRow, 9> commonRows{{
     {"textures/", "common/other.dat", "gfx_3d\\textures\\", ""},
     {"effects/", "common/other.dat", "gfx_3d\\effects\\", ""},
@@ -28,6 +29,17 @@ constexpr std::array<CommonRow, 9> commonRows{{
     {"music/", "common/voice.dat", "", ".mp3"},
     {"voice/", "common/voice.dat", "", ""},
 }};
+
+constexpr bool isOneFolderPrefix(std::string_view prefix) {
+    return !prefix.empty() && prefix.find('/') == prefix.size() - 1;
+}
+constexpr bool allOneFolderPrefixes() {
+    for (const CommonRow& row : commonRows) {
+        if (!isOneFolderPrefix(row.prefix)) return false;
+    }
+    return true;
+}
+static_assert(allOneFolderPrefixes());
 
 struct LevelRow {
     std::string_view name;
@@ -49,6 +61,7 @@ constexpr std::array<LevelRow, 9> levelRows{{
 }};
 
 constexpr std::string_view levelsPrefix = "levels/";
+static_assert(isOneFolderPrefix(levelsPrefix));
 
 std::string expandTemplate(std::string_view entryTemplate, std::string_view level) {
     std::string out;
@@ -157,11 +170,16 @@ std::optional<MappedView> mapLevelPath(std::string_view path, std::string_view l
 
 std::optional<MappedView> mapLogicalPathInto(std::string_view path, std::string_view lowered,
                                              MappedBuffers& buffers) {
-    if (path.size() > levelsPrefix.size() && text::startsWith(path, levelsPrefix)) {
+    // Every row's prefix is one folder name and its "/": the path's first
+    // folder picks the row, most rows failing on the size alone.
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view head = path.substr(0, slash + 1);
+    if (path.size() > levelsPrefix.size() && head == levelsPrefix) {
         return mapLevelPath(path, lowered, buffers);
     }
     for (const CommonRow& row : commonRows) {
-        if (!text::startsWith(path, row.prefix)) continue;
+        if (head != row.prefix) continue;
         if (!row.suffix.empty() && !text::endsWithNoCase(path, row.suffix)) continue;
         BoundedText entry(buffers.entryName);
         entry.append(row.entryTemplate);

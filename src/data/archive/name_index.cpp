@@ -62,21 +62,42 @@ std::uint64_t hashNoCase(std::string_view name) { return hashWords<true>(name); 
 
 std::uint64_t hashLowered(std::string_view name) { return hashWords<false>(name); }
 
+namespace {
+
+std::string_view pooledName(const std::vector<char>& pool, std::uint32_t at) {
+    std::uint32_t size;
+    std::memcpy(&size, pool.data() + at, 4);
+    return {pool.data() + at + 4, size};
+}
+
+}  // namespace
+
 void NoCaseIndex::build(const std::vector<std::string_view>& names) {
     std::size_t capacity = 16;
     while (capacity < names.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{0, nullptr, 0, empty});
+    slots_.assign(capacity, Slot{0, empty, 0});
     mask_ = capacity - 1;
+    std::size_t poolSize = 0;
+    for (std::string_view name : names) poolSize += 4 + name.size();
+    pool_.clear();
+    pool_.reserve(poolSize);
     for (std::uint32_t i = 0; i < names.size(); ++i) {
         const std::uint64_t hash = hashNoCase(names[i]);
         std::uint64_t slot = hash & mask_;
         for (;;) {
             const Slot& held = slots_[slot];
             if (held.position == empty) {
-                slots_[slot] = Slot{hash, names[i].data(), static_cast<std::uint32_t>(names[i].size()), i};
+                const auto at = static_cast<std::uint32_t>(pool_.size());
+                const auto size = static_cast<std::uint32_t>(names[i].size());
+                char sizeBytes[4];
+                std::memcpy(sizeBytes, &size, 4);
+                pool_.insert(pool_.end(), sizeBytes, sizeBytes + 4);
+                pool_.insert(pool_.end(), names[i].begin(), names[i].end());
+                slots_[slot] = Slot{hash, i, at};
                 break;
             }
-            if (held.hash == hash && equalsNoCaseWide({held.name, held.size}, names[i])) break;  // the first one stays
+            // The first one stays.
+            if (held.hash == hash && equalsNoCaseWide(pooledName(pool_, held.nameAt), names[i])) break;
             slot = (slot + 1) & mask_;
         }
     }
@@ -88,13 +109,14 @@ std::optional<std::uint32_t> NoCaseIndex::find(std::string_view name, std::uint6
     for (;;) {
         const Slot& held = slots_[slot];
         if (held.position == empty) return std::nullopt;
-        if (held.hash == hash && equalsNoCaseWide({held.name, held.size}, name)) return held.position;
+        if (held.hash == hash && equalsNoCaseWide(pooledName(pool_, held.nameAt), name)) return held.position;
         slot = (slot + 1) & mask_;
     }
 }
 
 void NoCaseIndex::clear() {
     slots_.clear();
+    pool_.clear();
     mask_ = 0;
 }
 

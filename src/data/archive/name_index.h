@@ -67,7 +67,6 @@ bool foldLowerAscii(std::string_view text, char* out);
 // scan in directory order.
 class NoCaseIndex {
 public:
-    // The names' bytes must outlive the index.
     void build(const std::vector<std::string_view>& names);
     std::optional<std::uint32_t> find(std::string_view name) const { return find(name, hashNoCase(name)); }
     // `hash` must be hashNoCase(name).
@@ -75,16 +74,18 @@ public:
     void clear();
 
 private:
-    // The name and its whole hash sit in the slot: a probe compares hashes
-    // first and reaches the name bytes only on a likely hit.
+    // The whole hash sits in the slot, so a probe compares hashes first; the
+    // names are copied into one pool (each after its 4-byte size) so that a
+    // likely hit reads them from one place rather than from wherever each
+    // name's owner put it.
     struct Slot {
         std::uint64_t hash;
-        const char* name;
-        std::uint32_t size;
         std::uint32_t position;
+        std::uint32_t nameAt;  // offset of the size in `pool_`
     };
     static constexpr std::uint32_t empty = 0xFFFFFFFFu;
     std::vector<Slot> slots_;
+    std::vector<char> pool_;
     std::uint64_t mask_ = 0;
 };
 
