@@ -34,7 +34,10 @@ std::string faultText(const ScriptDiagnostic& d) {
 
 }  // namespace
 
-CheckedProject::CheckedProject(std::vector<CheckSource> sources, bool withSchemas) {
+CheckedProject::CheckedProject(std::initializer_list<CheckSource> sources, bool withSchemas)
+    : CheckedProject(std::vector<CheckSource>(sources), withSchemas) {}
+
+CheckedProject::CheckedProject(const std::vector<CheckSource>& sources, bool withSchemas) {
     if (withSchemas) hooks.hostKindSchema = engineHostKindSchema;
     auto add = [&](std::string_view text, std::string_view name, bool foundation) {
         const std::string& kept = texts.emplace_back(text);
@@ -85,7 +88,7 @@ std::vector<std::string> CheckedProject::warnings() const {
 }
 
 std::string checkOutcome(std::string_view text, bool withSchemas) {
-    CheckedProject project({{"a.hvs", std::string(text)}}, withSchemas);
+    CheckedProject project(std::vector<CheckSource>{{"a.hvs", std::string(text)}}, withSchemas);
     return project.check();
 }
 

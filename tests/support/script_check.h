@@ -4,6 +4,7 @@
 // file by file as the level start does, for tests of the checker.
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +27,10 @@ struct CheckSource {
 struct CheckedProject {
     // Parses and registers the sources after the foundation file. A parse
     // or registration fault is kept in `setupError`.
-    explicit CheckedProject(std::vector<CheckSource> sources, bool withSchemas = true);
+    explicit CheckedProject(std::initializer_list<CheckSource> sources, bool withSchemas = true);
+    explicit CheckedProject(const std::vector<CheckSource>& sources, bool withSchemas = true);
+    CheckedProject(const CheckedProject&) = delete;
+    CheckedProject& operator=(const CheckedProject&) = delete;
 
     // Checks every project file in order; "ok", or the first fault as
     // "<file>:<line>: <message>" (another error by its name).
