@@ -45,6 +45,8 @@ struct PackageRegistry {
     std::unordered_set<std::string> blockNames;
     // The traits in the order they were entered, for the trait-and-module test.
     std::vector<std::pair<std::string, const TraitDecl*>> traitOrder;
+    // Each trait and component declaration's position in `modules`.
+    std::unordered_map<const void*, std::uint32_t> declarationModules;
 };
 
 // Rebuilds the maps and the module list from the file list. Errors:
