@@ -8,6 +8,7 @@
 #include "launcher/manifest_text.h"
 #include "app/config/tuning.h"
 #include "base/fs.h"
+#include "classic/project_declarations.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "data/archive/game_folders.h"
@@ -184,7 +185,20 @@ std::optional<std::string> findVardunFolder(const Settings& settings) {
     return found;
 }
 
-Result<std::string> openStartPath(const std::string& startPath) {
+namespace {
+
+// Levels and battles open from the project while one is loaded, and from
+// Vardun's folders otherwise.
+Result<std::string> selectLevelSource(Result<std::string> opened) {
+    if (opened && rules::loadedProject()) {
+        classic::installProjectDataSource();
+    } else {
+        classic::uninstallProjectDataSource();
+    }
+    return opened;
+}
+
+Result<std::string> openStartPathOnce(const std::string& startPath) {
     if (isPackagePath(startPath)) return openPackageStart(startPath);
     HV_TRY(openFolder(startPath));
     const std::string manifestPath = fs::join(startPath, "halvren.mod");
@@ -194,6 +208,12 @@ Result<std::string> openStartPath(const std::string& startPath) {
     if (!launcher::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
     if (manifest.format != launcher::PackageFormat::hvs) return openVardunData(startPath);
     return openProjectFolder(startPath);
+}
+
+}  // namespace
+
+Result<std::string> openStartPath(const std::string& startPath) {
+    return selectLevelSource(openStartPathOnce(startPath));
 }
 
 }  // namespace halvren::app
