@@ -187,10 +187,10 @@ std::optional<std::string> findVardunFolder(const Settings& settings) {
 
 namespace {
 
-// Levels and battles open from the project while one is loaded, and from
-// Vardun's folders otherwise.
-Result<std::string> selectLevelSource(Result<std::string> opened) {
-    if (opened && rules::loadedProject()) {
+// Levels and battles open from the project after a project start, and from
+// Vardun's folders after any other.
+Result<std::string> selectLevelSource(Result<std::string> opened, bool project) {
+    if (opened && project) {
         classic::installProjectDataSource();
     } else {
         classic::uninstallProjectDataSource();
@@ -199,7 +199,7 @@ Result<std::string> selectLevelSource(Result<std::string> opened) {
 }
 
 Result<std::string> openStartPathOnce(const std::string& startPath) {
-    if (isPackagePath(startPath)) return openPackageStart(startPath);
+    if (isPackagePath(startPath)) return selectLevelSource(openPackageStart(startPath), true);
     HV_TRY(openFolder(startPath));
     const std::string manifestPath = fs::join(startPath, "halvren.mod");
     if (!fs::exists(manifestPath)) return openVardunData(startPath);
@@ -207,13 +207,14 @@ Result<std::string> openStartPathOnce(const std::string& startPath) {
     launcher::PackageManifest manifest = launcher::parsePackageManifest(peek);
     if (!launcher::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
     if (manifest.format != launcher::PackageFormat::hvs) return openVardunData(startPath);
-    return openProjectFolder(startPath);
+    return selectLevelSource(openProjectFolder(startPath), true);
 }
 
 }  // namespace
 
 Result<std::string> openStartPath(const std::string& startPath) {
-    return selectLevelSource(openStartPathOnce(startPath));
+    classic::uninstallProjectDataSource();
+    return openStartPathOnce(startPath);
 }
 
 }  // namespace halvren::app
