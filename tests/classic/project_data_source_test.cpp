@@ -232,6 +232,23 @@ TEST_F(ProjectDataSourceTest, PathsComeFromEveryLevelSpelledAlike) {
     town.release(town.state);
 }
 
+TEST_F(ProjectDataSourceTest, FilesComeFromTheProjectAssetsFirst) {
+    load({{"a.hvs", "level town { }\n"}});
+    data::DataSource before = open("town");
+    ASSERT_FALSE(before.error);
+    EXPECT_EQ(before.spriteFrameCount(before.state, "guard"), 0u);
+    before.release(before.state);
+
+    // The assets folder appears after the first open: the next open finds it.
+    std::string header("spr1\0\0\0\0\x05\0\0\0", 12);
+    dir.write("project/src/assets/levels/town/sprites/guard.spr", header);
+    data::DataSource town = open("town");
+    ASSERT_FALSE(town.error);
+    EXPECT_EQ(town.spriteFrameCount(town.state, "guard"), 5u);
+    EXPECT_FALSE(town.backgroundSize(town.state).found);
+    town.release(town.state);
+}
+
 TEST(FindKeyLine, QuotedTextAfterTheKeyOnItsLine) {
     struct Case {
         std::string_view text, key;
