@@ -177,7 +177,7 @@ TEST_F(ObjectRowCacheTest, FighterAndHeroRowsWithEntityNames) {
          "HiddenWeapons(hero = 3, weapons = [\"knife\"]);\n"
          "HealBonus(healer = \"Ann\", pct = 10, hit = 2, damage = 3, walk = 4);\n"
          "WdelayHero(hero = \"bob\");\n");
-    const EntityInstall entries[] = {{"the_rat", 9, 1}, {"ann_entity", 3, 0}};
+    const EntityInstall entries[] = {{"the_rat", 9, 1}, {"ann_entity", 3, 0}, {"second_rat", 9, 1}};
     ASSERT_TRUE(installEntityTable(entries));
 
     const FighterRowSet rat = pickResistRows({"rat", "", 9});
@@ -185,7 +185,7 @@ TEST_F(ObjectRowCacheTest, FighterAndHeroRowsWithEntityNames) {
     EXPECT_EQ(rat.resist->armor, 2);
     EXPECT_EQ(rat.killIcon, "skull");
     EXPECT_TRUE(rat.monsterAttack);
-    EXPECT_EQ(rat.entityName, "the_rat");
+    EXPECT_EQ(rat.entityName, "the_rat");  // the first entry of an id names it
 
     const HeroRowSet ann = pickHeroRows({"ann", "", 3});
     ASSERT_NE(ann.idleChatter, nullptr);
