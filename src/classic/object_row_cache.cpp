@@ -123,7 +123,7 @@ void pushFolded(Wyhash& hasher, std::string_view text) {
 template <class Entry>
 class RowCacheMap {
 public:
-    const Entry* find(const ObjectRowKey& key, std::uint64_t hash) const {
+    const Entry* findRowCacheSlot(const ObjectRowKey& key, std::uint64_t hash) const {
         if (count_ == 0) return nullptr;
         const std::size_t mask = slots_.size() - 1;
         const std::uint8_t tag = tagOf(hash);
@@ -292,7 +292,7 @@ template <class Entry, class Build>
 Entry lookup(RowCacheMap<Entry>& map, const ObjectRowKey& key, Build build) {
     ensureCurrent();
     const std::uint64_t hash = hashObjectRowKey(key);
-    if (const Entry* hit = map.find(key, hash)) return *hit;
+    if (const Entry* hit = map.findRowCacheSlot(key, hash)) return *hit;
     Entry entry = build();
     entry.key = key;
     entry.entityName = entityNameOfClassicId(key.classicId);
