@@ -8,6 +8,7 @@
 #include "launcher/manifest_text.h"
 #include "app/config/tuning.h"
 #include "base/fs.h"
+#include "classic/project_declarations.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "data/archive/game_folders.h"
@@ -184,8 +185,21 @@ std::optional<std::string> findVardunFolder(const Settings& settings) {
     return found;
 }
 
-Result<std::string> openStartPath(const std::string& startPath) {
-    if (isPackagePath(startPath)) return openPackageStart(startPath);
+namespace {
+
+// Levels and battles open from the project after a project start, and from
+// Vardun's folders after any other.
+Result<std::string> selectLevelSource(Result<std::string> opened, bool project) {
+    if (opened && project) {
+        classic::installProjectDataSource();
+    } else {
+        classic::uninstallProjectDataSource();
+    }
+    return opened;
+}
+
+Result<std::string> openStartPathOnce(const std::string& startPath) {
+    if (isPackagePath(startPath)) return selectLevelSource(openPackageStart(startPath), true);
     HV_TRY(openFolder(startPath));
     const std::string manifestPath = fs::join(startPath, "halvren.mod");
     if (!fs::exists(manifestPath)) return openVardunData(startPath);
@@ -193,7 +207,14 @@ Result<std::string> openStartPath(const std::string& startPath) {
     launcher::PackageManifest manifest = launcher::parsePackageManifest(peek);
     if (!launcher::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
     if (manifest.format != launcher::PackageFormat::hvs) return openVardunData(startPath);
-    return openProjectFolder(startPath);
+    return selectLevelSource(openProjectFolder(startPath), true);
+}
+
+}  // namespace
+
+Result<std::string> openStartPath(const std::string& startPath) {
+    classic::uninstallProjectDataSource();
+    return openStartPathOnce(startPath);
 }
 
 }  // namespace halvren::app

@@ -30,6 +30,8 @@ public:
     static constexpr std::size_t kSlots = 8;
     void park(std::unique_ptr<Arena> arena);
     std::size_t slot() const { return slot_; }
+    // The arena parked in a slot, or null.
+    const Arena* parkedAt(std::size_t slot) const { return slots_[slot % kSlots].get(); }
 
 private:
     std::array<std::unique_ptr<Arena>, kSlots> slots_{};

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "classic/arena_ring.h"
 #include "data/level/row_cache_generation.h"
@@ -15,6 +16,7 @@ namespace {
 struct Current {
     std::unique_ptr<Arena> arena = std::make_unique<Arena>();
     EntityTable table;
+    std::unordered_map<std::uint32_t, std::string_view> names;
 };
 
 Current& current() {
@@ -58,12 +60,14 @@ Status installEntityTable(std::span<const EntityInstall> entries) {
     Current& state = current();
     std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
     EntityTable table;
+    std::unordered_map<std::uint32_t, std::string_view> names;
     if (!arena) return Error::OutOfMemory;
     try {
         table.entities.reserve(entries.size());
         for (const EntityInstall& entry : entries) {
             HV_TRY_ASSIGN(const std::string_view name, arena->copy(entry.name));
             table.entities.push_back({name, {}, entry.classicId, static_cast<std::uint8_t>(entry.kind & 0x7)});
+            if (entry.classicId != 0) names.emplace(entry.classicId, name);  // the first entry keeps it
         }
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
@@ -71,10 +75,17 @@ Status installEntityTable(std::span<const EntityInstall> entries) {
     programArenaRing().park(std::move(state.arena));
     state.arena = std::move(arena);
     state.table = std::move(table);
+    state.names = std::move(names);
     data::nextRowCacheGeneration();
     return {};
 }
 
 const EntityTable& currentEntityTable() { return current().table; }
+
+std::string_view entityNameOfClassicId(std::uint32_t classicId) {
+    const auto& names = current().names;
+    auto found = names.find(classicId);
+    return found == names.end() ? std::string_view{} : found->second;
+}
 
 }  // namespace halvren::classic

@@ -55,4 +55,8 @@ Status installEntityTable(std::span<const EntityInstall> entries);
 
 const EntityTable& currentEntityTable();
 
+// The name the current table gives a classic id (its first entry with that
+// id); empty when it has none. Lives as long as the table's arena.
+std::string_view entityNameOfClassicId(std::uint32_t classicId);
+
 }  // namespace halvren::classic

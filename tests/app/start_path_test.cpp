@@ -11,6 +11,7 @@
 #include "base/fs.h"
 #include "base/log.h"
 #include "data/archive/game_folders.h"
+#include "data/level/classic_data_source.h"
 #include "rules/project.h"
 #include "rules/rules.h"
 #include "support/dat_writer.h"
@@ -415,6 +416,26 @@ TEST_F(StartPathTest, PackageLoadsWithRelativeGamePath) {
     auto newer = openStartPath(dir.file("mods/newer.hvp"));
     ASSERT_FALSE(newer);
     EXPECT_EQ(newer.error(), Error::EngineTooNew);
+}
+
+TEST_F(StartPathTest, LevelsOpenFromTheProjectOnlyWhileOneIsLoaded) {
+    TempDir dir;
+    testing::writeVardunFolder(dir.file("vardun"));
+    testing::writeHvpPackage(dir.file("mods/quest.hvp"),
+                             {{"halvren.mod", "format = hvs\ngame = vardun\n"}, {"src/a.hvs", "level town { }\n"}});
+    auto dat = openStartPath(dir.file("mods/quest.hvp"));
+    ASSERT_TRUE(dat) << errorName(dat.error());
+    data::DataSource town = data::openClassicDataSource(*dat, "town");
+    ASSERT_FALSE(town.error) << errorName(*town.error);
+    EXPECT_EQ(town.qualifiedName, "level town");
+    town.release(town.state);
+
+    auto vardun = openStartPath(dir.file("vardun"));
+    ASSERT_TRUE(vardun);
+    data::DataSource again = data::openClassicDataSource(*vardun, "town");
+    ASSERT_TRUE(again.error);  // Vardun has no such level folder
+    EXPECT_NE(*again.error, Error::NoSuchLevel);
+    EXPECT_NE(*again.error, Error::NoProject);
 }
 
 TEST_F(StartPathTest, ModsFolders) {

@@ -31,17 +31,19 @@ TEST(EntityTable, InstallCopiesNamesAndStartsAGeneration) {
     EXPECT_TRUE(currentEntityTable().entities.empty());
 }
 
-TEST(EntityTable, OldNamesLiveForEightMoreInstalls) {
+// Each install parks twice, its own arena and then the row caches' one, so
+// a table's names outlive four more installs: eight parks.
+TEST(EntityTable, OldNamesLiveForEightMoreParks) {
     const EntityInstall first[] = {{"kept", 1, 1}};
     ASSERT_TRUE(installEntityTable(first).ok());
     const std::string_view old = currentEntityTable().entities[0].name;
     const std::size_t slot = programArenaRing().slot();
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const EntityInstall other[] = {{"other", 2, 2}};
         ASSERT_TRUE(installEntityTable(other).ok());
         EXPECT_EQ(old, "kept");  // its arena is parked, not freed
     }
-    EXPECT_EQ(programArenaRing().slot(), (slot + 7) % ArenaRing::kSlots);
+    EXPECT_EQ(programArenaRing().slot(), (slot + 8) % ArenaRing::kSlots);
 }
 
 TEST(EntityTable, MakeEntry) {

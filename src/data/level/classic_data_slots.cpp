@@ -74,25 +74,31 @@ Result<std::vector<VarPair>> readClassicVariablesFile(ClassicDataSourceState& st
 }
 
 std::uint32_t classicSpriteFrameCount(ClassicDataSourceState& state, std::string_view spriteName) {
-    std::string path = text::cat("levels/", state.level, "/sprites/", spriteName, ".spr");
+    return levelSpriteFrameCount(state.roots, state.level, spriteName);
+}
+
+BackgroundSize classicBackgroundSize(ClassicDataSourceState& state) { return levelBackgroundSize(state.roots, state.level); }
+
+std::uint32_t levelSpriteFrameCount(AssetRoots& roots, std::string_view level, std::string_view spriteName) {
+    std::string path = text::cat("levels/", level, "/sprites/", spriteName, ".spr");
     if (path.size() > logicalPathLimit) return 0;
     char header[12];
-    AssetHeader read = readAssetHeader(state.roots, path, header, sizeof header);
+    AssetHeader read = readAssetHeader(roots, path, header, sizeof header);
     if (!read.found) return 0;
     return spriteFrameCountFromHeader(std::string_view(header, read.bytesRead));
 }
 
-BackgroundSize classicBackgroundSize(ClassicDataSourceState& state) {
-    auto bkgPath = backgroundFilePath(state.level, "bkg");
-    if (bkgPath && findAsset(state.roots, *bkgPath)) {
+BackgroundSize levelBackgroundSize(AssetRoots& roots, std::string_view level) {
+    auto bkgPath = backgroundFilePath(level, "bkg");
+    if (bkgPath && findAsset(roots, *bkgPath)) {
         char header[20];
-        AssetHeader read = readAssetHeader(state.roots, *bkgPath, header, sizeof header);
+        AssetHeader read = readAssetHeader(roots, *bkgPath, header, sizeof header);
         return backgroundSizeFromHeader(std::string_view(header, read.found ? read.bytesRead : 0));
     }
-    auto jpgPath = backgroundFilePath(state.level, "jpg");
-    if (!jpgPath || !findAsset(state.roots, *jpgPath)) return {};
+    auto jpgPath = backgroundFilePath(level, "jpg");
+    if (!jpgPath || !findAsset(roots, *jpgPath)) return {};
     // stb_image takes an int size: larger pictures are refused before they are read.
-    auto bytes = readAsset(state.roots, *jpgPath, std::uint64_t{1} << 31);
+    auto bytes = readAsset(roots, *jpgPath, std::uint64_t{1} << 31);
     if (!bytes) return {};
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &width,

@@ -33,6 +33,10 @@ std::uint32_t classicSpriteFrameCount(ClassicDataSourceState& state, std::string
 // The size in background.bkg's header, else the size of background.jpg.
 BackgroundSize classicBackgroundSize(ClassicDataSourceState& state);
 
+// The same two over any roots, for a level of that name.
+std::uint32_t levelSpriteFrameCount(AssetRoots& roots, std::string_view level, std::string_view spriteName);
+BackgroundSize levelBackgroundSize(AssetRoots& roots, std::string_view level);
+
 // The scriptlet's commands and points from scriptlets\<name>.scr and .pts.
 Result<Scriptlet> readScriptletFiles(ClassicDataSourceState& state, std::string_view name);
 

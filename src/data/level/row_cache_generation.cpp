@@ -4,6 +4,20 @@
 
 namespace halvren::data {
 
-void nextRowCacheGeneration() { advanceProgramGeneration(); }
+namespace {
+
+RowCacheGenerationHook& generationHook() {
+    static RowCacheGenerationHook hook = nullptr;
+    return hook;
+}
+
+}  // namespace
+
+void nextRowCacheGeneration() {
+    advanceProgramGeneration();
+    if (RowCacheGenerationHook hook = generationHook()) hook();
+}
+
+void installRowCacheGenerationHook(RowCacheGenerationHook hook) { generationHook() = hook; }
 
 }  // namespace halvren::data
