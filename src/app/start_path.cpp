@@ -119,6 +119,7 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
 
 Result<std::string> openVardunData(const std::string& startPath) {
     rules::resetRules();
+    rules::clearBattleLocations();
     clearTunables();
     readTuningFile(startPath);
     const std::string dat = fs::join(startPath, "dat");
