@@ -136,7 +136,8 @@ TEST_F(GameBlock, MusicAnimsHoldsAndVideos) {
 TEST_F(GameBlock, RowOrderOfOneBlock) {
     Lines got = convert(
         "game g { holds = Holds(a = 1); intro = [Video(name = \"v\")]; crit_pm = 5; anims = Anims(w = 1); "
-        "music = Music(battle = \"b\"); start = t; exp_levels = [0]; startup = [Video(name = \"s\")]; }");
+        "music = Music(battle = \"b\"); start = t; exp_levels = [0]; startup = [Video(name = \"s\")]; "
+        "sound = Sound(volume_start = 320); }");
     EXPECT_EQ(got, (Lines{
                        "Value(name = \"crit_pm\", value = 5)",
                        "ExpLevel(level = 0, exp = 0)",
@@ -148,7 +149,13 @@ TEST_F(GameBlock, RowOrderOfOneBlock) {
                        "Campaign(level = \"t\", leader = \"\", area = \"\", scene = \"\", intro = \"v\", "
                        "startup = \"s\", menu_logo = \"\", credits = \"\", credits_video = \"\", menu_music = \"\", "
                        "credits_music = \"\", point = 0, party = \"\", panel_first = \"\")",
+                       "Setting(name = \"sound_volume_start\", float = 320)",
                    }));
+}
+
+TEST_F(GameBlock, LiteralTypesOfAnyFieldAlsoTheOnesStepATakes) {
+    EXPECT_EQ(convert("game g { crit_pm = Sound(volume_start = 1); x = Motion(); y = Other(volume_start = 2); }"),
+              (Lines{"Sound(volume_start = 1)", "Setting(name = \"sound_volume_start\", float = 1)"}));
 }
 
 }  // namespace
