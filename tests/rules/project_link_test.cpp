@@ -18,9 +18,9 @@ TEST(ProjectLoad, ParsesAndLinksItsScripts) {
     ProjectDescription description;
     description.manifest.game = "game";
     std::vector<ProjectSourceFile> sources = {
-        {"a.hvs", "level l { music = 1; }"},
+        {"a.hvs", "level l { music = \"one\"; }"},
         {"broken.hvs", "level {"},
-        {"b.hvs", "\nlevel l { music = 2; } fighter f { }"},
+        {"b.hvs", "\nlevel l { music = \"two\"; } fighter f { }"},
         {"required.hvs", testing::requiredProjectRows()},
     };
     LogCapture capture;
