@@ -3,12 +3,18 @@
 //   hvs_rules FILE...          parse, dispatch, install, print
 //   hvs_rules --builtin        the built-in rows
 //   hvs_rules --print FILE...  every top-level call in source form
+//   hvs_rules --project FOLDER a project start (Vardun from HALVREN_GAME or
+//                              the manifest): the rows, the tunables, and
+//                              "battle <name> <folder>" per launch place
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "base/fs.h"
+#include "app/config/settings.h"
+#include "app/start_path.h"
 #include "base/log.h"
+#include "rules/project.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
 #include "rules/script_source.h"
@@ -93,6 +99,20 @@ int loadAndPrint(int count, char** paths) {
     return status;
 }
 
+int loadProjectAndPrint(const char* folder) {
+    app::Settings settings;
+    app::findVardunFolder(settings);
+    auto dat = app::openStartPath(folder);
+    if (!dat) return fail(dat.error());
+    std::string out;
+    if (Status written = rules::writeActiveRows(out); !written) return fail(written.error());
+    if (Status written = rules::writeTunables(out); !written) return fail(written.error());
+    for (const rules::BattleLocation& entry : rules::battleLocations())
+        out += text::cat("battle ", entry.battle, " ", entry.folder, "\n");
+    writeOut(out);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,8 +123,9 @@ int main(int argc, char** argv) {
         writeOut(out);
         return 0;
     }
+    if (argc == 3 && first == "--project") return loadProjectAndPrint(argv[2]);
     if (argc > 2 && first == "--print") return printCalls(argc - 2, argv + 2);
     if (argc > 1 && !first.starts_with("--")) return loadAndPrint(argc - 1, argv + 1);
-    std::fprintf(stderr, "usage: hvs_rules FILE... | --builtin | --print FILE...\n");
+    std::fprintf(stderr, "usage: hvs_rules FILE... | --builtin | --print FILE... | --project FOLDER\n");
     return 2;
 }

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "data/archive/game_folders.h"
 #include "launcher/manifest.h"
+#include "rules/project.h"
 
 namespace halvren::app {
 
@@ -85,6 +86,11 @@ Error handleStartError(Error error, const std::string& startPath, bool showBox) 
             std::optional<Error> reported = reportMissingVardun(startPath, showBox);
             return reported ? *reported : error;
         }
+        case Error::MissingRow:
+            // The warning line is silent at log none; the box is not.
+            if (showBox && !rules::missingRowMessage().empty())
+                showErrorBox(text::cat("rules: ", rules::missingRowMessage()));
+            return error;
         case Error::EngineTooNew:
             checkProjectVersion(startPath, showBox);
             return Error::EngineTooNew;

@@ -84,17 +84,15 @@ Result<std::string> openPackageStart(const std::string& startPath) {
         scripts.push_back({std::string(entry.name.substr(srcPrefix.size())), std::move(source)});
     }
 
+    // A package for a newer engine is refused before its rows are loaded, as
+    // a project folder is: its rows may not read as this engine's.
+    if (!launcher::isPlayableVersion(launcher::parsePackageManifest(manifestText).engine)) return Error::EngineTooNew;
     rules::ProjectDescription description;
     description.manifest = copyManifest(launcher::parseGameManifest(manifestText));
     description.manifestText = std::move(manifestText);
     description.package = std::make_unique<data::PackageArchive>(std::move(package));
     description.isPackage = true;
-    HV_TRY_ASSIGN(std::string datFolder, rules::loadProject(projectFolder, std::move(description), std::move(scripts)));
-
-    const rules::LoadedProject* project = rules::loadedProject();
-    launcher::PackageManifest manifest = launcher::parsePackageManifest(project ? project->description.manifestText : "");
-    if (!launcher::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
-    return datFolder;
+    return rules::loadProject(projectFolder, std::move(description), std::move(scripts));
 }
 
 Result<std::string> openProjectFolder(const std::string& startPath) {
@@ -120,6 +118,7 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
 
 Result<std::string> openVardunData(const std::string& startPath) {
     rules::resetRules();
+    rules::clearBattleLocations();
     clearTunables();
     readTuningFile(startPath);
     const std::string dat = fs::join(startPath, "dat");

@@ -51,13 +51,39 @@ struct LoadedProject {
     std::vector<script::ScriptFile> scriptFiles;
 };
 
+// A battle the scripts launch and the folder under `locations/` (or
+// `battles/`) of the place it is launched from.
+struct BattleLocation {
+    std::string battle;
+    std::string folder;
+};
+
 // Opens Vardun's folder (the one start-up settled, else the manifest's
 // `game`, relative to `baseFolder`) and its `dat`, resets the rules, builds
 // the project's definition and keeps it as the loaded project, replacing any
-// earlier one. Returns the `dat` folder. Errors: NoGame, FileNotFound,
-// NotDir, and those of building the definition.
+// earlier one, and works out where each battle is launched from. Returns
+// the `dat` folder. Errors: NoGame, FileNotFound, NotDir (all before any
+// rules state changes), MissingRow, OutOfMemory, and those of loading the
+// data blocks and linking. Project mode is on from the reset, also after a
+// failure.
 Result<std::string> loadProject(const std::string& baseFolder, ProjectDescription description,
                                 std::vector<ProjectSourceFile> sources);
+
+// The battles' launch places of the last project load; empty after a
+// Vardun start.
+const std::vector<BattleLocation>& battleLocations();
+void clearBattleLocations();
+
+// The seven kinds a project must give, tested in order; the message of the
+// first one missing, logged as "rules: <message>" by loadProject.
+std::optional<std::string> missingRequiredRow(const std::vector<script::ScriptFile>& files);
+
+// The message of the required row the last load missed; empty when none.
+const std::string& missingRowMessage();
+
+// The launch places the scripts name (scene, location and battle passes).
+std::vector<BattleLocation> findBattleLocations(const std::vector<ProjectSourceFile>& sources,
+                                                const std::vector<script::ScriptFile>& files);
 
 // The loaded project, or null.
 const LoadedProject* loadedProject();

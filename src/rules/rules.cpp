@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/config/tuning.h"
+#include "rules/load/data_blocks.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/setting_row.h"
@@ -94,6 +95,7 @@ void resetRules() {
         // Keeping the old arena costs memory, never correctness.
     }
     s.sources.clear();
+    clearProjectSources();
     s.loaded = builtinRules();
 }
 

@@ -400,7 +400,7 @@ TEST_F(StartPathTest, PackageLoadsWithRelativeGamePath) {
     testing::writeHvpPackage(dir.file("mods/quest.hvp"), {{"src/z.hvs", "z"},
                                                           {"halvren.mod", "format = hvs\ngame = vardun\n"},
                                                           {"src/assets/a.hvs", "asset"},
-                                                          {"src/a.hvs", "a"},
+                                                          {"src/a.hvs", testing::requiredProjectRows()},
                                                           {"other/x.hvs", "x"}});
     auto dat = openStartPath(dir.file("mods/quest.hvp"));
     ASSERT_TRUE(dat) << errorName(dat.error());

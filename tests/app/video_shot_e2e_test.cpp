@@ -148,7 +148,7 @@ TEST_F(VideoShotEndToEnd, ProjectAndPackageVideosComeFromTheirAssets) {
     testing::writeProjectFolder(dir.file("quest"), "format = hvs\n");
     dir.write("quest/src/assets/video/Clip.avi", clip);
     testing::writeHvpPackage(dir.file("mods/quest.hvp"), {{"halvren.mod", "format = hvs\n"},
-                                                          {"src/main.hvs", "// main\n"},
+                                                          {"src/main.hvs", std::string("// main\n") + testing::requiredProjectRows()},
                                                           {"src/assets/video/clip.avi", clip}});
     options.env["HALVREN_GAME"] = dir.file("game");
     for (const char* start : {"quest", "mods/quest.hvp"}) {

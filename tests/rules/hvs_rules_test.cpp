@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "support/game_folder.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -133,6 +134,27 @@ TEST(HvsRules, BuiltinRowsOfEveryKind) {
         "credits = \"credits.inf\", credits_video = \"\", point = 0)",
     };
     for (const char* spot : spots) EXPECT_TRUE(lines.count(spot)) << spot;
+}
+
+TEST(HvsRules, ProjectPrintsItsRowsAndBattles) {
+    testing::TempDir dir;
+    testing::writeVardunFolder(dir.file("vardun"));
+    testing::writeProjectFolder(dir.file("quest"), "format = hvs\n");
+    dir.write("quest/src/battles.hvs", "battle b1 { }\nValue(name = crit_pm, value = 150);\n");
+    dir.write("quest/src/locations/town/main.hvs", "level::Load(\"B1\")\n");
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = dir.file("vardun");
+    auto run = testing::runProgram(tool(), {"--project", dir.file("quest")}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("Value(value = 150, name = crit_pm)\n"), std::string::npos) << run.stdoutText;
+    EXPECT_TRUE(run.stdoutText.ends_with("\nbattle B1 town\n")) << run.stdoutText;
+
+    // Without a game folder anywhere the start fails by name.
+    options.env["HALVREN_GAME"] = std::nullopt;
+    auto failed = testing::runProgram(tool(), {"--project", dir.file("quest")}, options);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.stdoutText, "");
+    EXPECT_TRUE(failed.stderrText.ends_with("error: NoGame\n")) << failed.stderrText;
 }
 
 }  // namespace halvren

@@ -10,7 +10,13 @@ namespace halvren::testing {
 // level archive `dat/<level>/sprite.dat` holding a background.
 void writeVardunFolder(const std::string& folder, const std::string& level = "port");
 
-// A project folder: `halvren.mod` with the given text and `src/main.hvs`.
+// A .hvs text that gives the seven rows every project must have: a game
+// block with start, music, anims and holds, and the Windows, MainMenu and
+// UiSounds rows.
+const char* requiredProjectRows();
+
+// A project folder: `halvren.mod` with the given text and `src/main.hvs`
+// holding the required rows.
 void writeProjectFolder(const std::string& folder, const std::string& manifest);
 
 }  // namespace halvren::testing

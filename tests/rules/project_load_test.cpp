@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/log.h"
+#include "base/program_state.h"
+#include "data/key_line.h"
+#include "rules/load/data_blocks.h"
+#include "rules/project.h"
+#include "rules/rules.h"
+#include "support/game_folder.h"
+#include "support/temp_dir.h"
+
+namespace halvren::rules {
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+class ProjectLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProgramState();
+        dir.write("game/dat/keep", "");
+    }
+    void TearDown() override { resetProgramState(); }
+
+    Result<std::string> load(std::vector<ProjectSourceFile> sources, std::string game = "game") {
+        ProjectDescription description;
+        description.manifest.game = std::move(game);
+        return loadProject(dir.path(), std::move(description), std::move(sources));
+    }
+
+    static Pairs locationPairs() {
+        Pairs pairs;
+        for (const BattleLocation& entry : battleLocations()) pairs.emplace_back(entry.battle, entry.folder);
+        return pairs;
+    }
+
+    static ProjectSourceFile required() { return {"required.hvs", testing::requiredProjectRows()}; }
+
+    testing::TempDir dir;
+};
+
+TEST_F(ProjectLoading, AnEmptyGamePathFailsBeforeAnyStateChanges) {
+    const std::uint64_t generation = rulesGeneration();
+    auto dat = load({required()}, "");
+    ASSERT_FALSE(dat);
+    EXPECT_EQ(dat.error(), Error::NoGame);
+    EXPECT_EQ(rulesGeneration(), generation);
+    EXPECT_FALSE(projectMode());
+    EXPECT_EQ(loadedProject(), nullptr);
+
+    auto missing = load({required()}, "elsewhere");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), Error::FileNotFound);
+    EXPECT_EQ(rulesGeneration(), generation);
+}
+
+TEST_F(ProjectLoading, NoSourcesLoadsWithAnEmptyBattleList) {
+    const std::uint64_t generation = rulesGeneration();
+    LogCapture capture;
+    // Without sources nothing can give the required rows.
+    auto dat = load({});
+    ASSERT_FALSE(dat);
+    EXPECT_EQ(dat.error(), Error::MissingRow);
+    EXPECT_GT(rulesGeneration(), generation);
+    EXPECT_TRUE(projectMode());  // on from the reset, also after a failure
+    EXPECT_EQ(loadedProject(), nullptr);
+}
+
+TEST_F(ProjectLoading, TheFirstMissingRequiredRowIsTold) {
+    struct Case {
+        std::string text;
+        std::string warning;  // empty: the load succeeds
+    };
+    const std::string windows = "Windows(skills = place(at = [5, 40], from = [0, 40], size = [1, 1]), "
+                                "skills_inventory = [1, 1], stats = place(at = [1, 1], from = [1, 1], size = [1, 1]), "
+                                "stats_inventory = [1, 1], level_up = [1, 1]);\n";
+    const std::string menu = "MainMenu(model = \"m\", anim = \"a\", light = \"l\", circle = \"c\", flare = \"f\", "
+                             "lens = \"l\", lens2 = \"l\", arrow = \"a\", cursor = \"c\", font = \"f\", glow = \"g\");\n";
+    const std::string game = "game g { start = level::town; music = Music(battle = \"b\"); anims = Anims(); "
+                             "holds = Holds(); }\n";
+    const Case cases[] = {
+        {game + windows + menu + "UiSounds();", ""},
+        {game + "windows(x = 1);\nmainmenu(x = 1);\nuisounds();", ""},
+        {"Campaign(level = \"town\"); ExeMusic(); ExeAnims(); HoldPoints();" + windows + menu + "UiSounds();", ""},
+        {game + menu + "UiSounds();",
+         "warning: rules: no Windows(\u2026) row: a project needs one (no Classic default stands in)\n"},
+        {windows + menu,
+         "warning: rules: no game start: the game block needs start = ~l\"\u2026\" (the level a new game opens)\n"},
+        {"Campaign(level = \"town\");" + windows + menu + "UiSounds();",
+         "warning: rules: no game music: the game block needs music = Music(level_up = \"\u2026\", battle_enter = "
+         "\"\u2026\", \u2026)\n"},
+        {"game g { Start = level::town; }",
+         "warning: rules: no game start: the game block needs start = ~l\"\u2026\" (the level a new game opens)\n"},
+        {"Game g { start = level::town; }",
+         "warning: rules: no game start: the game block needs start = ~l\"\u2026\" (the level a new game opens)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        resetProgramState();
+        std::string warnings;
+        {
+            LogCapture capture;
+            auto dat = load({{"main.hvs", c.text}});
+            EXPECT_EQ(bool(dat), c.warning.empty());
+            if (!dat) {
+                EXPECT_EQ(dat.error(), Error::MissingRow);
+            }
+            warnings = capture.text();
+        }
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(warnings.ends_with(c.warning)) << warnings;
+            EXPECT_EQ(warnings.find("warning: rules: no", 0), warnings.size() - c.warning.size()) << warnings;
+        }
+    }
+}
+
+TEST_F(ProjectLoading, AMissingRowIsReturnedAtLogNoneToo) {
+    setLogLevel(LogLevel::none);
+    LogCapture capture;
+    auto dat = load({{"main.hvs", "Value(name = crit_pm, value = 1);"}});
+    setLogLevel(LogLevel::warn);
+    ASSERT_FALSE(dat);
+    EXPECT_EQ(dat.error(), Error::MissingRow);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(missingRowMessage(),
+              "no game start: the game block needs start = ~l\"\u2026\" (the level a new game opens)");
+}
+
+TEST_F(ProjectLoading, BattlesAreFoundWhereTheyAreLaunchedFrom) {
+    auto dat = load({required(),
+                     {"battles.hvs", "battle b1 { } battle B2 { } battle b3 { } level port { }"},
+                     {"scenes/intro.hvs", "scene intro { name = \"x\"; }\nscene {\n    LOADLEVEL(\"b1\")\n    LOADLEVEL(\"port\")\n}\n"},
+                     {"locations/town/main.hvs", "// scene::Start(\"X\")\nscene::Start(\"x\")\n"},
+                     {"battles/b1/main.hvs", "level::Load(\"b2\")\nlevel::Load(\"port\")\n"},
+                     {"battles/b3/main.hvs", "level::LoadAB(\"b3\")\n"},
+                     {"locations/lonely.hvs", "level::Load(\"b1\")\n"},
+                     {"locations/../main.hvs", "level::Load(\"b1\")\n"},
+                     {"locations/./main.hvs", "level::Load(\"b1\")\n"},
+                     {"locations/dock/main.hvs", "level::Load(\n\"b3\")\nlevel::Load(\"nothing\")\n"}});
+    ASSERT_TRUE(dat) << errorName(dat.error());
+    EXPECT_EQ(*dat, dir.file("game/dat"));
+    // (b2, b1) takes the place b1 is launched from; b3 only launches itself.
+    EXPECT_EQ(locationPairs(), (Pairs{{"b1", "town"}, {"b2", "town"}, {"b3", "b3"}}));
+    ASSERT_NE(loadedProject(), nullptr);
+    EXPECT_EQ(firstBattleBlockName(), "b1");
+}
+
+TEST_F(ProjectLoading, OnlyTheRequiredRowsGiveAnEmptyBattleList) {
+    ASSERT_TRUE(load({required()}));
+    EXPECT_TRUE(battleLocations().empty());
+    EXPECT_EQ(firstBattleBlockName(), std::nullopt);
+    EXPECT_EQ(projectSources().size(), 1u);
+}
+
+TEST(KeyLine, FindsTheQuotedTextOnTheKeysLine) {
+    struct Case {
+        const char* text;
+        const char* key;
+        std::size_t start;
+        std::optional<std::string_view> found;
+    };
+    const Case cases[] = {
+        {"scene \"intro\"", "scene ", 0, "intro"},
+        {"a scene x {\nLOADLEVEL(\"b1\")", "scene ", 0, std::nullopt},
+        {"scene x { // \"named\" \"other\"", "scene ", 0, "named"},
+        {"LOADLEVEL(\"a\") LOADLEVEL(\"b\")", "LOADLEVEL(", 3, "b"},
+        {"scene \"open", "scene ", 0, std::nullopt},
+        {"scene \"\"", "scene ", 0, ""},
+        {"nothing", "scene ", 0, std::nullopt},
+        {"scene \"x\"", "scene ", 100, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(data::findKeyLine(c.text, c.key, c.start), c.found);
+    }
+}
+
+}  // namespace
+}  // namespace halvren::rules
