@@ -146,6 +146,22 @@ TEST_F(DataBlocks, ALiteralOfTheWrongValueFormFailsItsSettingRow) {
     EXPECT_EQ(app::tuningTable().find("teff_height"), nullptr);
 }
 
+TEST_F(DataBlocks, BlocksSharingAClassKeyAreToldWhenTheirRowsDiffer) {
+    LogCapture capture;
+    load({{"a.hvs", "module weapons {\n weapon pistol { class = \"gun\"; class_rules = WeaponClass(recharge = 2); }\n}"},
+          {"b.hvs", "\n\nweapon rifle { class = \"gun\"; class_rules = WeaponClass(recharge = 3); }\n"
+                    "weapon carbine { class = \"gun\"; class_rules = WeaponClass(recharge = 3); }\n"
+                    "weapon other { class = \"other\"; class_rules = WeaponClass(recharge = 1); }"}});
+    // The carbine's row prints as the rifle's: no second warning.
+    EXPECT_EQ(capture.text(), "warning: rules b.hvs:3: weapon rifle: class_rules differs from another block's of its "
+                              "class (the later one is in force)\n");
+    auto classes = activeRules().view<WeaponClassRow>();
+    ASSERT_EQ(classes.size(), 2u);
+    EXPECT_EQ(classes[0].name, "gun");
+    EXPECT_EQ(classes[0].recharge, 3);
+    EXPECT_EQ(classes[1].name, "other");
+}
+
 TEST(RecordLiteral, EachFieldBecomesOneSettingRowInFieldOrder) {
     struct Case {
         const char* literal;
