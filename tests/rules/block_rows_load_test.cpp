@@ -56,6 +56,33 @@ TEST_F(BlockRowsLoad, LinkedFieldsReachTheirRows) {
     EXPECT_EQ(waits[0].hero.name, "characters::rat");
 }
 
+// Every link names a row kind and a key field that the row parsers know:
+// a misspelt kind fails with "unknown table", a misspelt key field with
+// "unknown field", whatever else the row lacks.
+TEST_F(BlockRowsLoad, EveryLinkReachesAParserThatKnowsItsKey) {
+    LogCapture log;
+    load(
+        "module m {\n"
+        "  fighter rat { report_icon = \"i\"; hidden_weapons = [1]; spins = [1]; extra_wait = true;\n"
+        "    bonus = HealBonus(); immunity = Resist(); chatter = IdleChatter(); ai = AiProfile();\n"
+        "    abilities = Abilities(); glow = Glow(); device = Device(); strikes = MonsterAttack();\n"
+        "    strike_fx = FighterFx(); battle_class = \"c\"; class_ai = AiProfile();\n"
+        "    class_abilities = Abilities(); }\n"
+        "  weapon gun { skill_icon = \"s\"; weapon_sound = \"w\"; flags = WeaponFlags(); fx = WeaponFx();\n"
+        "    hero_attack = HeroAttack(); device = Device(); class = \"k\"; class_rules = WeaponClass();\n"
+        "    class_zone = Pattern(); }\n"
+        "  level town { grid_floor = 1; music = \"t\"; }\n"
+        "  battle b1 { mode = \"night\"; transform = Transform(); grid_floor = 1; }\n"
+        "  scene intro { repeat_trim = RepeatTrim(); }\n"
+        "  item pill { medicine = Medicine(); }\n"
+        "  game g { states = StateEffect(); }\n"
+        "}\n");
+    EXPECT_FALSE(log.contains("unknown field")) << log.text();
+    EXPECT_FALSE(log.contains("unknown table")) << log.text();
+    EXPECT_EQ(rules<KillIconRow>().size(), 1u);
+    EXPECT_EQ(rules<WdelayHeroRow>().size(), 1u);
+}
+
 TEST_F(BlockRowsLoad, AClassKeyGivenAsANumberFailsItsRow) {
     LogCapture log;
     load("weapon pistol { class = 3; class_rules = WeaponClass(classic_id = 4); }\n");

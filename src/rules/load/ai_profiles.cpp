@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "base/log.h"
 
@@ -124,18 +125,16 @@ Result<bool> resolveAiProfileBlock(script::Arena& arena, const AiProfileMap& map
         HV_TRY_ASSIGN(bool found, resolveAiProfileBlock(arena, map, block.archetype, entry->module, depth + 1, fields));
         if (!found) logWarningf("ai_profile ", block.name, ": base ", block.archetype, ": no such ai_profile block");
     }
+    // Indexed, so that a profile of very many fields stays linear.
+    std::unordered_map<std::string_view, std::size_t> at;
+    at.reserve(fields.size() + block.fields.count);
+    for (std::size_t i = 0; i < fields.size(); ++i) at.try_emplace(fields[i].name, i);
     for (const script::BlockField& field : block.fields) {
         ExprNode* value = field.value;
         if (isNameNode(value)) value = makeStringNode(arena, nameOf(*value), script::SigilKind::none, value->line);
-        bool replaced = false;
-        for (ResolvedField& have : fields) {
-            if (have.name == field.name) {
-                have.value = value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) fields.push_back({field.name, value});
+        auto [slot, added] = at.try_emplace(field.name, fields.size());
+        if (added) fields.push_back({field.name, value});
+        else fields[slot->second].value = value;
     }
     return true;
 }

@@ -1,7 +1,10 @@
 #include "rules/load/game_block.h"
 
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/log.h"
@@ -68,16 +71,24 @@ ExprNode* textNode(script::Arena& arena, const ExprNode* node) {
     return makeStringNode(arena, nodeText(arena, node));
 }
 
-// Replaces the argument of the same name in place, else appends.
-void setArg(std::vector<RowArg>& args, std::string_view name, ExprNode* value) {
-    for (RowArg& arg : args) {
-        if (arg.name == name) {
-            arg.value = value;
-            return;
-        }
+// Row arguments where a later one of a name replaces the earlier in place;
+// indexed, so a call with very many arguments stays linear.
+class ArgList {
+public:
+    ArgList(std::initializer_list<RowArg> first) {
+        for (const RowArg& arg : first) set(arg.name, arg.value);
     }
-    args.push_back({name, value});
-}
+    void set(std::string_view name, ExprNode* value) {
+        auto [at, added] = index_.try_emplace(name, args_.size());
+        if (added) args_.push_back({name, value});
+        else args_[at->second].value = value;
+    }
+    const std::vector<RowArg>& args() const { return args_; }
+
+private:
+    std::vector<RowArg> args_;
+    std::unordered_map<std::string_view, std::size_t> index_;
+};
 
 bool isNameNode(const ExprNode* node) {
     return node && (node->kind == ExprKind::name || node->kind == ExprKind::qualifiedName);
@@ -89,23 +100,18 @@ std::string_view nameOf(const ExprNode& node) {
 // `party_order`'s names that are in the party, then the rest of the party.
 std::string_view panelOrder(script::Arena& arena, const ExprNode* party, const ExprNode* order) {
     if (!isList(party)) return {};
+    std::unordered_set<std::string_view> members;
+    for (const ExprNode* item : party->ops.list.items)
+        if (isNameNode(item)) members.insert(nameOf(*item));
     std::vector<const ExprNode*> taken;
-    auto added = [&](std::string_view name) {
-        for (const ExprNode* t : taken)
-            if (nameOf(*t) == name) return true;
-        return false;
-    };
-    auto inParty = [&](std::string_view name) {
-        for (const ExprNode* item : party->ops.list.items)
-            if (isNameNode(item) && nameOf(*item) == name) return true;
-        return false;
-    };
+    std::unordered_set<std::string_view> added;
     if (isList(order)) {
         for (const ExprNode* item : order->ops.list.items)
-            if (isNameNode(item) && inParty(nameOf(*item)) && !added(nameOf(*item))) taken.push_back(item);
+            if (isNameNode(item) && members.count(nameOf(*item)) && added.insert(nameOf(*item)).second)
+                taken.push_back(item);
     }
     for (const ExprNode* item : party->ops.list.items)
-        if (isNameNode(item) && !added(nameOf(*item))) taken.push_back(item);
+        if (isNameNode(item) && added.insert(nameOf(*item)).second) taken.push_back(item);
     std::string out;
     for (std::size_t i = 0; i < taken.size(); ++i) {
         if (i) out += ' ';
@@ -180,9 +186,9 @@ Status appendVideoRows(script::Arena& arena, const ExprNode* list, PendingRows& 
     if (!isList(list)) return {};
     for (const ExprNode* item : list->ops.list.items) {
         if (!isCall(item) || item->ops.call.name != "Video") continue;
-        std::vector<RowArg> args{{"x", makeIntNode(arena, 0)}, {"y", makeIntNode(arena, 0)}, {"double", makeBoolNode(arena, false)}};
-        for (const script::NamedArg& arg : item->ops.call.named) setArg(args, arg.name, arg.value);
-        HV_TRY(rows.append(makeCallNode(arena, "ExeVideo", args)));
+        ArgList args{{"x", makeIntNode(arena, 0)}, {"y", makeIntNode(arena, 0)}, {"double", makeBoolNode(arena, false)}};
+        for (const script::NamedArg& arg : item->ops.call.named) args.set(arg.name, arg.value);
+        HV_TRY(rows.append(makeCallNode(arena, "ExeVideo", args.args())));
     }
     return {};
 }
@@ -214,14 +220,14 @@ Status appendCampaignRows(script::Arena& arena, const script::DataBlock& block, 
 
     const ExprNode* music = fieldValue(block, "music");
     if (isCall(music)) {
-        std::vector<RowArg> exeMusic{{"level_up", makeStringNode(arena, {})}, {"battle_enter", makeStringNode(arena, {})}};
+        ArgList exeMusic{{"level_up", makeStringNode(arena, {})}, {"battle_enter", makeStringNode(arena, {})}};
         for (const script::NamedArg& arg : music->ops.call.named) {
             ExprNode* text = textNode(arena, arg.value);
             if (arg.name == "menu") campaign[9].value = text;
             else if (arg.name == "credits") campaign[10].value = text;
-            else setArg(exeMusic, arg.name, text);
+            else exeMusic.set(arg.name, text);
         }
-        if (!music->ops.call.named.empty()) HV_TRY(rows.append(makeCallNode(arena, "ExeMusic", exeMusic)));
+        if (!music->ops.call.named.empty()) HV_TRY(rows.append(makeCallNode(arena, "ExeMusic", exeMusic.args())));
     }
 
     for (auto [field, kind] : {std::pair<std::string_view, std::string_view>{"anims", "ExeAnims"}, {"holds", "HoldPoints"}}) {
