@@ -69,6 +69,8 @@ TEST_F(DataBlocks, NoFileParsingInstallsEmptyRules) {
     for (std::size_t i = 0; i < ruleSlotCount; ++i)
         EXPECT_EQ(activeRules().slots[i].count, 0u) << ruleKindName(static_cast<RuleSlot>(i));
     EXPECT_TRUE(projectSources().empty());
+    // A kind that keeps one current row falls back to its built-in row.
+    EXPECT_TRUE(activeRowsText().ends_with("\nCanvas(width = 640, height = 480)\n")) << activeRowsText();
 
     load({});
     EXPECT_EQ(activeRules().view<ValueRow>().size(), 0u);
@@ -160,6 +162,19 @@ TEST_F(DataBlocks, BlocksSharingAClassKeyAreToldWhenTheirRowsDiffer) {
     EXPECT_EQ(classes[0].name, "gun");
     EXPECT_EQ(classes[0].recharge, 3);
     EXPECT_EQ(classes[1].name, "other");
+}
+
+TEST_F(DataBlocks, TheSameSourcesGiveTheSameRows) {
+    const std::vector<ProjectSourceFile> sources = {
+        {"a.hvs", "module weapons { weapon pistol { class = \"gun\"; class_rules = WeaponClass(recharge = 2); "
+                  "fx_a = Flame(range = 5); } }\nPopupColors(miss = [1, 2, 3]);\nAction(name = \"x\");"},
+        {"b.hvs", "action open { label = \"o\"; }\nspeaker sign { portrait = 1; }\nValue(name = crit_pm, value = 3);"},
+    };
+    load(sources);
+    const std::string first = activeRowsText();
+    load(sources);
+    EXPECT_EQ(activeRowsText(), first);
+    EXPECT_NE(first.find("Action(name = \"open\""), std::string::npos);
 }
 
 TEST(RecordLiteral, EachFieldBecomesOneSettingRowInFieldOrder) {
