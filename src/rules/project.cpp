@@ -245,7 +245,11 @@ Result<std::string> loadProject(const std::string& baseFolder, ProjectDescriptio
     if (Status loaded = loadDataBlocks(project->sources); !loaded) return fail(loaded.error());
     if (Status built = buildProjectDefinition(*project); !built) return fail(built.error());
     try {
-        if (std::optional<std::string> missing = missingRequiredRow(project->scriptFiles)) {
+        // With no source files at all the load succeeds with nothing: the
+        // required rows are asked of a project that has scripts.
+        std::optional<std::string> missing;
+        if (!project->sources.empty()) missing = missingRequiredRow(project->scriptFiles);
+        if (missing) {
             logWarningf("rules: ", *missing);
             missingMessage() = std::move(*missing);
             return fail(Error::MissingRow);

@@ -69,6 +69,8 @@ TEST_F(DataBlocks, NoFileParsingInstallsEmptyRules) {
     for (std::size_t i = 0; i < ruleSlotCount; ++i)
         EXPECT_EQ(activeRules().slots[i].count, 0u) << ruleKindName(static_cast<RuleSlot>(i));
     EXPECT_TRUE(projectSources().empty());
+    // A kind that keeps one current row falls back to its built-in row.
+    EXPECT_TRUE(activeRowsText().ends_with("\nCanvas(width = 640, height = 480)\n")) << activeRowsText();
 
     load({});
     EXPECT_EQ(activeRules().view<ValueRow>().size(), 0u);
@@ -144,6 +146,35 @@ TEST_F(DataBlocks, ALiteralOfTheWrongValueFormFailsItsSettingRow) {
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->asFloat(), 0.5f);
     EXPECT_EQ(app::tuningTable().find("teff_height"), nullptr);
+}
+
+TEST_F(DataBlocks, BlocksSharingAClassKeyAreToldWhenTheirRowsDiffer) {
+    LogCapture capture;
+    load({{"a.hvs", "module weapons {\n weapon pistol { class = \"gun\"; class_rules = WeaponClass(recharge = 2); }\n}"},
+          {"b.hvs", "\n\nweapon rifle { class = \"gun\"; class_rules = WeaponClass(recharge = 3); }\n"
+                    "weapon carbine { class = \"gun\"; class_rules = WeaponClass(recharge = 3); }\n"
+                    "weapon other { class = \"other\"; class_rules = WeaponClass(recharge = 1); }"}});
+    // The carbine's row prints as the rifle's: no second warning.
+    EXPECT_EQ(capture.text(), "warning: rules b.hvs:3: weapon rifle: class_rules differs from another block's of its "
+                              "class (the later one is in force)\n");
+    auto classes = activeRules().view<WeaponClassRow>();
+    ASSERT_EQ(classes.size(), 2u);
+    EXPECT_EQ(classes[0].name, "gun");
+    EXPECT_EQ(classes[0].recharge, 3);
+    EXPECT_EQ(classes[1].name, "other");
+}
+
+TEST_F(DataBlocks, TheSameSourcesGiveTheSameRows) {
+    const std::vector<ProjectSourceFile> sources = {
+        {"a.hvs", "module weapons { weapon pistol { class = \"gun\"; class_rules = WeaponClass(recharge = 2); "
+                  "fx_a = Flame(range = 5); } }\nPopupColors(miss = [1, 2, 3]);\nAction(name = \"x\");"},
+        {"b.hvs", "action open { label = \"o\"; }\nspeaker sign { portrait = 1; }\nValue(name = crit_pm, value = 3);"},
+    };
+    load(sources);
+    const std::string first = activeRowsText();
+    load(sources);
+    EXPECT_EQ(activeRowsText(), first);
+    EXPECT_NE(first.find("Action(name = \"open\""), std::string::npos);
 }
 
 TEST(RecordLiteral, EachFieldBecomesOneSettingRowInFieldOrder) {

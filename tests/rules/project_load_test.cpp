@@ -59,15 +59,32 @@ TEST_F(ProjectLoading, AnEmptyGamePathFailsBeforeAnyStateChanges) {
 }
 
 TEST_F(ProjectLoading, NoSourcesLoadsWithAnEmptyBattleList) {
+    ASSERT_TRUE(load({required(), {"b.hvs", "battle b { }"}, {"locations/town/a.hvs", "level::Load(\"b\")"}}));
+    ASSERT_EQ(battleLocations().size(), 1u);
     const std::uint64_t generation = rulesGeneration();
     LogCapture capture;
-    // Without sources nothing can give the required rows.
     auto dat = load({});
+    ASSERT_TRUE(dat) << errorName(dat.error());
+    EXPECT_EQ(*dat, dir.file("game/dat"));
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_GT(rulesGeneration(), generation);
+    EXPECT_TRUE(projectMode());
+    EXPECT_TRUE(battleLocations().empty());
+    EXPECT_EQ(activeRules().slots[static_cast<std::size_t>(RuleSlot::Value)].count, 0u);
+    ASSERT_NE(loadedProject(), nullptr);
+    EXPECT_TRUE(loadedProject()->sources.empty());
+}
+
+TEST_F(ProjectLoading, AFailureAfterTheResetLeavesProjectMode) {
+    const std::uint64_t generation = rulesGeneration();
+    auto dat = load({{"main.hvs", "Value(name = crit_pm, value = 1);"}});
     ASSERT_FALSE(dat);
     EXPECT_EQ(dat.error(), Error::MissingRow);
     EXPECT_GT(rulesGeneration(), generation);
-    EXPECT_TRUE(projectMode());  // on from the reset, also after a failure
+    EXPECT_TRUE(projectMode());
     EXPECT_EQ(loadedProject(), nullptr);
+    // The rows were installed before the check.
+    EXPECT_EQ(activeRules().slots[static_cast<std::size_t>(RuleSlot::Value)].count, 1u);
 }
 
 TEST_F(ProjectLoading, TheFirstMissingRequiredRowIsTold) {
