@@ -422,7 +422,9 @@ TEST_F(StartPathTest, LevelsOpenFromTheProjectOnlyWhileOneIsLoaded) {
     TempDir dir;
     testing::writeVardunFolder(dir.file("vardun"));
     testing::writeHvpPackage(dir.file("mods/quest.hvp"),
-                             {{"halvren.mod", "format = hvs\ngame = vardun\n"}, {"src/a.hvs", "level town { }\n"}});
+                             {{"halvren.mod", "format = hvs\ngame = vardun\n"},
+                              {"src/a.hvs", "level town { }\n"},
+                              {"src/game.hvs", testing::requiredProjectRows()}});
     auto dat = openStartPath(dir.file("mods/quest.hvp"));
     ASSERT_TRUE(dat) << errorName(dat.error());
     data::DataSource town = data::openClassicDataSource(*dat, "town");

@@ -10,6 +10,7 @@
 #include "data/level/project_data_source.h"
 #include "rules/project.h"
 #include "rules/project_lookup.h"
+#include "support/game_folder.h"
 #include "support/temp_dir.h"
 
 namespace halvren::classic {
@@ -34,6 +35,8 @@ protected:
         rules::ProjectDescription description;
         description.manifest.game = "game";
         description.srcFolder = dir.path() + "/project/src";
+        // The rows every project must have, in a file of their own.
+        sources.push_back({"game.hvs", testing::requiredProjectRows()});
         LogCapture quiet;
         auto dat = rules::loadProject(dir.path(), std::move(description), std::move(sources));
         ASSERT_TRUE(dat) << errorName(dat.error());

@@ -156,21 +156,6 @@ void fillSlots(DataSource& source) {
 
 std::span<const SceneCommandRow> sceneCommandTable() { return kSceneCommands; }
 
-std::optional<std::string_view> findKeyLine(std::string_view text, std::string_view key, std::size_t start) {
-    if (start > text.size()) return std::nullopt;
-    const std::size_t at = text.find(key, start);
-    if (at == std::string_view::npos) return std::nullopt;
-    const std::size_t after = at + key.size();
-    std::size_t lineEnd = text.find('\n', after);
-    if (lineEnd == std::string_view::npos) lineEnd = text.size();
-    const std::string_view line = text.substr(after, lineEnd - after);
-    const std::size_t open = line.find('"');
-    if (open == std::string_view::npos) return std::nullopt;
-    const std::size_t close = line.find('"', open + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    return line.substr(open + 1, close - open - 1);
-}
-
 void installProjectDeclarationReaders(const ProjectDeclarationReaders& installed) {
     readers() = installed;
     assetsFolder().reset();

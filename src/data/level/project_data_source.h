@@ -14,6 +14,7 @@
 
 #include "base/result.h"
 #include "data/archive/package_archive.h"
+#include "data/key_line.h"
 #include "data/level/data_source.h"
 
 namespace halvren::data {
@@ -30,10 +31,6 @@ struct SceneCommandRow {
 
 // The 67 rows, first match first.
 std::span<const SceneCommandRow> sceneCommandTable();
-
-// The text between the first pair of double quotes after the first `key`
-// at or after `start`, on the key's line; nothing when either is missing.
-std::optional<std::string_view> findKeyLine(std::string_view text, std::string_view key, std::size_t start = 0);
 
 // Where the loaded project lives.
 struct ProjectPlace {
