@@ -44,12 +44,15 @@ Status registerModule(PackageRegistry& registry, const ScriptFile& file, const S
         if (!registry.functions.emplace(key, function).second)
             return definedTwiceDiagnostic(diagnostic, function->sourceFile, function->line, "", key);
     }
+    const auto position = static_cast<std::uint32_t>(registry.modules.size());
     for (const ComponentDecl* component : module.components) {
+        registry.declarationModules.emplace(component, position);
         std::string key = qualifiedName(name, component->name);
         if (!registry.components.emplace(key, component).second)
             return definedTwiceDiagnostic(diagnostic, file.fileName, component->line, "", key);
     }
     for (const TraitDecl* trait : module.traits) {
+        registry.declarationModules.emplace(trait, position);
         std::string key = qualifiedName(name, trait->name);
         if (!registry.traits.emplace(key, trait).second)
             return definedTwiceDiagnostic(diagnostic, file.fileName, trait->line, "trait ", key);
@@ -130,6 +133,7 @@ Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic)
         registry.blockNames.clear();
         registry.blockKindsByName.clear();
         registry.modules.clear();
+        registry.declarationModules.clear();
         registry.packages.emplace("foundation");
         // The foundation file is told by its flag: a project's own file
         // called "engine.hvs" is registered as any other.

@@ -48,6 +48,8 @@ struct PackageRegistry {
     std::unordered_map<std::string, std::vector<std::string_view>> blockKindsByName;
     // The traits in the order they were entered, for the trait-and-module test.
     std::vector<std::pair<std::string, const TraitDecl*>> traitOrder;
+    // Each trait and component declaration's position in `modules`.
+    std::unordered_map<const void*, std::uint32_t> declarationModules;
 };
 
 // Rebuilds the maps and the module list from the file list. Errors:

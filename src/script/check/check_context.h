@@ -1,0 +1,99 @@
+#pragma once
+
+// The checker's working record for one file, the hooks the level start hands
+// through it to the expression, call and data-block checks, and the small
+// helpers every pass shares.
+//
+// Allocation failures inside the passes surface as std::bad_alloc (as the
+// arena's do); checkModule turns them into OutOfMemory at its boundary.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "script/arena.h"
+#include "script/declarations.h"
+#include "script/diagnostics.h"
+#include "script/registry.h"
+#include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
+#include "script/syntax.h"
+
+namespace halvren::script {
+
+// What the host-kind schema hook answers for (block kind, field name).
+enum class SchemaAnswer : std::uint8_t { noSuchKind = 0, noSchema = 1, noSuchField = 2, field = 3 };
+
+// A schema field's validator: a message when the value does not fit.
+using SchemaValidator = std::optional<std::string_view> (*)(const ExprNode& value);
+
+struct SchemaField {
+    std::string_view name;      // as the schema spells it
+    std::string_view typeName;  // empty when none
+    SchemaValidator validator = nullptr;
+    VarKind kind = VarKind::any;
+    SigilKind names = SigilKind::none;  // what a value of the field refers to
+    bool rowLink = false;
+};
+
+struct SchemaLookup {
+    SchemaAnswer answer = SchemaAnswer::noSuchKind;
+    SchemaField field;  // answer field only
+};
+
+// `table` is the hook record's table pointer, passed back unchanged.
+using HostKindSchemaHook = SchemaLookup (*)(const void* table, std::string_view kind, std::string_view field);
+
+// Whether a reference literal names something of the project's data.
+struct ReferenceAnswer {
+    bool found = false;
+    bool answered = false;
+};
+using ReferenceLiteralHook = ReferenceAnswer (*)(void* data, SigilKind kind, std::string_view text);
+
+using SymbolLookupHook = SymbolAnswer (*)(const void* context, std::string_view name);
+
+// The lookup hooks, passed through the checker unchanged.
+struct CheckHooks {
+    SymbolLookupHook symbolLookup = nullptr;
+    const void* symbolContext = nullptr;
+    // Absent when the level start calls the checker.
+    ReferenceLiteralHook referenceLiteral = nullptr;
+    void* referenceData = nullptr;
+    HostKindSchemaHook hostKindSchema = nullptr;
+    const void* hostKindTable = nullptr;
+    std::uint32_t hostKindTableCount = 0;
+};
+
+struct CheckContext {
+    PackageRegistry* registry = nullptr;
+    Arena* allocator = nullptr;
+    const CheckHooks* hooks = nullptr;
+    ScriptDiagnostic* diagnostic = nullptr;
+    const ScriptModule* module = nullptr;
+    const ComponentDecl* component = nullptr;
+    std::string_view file;
+    std::vector<TraitRef> closure;
+    std::string_view hostKind;
+    std::vector<MethodBinding> methods;
+    const TraitDecl* trait = nullptr;
+    const ScriptFunction* function = nullptr;
+};
+
+// Fills the diagnostic out (the context's file, `line`, `message`, empty
+// notes) and gives LinkError.
+Error checkFault(CheckContext& context, std::uint32_t line, std::string message);
+// The same for a diagnostic and file of the caller's choosing.
+Error placeCheckFault(ScriptDiagnostic& out, std::string_view file, std::uint32_t line, std::string message);
+
+// A text that lives as long as the context's allocator.
+std::string_view keepText(CheckContext& context, std::string_view text);
+
+// The module's qualified name, or empty without a module.
+std::string_view moduleName(const CheckContext& context);
+
+}  // namespace halvren::script

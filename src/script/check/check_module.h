@@ -1,0 +1,22 @@
+#pragma once
+
+// Checking one registered script file before anything of it runs.
+
+#include "script/check/check_context.h"
+#include "script/script_file.h"
+
+namespace halvren::script {
+
+// Checks every module of the file in the fixed order: uses, functions,
+// traits, structs and hosts, components, data blocks, top-level calls. The
+// foundation file (told by its flag) and a file without modules pass at once.
+// Errors: LinkError with the diagnostic out filled (the first fault only),
+// OutOfMemory. Near-miss event names go to the registry's warning list.
+Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, ScriptDiagnostic& out,
+                   const ScriptFile& file);
+
+// The reference literals of one top-level call, through its arguments and
+// list items.
+Status checkCallLiterals(CheckContext& context, const ExprNode* node);
+
+}  // namespace halvren::script
