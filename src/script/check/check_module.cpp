@@ -1,0 +1,84 @@
+#include "script/check/check_module.h"
+
+#include <new>
+
+#include "base/text.h"
+#include "script/check/check_blocks.h"
+#include "script/check/check_components.h"
+#include "script/check/check_expressions.h"
+#include "script/check/check_trait_decls.h"
+#include "script/check/check_types.h"
+
+namespace halvren::script {
+
+namespace {
+
+void resetForModule(CheckContext& context, const ScriptModule& module, std::string_view fileName) {
+    context.module = &module;
+    context.file = fileName;
+    context.closure.clear();
+    context.hostKind = {};
+    context.methods.clear();
+    context.trait = nullptr;
+    context.component = nullptr;
+    context.function = nullptr;
+}
+
+Status checkOneModule(CheckContext& context, const ScriptModule& module, std::string_view fileName) {
+    resetForModule(context, module, fileName);
+    for (std::string_view use : module.uses)
+        if (context.registry->packages.count(std::string(use)) == 0 && !isReservedNamespace(use))
+            return checkFault(context, 0, text::cat("use ", use, ": no such namespace"));
+    for (ScriptFunction* function : module.functions) HV_TRY(checkFunction(context, *function));
+    for (const TraitDecl* trait : module.traits) HV_TRY(checkTrait(context, *trait));
+    for (const TypeDecl* type : module.types) {
+        context.file = type->sourceFile.empty() ? fileName : type->sourceFile;
+        HV_TRY(checkFieldDeclarations(context, type->fields, type->name));
+    }
+    for (const ComponentDecl* component : module.components) {
+        context.file = fileName;
+        HV_TRY(checkComponent(context, *component));
+    }
+    context.file = fileName;
+    for (const DataBlock& block : module.blocks) {
+        const DataBlock copy = block;
+        HV_TRY(checkDataBlocks(context, copy));
+    }
+    for (const ExprNode* call : module.calls) HV_TRY(checkCallLiterals(context, call));
+    return {};
+}
+
+}  // namespace
+
+Status checkCallLiterals(CheckContext& context, const ExprNode* node) {
+    // Recursion is bounded by the parser's cap on expression depth.
+    if (node == nullptr) return {};
+    if (node->sigil != SigilKind::none) HV_TRY(checkReferenceLiteral(context, *node));
+    if (node->kind == ExprKind::call) {
+        for (const ExprNode* arg : node->ops.call.args) HV_TRY(checkCallLiterals(context, arg));
+        for (const NamedArg& arg : node->ops.call.named) HV_TRY(checkCallLiterals(context, arg.value));
+    } else if (node->kind == ExprKind::listLiteral) {
+        for (const ExprNode* item : node->ops.list.items) HV_TRY(checkCallLiterals(context, item));
+    }
+    return {};
+}
+
+Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, ScriptDiagnostic& out,
+                   const ScriptFile& file) {
+    // The foundation is told by its flag: a project file named "engine.hvs"
+    // is checked like any other.
+    if (file.foundation || file.modules.empty()) return {};
+    try {
+        CheckContext context;
+        context.registry = &registry;
+        context.allocator = &allocator;
+        context.hooks = &hooks;
+        context.diagnostic = &out;
+        for (const ScriptModule* module : file.modules) HV_TRY(checkOneModule(context, *module, file.fileName));
+        return {};
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+}  // namespace halvren::script
