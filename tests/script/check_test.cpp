@@ -372,5 +372,33 @@ TEST(CheckFiles, DeepestTreesTheParserAccepts) {
     for (std::size_t i = 0; i < std::size(forms); ++i) EXPECT_EQ(checkOutcome(deepestAccepted(forms[i])), expected[i]) << i;
 }
 
+TEST(CheckFiles, PassesDropFaultyFilesAndCheckAgain) {
+    CheckedProject project({
+        {"c.hvs", "trait X : lib::Base { }"},
+        {"a.hvs", "module lib { trait Base { }\n component W for fighter { fn OnHti() { } }\n component Bad for fightr { } }"},
+        {"b.hvs", "\ntrait U : Nope { }"},
+        {"d.hvs", "component D for fighter { fn OnHti() { } }"},
+    });
+    ASSERT_EQ(project.setupError, "");
+    std::size_t checked = 0;
+    std::vector<ScriptDiagnostic> dropped;
+    ASSERT_TRUE(checkRegisteredFiles(project.registry, project.arena, project.hooks, checked, &dropped));
+    std::vector<std::string> faults;
+    for (const ScriptDiagnostic& d : dropped) faults.push_back(std::string(d.file) + ":" + std::to_string(d.line) + ": " + d.message);
+    // c.hvs passed the first pass, but its base went with a.hvs.
+    EXPECT_EQ(faults, (std::vector<std::string>{"a.hvs:3: Bad for fightr: no such host kind", "c.hvs:1: trait X: no trait lib::Base",
+                                                "b.hvs:2: trait U: no trait Nope"}));
+    ASSERT_EQ(project.registry.files.size(), 2u);
+    EXPECT_EQ(project.registry.files[1].fileName, "d.hvs");
+    EXPECT_EQ(checked, 2u);
+    // Only the warning of the file that stayed is kept.
+    EXPECT_EQ(project.warnings(), (std::vector<std::string>{"d.hvs:1: OnHti: no event of fighter (OnHit?) [OnHti|fighter|OnHit]"}));
+    EXPECT_EQ(project.registry.savedWarningCount, 1u);
+    // Nothing left to check: a later pass changes nothing.
+    ASSERT_TRUE(checkRegisteredFiles(project.registry, project.arena, project.hooks, checked, &dropped));
+    EXPECT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(project.warnings().size(), 1u);
+}
+
 }  // namespace
 }  // namespace halvren::script

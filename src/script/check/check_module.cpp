@@ -81,4 +81,37 @@ Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks
     }
 }
 
+Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks,
+                            std::size_t& checkedCount, std::vector<ScriptDiagnostic>* dropped) {
+    for (;;) {
+        if (registry.warnings.size() > registry.savedWarningCount) registry.warnings.resize(registry.savedWarningCount);
+        bool passed = true;
+        for (std::size_t i = checkedCount; i < registry.files.size(); ++i) {
+            ScriptDiagnostic diagnostic;
+            auto status = checkModule(registry, allocator, hooks, diagnostic, registry.files[i]);
+            if (status) continue;
+            if (status.error() == Error::OutOfMemory) return Error::OutOfMemory;
+            logScriptWarningWithNote(diagnostic, status.error());
+            try {
+                if (dropped != nullptr) dropped->push_back(diagnostic);
+            } catch (const std::bad_alloc&) {
+                return Error::OutOfMemory;
+            }
+            registry.files.erase(registry.files.begin() + static_cast<std::ptrdiff_t>(i));
+            ScriptDiagnostic rebuild;
+            auto again = registerPackages(registry, rebuild);
+            if (!again) {
+                if (again.error() == Error::OutOfMemory) return Error::OutOfMemory;
+                logScriptWarningWithNote(rebuild, again.error());
+            }
+            passed = false;
+            break;
+        }
+        if (!passed) continue;
+        checkedCount = registry.files.size();
+        registry.savedWarningCount = registry.warnings.size();
+        return {};
+    }
+}
+
 }  // namespace halvren::script

@@ -15,6 +15,16 @@ namespace halvren::script {
 Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, ScriptDiagnostic& out,
                    const ScriptFile& file);
 
+// Checking passes over the registry's files from `checkedCount` on. A file
+// that fails is logged as "warning: <file>:<line>: <message> (<ErrorName>)",
+// appended to `dropped` when given, removed from the file list, and the
+// registry rebuilt; the next pass starts again at `checkedCount`, so every
+// later file is checked against the rebuilt registry. Each pass first cuts
+// the warning list back to what the last successful pass left. When a pass
+// gets through, `checkedCount` becomes the file count. Errors: OutOfMemory.
+Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks,
+                            std::size_t& checkedCount, std::vector<ScriptDiagnostic>* dropped = nullptr);
+
 // The reference literals of one top-level call, through its arguments and
 // list items.
 Status checkCallLiterals(CheckContext& context, const ExprNode* node);
