@@ -56,6 +56,16 @@ TEST(CheckTypes, ResolvedTraitStoredInTheField) {
     for (std::uint32_t i : {3u, 4u}) EXPECT_EQ(s->fields[i].typeRef->kind, 0) << i;
 }
 
+TEST(CheckTypes, ParameterTypesKeepTheirTraitDeclaration) {
+    CheckedProject project({{"a.hvs", "trait T { }\ncomponent C { fn Greet(who: T) { } }"}});
+    ASSERT_EQ(project.check(), "ok");
+    const ScriptFunction* greet = project.registry.components.at("C")->functions[0];
+    const TypeRef* ref = greet->params[0].typeRef;
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->kind, static_cast<std::uint8_t>(TraitRefKind::declaration));
+    EXPECT_EQ(ref->declaration, project.registry.traits.at("T"));
+}
+
 TEST(CheckValues, DefaultsAgainstDeclaredTypes) {
     const std::string prelude = "enum Color { red, green }\nenum Level { low = 1, high }\n"
                                 "struct P { int x; int y = 0; }\nstruct Q { int z = 0; }\n";
