@@ -397,6 +397,14 @@ TEST(CheckBlocks, DeepestValuesTheParserAccepts) {
                   return t + "; }";
               })),
               "a.hvs:1: no block a::b");
+    EXPECT_EQ(checkOutcome(deepest([](int n) {
+                  std::string t;
+                  for (int i = 0; i < n; ++i) t += "path p" + std::to_string(i) + " { ";
+                  t += "at = a::b; ";
+                  for (int i = 0; i < n; ++i) t += "} ";
+                  return t;
+              })),
+              "a.hvs:1: no block a::b");
     const std::string records = checkOutcome(deepest([](int n) {
         std::string t = "struct R { R x = nil; }\nstruct S { R a = ";
         for (int i = 0; i < n; ++i) t += "R(x = ";
