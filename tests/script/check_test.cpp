@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "script/check/check_components.h"
 #include "script/check/check_methods.h"
 #include "script/check/check_module.h"
+#include "script/check/check_trait_decls.h"
 #include "script/check/check_traits.h"
 #include "support/script_check.h"
 #include "support/script_tree.h"
@@ -398,6 +401,66 @@ TEST(CheckFiles, PassesDropFaultyFilesAndCheckAgain) {
     ASSERT_TRUE(checkRegisteredFiles(project.registry, project.arena, project.hooks, checked, &dropped));
     EXPECT_EQ(dropped.size(), 3u);
     EXPECT_EQ(project.warnings().size(), 1u);
+}
+
+std::vector<const TraitDecl*> projectSupers(CheckContext& context, const TraitDecl& trait) {
+    std::vector<const TraitDecl*> out;
+    for (const TraitRef& ref : supertraitRefs(context, TraitRef{trait.name, TraitRefKind::declaration, &trait}))
+        if (ref.kind == TraitRefKind::declaration) out.push_back(ref.declaration);
+    return out;
+}
+
+// The cycle walk as written out plainly: every route, the path only.
+bool plainCycleWalk(CheckContext& context, const TraitDecl& start, const TraitDecl& current,
+                    std::vector<std::string_view>& path, std::string& found) {
+    path.push_back(current.name);
+    for (const TraitDecl* super : projectSupers(context, current)) {
+        if (super == &start) {
+            for (std::string_view name : path) found += std::string(name) + ": ";
+            found += std::string(start.name);
+            return true;
+        }
+        if (std::find(path.begin(), path.end(), super->name) != path.end()) continue;
+        if (plainCycleWalk(context, start, *super, path, found)) return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+TEST(CheckTraitDeclarations, CycleWalkReportsWhatThePlainWalkReports) {
+    // The walk skips traits already walked to the end; on random graphs it
+    // must still find the same cycles with the same paths.
+    std::mt19937 random(7);
+    for (int round = 0; round < 1000; ++round) {
+        const int count = 2 + static_cast<int>(random() % 8);
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            std::vector<int> supers;
+            for (int j = static_cast<int>(random() % 5); j > 0; --j) {
+                const int super = static_cast<int>(random() % static_cast<unsigned>(count));
+                if (std::find(supers.begin(), supers.end(), super) == supers.end()) supers.push_back(super);
+            }
+            text += "trait T" + std::to_string(i);
+            for (std::size_t j = 0; j < supers.size(); ++j) text += (j == 0 ? " : T" : ", T") + std::to_string(supers[j]);
+            text += " { }\n";
+        }
+        CheckedProject project(std::vector<test::CheckSource>{{"a.hvs", text}});
+        ASSERT_EQ(project.setupError, "") << text;
+        CheckContext context;
+        context.registry = &project.registry;
+        context.diagnostic = &project.diagnostic;
+        for (int i = 0; i < count; ++i) {
+            const TraitDecl* trait = project.registry.traits.at("T" + std::to_string(i));
+            std::vector<std::string_view> plainPath;
+            std::string found;
+            std::string expected;
+            if (plainCycleWalk(context, *trait, *trait, plainPath, found))
+                expected = "trait T" + std::to_string(i) + ": a trait can't be its own supertrait (" + found + ")";
+            std::vector<std::string_view> path;
+            auto status = checkSupertraitCycle(context, *trait, *trait, path);
+            ASSERT_EQ(status ? std::string() : project.diagnostic.message, expected) << text << "checking T" << i;
+        }
+    }
 }
 
 }  // namespace

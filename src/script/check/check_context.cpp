@@ -14,6 +14,10 @@ Error checkFault(CheckContext& context, std::uint32_t line, std::string message)
     return placeCheckFault(*context.diagnostic, context.file, line, std::move(message));
 }
 
+SymbolAnswer runtimeSymbolLookup(const void* context, std::string_view name) {
+    return lookupSymbolHook(*static_cast<const ScriptRuntime*>(context), name);
+}
+
 std::string_view keepText(CheckContext& context, std::string_view text) { return context.allocator->copyText(text); }
 
 std::string_view moduleName(const CheckContext& context) {

@@ -57,6 +57,9 @@ using ReferenceLiteralHook = ReferenceAnswer (*)(void* data, SigilKind kind, std
 
 using SymbolLookupHook = SymbolAnswer (*)(const void* context, std::string_view name);
 
+// The symbol lookup over a ScriptRuntime's natives (`context` is the runtime).
+SymbolAnswer runtimeSymbolLookup(const void* context, std::string_view name);
+
 // The lookup hooks, passed through the checker unchanged.
 struct CheckHooks {
     SymbolLookupHook symbolLookup = nullptr;
