@@ -416,6 +416,15 @@ TEST(CheckBlocks, DeepestValuesTheParserAccepts) {
     EXPECT_EQ(records.substr(records.size() - 12), ": expected R");
 }
 
+TEST(CheckBlocks, ImportIndexFollowsRebuilds) {
+    CheckedProject project({{"a.hvs", "fighter x { }\npath p { import x; }"}, {"b.hvs", "hero x { }"}});
+    EXPECT_EQ(project.check(), "a.hvs:2: import x: a fighter and a hero have this path, name one: import x<fighter>;");
+    project.registry.files.pop_back();
+    ASSERT_TRUE(registerPackages(project.registry, project.diagnostic));
+    EXPECT_EQ(project.registry.blockKindsByName.at("x"), std::vector<std::string_view>{"fighter"});
+    EXPECT_EQ(project.check(), "ok");
+}
+
 TEST(CheckBlocks, ManyBlocksOfOneName) {
     // Every kind of block bearing the imported name is a candidate once.
     std::string text;
