@@ -111,6 +111,7 @@ Result<ScriptObject*> attachComponent(ScriptRuntime& runtime, ScriptObject& host
                 TraitRef ref;
                 ref.name = field.typeRef->name;
                 ref.kind = static_cast<TraitRefKind>(field.typeRef->kind);
+                ref.declaration = field.typeRef->declaration;
                 if (!valueIsTrait(runtime, value, ref)) {
                     std::string_view type = field.typeText.empty() ? field.typeRef->name : field.typeText;
                     logWarningf(declaration.name, ".", field.name, ": ", valueLabel(value), " is not ", type, " (nil)");

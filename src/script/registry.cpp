@@ -64,6 +64,7 @@ Status registerModule(PackageRegistry& registry, const ScriptFile& file, const S
         std::string key = declarationKey(block.kind, qualified);
         if (!registry.blocks.emplace(key, &block).second)
             return definedTwiceDiagnostic(diagnostic, file.fileName, block.line, "", key);
+        registry.blockKindsByName[qualified].push_back(block.kind);
         registry.blockNames.emplace(std::move(qualified));
     }
     registry.modules.push_back(module);
@@ -130,6 +131,7 @@ Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic)
         registry.packages.clear();
         registry.blocks.clear();
         registry.blockNames.clear();
+        registry.blockKindsByName.clear();
         registry.modules.clear();
         registry.declarationModules.clear();
         registry.packages.emplace("foundation");

@@ -43,6 +43,9 @@ struct PackageRegistry {
     std::unordered_set<std::string> packages;
     std::unordered_map<std::string, const DataBlock*> blocks;
     std::unordered_set<std::string> blockNames;
+    // Per qualified block name, the kinds of the blocks that bear it, so that
+    // an import finds its candidates without going through every key.
+    std::unordered_map<std::string, std::vector<std::string_view>> blockKindsByName;
     // The traits in the order they were entered, for the trait-and-module test.
     std::vector<std::pair<std::string, const TraitDecl*>> traitOrder;
     // Each trait and component declaration's position in `modules`.

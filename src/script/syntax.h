@@ -65,9 +65,12 @@ struct CallTarget {
     const EnumDecl* enumDecl = nullptr;
 };
 
+// A declared type resolved to a trait (a TraitRefKind); kind any for every
+// other type.
 struct TypeRef {
     std::string_view name;
     std::uint8_t kind = 0;
+    const TraitDecl* declaration = nullptr;  // kind declaration only
 };
 
 struct NamedArg {

@@ -215,6 +215,7 @@ Status checkMethodBodies(CheckContext& context, const ComponentDecl& component) 
                 HV_TRY_ASSIGN(TraitRef resolved, resolveTypeName(context, param.typeText, method->line));
                 param.typeRef->name = resolved.name;
                 param.typeRef->kind = static_cast<std::uint8_t>(resolved.kind);
+                param.typeRef->declaration = resolved.declaration;
             }
         }
         HV_TRY(checkStatements(context, method->body));

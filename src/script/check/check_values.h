@@ -2,6 +2,7 @@
 
 // Value expressions against declared type texts.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,26 @@ std::optional<RegisteredType> lookupTypePrefix(const CheckContext& context, std:
 std::string typeDisplayText(std::string_view type, bool block);
 std::string labelPrefix(std::string_view label);  // "<label>: "
 std::string joinFieldNames(Span<FieldDecl> fields);  // "a, b"
+
+// The messages of the value checks, placed at `line` in the context's file;
+// each gives LinkError.
+Error expectedTypeMessage(CheckContext& context, std::uint32_t line, std::string_view label, std::string_view type);
+Error expectedNotMessage(CheckContext& context, std::uint32_t line, std::string_view label, std::string_view type,
+                         std::string_view name);
+Error expectedNotListMessage(CheckContext& context, std::uint32_t line, std::string_view label,
+                             std::string_view type);
+Error expectedRecordMessage(CheckContext& context, std::uint32_t line, std::string_view label, std::string_view type,
+                            std::string_view name);
+Error enumNoValueMessage(CheckContext& context, std::uint32_t line, std::string_view label,
+                         std::string_view enumName, std::string_view value);
+Error writeEnumValueMessage(CheckContext& context, std::uint32_t line, std::string_view label,
+                            std::string_view enumName, std::string_view value);
+Error expectedCharacterNotMessage(CheckContext& context, std::uint32_t line, std::string_view label,
+                                  std::string_view name);
+Error expectedCharacterMessage(CheckContext& context, std::uint32_t line, std::string_view label);
+Error recordNeedsMessage(CheckContext& context, std::uint32_t line, std::string_view prefix,
+                         std::string_view structName, std::string_view field);
+Error recordTakesMessage(CheckContext& context, std::uint32_t line, std::string_view prefix,
+                         std::string_view structName, std::string_view fieldNames);
 
 }  // namespace halvren::script

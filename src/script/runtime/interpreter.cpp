@@ -178,6 +178,7 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
     TraitRef ref;
     ref.name = param.typeRef->name;
     ref.kind = static_cast<TraitRefKind>(param.typeRef->kind);
+    ref.declaration = param.typeRef->declaration;
     return valueIsTrait(runtime, value, ref);
 }
 
