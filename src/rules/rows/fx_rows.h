@@ -4,6 +4,7 @@
 // for a weapon, the projectile launch.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "rules/rows/extra_slots.h"
 #include "rules/rows/fx_launch.h"
@@ -31,6 +32,9 @@ struct FighterFxRow {
     FxStepList hit;
     FxStepList second;
 };
+
+// The row driver copies rows byte for byte.
+static_assert(std::is_trivially_copyable_v<WeaponFxRow> && std::is_trivially_copyable_v<FighterFxRow>);
 
 const RowKindSpec& weaponFxRowSpec();
 // The built-in rows in lookup order, already expanded.
