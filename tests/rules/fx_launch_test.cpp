@@ -127,6 +127,13 @@ TEST(FxLaunch, DefaultsAndFields) {
     EXPECT_EQ(ball.pr.trailLen, 255);
     EXPECT_TRUE(ball.pr.hasAngle);
 
+    const FxLaunch one = readLaunch(arena, withPr("set = [S(f = speed, v = 3)]"));
+    ASSERT_EQ(one.set.count, 1u);
+    EXPECT_EQ(one.set[0].field, ProjectileField::speed);
+    EXPECT_EQ(one.set[0].value.d, 3.0F);
+    EXPECT_EQ(one.set[0].value.div, 1.0F);
+    EXPECT_TRUE(one.set[0].value.adj.empty());
+
     // A second pr starts over from the defaults.
     const FxLaunch twice = readLaunch(
         arena, "L(pr = P(pos = [0, 0, 0], start = [0, 0, 0], target = [0, 0, 0], speed = 9, mesh = \"a\"),"
