@@ -76,5 +76,26 @@ TEST_F(FxRowLookupTest, ACurrentProjectWithoutRowsFindsNone) {
     EXPECT_EQ(fighterRow(119, 3), 0);
 }
 
+TEST_F(FxRowLookupTest, WithoutAProjectTheBuiltInRowsStand) {
+    ASSERT_EQ(rules::extraRows<rules::WeaponFxRow>().size(), 43u);
+    ASSERT_EQ(rules::extraRows<rules::FighterFxRow>().size(), 9u);
+    const LookupCase weapons[] = {
+        {1022, 26, 4}, {1022, 5, 5}, {1022, 0, 5}, {1029, 26, 12}, {1029, 1, 13},
+        {49, 0, 0},    {1026, 3, 42}, {1040, 1, 41}, {777, 0, -1},
+    };
+    for (const LookupCase& c : weapons) EXPECT_EQ(weaponRow(c.first, c.second), c.row) << c.first << "/" << c.second;
+    const LookupCase fighters[] = {{119, 1021, 0}, {119, 5, 1}, {131, 1063, 2}, {131, 1, -1}, {133, 7, 8}};
+    for (const LookupCase& c : fighters) EXPECT_EQ(fighterRow(c.first, c.second), c.row) << c.first << "/" << c.second;
+
+    // The shooter's own ion beam turns the other way.
+    const rules::WeaponFxRow* own = findWeaponFxRow(1029, 26);
+    const rules::WeaponFxRow* general = findWeaponFxRow(1029, 3);
+    ASSERT_TRUE(own && general);
+    ASSERT_EQ(own->pre.count, 1u);
+    ASSERT_EQ(general->pre.count, 1u);
+    EXPECT_FLOAT_EQ(own->pre[0].beam.b.turn, 0.4F);
+    EXPECT_FLOAT_EQ(general->pre[0].beam.b.turn, -0.09F);
+}
+
 }  // namespace
 }  // namespace halvren::classic

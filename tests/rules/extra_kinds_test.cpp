@@ -375,7 +375,7 @@ TEST(ExtraKinds, StoredForms) {
 
 // Every built-in row prints and reads back to itself.
 TEST(ExtraKinds, BuiltInRowsReadBack) {
-    const int counts[extraSlotCount] = {0, 0, 16, 1, 11, 15, 1, 1, 7, 1, 0, 1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 2, 4, 6, 1, 0};
+    const int counts[extraSlotCount] = {43, 9, 16, 1, 11, 15, 1, 1, 7, 1, 0, 1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 2, 4, 6, 1, 0};
     for (std::size_t i = 0; i < extraSlotCount; ++i) {
         const auto slot = static_cast<ExtraSlot>(i);
         SCOPED_TRACE(extraKindName(slot));

@@ -65,7 +65,7 @@ TEST(FxRows, RowsReadOrFailByCode) {
 TEST(FxRows, KeysAndAmends) {
     Loaded l;
     ASSERT_EQ(l.load("WeaponFx(id = \"gun\", id = 7, who = 26, hit = list(explosion(30)),"
-                     " shot = list(sound(name = \"shot2\", ticks = 0)), launch = L(speed = 3));"
+                     " shot = list(sound(name = \"shot2\", ticks = 0)), launch = L(pr = P(pos = [0, 0, 0], start = [0, 0, 0], target = [1, 0, 0], speed = 3)));"
                      " WeaponFx(id = 7, who = 26, flash = list(shake(5)));"
                      " WeaponFx(id = 7)"),
               -1);
@@ -80,6 +80,7 @@ TEST(FxRows, KeysAndAmends) {
     EXPECT_EQ(amended.hit[0].explosion.d, 30);
     EXPECT_EQ(amended.shot.count, 1u);
     EXPECT_TRUE(amended.launch.present);
+    EXPECT_EQ(amended.launch.value.pr.speed, 3);
     const WeaponFxRow& general = l.row<WeaponFxRow>(1);
     EXPECT_EQ(general.who.id, 0);
     EXPECT_FALSE(general.launch.present);

@@ -35,7 +35,7 @@ TEST(FxSteps, ListsAndStepFormsReadOrFailByCode) {
         {"list(5)", 9},
         {"list(fire)", 9},
         {"list(flash(d = 1))", 11},
-        {"list(BEAM(size = 4))", -1},
+        {"list(BEAM(b = B(effect = \"ray\", from = [0, 0, 0], to = [1, 0, 0], size = 4, left = 2)))", -1},
         {"list(shake(5))", -1},
         {"list(shake())", 10},
         {"list(shake(5, 6))", 10},
@@ -77,7 +77,7 @@ TEST(FxSteps, StepRecordsCarryTheirKindValuesAndDefaults) {
     auto steps = parseFxSteps(halvren::testing::parseRowValue(arena,
                                   "list(shake(5), code(\"spin\"), explosion(30), sound(name = \"shot2\", ticks = 3),"
                                   " light(at = list(0, 20, 40), range = 300, ticks = 6), cloud(at = target(130)),"
-                                  " beam(size = 4), cloud(C(at = self(list(0, 0, 0)), rand_draws = 2)))"),
+                                  " beam(b = B(effect = \"ray\", from = [0, 0, 0], to = [1, 0, 0], size = 4, left = 2)), cloud(C(at = self(list(0, 0, 0)), rand_draws = 2)))"),
                               arena, code);
     ASSERT_TRUE(steps) << static_cast<int>(code);
     ASSERT_EQ(steps->count, 8u);

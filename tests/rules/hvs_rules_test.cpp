@@ -88,7 +88,7 @@ TEST(HvsRules, BuiltinRowsOfEveryKind) {
         {"ExeAnims", 1},       {"ExeMusic", 1},     {"ExeVideo", 7},      {"FighterStrike", 1}, {"GridFloor", 1},
         {"HoldPoints", 1},     {"MainMenu", 1},     {"MidDialog", 2},     {"PanelPlace", 15},  {"PostChain", 1},
         {"RepeatTrim", 1},     {"Speaker", 2},      {"StateEffect", 6},   {"Transform", 1},    {"UiAssets", 1},
-        {"UiEffects", 1},      {"UiSounds", 1},     {"Windows", 1},
+        {"UiEffects", 1},      {"UiSounds", 1},     {"Windows", 1},       {"WeaponFx", 43},    {"FighterFx", 9},
     };
     EXPECT_EQ(counts, expected);
     const char* spots[] = {

@@ -57,6 +57,8 @@ const RowKindSpec* extraKindSpecAt(ExtraSlot slot) {
 
 RowList extraKindBuiltInList(ExtraSlot slot) {
     switch (slot) {
+        case ExtraSlot::WeaponFx: return builtinWeaponFxRows();
+        case ExtraSlot::FighterFx: return builtinFighterFxRows();
         case ExtraSlot::Abilities: return builtinAbilitiesRows();
         case ExtraSlot::FighterStrike: return builtinFighterStrikeRows();
         case ExtraSlot::AiScoring: return builtinAiScoringRows();

@@ -10,19 +10,51 @@ namespace halvren::rules {
 
 namespace {
 
-FxStep builtinCloud() {
-    FxStep step;
-    step.kind = FxStepKind::cloud;
-    step.cloud = CloudStep{};
-    step.cloud.at.kind = FxAnchorKind::target;
-    step.cloud.at.lift = 130;
-    step.cloud.effect = "gas2";
-    step.cloud.randDraws = 1;
-    return step;
+FxNumber tuned(std::string_view adj, float d) {
+    FxNumber n = fxNumberOf(d);
+    n.adj = adj;
+    return n;
 }
 
-FxStep kCloudSteps[] = {builtinCloud()};
-const FxStepList kCloud{kCloudSteps, 1};
+// A launch code's preset fields; the code becomes none.
+Result<FxLaunch> expandLaunch(script::Arena& arena, FxLaunch launch) {
+    switch (launch.code) {
+        case LaunchCode::none: return launch;
+        case LaunchCode::ball:
+            launch.startAt = FxAnchor{};
+            launch.startAt.kind = FxAnchorKind::self;
+            launch.hasStartAt = true;
+            launch.hold = {"kula1", "kula2"};
+            launch.hasHold = true;
+            launch.grow = tuned("attack_ball_ds", 0.08F);
+            launch.hasGrow = true;
+            launch.look = LaunchLook::ball;
+            break;
+        case LaunchCode::orbital: {
+            launch.startAt = FxAnchor{};
+            launch.startAt.kind = FxAnchorKind::sky;
+            launch.startAt.h = tuned("rv2_h", 1400);
+            launch.startAt.dist = tuned("attack_rv2_dist", 6000);
+            launch.hasStartAt = true;
+            const std::uint32_t count = launch.set.count + 1;
+            if (count == 0 || count > std::numeric_limits<std::uint32_t>::max() / sizeof(FxSetEntry))
+                return Error::OutOfMemory;
+            script::Span<FxSetEntry> set;
+            try {
+                set.data = static_cast<FxSetEntry*>(arena.allocate(sizeof(FxSetEntry) * count, alignof(FxSetEntry)));
+            } catch (const std::bad_alloc&) {
+                return Error::OutOfMemory;
+            }
+            for (const FxSetEntry& e : launch.set) new (&set.data[set.count++]) FxSetEntry(e);
+            new (&set.data[set.count++])
+                FxSetEntry{ProjectileField::trail_period, tuned("rv2_trail_update_speed", 1)};
+            launch.set = set;
+            break;
+        }
+    }
+    launch.code = LaunchCode::none;
+    return launch;
+}
 
 Result<FxStepList> expandList(script::Arena& arena, FxStepList list) {
     std::uint64_t count = 0;
@@ -64,16 +96,15 @@ Status expandAll(script::Arena& arena, BuilderList& list) {
 
 }  // namespace
 
-const FxStepList* codedEffectSteps(CodedEffect effect) {
-    return effect == CodedEffect::cloud ? &kCloud : nullptr;
-}
-
 Result<WeaponFxRow> expandWeaponFxRow(script::Arena& arena, const WeaponFxRow& row) {
     WeaponFxRow out = row;
     HV_TRY_ASSIGN(out.pre, expandList(arena, row.pre));
     HV_TRY_ASSIGN(out.shot, expandList(arena, row.shot));
     HV_TRY_ASSIGN(out.flash, expandList(arena, row.flash));
     HV_TRY_ASSIGN(out.hit, expandList(arena, row.hit));
+    if (row.launch.present) {
+        HV_TRY_ASSIGN(out.launch.value, expandLaunch(arena, row.launch.value));
+    }
     return out;
 }
 

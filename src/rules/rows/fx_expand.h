@@ -9,8 +9,8 @@ namespace halvren::rules {
 
 struct ExtraRulesBuilder;
 
-// The built-in steps a code step stands for; null while that effect's
-// steps are not built, in which case the code step is kept.
+// The built-in steps a code step stands for; null (the step is kept) for a
+// number that names no effect.
 const FxStepList* codedEffectSteps(CodedEffect effect);
 
 // Only OutOfMemory can fail. The old step arrays stay in the arena.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "rules/rows/fx_print.h"
 #include "rules/rows/row_forms.h"
 
 namespace halvren::rules {
@@ -16,10 +17,18 @@ Result<FxStepList> readSteps(script::Arena& arena, const ExprNode& node, RowErro
     return parseFxSteps(node, arena, code);
 }
 
-Status readLaunchField(script::Arena&, const ExprNode& value, void* member, RowError& code) {
-    if (value.kind != script::ExprKind::call) return rowFail(code, RowError::expectedRecord);
-    *static_cast<FxLaunchRecord*>(member) = FxLaunchRecord{&value, true};
+Status readLaunchField(script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+    HV_TRY_ASSIGN(FxLaunch launch, parseFxLaunch(arena, value, code));
+    *static_cast<FxLaunchField*>(member) = FxLaunchField{launch, true};
     return {};
+}
+
+void writeStepsField(std::string& out, const void* member) {
+    writeFxSteps(out, *static_cast<const FxStepList*>(member));
+}
+
+void writeLaunchField(std::string& out, const void* member) {
+    writeFxLaunch(out, static_cast<const FxLaunchField*>(member)->value);
 }
 
 constexpr FieldCodec kStepsCodec{sizeof(FxStepList),
@@ -27,8 +36,8 @@ constexpr FieldCodec kStepsCodec{sizeof(FxStepList),
                                      HV_TRY_ASSIGN(*static_cast<FxStepList*>(member), readSteps(arena, value, code));
                                      return {};
                                  },
-                                 nullptr};
-constexpr FieldCodec kLaunchCodec{sizeof(FxLaunchRecord), readLaunchField, nullptr};
+                                 writeStepsField};
+constexpr FieldCodec kLaunchCodec{sizeof(FxLaunchField), readLaunchField, writeLaunchField};
 
 const WeaponFxRow kWeaponFxDefaults{};
 const FieldSpec kWeaponFxFields[] = {
@@ -40,7 +49,8 @@ const FieldSpec kWeaponFxFields[] = {
     {"shot", F::custom, U::defaulted, false, offsetof(WeaponFxRow, shot), 0, 4, nullptr, &kStepsCodec},
     {"flash", F::custom, U::defaulted, false, offsetof(WeaponFxRow, flash), 0, 4, nullptr, &kStepsCodec},
     {"hit", F::custom, U::defaulted, false, offsetof(WeaponFxRow, hit), 0, 4, nullptr, &kStepsCodec},
-    {"launch", F::custom, U::defaulted, false, offsetof(WeaponFxRow, launch), 0, 4, nullptr, &kLaunchCodec},
+    {"launch", F::custom, U::optional, false, offsetof(WeaponFxRow, launch),
+     offsetof(WeaponFxRow, launch) + offsetof(FxLaunchField, present), 4, nullptr, &kLaunchCodec},
 };
 const RowKindSpec kWeaponFxSpec{"WeaponFx",      sizeof(WeaponFxRow), alignof(WeaponFxRow), &kWeaponFxDefaults,
                                 kWeaponFxFields, 9};

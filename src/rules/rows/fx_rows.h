@@ -4,19 +4,14 @@
 // for a weapon, the projectile launch.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "rules/rows/extra_slots.h"
+#include "rules/rows/fx_launch.h"
 #include "rules/rows/fx_steps.h"
 #include "rules/rows/row_spec.h"
 
 namespace halvren::rules {
-
-// A weapon's projectile launch. Its fields are not read at this layer yet:
-// the row keeps the launch record as written.
-struct FxLaunchRecord {
-    const ExprNode* record = nullptr;
-    bool present = false;
-};
 
 struct WeaponFxRow {
     static constexpr ExtraSlot extraSlot = ExtraSlot::WeaponFx;
@@ -26,7 +21,7 @@ struct WeaponFxRow {
     FxStepList shot;
     FxStepList flash;
     FxStepList hit;
-    FxLaunchRecord launch;
+    FxLaunchField launch;
 };
 
 struct FighterFxRow {
@@ -38,7 +33,13 @@ struct FighterFxRow {
     FxStepList second;
 };
 
+// The row driver copies rows byte for byte.
+static_assert(std::is_trivially_copyable_v<WeaponFxRow> && std::is_trivially_copyable_v<FighterFxRow>);
+
 const RowKindSpec& weaponFxRowSpec();
+// The built-in rows in lookup order, already expanded.
+RowList builtinWeaponFxRows();
+RowList builtinFighterFxRows();
 const RowKindSpec& fighterFxRowSpec();
 
 Result<WeaponFxRow> parseWeaponFxRow(script::Arena& arena, const ExprNode& call, const WeaponFxRow* base,

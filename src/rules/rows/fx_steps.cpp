@@ -390,8 +390,18 @@ Result<FxStepList> parseFxSteps(const ExprNode& value, script::Arena& arena, Row
                 HV_TRY_ASSIGN(step.light, parseLightStep(*record, arena, code));
             } else if (step.kind == FxStepKind::cloud) {
                 HV_TRY_ASSIGN(step.cloud, parseCloudStep(*record, arena, code));
+            } else if (step.kind == FxStepKind::bitmap) {
+                HV_TRY_ASSIGN(step.bitmap, parseBitmapStep(*record, arena, code));
+            } else if (step.kind == FxStepKind::attach) {
+                HV_TRY_ASSIGN(step.attach, parseAttachStep(*record, code));
+            } else if (step.kind == FxStepKind::beam) {
+                HV_TRY_ASSIGN(step.beam, parseBeamStep(*record, arena, code));
+            } else if (step.kind == FxStepKind::emitter) {
+                HV_TRY_ASSIGN(step.emitter, parseEmitterStep(*record, arena, code));
+            } else if (step.kind == FxStepKind::ribbon) {
+                HV_TRY_ASSIGN(step.ribbon, parseRibbonStep(*record, arena, code));
             } else {
-                step.record = record;
+                HV_TRY_ASSIGN(step.mesh, parseMeshStep(*record, arena, code));
             }
         }
         new (&steps.data[i]) FxStep(step);

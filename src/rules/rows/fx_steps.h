@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "rules/rows/material_rows.h"
 #include "rules/rows/row_call.h"
 
 namespace halvren::rules {
@@ -91,23 +92,205 @@ struct CloudStep {
     std::int32_t randDraws = 0;
 };
 
+// The channel of a look that was not given: every number zero.
+inline constexpr MaterialChannel kZeroChannel{0, 0, 0, 0, 0, 0, 0, false};
+
+enum class BitmapSite : std::uint8_t { muzzle = 0, target = 1 };
+
+struct BitmapParams {
+    std::string_view effect;
+    std::string_view material;
+    RowVec3 pos;
+    float size = 0;
+    float step = 0;
+    float acc = 0;
+    float alpha = 1;
+    RowVec3 rgb{1, 1, 1};
+    std::int32_t delay = 0;
+    float flashRate = 0;
+    std::int32_t frames = 20;
+    bool flashDown = false;
+};
+
+struct BitmapStep {
+    BitmapParams b;
+    FxNumber size;
+    bool hasSize = false;
+    TunableColor rgb;
+    bool hasRgb = false;
+    float lift = 0;
+    BitmapSite at = BitmapSite::target;
+};
+
+enum class AttachRotationForm : std::uint8_t { matrix = 0, xyz = 1, zy = 2 };
+
+struct AttachRotation {
+    float v[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    AttachRotationForm form = AttachRotationForm::matrix;
+};
+
+struct AttachStep {
+    std::string_view effect;
+    std::string_view link;
+    AdjustValue ticks{{}, {}, 5};
+    RowVec3 offset;
+    AttachRotation rotation;
+    float scale = 0.5F;
+};
+
+enum class BeamKind : std::uint8_t { billboards = 0, ion = 1, laser = 2, current = 3, lightning = 4 };
+const RowWordTable& beamKindWords();
+
+struct BeamChainSlot {
+    float start = 0;
+    float step = 0;
+    std::int32_t n = 0;
+};
+
+struct BeamParams {
+    std::string_view effect;
+    std::string_view link;
+    std::string_view link2;
+    std::string_view material;
+    RowVec3 from;
+    RowVec3 to;
+    float size = 0;
+    std::int32_t left = 0;
+    std::int32_t div = 2;
+    std::int32_t ticks = 0;
+    BeamChainSlot chains[4];
+    std::int32_t delay = 0;
+    RowVec3 dir{1, 0, 0};
+    float turn = 0;
+    BeamKind kind = BeamKind::billboards;
+};
+
+struct BeamChain {
+    FxNumber start;
+    float step = 0;
+    std::int32_t n = 0;
+};
+
+struct BeamStep {
+    BeamParams b;
+    FxAnchor from;
+    bool hasFrom = false;
+    FxAnchor to;
+    bool hasTo = false;
+    script::Span<BeamChain> chains;
+    FxNumber size;
+    bool hasSize = false;
+    AdjustValue ticks;
+    bool hasTicks = false;
+    float lift = 0;
+    bool actor = false;
+};
+
+struct EmitterLook {
+    std::string_view sprite;
+    std::int32_t frames = 0;
+    MaterialChannel size = kZeroChannel;
+    MaterialChannel rgb[3] = {kZeroChannel, kZeroChannel, kZeroChannel};
+    MaterialChannel alpha = kZeroChannel;
+    bool add = false;
+    bool present = false;
+};
+
+struct EmitterStep {
+    FxAnchor at;
+    FxAnchor aim{FxAnchorKind::target, {}, {}, {}, {}, {}, 164};
+    FxNumber ahead;
+    FxNumber speed = fxNumberOf(35);
+    FxNumber timer = fxNumberOf(90);
+    FxNumber max = fxNumberOf(74);
+    FxNumber life = fxNumberOf(16);
+    std::string_view link;
+    std::string_view link2;
+    EmitterLook look;
+    std::string_view material;
+    float rot = 0;
+    std::int32_t delay = 0;
+    float spread = 0;
+    float gravity = 0;
+    float drag = 0;
+    bool holdsAttack = false;
+};
+
+struct RibbonLook {
+    std::string_view effect = "blaster";
+    std::string_view material;
+    float step = 60;
+    std::int32_t maxPoints = 100;
+    std::int32_t life = 120;
+    std::int32_t jitter[3] = {10, 4, 4};
+    float width = 80;
+    std::int32_t taperN = 6;
+    float taper = 0.15F;
+    float uvStep = 0.08F;
+};
+
+struct RibbonStep {
+    FxAnchor from;
+    FxAnchor to;
+    RibbonLook look;
+    std::int32_t delay = 0;
+};
+
+constexpr MaterialChannel meshSpinChannel() {
+    MaterialChannel c;
+    c.rate = 0.05F;
+    c.wrap = 6.2831855F;
+    return c;
+}
+
+constexpr MaterialChannel meshAlphaChannel() {
+    MaterialChannel c;
+    c.rate = 0.2F;
+    c.max = 1;
+    c.flipAt = 60;
+    c.hasKillBelow = true;
+    return c;
+}
+
+struct MeshParams {
+    std::string_view mesh = "beam";
+    std::string_view material;
+    RowVec3 pos;
+    float scale = 8;
+    MaterialChannel spin = meshSpinChannel();
+    MaterialChannel alpha = meshAlphaChannel();
+    std::int32_t left = 200;
+    std::int32_t delay = 0;
+    std::int32_t ticks = 0;
+    bool done = false;
+};
+
+struct MeshStep {
+    FxAnchor at;
+    MeshParams s;
+};
+
 enum class FxStepKind : std::uint8_t {
     attach = 0, bitmap = 1, explosion = 2, light = 3, beam = 4, sound = 5,
     shake = 6, emitter = 7, ribbon = 8, mesh = 9, cloud = 10, code = 11,
 };
 
-// One step: its kind and that kind's record. Kinds whose record this layer
-// does not read yet keep the record literal they were written with.
+// One step: its kind and that kind's record.
 struct FxStep {
     FxStepKind kind = FxStepKind::code;
     union {
+        AttachStep attach;
+        BitmapStep bitmap;
         FxNumber explosion;
-        AdjustValue shake;
-        CodedEffect code;
-        SoundStep sound;
         LightStep light;
+        BeamStep beam;
+        SoundStep sound;
+        AdjustValue shake;
+        EmitterStep emitter;
+        RibbonStep ribbon;
+        MeshStep mesh;
         CloudStep cloud;
-        const ExprNode* record;
+        CodedEffect code;
     };
     FxStep() : code(CodedEffect::ion) {}
 };
@@ -124,6 +307,13 @@ Result<TunableColor> parseTunableColor(const ExprNode& value, RowError& code);
 Result<SoundStep> parseSoundStep(const ExprNode& call, RowError& code);
 Result<LightStep> parseLightStep(const ExprNode& call, script::Arena& arena, RowError& code);
 Result<CloudStep> parseCloudStep(const ExprNode& call, script::Arena& arena, RowError& code);
+Result<BitmapStep> parseBitmapStep(const ExprNode& call, script::Arena& arena, RowError& code);
+Result<AttachStep> parseAttachStep(const ExprNode& call, RowError& code);
+Result<BeamStep> parseBeamStep(const ExprNode& call, script::Arena& arena, RowError& code);
+Result<EmitterStep> parseEmitterStep(const ExprNode& call, script::Arena& arena, RowError& code);
+Result<EmitterLook> parseEmitterLook(const ExprNode& value, RowError& code);
+Result<RibbonStep> parseRibbonStep(const ExprNode& call, script::Arena& arena, RowError& code);
+Result<MeshStep> parseMeshStep(const ExprNode& call, script::Arena& arena, RowError& code);
 
 // What the tuning table holds under a name, as the evaluators need it.
 struct FxTunable {

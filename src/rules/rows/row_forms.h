@@ -23,6 +23,8 @@ Result<std::string_view> readWordText(const ExprNode& node, RowError& code);
 
 // A float as source, "0.0" for what has no literal.
 void writeRowFloat(std::string& out, float value);
+// An adjustable value as source that readAdjustValue reads back.
+void writeRowAdjust(std::string& out, const AdjustValue& value);
 
 // A row of a kind parsed by its spec.
 template <class Row>

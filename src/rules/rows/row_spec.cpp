@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/text.h"
+#include "rules/rows/row_forms.h"
 #include "rules/script_source.h"
 #include "script/value.h"
 
@@ -408,5 +409,7 @@ bool writeFloatLiteral(std::string& out, float value) {
     if (written.find('.') == std::string_view::npos && written.find('e') == std::string_view::npos) out += ".0";
     return true;
 }
+
+void writeRowAdjust(std::string& out, const AdjustValue& value) { writeAdjust(out, value); }
 
 }  // namespace halvren::rules
