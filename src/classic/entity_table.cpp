@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <new>
+#include <unordered_map>
+
+#include "base/text.h"
 
 #include "classic/arena_ring.h"
 #include "data/level/row_cache_generation.h"
@@ -15,6 +18,8 @@ namespace {
 struct Current {
     std::unique_ptr<Arena> arena = std::make_unique<Arena>();
     EntityTable table;
+    // Lower-cased name to the index of its first entry.
+    std::unordered_map<std::string, std::uint32_t> byName;
 };
 
 Current& current() {
@@ -58,11 +63,14 @@ Status installEntityTable(std::span<const EntityInstall> entries) {
     Current& state = current();
     std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
     EntityTable table;
+    std::unordered_map<std::string, std::uint32_t> byName;
     if (!arena) return Error::OutOfMemory;
     try {
         table.entities.reserve(entries.size());
+        byName.reserve(entries.size());
         for (const EntityInstall& entry : entries) {
             HV_TRY_ASSIGN(const std::string_view name, arena->copy(entry.name));
+            byName.try_emplace(text::toLowerAscii(name), static_cast<std::uint32_t>(table.entities.size()));
             table.entities.push_back({name, {}, entry.classicId, static_cast<std::uint8_t>(entry.kind & 0x7)});
         }
     } catch (const std::bad_alloc&) {
@@ -71,10 +79,41 @@ Status installEntityTable(std::span<const EntityInstall> entries) {
     programArenaRing().park(std::move(state.arena));
     state.arena = std::move(arena);
     state.table = std::move(table);
+    state.byName = std::move(byName);
     data::nextRowCacheGeneration();
     return {};
 }
 
 const EntityTable& currentEntityTable() { return current().table; }
+
+Status setEntityPartyOrder(std::span<const std::string_view> names) {
+    Current& state = current();
+    std::vector<std::string_view> order;
+    try {
+        order.reserve(names.size());
+        for (std::string_view name : names) {
+            HV_TRY_ASSIGN(const std::string_view copy, state.arena->copy(name));
+            order.push_back(copy);
+        }
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+    state.table.partyOrder = std::move(order);
+    return {};
+}
+
+std::optional<std::uint32_t> findNamedId(std::string_view name) {
+    const Current& state = current();
+    if (name.size() <= 256) {
+        char buffer[256];
+        for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = text::lowerAscii(name[i]);
+        const auto found = state.byName.find(std::string(buffer, name.size()));
+        if (found == state.byName.end()) return std::nullopt;
+        return state.table.entities[found->second].classicId;
+    }
+    for (const Entity& entity : state.table.entities)
+        if (text::equalsNoCase(entity.name, name)) return entity.classicId;
+    return std::nullopt;
+}
 
 }  // namespace halvren::classic

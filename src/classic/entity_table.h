@@ -55,4 +55,12 @@ Status installEntityTable(std::span<const EntityInstall> entries);
 
 const EntityTable& currentEntityTable();
 
+// Sets the current table's party order, the names copied into its arena.
+// Error OutOfMemory.
+Status setEntityPartyOrder(std::span<const std::string_view> names);
+
+// The classic id of the first entry whose name equals `name` ignoring ASCII
+// case, or none.
+std::optional<std::uint32_t> findNamedId(std::string_view name);
+
 }  // namespace halvren::classic
