@@ -475,7 +475,11 @@ void buildEntityTable() {
         buildEntityTableFrom({}, {});
         return;
     }
-    buildEntityTableFrom(project->scriptFiles, project->description.manifest.language);
+    // The foundation file declares no entities of the project.
+    std::vector<script::ScriptFile> files;
+    for (const script::ScriptFile& file : project->scriptFiles)
+        if (!file.foundation) files.push_back(file);
+    buildEntityTableFrom(files, project->description.manifest.language);
 }
 
 }  // namespace halvren::classic
