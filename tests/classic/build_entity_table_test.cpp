@@ -121,6 +121,16 @@ TEST(BuildEntityTable, KindsPartyAndLevelMembers) {
     EXPECT_EQ(table.partyOrder[1], "cid");
 }
 
+TEST(BuildEntityTable, OnANameClashTheEarlierEntryWins) {
+    Project project(Sources{{"a.hvs", "fighter Guard { classic_id = 1; }\n"},
+                            {"b.hvs", "item guard { classic_id = 2; }\nlevel L { actor x { classic_id = 3; } }\n"},
+                            {"c.hvs", "module L { item x { classic_id = 4; } }\n"}});
+    project.build();
+    EXPECT_EQ(entities(), "Guard 1 1\nguard 2 3\nL::x 4 3\nL/x 3 4\n");
+    EXPECT_EQ(findNamedId("GUARD"), 1u);
+    EXPECT_EQ(findNamedId("l/X"), 3u);
+}
+
 TEST(BuildEntityTable, SameAsParentsAndChains) {
     Project project(R"(
         module pkg {
