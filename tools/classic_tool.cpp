@@ -2,6 +2,7 @@
 // class loader made of them.
 //   classic_tool class FOLDER PATH...   one runtime for all PATHs
 //   classic_tool call FOLDER PATH FUNCTION [ARG...]   runs one function
+//   classic_tool entities PROJECT   the entity table and texts of a project
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -12,8 +13,18 @@
 
 #include "base/error.h"
 #include "base/fs.h"
+#include "base/log.h"
 #include "base/text.h"
+#include "classic/build_entity_table.h"
 #include "classic/class_loading.h"
+#include "classic/classic_texts.h"
+#include "classic/entity_table.h"
+#include "launcher/manifest.h"
+#include "launcher/manifest_text.h"
+#include "script/arena.h"
+#include "script/script_file.h"
+#include "script/script_sources.h"
+#include "ui/ui_text_keys.h"
 #include "classic/classic_compiler.h"
 #include "core/natives/natives.h"
 #include "script/runtime/object.h"
@@ -130,12 +141,86 @@ int runCall(int argc, char** argv) {
     return 0;
 }
 
+constexpr std::size_t kScriptLimit = 16u << 20;
+
+void appendHex(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    }
+}
+
+template <class Table>
+void appendTexts(std::string& out, std::string_view word, const Table& table) {
+    std::vector<std::pair<std::uint32_t, std::string_view>> rows;
+    for (const auto& [number, text] : table) rows.emplace_back(static_cast<std::uint32_t>(number), text);
+    std::sort(rows.begin(), rows.end());
+    for (const auto& [number, text] : rows) {
+        out += text::cat("text ", word, " ", number, " ");
+        appendHex(out, text);
+        out += "\n";
+    }
+}
+
+// Parses the project's scripts as start-up does (a file that does not parse
+// is left out with a warning) and prints what the entity table build made.
+int runEntities(const std::string& projectFolder) {
+    auto manifestText = fs::readFile(fs::join(projectFolder, "halvren.mod"), launcher::manifestSizeLimit);
+    const std::string src = fs::join(projectFolder, "src");
+    auto paths = script::collectScriptPaths(src);
+    if (!paths) {
+        std::printf("error %s\n", std::string(errorName(paths.error())).c_str());
+        return 1;
+    }
+    script::Arena arena;
+    std::vector<std::string> sources;
+    sources.reserve(paths->size());
+    std::vector<script::ScriptFile> files;
+    for (const std::string& path : *paths) {
+        auto bytes = fs::readFile(fs::join(src, path), kScriptLimit);
+        if (!bytes) {
+            logWarningf(path, ": ", errorName(bytes.error()));
+            continue;
+        }
+        sources.push_back(std::move(*bytes));
+        script::ParseDiagnostic diagnostic;
+        auto file = script::parseScriptFile(arena, sources.back(), path, diagnostic);
+        if (!file) {
+            logWarningf(path, ":", diagnostic.line, ": ", diagnostic.message);
+            continue;
+        }
+        files.push_back(*file);
+    }
+    const launcher::GameManifest manifest = launcher::parseGameManifest(manifestText ? *manifestText : std::string());
+    classic::setUiTextKeyHook(ui::uiTextIdByKey);
+    classic::buildEntityTableFrom(files, manifest.language);
+
+    std::string out;
+    const classic::EntityTable& table = classic::currentEntityTable();
+    for (const classic::Entity& e : table.entities) out += text::cat("entity ", e.name, " ", e.classicId, " ", int(e.kind), "\n");
+    std::vector<std::pair<std::string, std::string>> aliases(classic::entityAliases().begin(),
+                                                             classic::entityAliases().end());
+    std::sort(aliases.begin(), aliases.end());
+    for (const auto& [name, target] : aliases) out += text::cat("alias ", name, " ", target, "\n");
+    for (std::string_view name : table.partyOrder) out += text::cat("party ", name, "\n");
+    out += text::cat("language ", int(classic::editionLanguage()), "\n");
+    if (const classic::ClassicTextTable* names = classic::currentClassicTexts()) appendTexts(out, "names", names->texts);
+    appendTexts(out, "examine", classic::projectExamineTexts().examine);
+    appendTexts(out, "area", classic::projectExamineTexts().areaExamine);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 5 && std::string_view(argv[1]) == "call") return runCall(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "entities") return runEntities(argv[2]);
     if (argc < 3 || std::string_view(argv[1]) != "class") {
-        std::fputs("usage: classic_tool class FOLDER PATH...\n       classic_tool call FOLDER PATH FUNCTION [ARG...]\n",
+        std::fputs("usage: classic_tool class FOLDER PATH...\n       classic_tool call FOLDER PATH FUNCTION [ARG...]\n"
+                   "       classic_tool entities PROJECT\n",
                    stderr);
         return 2;
     }

@@ -59,10 +59,6 @@ void offerGroup(ScriptClass& cls, ClassicHostGroup group) {
 
 Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, std::uint32_t chain);
 
-// A file that includes the same file several times grows as its count to the
-// power of the depth limit: the expansions of one class file are counted.
-constexpr std::uint32_t kMaxIncludeExpansions = 4096;
-
 Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicScript& script, std::string_view path,
                   std::uint32_t depth, std::uint32_t chain, std::uint32_t& expansions) {
     if (depth >= kMaxIncludeDepth) return Error::IncludeCycle;

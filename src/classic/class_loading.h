@@ -17,6 +17,10 @@ namespace halvren::classic {
 
 // Nested #include levels below a class file; this many is IncludeCycle.
 inline constexpr std::uint32_t kMaxIncludeDepth = 17;
+// A file that includes the same file several times grows as its count to the
+// power of the depth limit: the expansions of one class file, or of one
+// function body, are counted and stop here.
+inline constexpr std::uint32_t kMaxIncludeExpansions = 4096;
 // Classes in one #inherit chain; more is IncludeCycle.
 inline constexpr std::uint32_t kMaxInheritChain = 64;
 

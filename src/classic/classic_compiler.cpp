@@ -351,7 +351,8 @@ Status emitIncludeFault(ClassicCompileContext& c, std::vector<ScriptStatement>& 
 
 Status compileBodyInclude(ClassicCompileContext& c, std::vector<ScriptStatement>& list, std::string_view path,
                           std::uint32_t) {
-    if (c.includeDepth > kMaxBodyIncludeDepth) return emitIncludeFault(c, list, Error::IncludeCycle, path, {});
+    if (c.includeDepth > kMaxBodyIncludeDepth || c.includeExpansions >= kMaxIncludeExpansions)
+        return emitIncludeFault(c, list, Error::IncludeCycle, path, {});
     const ParsedClassicScript* script = nullptr;
     FaultDetail diagnostic;
     Status read = c.include != nullptr ? c.include(script, *c.runtime, path, diagnostic) : Status(Error::ScriptNotFound);
@@ -360,6 +361,7 @@ Status compileBodyInclude(ClassicCompileContext& c, std::vector<ScriptStatement>
         if (read.error() == Error::ScriptNotFound) c.missingInclude = true;
         return emitIncludeFault(c, list, read.error(), path, diagnostic);
     }
+    ++c.includeExpansions;
     const std::uint32_t savedDepth = c.includeDepth;
     const ClassicSpan savedSite = c.includeSite;
     const std::string_view savedFile = c.sourceFile;

@@ -46,6 +46,7 @@ struct ClassicCompileContext {
     std::vector<std::string_view> localNames;
     ClassicSpan includeSite = 0;
     std::uint32_t includeDepth = 0;
+    std::uint32_t includeExpansions = 0;  // of this function's body
     std::optional<ClassicHostGroup> group;
     bool missingInclude = false;
 };
@@ -58,7 +59,8 @@ struct CompiledExpr {
     bool literal = false;
 };
 
-// Body includes nested deeper than this compile to an IncludeCycle fault.
+// Body includes nested deeper than this, or past kMaxIncludeExpansions in
+// one body, compile to an IncludeCycle fault.
 inline constexpr std::uint32_t kMaxBodyIncludeDepth = 16;
 
 Status compileStatement(ClassicCompileContext& context, std::vector<script::ScriptStatement>& list,

@@ -15,6 +15,7 @@ namespace {
 struct CurrentTexts {
     std::optional<ClassicTextTable> table;
     std::uint8_t language = 0;
+    ExamineTexts examine;
 };
 
 CurrentTexts& currentTexts() {
@@ -71,5 +72,15 @@ void installClassicTexts(ClassicTextTable table) {
     state.language = editionLanguageOf(table.texts);
     state.table = std::move(table);
 }
+
+void installClassicTexts(ClassicTextTable table, std::uint8_t language) {
+    CurrentTexts& state = currentTexts();
+    state.language = language;
+    state.table = std::move(table);
+}
+
+const ExamineTexts& projectExamineTexts() { return currentTexts().examine; }
+
+void installProjectExamineTexts(ExamineTexts texts) { currentTexts().examine = std::move(texts); }
 
 }  // namespace halvren::classic

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/result.h"
+#include "data/level/inf_table.h"
 
 namespace halvren::classic {
 
@@ -32,5 +33,17 @@ std::uint8_t editionLanguage();
 // Replaces the current texts (freeing the previous table) and sets the
 // edition language from them.
 void installClassicTexts(ClassicTextTable table);
+// The same with the language given, for a project, whose language the
+// manifest names.
+void installClassicTexts(ClassicTextTable table, std::uint8_t language);
+
+// A project's examine and area examine texts, in Vardun's code page; empty
+// until a project's entity table is built.
+struct ExamineTexts {
+    data::InfTable examine;
+    data::InfTable areaExamine;
+};
+const ExamineTexts& projectExamineTexts();
+void installProjectExamineTexts(ExamineTexts texts);
 
 }  // namespace halvren::classic

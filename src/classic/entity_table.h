@@ -58,5 +58,12 @@ const EntityTable& currentEntityTable();
 // The name the current table gives a classic id (its first entry with that
 // id); empty when it has none. Lives as long as the table's arena.
 std::string_view entityNameOfClassicId(std::uint32_t classicId);
+// Sets the current table's party order, the names copied into its arena.
+// Error OutOfMemory.
+Status setEntityPartyOrder(std::span<const std::string_view> names);
+
+// The classic id of the first entry whose name equals `name` ignoring ASCII
+// case, or none.
+std::optional<std::uint32_t> findNamedId(std::string_view name);
 
 }  // namespace halvren::classic

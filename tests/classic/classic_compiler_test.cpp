@@ -182,6 +182,36 @@ TEST(ClassicCompiler, SeventeenNestedIncludesCompileAndTheEighteenthIsACycle) {
     EXPECT_EQ(test::statementsTree({&f->body[17], 1}), "(fail IncludeCycle \"i18.ss\" 0 \"\")");
 }
 
+TEST(ClassicCompiler, ABodyIncludingOneFileManyTimesAtEveryLevelStopsAtACountOfExpansions) {
+    // Ten includes of the next file at each of 16 levels would be 10^16
+    // expansions; the count ends the compile after kMaxIncludeExpansions.
+    Compiler k;
+    k.files.add("classes/t.cls", "function f() {\n#include w1.ss\n}");
+    for (int i = 1; i < 16; ++i) {
+        std::string text;
+        for (int n = 0; n < 10; ++n) text += "#include w" + std::to_string(i + 1) + ".ss\n";
+        k.files.add("w" + std::to_string(i) + ".ss", text);
+    }
+    k.files.add("w16.ss", "x = 1;");
+    script::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
+    ASSERT_NE(slot, nullptr);
+    auto object = k.runtime.createObject("o", slot->owner);
+    ASSERT_TRUE(object);
+    auto failed = script::callByName(k.runtime, *object, *script::internName("f"), "f", nullptr, 0);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), Error::IncludeCycle);
+    // Past the count each include left becomes one fault, expanding nothing.
+    ASSERT_NE(slot->compiled, nullptr);
+    std::uint32_t assignments = 0, faults = 0;
+    for (const auto& statement : slot->compiled->body) {
+        assignments += statement.kind == script::StatementKind::assignment;
+        faults += statement.kind == script::StatementKind::failStatement;
+    }
+    EXPECT_LT(assignments, kMaxIncludeExpansions);
+    EXPECT_GT(faults, 0u);
+    EXPECT_LE(faults, 10u * 16u);
+}
+
 struct RunCase {
     const char* text;
     std::vector<ScriptValue> args;

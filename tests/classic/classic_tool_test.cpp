@@ -95,5 +95,42 @@ TEST(ClassicTool, CallsOneFunctionOfAClass) {
     EXPECT_EQ(missing.stdoutText, "error ScriptNotFound\n");
 }
 
+TEST(ClassicTool, PrintsAProjectsEntityTable) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format=1\nlanguage=PL\n");
+    dir.write("src/a.hvs",
+              "game main { party = [ann]; party_order = [bob, ann]; }\n"
+              "hero ann { classic_id = 1; name = \"\xD0\x90\xD0\xBD\xD1\x8F\"; }\n"
+              "module m { hero bob { classic_id = 2; } }\n"
+              "hero cal { import m::bob; }\n"
+              "level town { item coin { examine = \"A coin\"; } actor bo { import \"town/coin\"; } }\n"
+              "UiText(key = menu_new_game, text = \"New\");\n"
+              "AreaExamine(id = 7, text = \"Hall\");\n"
+              "UiText(text = \"no id\");\n");
+    dir.write("src/sub/bad.hvs", "broken {\n");
+    dir.write("src/assets/skip.hvs", "broken {\n");
+    auto run = testing::runProgram(tool(), {"entities", dir.path()});
+    EXPECT_EQ(run.exitCode, 0);
+    // FNV-1a of "town/coin" modulo 900,000,000 plus 1,000,000.
+    EXPECT_EQ(run.stdoutText,
+              "entity ann 1 0\n"
+              "entity cal 2 4\n"
+              "entity m::bob 2 4\n"
+              "entity town/coin 666818391 4\n"
+              "entity town/bo 666818391 4\n"
+              "alias cal m::bob\n"
+              "alias town/bo town/coin\n"
+              "party bob\n"
+              "party ann\n"
+              "language 2\n"
+              "text names 1 C0EDFF\n"
+              "text names 300 4E6577\n"
+              "text examine 666818391 4120636F696E\n"
+              "text area 7 48616C6C\n");
+    EXPECT_EQ(run.stderrText,
+              "warning: sub/bad.hvs:1: expected a declaration or a call\n"
+              "warning: a.hvs:8: UiText needs id and text\n");
+}
+
 }  // namespace
 }  // namespace halvren

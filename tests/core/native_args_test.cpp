@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "script/runtime/object.h"
+#include "script/runtime/runtime.h"
+#include "support/script_rig.h"
+#include "world/state/world.h"
+
 namespace halvren::core {
 namespace {
 
@@ -50,6 +55,72 @@ TEST(NativeArgs, TheWordThis) {
     };
     for (const Case& c : cases) EXPECT_EQ(isThisWord(&c.value, 1), c.isThis);
     EXPECT_FALSE(isThisWord(nullptr, 0));
+}
+
+TEST(NativeArgs, ArgToObjectCountsEachMissedName) {
+    world::World world;
+    script::ScriptRuntime& runtime = *world.runtime;
+    auto door = runtime.createObject("Door1", nullptr);
+    ASSERT_TRUE(door);
+    const ScriptValue ref = script::referenceTo(**door);
+    struct Case {
+        ScriptValue arg;
+        bool hasArg;
+        bool found;
+    };
+    const Case cases[] = {
+        {ScriptValue::ofString("Door1"), true, true},
+        {ScriptValue::ofString("DOOR1"), true, true},
+        {ScriptValue::ofString("Window"), true, false},
+        {ScriptValue::ofString("window"), true, false},
+        {ScriptValue::ofString("Window"), true, false},
+        {ref, true, false},  // a reference is not a name
+        {ScriptValue::ofInt(3), true, false},
+        {{}, false, false},
+    };
+    for (const Case& c : cases) {
+        script::ScriptObject* got = argToObject(&world, runtime, &c.arg, c.hasArg ? 1 : 0);
+        EXPECT_EQ(got, c.found ? *door : nullptr) << test::valueString(c.arg);
+    }
+    // Names are counted as written; a reference, an int and no argument all
+    // name the empty text.
+    const std::unordered_map<std::string, std::uint32_t> expected{{"Window", 2}, {"window", 1}, {"", 3}};
+    EXPECT_EQ(world.unknownNameCounts, expected);
+
+    // The copy of a name outlives the text it came from.
+    std::string transient = "Ghost";
+    const ScriptValue ghost = ScriptValue::ofString(transient);
+    EXPECT_EQ(argToObject(&world, runtime, &ghost, 1), nullptr);
+    transient.assign("XXXXX");
+    EXPECT_EQ(world.unknownNameCounts.at("Ghost"), 1u);
+
+    // Without a world nothing is counted.
+    world.unknownNameCounts.clear();
+    EXPECT_EQ(argToObject(nullptr, runtime, &ghost, 1), nullptr);
+    EXPECT_TRUE(world.unknownNameCounts.empty());
+}
+
+TEST(NativeArgs, ThisStandsForSelfElseTheNamedObject) {
+    world::World world;
+    script::ScriptRuntime& runtime = *world.runtime;
+    auto self = runtime.createObject("Sword", nullptr);
+    auto other = runtime.createObject("Shield", nullptr);
+    auto named = runtime.createObject("this ", nullptr);
+    ASSERT_TRUE(self && other && named);
+    struct Case {
+        const char* arg;
+        script::ScriptObject* expected;
+    };
+    const Case cases[] = {
+        {"this", *self}, {"THIS", *self}, {"tHiS", *self}, {"Shield", *other},
+        {"this ", *named}, {"thi", nullptr}, {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const ScriptValue arg = ScriptValue::ofString(c.arg);
+        EXPECT_EQ(thisOrArgObject(&world, runtime, *self, &arg, 1), c.expected) << '"' << c.arg << '"';
+    }
+    const std::unordered_map<std::string, std::uint32_t> expected{{"thi", 1}, {"", 1}};
+    EXPECT_EQ(world.unknownNameCounts, expected);
 }
 
 }  // namespace

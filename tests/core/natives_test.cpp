@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "base/log.h"
@@ -40,6 +41,27 @@ TEST(Natives, RegistersAllRowsInOrder) {
     EXPECT_EQ(setup, 13);
     EXPECT_EQ(unlisted, 4);
     EXPECT_EQ(query, 17);
+}
+
+// Only the item readers and writers and the two object namers take "this".
+TEST(Natives, ThisArgFlagsReachTheRegisteredDescriptors) {
+    const std::set<std::string_view> takesThis = {
+        "Item_GetType",  "Item_GetPlace",  "Item_SetPlace", "Item_GetNameID",        "Item_SetNameID",
+        "Item_SetFuncID", "Item_SetVisible", "Item_SetAngle", "Item_SetPos",           "Item_Animation",
+        "Item_EnableWalkCircle", "Item_DisableWalkCircle", "GetNameID", "GetClass",
+    };
+    ScriptRuntime runtime;
+    ASSERT_TRUE(registerNatives(runtime, nullptr));
+    std::size_t flagged = 0;
+    for (std::size_t i = 0; i < kNativeCount; ++i) {
+        const NativeRow& row = nativeRows()[i];
+        EXPECT_EQ(row.thisArg, takesThis.count(row.name) == 1) << row.name;
+        const script::NativeEntry* entry = runtime.natives.find(*script::lookupSymbol(row.name));
+        ASSERT_NE(entry, nullptr) << row.name;
+        EXPECT_EQ(entry->descriptor.thisArg, row.thisArg ? 1 : 0) << row.name;
+        flagged += row.thisArg;
+    }
+    EXPECT_EQ(flagged, 14u);
 }
 
 struct NativeRig {

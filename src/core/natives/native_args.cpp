@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+
+#include "script/runtime/runtime.h"
+#include "world/state/world.h"
 
 namespace halvren::core {
 
@@ -72,6 +76,19 @@ bool isThisWord(const ScriptValue* args, std::uint32_t count) {
     const std::string_view t = v->payload.s;
     return t.size() == 4 && (t[0] | 0x20) == 't' && (t[1] | 0x20) == 'h' && (t[2] | 0x20) == 'i' &&
            (t[3] | 0x20) == 's';
+}
+
+script::ScriptObject* argToObject(world::World* world, script::ScriptRuntime& runtime, const ScriptValue* args,
+                                  std::uint32_t count) {
+    const std::string_view name = argText(args, count, 0);
+    script::ScriptObject* object = script::objectByName(runtime, name);
+    if (object == nullptr && world != nullptr) ++world->unknownNameCounts[std::string(name)];
+    return object;
+}
+
+script::ScriptObject* thisOrArgObject(world::World* world, script::ScriptRuntime& runtime, script::ScriptObject* self,
+                                      const ScriptValue* args, std::uint32_t count) {
+    return isThisWord(args, count) ? self : argToObject(world, runtime, args, count);
 }
 
 }  // namespace halvren::core

@@ -7,6 +7,15 @@
 
 #include "script/value.h"
 
+namespace halvren::script {
+struct ScriptObject;
+struct ScriptRuntime;
+}  // namespace halvren::script
+
+namespace halvren::world {
+struct World;
+}
+
 namespace halvren::core {
 
 // A missing argument (index at or past the count) reads as the empty text,
@@ -17,5 +26,15 @@ std::string_view argText(const script::ScriptValue* args, std::uint32_t count, s
 
 // Whether a first argument is the word "this" (any case), standing for self.
 bool isThisWord(const script::ScriptValue* args, std::uint32_t count);
+
+// The object named by the text of the first argument (the empty text when
+// there is none; an object reference names nothing). A miss counts the name
+// in the world's unknown name counts; a null world counts nothing.
+script::ScriptObject* argToObject(world::World* world, script::ScriptRuntime& runtime, const script::ScriptValue* args,
+                                  std::uint32_t count);
+
+// For natives that take "this": self for the word, else argToObject.
+script::ScriptObject* thisOrArgObject(world::World* world, script::ScriptRuntime& runtime, script::ScriptObject* self,
+                                      const script::ScriptValue* args, std::uint32_t count);
 
 }  // namespace halvren::core

@@ -17,6 +17,7 @@ struct NativeRow {
     bool query;
     bool setup;
     bool unlisted;
+    bool thisArg;
 };
 
 inline constexpr std::size_t kNativeCount = 145;

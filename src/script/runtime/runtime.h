@@ -200,6 +200,7 @@ struct NativeDescriptor {
     std::uint8_t query = 0;
     std::uint8_t setup = 0;
     std::uint8_t unlisted = 0;
+    std::uint8_t thisArg = 0;  // a first argument "this" stands for self
 };
 
 struct NativeEntry {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "script/diagnostics.h"
@@ -78,6 +79,9 @@ struct World {
     bool gridReady = false;
     // At most kClassResistCapacity entries.
     std::vector<ClassResist> classResists;
+    // Names natives found no object for, each with its count of misses; the
+    // key is a copy, so it outlives the script text it came from.
+    std::unordered_map<std::string, std::uint32_t> unknownNameCounts;
 
     // Defined beside the runtime, which a World owns.
     World();

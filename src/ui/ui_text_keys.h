@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace halvren::ui {
+
+// The text number of an interface text key, ignoring ASCII case; none for
+// any other key. Allocates nothing.
+std::optional<std::uint32_t> uiTextIdByKey(std::string_view key);
+
+}  // namespace halvren::ui
