@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
 
@@ -33,6 +35,11 @@ enum class ObjectKind : std::uint8_t {
     other = 8,
 };
 
+struct WeaponSkill {
+    std::uint32_t weaponClass = 0;
+    std::int32_t level = 0;
+};
+
 // The engine record of a world object; its ScriptObject points to it.
 struct WorldObject {
     ObjectKind kind = ObjectKind::level;
@@ -42,6 +49,9 @@ struct WorldObject {
     std::uint8_t drawn = 0;
     std::uint8_t disabled = 0;
     std::uint8_t fromFile = 0;  // made from a level or class file
+    // Weapon skills by weapon class id, and the fighter a rule forces it to target.
+    std::vector<WeaponSkill> weaponSkills;
+    std::string forcedTarget;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -52,6 +62,13 @@ struct ClassResist {
     std::array<bool, 8> resist{};
 };
 inline constexpr std::size_t kClassResistCapacity = 32;
+
+struct World;
+// Makes the project's object of a name from the data block the name leads
+// to; a null object and no error when no block matches.
+using InstantiateBlockHook = Result<script::ScriptObject*> (*)(World& world, std::string_view objectName,
+                                                               std::string_view blockName,
+                                                               const WorldObject* objectTemplate);
 
 // The values of a new object's record, before its kind is set.
 inline WorldObject freshWorldObject() { return WorldObject{}; }
@@ -78,6 +95,10 @@ struct World {
     bool gridReady = false;
     // At most kClassResistCapacity entries.
     std::vector<ClassResist> classResists;
+    // Empty: no project objects exist.
+    InstantiateBlockHook instantiateBlock = nullptr;
+    // The engine records of the objects made here, owned with the World.
+    std::vector<std::unique_ptr<WorldObject>> engineRecords;
 
     // Defined beside the runtime, which a World owns.
     World();
