@@ -275,7 +275,8 @@ struct EventSubscription {
 };
 
 // Hooks the level start installs (the engine side of the runtime).
-using NameToNumberHook = std::optional<std::int32_t> (*)(void* context, std::string_view name);
+// Whether a text stored into the int variable `variable` stands for a number.
+using NameToNumberHook = std::optional<std::int32_t> (*)(void* context, std::string_view variable, std::string_view text);
 using NativeMethodHook = Result<ScriptValue> (*)(void* context, ScriptRuntime& runtime, ScriptObject* object,
                                                   std::string_view method, const ScriptValue* args, std::uint32_t count);
 using HostVariableHook = std::optional<ScriptValue> (*)(void* context, ScriptObject& object, std::string_view field);
@@ -318,6 +319,12 @@ struct ScriptRuntime {
     std::array<std::vector<EventSubscription>, 8> emitSnapshots;
     NativeHandlerHook nativeHandler = nullptr;
     void* nativeHandlerContext = nullptr;
+    // Set by the level start with the hooks that have a world context.
+    bool hostVariablePresent = false;
+    bool nativeMethodPresent = false;
+    // The engine's ability-component table and its row count.
+    const void* abilityTable = nullptr;
+    std::uint32_t abilityCount = 0;
     std::uint32_t callDepth = 0;
     std::uint32_t generation = 0;
     std::uint32_t emitDepth = 0;

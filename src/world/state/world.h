@@ -97,6 +97,9 @@ struct World {
     std::vector<ClassResist> classResists;
     // Empty: no project objects exist.
     InstantiateBlockHook instantiateBlock = nullptr;
+    // Actor turns, animations and combat texts asked for, one line each,
+    // kept until the subsystems that play them exist.
+    std::vector<std::string> recordedActions;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
 
