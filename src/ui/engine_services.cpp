@@ -3,7 +3,9 @@
 #include "base/text.h"
 #include "battle/battle_services.h"
 #include "combat/fighter_profiles.h"
+#include "combat/tile_value.h"
 #include "core/hooks/engine_services.h"
+#include "script/runtime/trait_calls.h"
 #include "world/actor_anim.h"
 #include "world/state/world.h"
 
@@ -37,6 +39,7 @@ void installEngineServices() {
     services.showCombatText = &battle::showCombatText;
     services.weaponClassArm = &battle::weaponClassArm;
     services.playActorAnim = &world::playActorAnim;
+    script::setTileValueHook(&combat::tileValue);
 }
 
 }  // namespace halvren::ui

@@ -209,3 +209,22 @@ TEST(InstantiateBlockHook, PrefixOrderAndNoBlock) {
 
 }  // namespace
 }  // namespace halvren::world
+
+#include "core/natives/natives.h"
+#include "world/level_runtime.h"
+
+namespace halvren::world {
+namespace {
+
+TEST(InstallLevelRuntime, NativesHooksAndBlockInstances) {
+    World world;
+    core::SourceNameContext sources;
+    ASSERT_TRUE(installLevelRuntime(world, sources));
+    EXPECT_EQ(world.runtime->natives.size(), core::kNativeCount);
+    EXPECT_EQ(world.instantiateBlock, &instantiateBlockHook);
+    EXPECT_TRUE(world.runtime->nativeMethodPresent);
+    EXPECT_EQ(world.runtime->nativeMethodContext, &world);
+}
+
+}  // namespace
+}  // namespace halvren::world
