@@ -168,3 +168,51 @@ TEST_F(AbilityComponents, StandAngleTowardTheNearestOpponent) {
 
 }  // namespace
 }  // namespace halvren::core
+
+#include "core/abilities/fighter_setup.h"
+#include "rules/rows/game_rows.h"
+#include "rules/rows/value_row.h"
+#include "rules/rules.h"
+
+namespace halvren::core {
+namespace {
+
+TEST(PartyHeroes, CampaignNamesFirstThenWorldOrderUpToTheSize) {
+    world::World world;
+    std::vector<std::unique_ptr<world::WorldObject>> records;
+    auto hero = [&](std::string_view name, bool isHero = true, bool disabled = false,
+                    world::ObjectKind kind = world::ObjectKind::actor) {
+        script::ScriptObject* object = *world.runtime->createObject(name, nullptr);
+        records.push_back(std::make_unique<world::WorldObject>());
+        records.back()->kind = kind;
+        records.back()->hero = isHero;
+        records.back()->disabled = disabled;
+        object->engine = records.back().get();
+        return object;
+    };
+    script::ScriptObject* a = hero("a");
+    hero("off", true, true);
+    hero("item", true, false, world::ObjectKind::item);
+    hero("plain", false);
+    script::ScriptObject* b = hero("b");
+    script::ScriptObject* c = hero("c");
+    script::ScriptObject* d = hero("d");
+    script::ScriptObject* e = hero("e");
+
+    rules::CampaignRow campaign;
+    campaign.party = "C, off  b,c,nobody";
+    rules::ValueRow size;
+    size.key = rules::ValueKey::party_max;
+    size.value = 2;  // below 4 gives 3
+    rules::Rules record = rules::builtinRules();
+    record.slots[static_cast<std::size_t>(rules::RuleSlot::Campaign)] = {&campaign, 1};
+    record.slots[static_cast<std::size_t>(rules::RuleSlot::Value)] = {&size, 1};
+    ASSERT_TRUE(rules::installRules(record));
+    EXPECT_EQ(partyHeroes(world), (std::vector<script::ScriptObject*>{c, b, a}));
+    size.value = 20;  // at most 12
+    EXPECT_EQ(partyHeroes(world), (std::vector<script::ScriptObject*>{c, b, a, d, e}));
+    rules::resetRules();
+}
+
+}  // namespace
+}  // namespace halvren::core
