@@ -354,6 +354,12 @@ struct ScriptRuntime {
     // Qualified names of the declared enums, for enum value texts.
     std::vector<std::string_view> enumNames;
 
+    // Objects of other levels named by restored references, by the
+    // lower-cased "level::name", and their one class.
+    std::unordered_map<std::string, ScriptObject*> farObjects;
+    std::vector<std::unique_ptr<ScriptObject>> farObjectStore;
+    ScriptClass* farClass = nullptr;
+
     ClassicCompiler* classicCompiler = nullptr;
     const FoundationTables* foundation = nullptr;  // loadFoundation() when none
 
