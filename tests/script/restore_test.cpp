@@ -139,5 +139,27 @@ TEST(RestoreWarnings, DroppedListenerLines) {
               "warning: party: nato#Talk cannot hear OnMeet with Greet: NotInComponent (dropped)\n");
 }
 
+TEST(RestoreListeners, ResubscribesOrWarnsAndDrops) {
+    test::ScriptRig rig("component Patrol { fn Alert() { return 1; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    ScriptRuntime& runtime = *rig.runtime;
+    ScriptObject* guard = *runtime.createObject("guard", nullptr);
+    ASSERT_TRUE(classic::attachComponent(runtime, *guard, *rig.component("Patrol"), nullptr, 0));
+    const SavedListener listeners[] = {
+        {"guard#Patrol", "OnAlarm", "Alert"},
+        {"guard#Patrol", "OnAlarm", "Sleep"},
+        {"guard", "OnAlarm", "Alert"},
+    };
+    const std::size_t before = runtime.subscriptions.size();
+    LogCapture capture;
+    ASSERT_TRUE(restoreListeners(runtime, {listeners, 3}, false));
+    EXPECT_EQ(runtime.subscriptions.size(), before + 1);
+    EXPECT_TRUE(capture.contains("warning: save: guard#Patrol cannot hear OnAlarm with Sleep: NoSuchMethod (dropped)"));
+    EXPECT_TRUE(capture.contains("warning: save: guard cannot hear OnAlarm with Alert: NotInComponent (dropped)"));
+    LogCapture partyCapture;
+    ASSERT_TRUE(restoreListeners(runtime, {listeners + 1, 1}, true));
+    EXPECT_TRUE(partyCapture.contains("warning: party: guard#Patrol cannot hear OnAlarm with Sleep"));
+}
+
 }  // namespace
 }  // namespace halvren::script

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "script/runtime/trait_calls.h"
 
 namespace halvren::script {
 namespace {
@@ -141,6 +142,31 @@ void warnSaveDropped(std::string_view listener, std::string_view event, std::str
 
 void warnPartyRestore(std::string_view listener, std::string_view event, std::string_view handler, Error error) {
     warnDropped("party: ", listener, event, handler, error);
+}
+
+namespace {
+
+ScriptObject* listenerObject(ScriptRuntime& runtime, std::string_view name) {
+    const std::size_t hash = name.rfind('#');
+    if (hash == std::string_view::npos) return objectByName(runtime, name);
+    ScriptObject* owner = objectByName(runtime, name.substr(0, hash));
+    if (owner == nullptr) return nullptr;
+    for (ScriptObject* component : owner->components)
+        if (component->name == name.substr(hash + 1)) return component;
+    return nullptr;
+}
+
+}  // namespace
+
+Status restoreListeners(ScriptRuntime& runtime, Span<const SavedListener> listeners, bool party) {
+    for (const SavedListener& saved : listeners) {
+        auto result = subscribeHandler(runtime, listenerObject(runtime, saved.listener), saved.event, saved.handler);
+        if (result) continue;
+        if (result.error() == Error::OutOfMemory) return Error::OutOfMemory;
+        if (party) warnPartyRestore(saved.listener, saved.event, saved.handler, result.error());
+        else warnSaveDropped(saved.listener, saved.event, saved.handler, result.error());
+    }
+    return {};
 }
 
 }  // namespace halvren::script

@@ -30,4 +30,14 @@ void warnSaveDropped(std::string_view listener, std::string_view event, std::str
 // The same with "party: ".
 void warnPartyRestore(std::string_view listener, std::string_view event, std::string_view handler, Error error);
 
+struct SavedListener {
+    std::string_view listener;  // "object" or "object#Component"
+    std::string_view event;
+    std::string_view handler;
+};
+// Subscribes each kept listener again; one that fails is warned about
+// (warnPartyRestore when `party`, else warnSaveDropped) and dropped. Only
+// OutOfMemory ends the restore.
+Status restoreListeners(ScriptRuntime& runtime, Span<const SavedListener> listeners, bool party);
+
 }  // namespace halvren::script
