@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
 #include "base/program_state.h"
 #include "rules/project.h"
 #include "rules/rules.h"
@@ -173,3 +174,25 @@ TEST(ScriptMemoryBoundaries, AFileParseAndARegistryRebuildTurnAFailedAllocationI
 
 }  // namespace
 }  // namespace halvren::script
+
+namespace halvren {
+namespace {
+
+TEST(LogMemoryBoundaries, ALogLineThatRanOutOfMemoryLeavesLoggingWorking) {
+    LogCapture capture;
+    const std::string message(100, 'x');
+    bool threw = false;
+    runFailingAfter(0, [&] {
+        try {
+            logWarning(message);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+    });
+    ASSERT_TRUE(threw);
+    logWarning("after");
+    EXPECT_EQ(capture.text(), "warning: after\n");
+}
+
+}  // namespace
+}  // namespace halvren
