@@ -227,6 +227,9 @@ private:
 
 Result<std::string> loadProjectSteps(const std::string& baseFolder, ProjectDescription& description,
                                      std::vector<ProjectSourceFile>& sources) {
+    // Declared first so the package is closed before the project that may
+    // own it by then goes.
+    std::unique_ptr<LoadedProject> project;
     PackageCloser closer(description.package.get());
     const std::optional<std::string>& settled = data::vardunFolder();
     std::string gamePath = settled ? *settled : description.manifest.game;
@@ -235,7 +238,7 @@ Result<std::string> loadProjectSteps(const std::string& baseFolder, ProjectDescr
     HV_TRY_ASSIGN(std::string gameFolder, openFolder(gamePath));
     HV_TRY_ASSIGN(std::string datFolder, openFolder(fs::join(gameFolder, "dat")));
 
-    auto project = std::make_unique<LoadedProject>();
+    project = std::make_unique<LoadedProject>();
     project->description = std::move(description);
     project->datFolder = datFolder;
     project->sources = std::move(sources);
