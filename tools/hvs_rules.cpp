@@ -14,6 +14,7 @@
 #include "app/config/settings.h"
 #include "app/start_path.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "rules/project.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
@@ -113,9 +114,7 @@ int loadProjectAndPrint(const char* folder) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 2 && first == "--builtin") {
         std::string out;
@@ -128,4 +127,11 @@ int main(int argc, char** argv) {
     if (argc > 1 && !first.starts_with("--")) return loadAndPrint(argc - 1, argv + 1);
     std::fprintf(stderr, "usage: hvs_rules FILE... | --builtin | --print FILE... | --project FOLDER\n");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
+    return code ? *code : fail(code.error());
 }

@@ -21,6 +21,11 @@ thread_local bool insideLog = false;
 void writeLogLine(std::string_view prefix, std::string_view message) {
     if (insideLog) return;  // logging must never re-enter itself
     insideLog = true;
+    // Cleared on every way out, a failed allocation included, or the
+    // thread would log nothing ever again.
+    struct LeaveLog {
+        ~LeaveLog() { insideLog = false; }
+    } leave;
     std::string line;
     line.reserve(prefix.size() + message.size() + 1);
     line.append(prefix);
@@ -43,7 +48,6 @@ void writeLogLine(std::string_view prefix, std::string_view message) {
         std::fflush(stderr);
         if (captureTarget) captureTarget->append(line);
     }
-    insideLog = false;
 }
 
 void setLogLevel(LogLevel level) { currentLevel.store(level); }

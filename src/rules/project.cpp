@@ -6,6 +6,7 @@
 
 #include "base/fs.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/program_state.h"
 #include "base/text.h"
 #include "data/archive/game_folders.h"
@@ -48,26 +49,22 @@ Result<std::string> openFolder(const std::string& path) {
 // Parses and links the project's scripts as modules. A file that does not
 // parse is left out silently: the data-block load has reported it.
 Status buildProjectDefinition(LoadedProject& project) {
-    try {
-        project.scriptArena = std::make_unique<script::Arena>();
-        script::Arena& arena = *project.scriptArena;
-        project.scriptFiles.clear();
-        for (const ProjectSourceFile& source : project.sources) {
-            script::ParseDiagnostic diagnostic;
-            auto file = script::parseScriptFile(arena, arena.copyText(source.text), arena.copyText(source.path), diagnostic);
-            if (!file) {
-                if (file.error() == Error::OutOfMemory) return Error::OutOfMemory;
-                continue;
-            }
-            project.scriptFiles.push_back(*file);
+    project.scriptArena = std::make_unique<script::Arena>();
+    script::Arena& arena = *project.scriptArena;
+    project.scriptFiles.clear();
+    for (const ProjectSourceFile& source : project.sources) {
+        script::ParseDiagnostic diagnostic;
+        auto file = script::parseScriptFile(arena, arena.copyText(source.text), arena.copyText(source.path), diagnostic);
+        if (!file) {
+            if (file.error() == Error::OutOfMemory) return Error::OutOfMemory;
+            continue;
         }
-        script::LinkResult linked = script::linkProject(arena, project.scriptFiles);
-        if (linked.error) return *linked.error;
-        if (linked.hasWarning) script::logScriptWarning(linked.warning);
-        return {};
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        project.scriptFiles.push_back(*file);
     }
+    script::LinkResult linked = script::linkProject(arena, project.scriptFiles);
+    if (linked.error) return *linked.error;
+    if (linked.hasWarning) script::logScriptWarning(linked.warning);
+    return {};
 }
 
 std::string folded(std::string_view text) { return text::toLowerAscii(text); }
@@ -210,61 +207,72 @@ std::vector<BattleLocation> findBattleLocations(const std::vector<ProjectSourceF
     return list;
 }
 
-Result<std::string> loadProject(const std::string& baseFolder, ProjectDescription description,
-                                std::vector<ProjectSourceFile> sources) {
-    auto closeOnFailure = [&description](Error error) -> Error {
-        if (description.package) data::closePackageArchive(*description.package);
-        return error;
-    };
+namespace {
+
+// Closes the package on every way out of a failed load, a thrown
+// std::bad_alloc included, unless the load succeeded and kept it.
+class PackageCloser {
+public:
+    explicit PackageCloser(data::PackageArchive* package) : package_(package) {}
+    PackageCloser(const PackageCloser&) = delete;
+    PackageCloser& operator=(const PackageCloser&) = delete;
+    ~PackageCloser() {
+        if (package_) data::closePackageArchive(*package_);
+    }
+    void keep() { package_ = nullptr; }
+
+private:
+    data::PackageArchive* package_;
+};
+
+Result<std::string> loadProjectSteps(const std::string& baseFolder, ProjectDescription& description,
+                                     std::vector<ProjectSourceFile>& sources) {
+    // Declared first so the package is closed before the project that may
+    // own it by then goes.
+    std::unique_ptr<LoadedProject> project;
+    PackageCloser closer(description.package.get());
     const std::optional<std::string>& settled = data::vardunFolder();
     std::string gamePath = settled ? *settled : description.manifest.game;
-    if (gamePath.empty()) return closeOnFailure(Error::NoGame);
+    if (gamePath.empty()) return Error::NoGame;
     if (gamePath.front() != '/') gamePath = fs::join(baseFolder, gamePath);
-    auto gameFolder = openFolder(gamePath);
-    if (!gameFolder) return closeOnFailure(gameFolder.error());
-    auto datFolder = openFolder(fs::join(*gameFolder, "dat"));
-    if (!datFolder) return closeOnFailure(datFolder.error());
+    HV_TRY_ASSIGN(std::string gameFolder, openFolder(gamePath));
+    HV_TRY_ASSIGN(std::string datFolder, openFolder(fs::join(gameFolder, "dat")));
 
-    std::unique_ptr<LoadedProject> project;
-    try {
-        project = std::make_unique<LoadedProject>();
-    } catch (const std::bad_alloc&) {
-        return closeOnFailure(Error::OutOfMemory);
-    }
+    project = std::make_unique<LoadedProject>();
     project->description = std::move(description);
-    project->datFolder = *datFolder;
+    project->datFolder = datFolder;
     project->sources = std::move(sources);
-    auto fail = [&project](Error error) -> Error {
-        if (project->description.package) data::closePackageArchive(*project->description.package);
-        return error;
-    };
 
     resetRules();
     setProjectMode(true);
     missingMessage().clear();
-    if (Status loaded = loadDataBlocks(project->sources); !loaded) return fail(loaded.error());
-    if (Status built = buildProjectDefinition(*project); !built) return fail(built.error());
-    try {
-        // With no source files at all the load succeeds with nothing: the
-        // required rows are asked of a project that has scripts.
-        std::optional<std::string> missing;
-        if (!project->sources.empty()) missing = missingRequiredRow(project->scriptFiles);
-        if (missing) {
-            logWarningf("rules: ", *missing);
-            missingMessage() = std::move(*missing);
-            return fail(Error::MissingRow);
-        }
-        project->loaded = true;
-        closeLoadedProject();
-        current() = std::move(project);
-        const LoadedProject& published = *current();
-        locations() = published.sources.empty() ? std::vector<BattleLocation>{}
-                                                : findBattleLocations(published.sources, published.scriptFiles);
-    } catch (const std::bad_alloc&) {
-        if (project) return fail(Error::OutOfMemory);
-        return Error::OutOfMemory;
+    HV_TRY(loadDataBlocks(project->sources));
+    HV_TRY(buildProjectDefinition(*project));
+    // With no source files at all the load succeeds with nothing: the
+    // required rows are asked of a project that has scripts.
+    std::optional<std::string> missing;
+    if (!project->sources.empty()) missing = missingRequiredRow(project->scriptFiles);
+    if (missing) {
+        logWarningf("rules: ", *missing);
+        missingMessage() = std::move(*missing);
+        return Error::MissingRow;
     }
-    return *datFolder;
+    // Everything that allocates is done before the project is published.
+    std::vector<BattleLocation> found =
+        project->sources.empty() ? std::vector<BattleLocation>{} : findBattleLocations(project->sources, project->scriptFiles);
+    project->loaded = true;
+    closeLoadedProject();
+    closer.keep();
+    current() = std::move(project);
+    locations() = std::move(found);
+    return datFolder;
+}
+
+}  // namespace
+
+Result<std::string> loadProject(const std::string& baseFolder, ProjectDescription description,
+                                std::vector<ProjectSourceFile> sources) {
+    return withMemoryBoundary([&] { return loadProjectSteps(baseFolder, description, sources); });
 }
 
 const std::string& missingRowMessage() { return missingMessage(); }

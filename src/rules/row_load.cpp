@@ -57,65 +57,53 @@ Status installBuiltRows() {
 }
 
 Status writeActiveRows(std::string& out) {
-    try {
-        HV_TRY(writeRules(out, activeRules()));
-        for (std::size_t i = 0; i < extraSlotCount; ++i) {
-            auto slot = static_cast<ExtraSlot>(i);
-            const RowKindSpec* spec = extraKindSpec(slot);
-            if (extraKeep(slot) == ExtraKeep::currentRow) {
-                if (const void* row = extraRow(slot); row && spec) HV_TRY(writeList(out, spec, {row, 1}));
-            } else {
-                HV_TRY(writeList(out, spec, extraRowList(slot)));
-            }
+    HV_TRY(writeRules(out, activeRules()));
+    for (std::size_t i = 0; i < extraSlotCount; ++i) {
+        auto slot = static_cast<ExtraSlot>(i);
+        const RowKindSpec* spec = extraKindSpec(slot);
+        if (extraKeep(slot) == ExtraKeep::currentRow) {
+            if (const void* row = extraRow(slot); row && spec) HV_TRY(writeList(out, spec, {row, 1}));
+        } else {
+            HV_TRY(writeList(out, spec, extraRowList(slot)));
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
     }
     return {};
 }
 
 Status writeBuiltinRows(std::string& out) {
-    try {
-        HV_TRY(writeRules(out, builtinRules()));
-        for (std::size_t i = 0; i < extraSlotCount; ++i) {
-            auto slot = static_cast<ExtraSlot>(i);
-            const RowKindSpec* spec = extraKindSpec(slot);
-            switch (extraKeep(slot)) {
-                case ExtraKeep::list: HV_TRY(writeList(out, spec, extraBuiltInLists()[i])); break;
-                case ExtraKeep::installedList: HV_TRY(writeList(out, spec, extraBuiltIns().lists[i])); break;
-                case ExtraKeep::currentRow:
-                    if (const void* row = extraBuiltIns().rows[i]; row && spec) HV_TRY(writeList(out, spec, {row, 1}));
-                    break;
-            }
+    HV_TRY(writeRules(out, builtinRules()));
+    for (std::size_t i = 0; i < extraSlotCount; ++i) {
+        auto slot = static_cast<ExtraSlot>(i);
+        const RowKindSpec* spec = extraKindSpec(slot);
+        switch (extraKeep(slot)) {
+            case ExtraKeep::list: HV_TRY(writeList(out, spec, extraBuiltInLists()[i])); break;
+            case ExtraKeep::installedList: HV_TRY(writeList(out, spec, extraBuiltIns().lists[i])); break;
+            case ExtraKeep::currentRow:
+                if (const void* row = extraBuiltIns().rows[i]; row && spec) HV_TRY(writeList(out, spec, {row, 1}));
+                break;
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
     }
     return {};
 }
 
 Status writeTunables(std::string& out) {
-    try {
-        const app::TuningTable& table = app::tuningTable();
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            const app::TunableValue& v = table.valueAt(i);
-            out += table.nameAt(i);
-            switch (v.kind) {
-                case app::TunableKind::intValue: out += " int " + std::to_string(v.asInt()); break;
-                case app::TunableKind::floatValue:
-                    out += " float ";
-                    if (!writeFloatLiteral(out, v.asFloat())) out += "nan";
-                    break;
-                case app::TunableKind::color: {
-                    app::TunableColor c = v.asColor();
-                    out += " rgb " + std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
-                    break;
-                }
+    const app::TuningTable& table = app::tuningTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const app::TunableValue& v = table.valueAt(i);
+        out += table.nameAt(i);
+        switch (v.kind) {
+            case app::TunableKind::intValue: out += " int " + std::to_string(v.asInt()); break;
+            case app::TunableKind::floatValue:
+                out += " float ";
+                if (!writeFloatLiteral(out, v.asFloat())) out += "nan";
+                break;
+            case app::TunableKind::color: {
+                app::TunableColor c = v.asColor();
+                out += " rgb " + std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
+                break;
             }
-            out += '\n';
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        out += '\n';
     }
     return {};
 }

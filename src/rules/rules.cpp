@@ -113,11 +113,7 @@ script::Arena& rulesArena() { return *state().arena; }
 
 Result<std::string_view> keepRulesSource(std::string text) {
     RulesState& s = state();
-    try {
-        s.sources.push_back(std::make_unique<std::string>(std::move(text)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    s.sources.push_back(std::make_unique<std::string>(std::move(text)));
     return std::string_view(*s.sources.back());
 }
 

@@ -196,70 +196,50 @@ Status writeNode(std::string& sink, const ExprNode& node) {
 }  // namespace
 
 Status formatScriptSource(std::string& sink, const ExprNode& node, int parentPrecedence) {
-    try {
-        const bool wrap = precedenceOf(node) < parentPrecedence;
-        if (wrap) sink += "(";
-        HV_TRY(writeNode(sink, node));
-        if (wrap) sink += ")";
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    const bool wrap = precedenceOf(node) < parentPrecedence;
+    if (wrap) sink += "(";
+    HV_TRY(writeNode(sink, node));
+    if (wrap) sink += ")";
     return {};
 }
 
 Status writeQuotedText(std::string& sink, std::string_view text) {
-    try {
-        sink += '"';
-        for (char c : text) {
-            switch (c) {
-                case '\t': sink += "\\t"; break;
-                case '\n': sink += "\\n"; break;
-                case '"': sink += "\\\""; break;
-                case '\\': sink += "\\\\"; break;
-                default: sink += c;
-            }
+    sink += '"';
+    for (char c : text) {
+        switch (c) {
+            case '\t': sink += "\\t"; break;
+            case '\n': sink += "\\n"; break;
+            case '"': sink += "\\\""; break;
+            case '\\': sink += "\\\\"; break;
+            default: sink += c;
         }
-        sink += '"';
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
     }
+    sink += '"';
     return {};
 }
 
 Status writeIsName(std::string& sink, std::string_view name) {
-    try {
-        sink += " is ";
-        sink += name;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    sink += " is ";
+    sink += name;
     return {};
 }
 
 Status writeFieldName(std::string& sink, std::string_view name) {
-    try {
-        sink += ".";
-        sink += name;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    sink += ".";
+    sink += name;
     return {};
 }
 
 Status writeCallArguments(std::string& sink, script::Span<ExprNode*> args, script::Span<script::NamedArg> named) {
-    try {
-        sink += "(";
-        HV_TRY(writeItems(sink, args));
-        for (std::uint32_t i = 0; i < named.count; ++i) {
-            if (i || args.count) sink += ", ";
-            sink += named[i].name;
-            sink += " = ";
-            HV_TRY(formatScriptSource(sink, *named[i].value, 0));
-        }
-        sink += ")";
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    sink += "(";
+    HV_TRY(writeItems(sink, args));
+    for (std::uint32_t i = 0; i < named.count; ++i) {
+        if (i || args.count) sink += ", ";
+        sink += named[i].name;
+        sink += " = ";
+        HV_TRY(formatScriptSource(sink, *named[i].value, 0));
     }
+    sink += ")";
     return {};
 }
 

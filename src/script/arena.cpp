@@ -54,6 +54,7 @@ bool poolArenaBlock(void* block, std::size_t size) {
     try {
         pool.blocks.emplace_back(block, size);
     } catch (const std::bad_alloc&) {
+        // The pool is a cache: the caller frees the block instead.
         return false;
     }
     pool.bytes += size;

@@ -77,85 +77,80 @@ std::optional<std::string> conflictOf(const DataBlock& base, const DataBlock& d,
 LinkResult linkProject(Arena& arena, std::vector<ScriptFile>& files) {
     LinkResult result;
     if (files.empty()) return result;
-    try {
-        std::vector<std::string> groupKeys;
-        std::unordered_map<std::string, std::vector<Definition>> groups;
-        for (std::uint32_t f = 0; f < files.size(); ++f)
-            for (std::uint32_t m = 0; m < files[f].modules.count; ++m) {
-                const ScriptModule& module = *files[f].modules[m];
-                for (std::uint32_t b = 0; b < module.blocks.count; ++b) {
-                    const DataBlock& block = module.blocks[b];
-                    if (block.kind != "level" && block.kind != "battle") continue;
-                    std::string key = moduleDeclarationKey(block.kind, module.name, block.name);
-                    auto [at, added] = groups.try_emplace(key);
-                    if (added) groupKeys.push_back(key);
-                    at->second.push_back({f, m, b, files[f].fileName});
-                }
+    std::vector<std::string> groupKeys;
+    std::unordered_map<std::string, std::vector<Definition>> groups;
+    for (std::uint32_t f = 0; f < files.size(); ++f)
+        for (std::uint32_t m = 0; m < files[f].modules.count; ++m) {
+            const ScriptModule& module = *files[f].modules[m];
+            for (std::uint32_t b = 0; b < module.blocks.count; ++b) {
+                const DataBlock& block = module.blocks[b];
+                if (block.kind != "level" && block.kind != "battle") continue;
+                std::string key = moduleDeclarationKey(block.kind, module.name, block.name);
+                auto [at, added] = groups.try_emplace(key);
+                if (added) groupKeys.push_back(key);
+                at->second.push_back({f, m, b, files[f].fileName});
             }
-
-        std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> drops;
-        for (const std::string& key : groupKeys) {
-            std::vector<Definition>& group = groups[key];
-            if (group.size() < 2) continue;
-            std::stable_sort(group.begin(), group.end(),
-                             [](const Definition& a, const Definition& b) { return a.fileName < b.fileName; });
-            const Definition& baseDef = group.front();
-            const DataBlock base = blockOf(files, baseDef);
-            Joined joined;
-            joined.archetype = base.archetype;
-            std::unordered_map<std::string, std::string_view> seen;
-            for (const Definition& d : group) {
-                const DataBlock& block = blockOf(files, d);
-                if (auto conflict = conflictOf(base, block, d.fileName, joined, baseDef.fileName, seen)) {
-                    if (!result.hasWarning) {
-                        result.hasWarning = true;
-                        result.warning.file = d.fileName;
-                        result.warning.message = std::move(*conflict);
-                        result.warning.line = block.line;
-                    }
-                } else {
-                    joined.fields.insert(joined.fields.end(), block.fields.begin(), block.fields.end());
-                    joined.vars.insert(joined.vars.end(), block.vars.begin(), block.vars.end());
-                    joined.attaches.insert(joined.attaches.end(), block.attaches.begin(), block.attaches.end());
-                    joined.children.insert(joined.children.end(), block.blocks.begin(), block.blocks.end());
-                    if (!block.archetype.empty()) joined.archetype = block.archetype;
-                    if (block.component != nullptr) {
-                        joined.component = block.component;
-                        joined.codeFile = d.fileName;
-                    }
-                    for (const BlockField& field : block.fields) seen.emplace(fieldKey(field.name), d.fileName);
-                    for (const FieldDecl& var : block.vars) seen.emplace(varKey(var.name), d.fileName);
-                    for (const BlockAttach& attach : block.attaches) seen.emplace(attachKey(attach.component), d.fileName);
-                    for (const DataBlock& child : block.blocks) seen.emplace(childKey(child.name), d.fileName);
-                }
-                if (&d != &baseDef) drops[{d.file, d.module}].push_back(d.block);
-            }
-            DataBlock merged = base;
-            merged.archetype = joined.archetype;
-            merged.fields = arena.copySpan(joined.fields);
-            merged.vars = arena.copySpan(joined.vars);
-            merged.attaches = arena.copySpan(joined.attaches);
-            merged.blocks = arena.copySpan(joined.children);
-            merged.component = joined.component;
-            const ScriptModule& baseModule = *files[baseDef.file].modules[baseDef.module];
-            std::vector<DataBlock> blocks(baseModule.blocks.begin(), baseModule.blocks.end());
-            blocks[baseDef.block] = merged;
-            replaceBlocks(arena, files[baseDef.file], baseDef.module, blocks);
         }
 
-        for (const auto& [place, indices] : drops) {
-            ScriptFile& file = files[place.first];
-            const ScriptModule& module = *file.modules[place.second];
-            std::vector<DataBlock> kept;
-            for (std::uint32_t b = 0; b < module.blocks.count; ++b)
-                if (std::find(indices.begin(), indices.end(), b) == indices.end()) kept.push_back(module.blocks[b]);
-            replaceBlocks(arena, file, place.second, kept);
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> drops;
+    for (const std::string& key : groupKeys) {
+        std::vector<Definition>& group = groups[key];
+        if (group.size() < 2) continue;
+        std::stable_sort(group.begin(), group.end(),
+                         [](const Definition& a, const Definition& b) { return a.fileName < b.fileName; });
+        const Definition& baseDef = group.front();
+        const DataBlock base = blockOf(files, baseDef);
+        Joined joined;
+        joined.archetype = base.archetype;
+        std::unordered_map<std::string, std::string_view> seen;
+        for (const Definition& d : group) {
+            const DataBlock& block = blockOf(files, d);
+            if (auto conflict = conflictOf(base, block, d.fileName, joined, baseDef.fileName, seen)) {
+                if (!result.hasWarning) {
+                    result.hasWarning = true;
+                    result.warning.file = d.fileName;
+                    result.warning.message = std::move(*conflict);
+                    result.warning.line = block.line;
+                }
+            } else {
+                joined.fields.insert(joined.fields.end(), block.fields.begin(), block.fields.end());
+                joined.vars.insert(joined.vars.end(), block.vars.begin(), block.vars.end());
+                joined.attaches.insert(joined.attaches.end(), block.attaches.begin(), block.attaches.end());
+                joined.children.insert(joined.children.end(), block.blocks.begin(), block.blocks.end());
+                if (!block.archetype.empty()) joined.archetype = block.archetype;
+                if (block.component != nullptr) {
+                    joined.component = block.component;
+                    joined.codeFile = d.fileName;
+                }
+                for (const BlockField& field : block.fields) seen.emplace(fieldKey(field.name), d.fileName);
+                for (const FieldDecl& var : block.vars) seen.emplace(varKey(var.name), d.fileName);
+                for (const BlockAttach& attach : block.attaches) seen.emplace(attachKey(attach.component), d.fileName);
+                for (const DataBlock& child : block.blocks) seen.emplace(childKey(child.name), d.fileName);
+            }
+            if (&d != &baseDef) drops[{d.file, d.module}].push_back(d.block);
         }
-        return result;
-    } catch (const std::bad_alloc&) {
-        result.error = Error::OutOfMemory;
-        return result;
+        DataBlock merged = base;
+        merged.archetype = joined.archetype;
+        merged.fields = arena.copySpan(joined.fields);
+        merged.vars = arena.copySpan(joined.vars);
+        merged.attaches = arena.copySpan(joined.attaches);
+        merged.blocks = arena.copySpan(joined.children);
+        merged.component = joined.component;
+        const ScriptModule& baseModule = *files[baseDef.file].modules[baseDef.module];
+        std::vector<DataBlock> blocks(baseModule.blocks.begin(), baseModule.blocks.end());
+        blocks[baseDef.block] = merged;
+        replaceBlocks(arena, files[baseDef.file], baseDef.module, blocks);
     }
+
+    for (const auto& [place, indices] : drops) {
+        ScriptFile& file = files[place.first];
+        const ScriptModule& module = *file.modules[place.second];
+        std::vector<DataBlock> kept;
+        for (std::uint32_t b = 0; b < module.blocks.count; ++b)
+            if (std::find(indices.begin(), indices.end(), b) == indices.end()) kept.push_back(module.blocks[b]);
+        replaceBlocks(arena, file, place.second, kept);
+    }
+    return result;
 }
 
 }  // namespace halvren::script

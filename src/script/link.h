@@ -18,11 +18,11 @@ namespace halvren::script {
 struct LinkResult {
     ScriptDiagnostic warning;  // the first conflict of the call
     bool hasWarning = false;
-    std::optional<Error> error;  // OutOfMemory only
+    std::optional<Error> error;  // never set: out of memory throws to the load's boundary
 };
 
 // Rewrites, in place, the module lists of the files whose blocks it joins or
-// drops; new lists live in `arena`.
+// drops; new lists live in `arena`. Throws std::bad_alloc when memory runs out.
 LinkResult linkProject(Arena& arena, std::vector<ScriptFile>& files);
 
 std::string fieldKey(std::string_view name);   // "f <name>"

@@ -1,5 +1,6 @@
 #include <new>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "script/script_file.h"
 
@@ -285,7 +286,7 @@ Result<ScriptFile> parseScriptFile(Arena& arena, std::string_view text, std::str
                                    ParseDiagnostic& diagnostic, bool foundation) {
     // Token and record offsets are 32-bit.
     if (text.size() >= 0xFFFFFFFFu) return Error::FileTooBig;
-    try {
+    return withMemoryBoundary([&]() -> Result<ScriptFile> {
         ParserState s(arena);
         s.foundation = foundation;
         HV_TRY(beginParse(s, text, fileName, &diagnostic));
@@ -295,9 +296,7 @@ Result<ScriptFile> parseScriptFile(Arena& arena, std::string_view text, std::str
         file.modules = arena.copySpan(s.modules);
         file.foundation = foundation;
         return file;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 }  // namespace halvren::script

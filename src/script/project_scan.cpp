@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/memory_boundary.h"
 #include "base/fs.h"
 #include "base/log.h"
 #include "script/diagnostics.h"
@@ -18,7 +19,7 @@ constexpr std::size_t kMaxScriptBytes = 64u * 1024 * 1024;
 }  // namespace
 
 Result<ProjectScanReport> scanProjectScripts(const std::string& projectFolder) {
-    try {
+    return withMemoryBoundary([&]() -> Result<ProjectScanReport> {
         ProjectScanReport report;
         const std::string src = fs::join(projectFolder, "src");
         HV_TRY_ASSIGN(report.fileNames, collectScriptPaths(src));
@@ -40,9 +41,7 @@ Result<ProjectScanReport> scanProjectScripts(const std::string& projectFolder) {
             }
         }
         return report;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 }  // namespace halvren::script

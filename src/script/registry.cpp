@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 
 namespace halvren::script {
@@ -75,11 +76,7 @@ Status registerModule(PackageRegistry& registry, const ScriptFile& file, const S
 
 Error definedTwiceDiagnostic(ScriptDiagnostic& out, std::string_view file, std::uint32_t line, std::string_view prefix,
                              std::string_view name) {
-    try {
-        return placeDiagnostic(out, file, line, text::cat(prefix, name, " is defined twice"));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return placeDiagnostic(out, file, line, text::cat(prefix, name, " is defined twice"));
 }
 
 std::string joinPath(std::string_view dir, std::string_view name) { return text::cat(dir, "/", name); }
@@ -100,29 +97,25 @@ bool isReservedNamespace(std::string_view name) {
 
 Status registerModuleTypes(PackageRegistry& registry, std::string_view fileName, std::string_view moduleName,
                            const ScriptModule& module, ScriptDiagnostic& diagnostic) {
-    try {
-        for (const TypeDecl* type : module.types) {
-            if (type->isHost != 0)
-                return placeDiagnostic(diagnostic, fileName, type->line,
-                                       text::cat("host ", type->name,
-                                                 ": a data block kind's fields are the engine's (foundation/hosts.hvs)"));
-            std::string key = qualifiedName(moduleName, type->name);
-            if (!registry.types.emplace(key, RegisteredType{type, nullptr, 0}).second)
-                return definedTwiceDiagnostic(diagnostic, fileName, type->line, "", key);
-        }
-        for (const EnumDecl* enumeration : module.enums) {
-            std::string key = qualifiedName(moduleName, enumeration->name);
-            if (!registry.types.emplace(key, RegisteredType{nullptr, enumeration, 1}).second)
-                return definedTwiceDiagnostic(diagnostic, fileName, enumeration->line, "", key);
-        }
-        return {};
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    for (const TypeDecl* type : module.types) {
+        if (type->isHost != 0)
+            return placeDiagnostic(diagnostic, fileName, type->line,
+                                   text::cat("host ", type->name,
+                                             ": a data block kind's fields are the engine's (foundation/hosts.hvs)"));
+        std::string key = qualifiedName(moduleName, type->name);
+        if (!registry.types.emplace(key, RegisteredType{type, nullptr, 0}).second)
+            return definedTwiceDiagnostic(diagnostic, fileName, type->line, "", key);
     }
+    for (const EnumDecl* enumeration : module.enums) {
+        std::string key = qualifiedName(moduleName, enumeration->name);
+        if (!registry.types.emplace(key, RegisteredType{nullptr, enumeration, 1}).second)
+            return definedTwiceDiagnostic(diagnostic, fileName, enumeration->line, "", key);
+    }
+    return {};
 }
 
 Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic) {
-    try {
+    return withMemoryBoundary([&]() -> Status {
         registry.functions.clear();
         registry.components.clear();
         registry.traits.clear();
@@ -151,9 +144,7 @@ Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic)
                 return placeDiagnostic(diagnostic, trait->sourceFile, trait->line,
                                        text::cat(name, " is both a trait and a module"));
         return {};
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 namespace {
@@ -176,15 +167,11 @@ std::optional<BlockMatch> lookUp(const PackageRegistry& registry, const std::str
 
 std::optional<BlockMatch> findBlock(const PackageRegistry& registry, std::string_view module, std::string_view kind,
                                     std::string_view name) {
-    try {
-        std::string first = module.empty() ? declarationKey(kind, name) : moduleDeclarationKey(kind, module, name);
-        std::string second = declarationKey(kind, name);
-        if (first.size() >= kKeyBytes || second.size() >= kKeyBytes || registry.blocks.empty()) return std::nullopt;
-        if (auto match = lookUp(registry, first)) return match;
-        return lookUp(registry, second);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    std::string first = module.empty() ? declarationKey(kind, name) : moduleDeclarationKey(kind, module, name);
+    std::string second = declarationKey(kind, name);
+    if (first.size() >= kKeyBytes || second.size() >= kKeyBytes || registry.blocks.empty()) return std::nullopt;
+    if (auto match = lookUp(registry, first)) return match;
+    return lookUp(registry, second);
 }
 
 std::optional<BlockMatch> findBlockOfKind(const PackageRegistry& registry, std::string_view module,

@@ -30,13 +30,15 @@ Result<SymbolId> internLowered(std::string_view loweredName) {
     SymbolTable& t = table();
     auto found = t.ids.find(loweredName);
     if (found != t.ids.end()) return found->second;
+    // Called inside script calls, which tidy up after an error they are
+    // given: out of memory comes back as a value, not as a throw.
     try {
         auto id = static_cast<SymbolId>(t.names.size());
         t.names.emplace_back(loweredName);
         try {
             t.ids.emplace(std::string_view(t.names.back()), id);
         } catch (const std::bad_alloc&) {
-            t.names.pop_back();
+            t.names.pop_back();  // no name without its id
             return Error::OutOfMemory;
         }
         return id;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/embedded.h"
+#include "base/memory_boundary.h"
 #include "base/log.h"
 #include "script/script_file.h"
 
@@ -146,11 +147,7 @@ const FoundationTables* gTables = nullptr;
 }  // namespace
 
 Result<std::unique_ptr<FoundationTables>> compileFoundation(std::string_view text, ParseDiagnostic& diagnostic) {
-    try {
-        return compile(text, diagnostic);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return withMemoryBoundary([&] { return compile(text, diagnostic); });
 }
 
 std::string_view foundationTraitsText() { return embedded("foundation/traits.hvs"); }

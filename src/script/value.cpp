@@ -208,6 +208,8 @@ std::string valueText(const ScriptValue& value) {
 }
 
 Result<ScriptValue> cloneScriptValue(const ScriptValue& value, Arena& arena) {
+    // Called inside script calls, which clear their temporaries after an
+    // error they are given: out of memory comes back as a value.
     try {
         struct Job {
             const ScriptValue* from;

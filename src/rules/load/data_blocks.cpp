@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/program_state.h"
 #include "rules/load/ai_profiles.h"
 #include "rules/load/block_links.h"
@@ -226,12 +227,10 @@ Status dispatchRow(const script::ExprNode& call, RowError& code) {
 
 Status loadDataBlocks(const std::vector<ProjectSourceFile>& sources) {
     clearProjectSources();
-    try {
+    return withMemoryBoundary([&] {
         Loader loader;
         return loader.run(sources);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 const std::vector<ProjectSourceFile>& projectSources() { return sourcesKept(); }

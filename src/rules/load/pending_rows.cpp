@@ -7,11 +7,7 @@
 namespace halvren::rules {
 
 Status PendingRows::append(script::ExprNode* call) {
-    try {
-        calls.push_back(call);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    calls.push_back(call);
     return {};
 }
 

@@ -24,11 +24,7 @@ template <class T>
 Result<script::Span<T>> copySpan(script::Arena& arena, const std::vector<T>& items) {
     script::Span<T> span;
     if (items.empty()) return span;
-    try {
-        span.data = static_cast<T*>(arena.allocate(sizeof(T) * items.size(), alignof(T)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    span.data = static_cast<T*>(arena.allocate(sizeof(T) * items.size(), alignof(T)));
     for (std::size_t i = 0; i < items.size(); ++i) new (&span.data[i]) T(items[i]);
     span.count = static_cast<std::uint32_t>(items.size());
     return span;
@@ -112,25 +108,21 @@ Result<AbilityPairs> readPairs(script::Arena& arena, const ExprNode& node, RowEr
     std::vector<std::string_view> names;
     std::vector<AbilityPairIds> ids;
     bool named = false;
-    try {
-        for (const ExprNode* item : *items) {
-            const script::Span<ExprNode*>* pair = rowListItems(*item);
-            if (!pair || pair->count != 2) return rowFail(code, RowError::expectedList);
-            std::int32_t id[2] = {0, 0};
-            for (std::uint32_t i = 0; i < 2; ++i) {
-                const ExprNode& part = *(*pair)[i];
-                if (isStringLiteral(part)) {
-                    names.push_back(part.ops.literal.payload.s);
-                    named = true;
-                } else {
-                    HV_TRY_ASSIGN(id[i], readRowInt(part, code));
-                    names.push_back({});
-                }
+    for (const ExprNode* item : *items) {
+        const script::Span<ExprNode*>* pair = rowListItems(*item);
+        if (!pair || pair->count != 2) return rowFail(code, RowError::expectedList);
+        std::int32_t id[2] = {0, 0};
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const ExprNode& part = *(*pair)[i];
+            if (isStringLiteral(part)) {
+                names.push_back(part.ops.literal.payload.s);
+                named = true;
+            } else {
+                HV_TRY_ASSIGN(id[i], readRowInt(part, code));
+                names.push_back({});
             }
-            ids.push_back({id[0], id[1]});
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        ids.push_back({id[0], id[1]});
     }
     AbilityPairs pairs;
     if (named) {
@@ -190,20 +182,16 @@ Result<script::Span<FighterScript>> readScripts(script::Arena& arena, const Expr
     const script::Span<ExprNode*>* items = rowListItems(node);
     if (!items) return rowFail(code, RowError::expectedList);
     std::vector<FighterScript> scripts;
-    try {
-        for (const ExprNode* item : *items) {
-            HV_TRY_ASSIGN(const script::Span<script::NamedArg>* named, readRecordArgs(*item, false, code));
-            std::vector<ScriptField> fields;
-            for (const script::NamedArg& arg : *named) {
-                HV_TRY_ASSIGN(ScriptFieldValue value, readScriptValue(*arg.value, code));
-                fields.push_back({arg.name, value});
-            }
-            FighterScript component{item->ops.call.name, {}};
-            HV_TRY_ASSIGN(component.fields, copySpan(arena, fields));
-            scripts.push_back(component);
+    for (const ExprNode* item : *items) {
+        HV_TRY_ASSIGN(const script::Span<script::NamedArg>* named, readRecordArgs(*item, false, code));
+        std::vector<ScriptField> fields;
+        for (const script::NamedArg& arg : *named) {
+            HV_TRY_ASSIGN(ScriptFieldValue value, readScriptValue(*arg.value, code));
+            fields.push_back({arg.name, value});
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        FighterScript component{item->ops.call.name, {}};
+        HV_TRY_ASSIGN(component.fields, copySpan(arena, fields));
+        scripts.push_back(component);
     }
     return copySpan(arena, scripts);
 }
@@ -280,12 +268,8 @@ Status evenPairs(script::Arena& arena, AbilityPairs& pairs) {
     if (pairs.names.count == 2 * count && pairs.ids.count == count) return {};
     std::vector<std::string_view> names(pairs.names.begin(), pairs.names.end());
     std::vector<AbilityPairIds> ids(pairs.ids.begin(), pairs.ids.end());
-    try {
-        names.resize(2 * count);
-        ids.resize(count);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    names.resize(2 * count);
+    ids.resize(count);
     HV_TRY_ASSIGN(pairs.names, copySpan(arena, names));
     HV_TRY_ASSIGN(pairs.ids, copySpan(arena, ids));
     return {};

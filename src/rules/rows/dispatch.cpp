@@ -102,16 +102,12 @@ Status growList(script::Arena& arena, const RowKindSpec& spec, BuilderList& list
     std::uint32_t capacity = list.capacity == 0 ? 8 : list.capacity * 2;
     if (capacity <= list.capacity || static_cast<std::uint64_t>(capacity) * spec.rowSize > 0x7FFFFFFFull)
         return Error::OutOfMemory;
-    try {
-        auto* data = static_cast<unsigned char*>(
-            arena.allocate(static_cast<std::size_t>(capacity) * spec.rowSize, spec.rowAlign));
-        if (list.count) std::memcpy(data, list.data, static_cast<std::size_t>(list.count) * spec.rowSize);
-        list.data = data;
-        list.capacity = capacity;
-        list.rowSize = spec.rowSize;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    auto* data = static_cast<unsigned char*>(
+        arena.allocate(static_cast<std::size_t>(capacity) * spec.rowSize, spec.rowAlign));
+    if (list.count) std::memcpy(data, list.data, static_cast<std::size_t>(list.count) * spec.rowSize);
+    list.data = data;
+    list.capacity = capacity;
+    list.rowSize = spec.rowSize;
     return {};
 }
 
@@ -156,11 +152,7 @@ bool isRuleRowKind(std::string_view kind) { return findKind(kRuleKindNames, kind
 
 Status appendBuilderRow(script::Arena& arena, const RowKindSpec& spec, BuilderList& list, const void* row) {
     HV_TRY(growList(arena, spec, list));
-    try {
-        if (spec.hasKey()) list.keyIndex[rowKeyHash(spec, row)].push_back(list.count);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    if (spec.hasKey()) list.keyIndex[rowKeyHash(spec, row)].push_back(list.count);
     std::memcpy(rowAt(spec, list, list.count), row, spec.rowSize);
     list.count += 1;
     return {};
@@ -220,11 +212,7 @@ namespace {
 Status dispatchKind(script::Arena& arena, const RowKindSpec* spec, BuilderList* list, const ExprNode& call,
                     RowError& code) {
     if (!spec) return rowFail(code, RowError::unknownTable);
-    try {
-        return dispatchRow(arena, *spec, *list, call, code);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return dispatchRow(arena, *spec, *list, call, code);
 }
 
 }  // namespace

@@ -40,11 +40,7 @@ Result<FxLaunch> expandLaunch(script::Arena& arena, FxLaunch launch) {
             if (count == 0 || count > std::numeric_limits<std::uint32_t>::max() / sizeof(FxSetEntry))
                 return Error::OutOfMemory;
             script::Span<FxSetEntry> set;
-            try {
-                set.data = static_cast<FxSetEntry*>(arena.allocate(sizeof(FxSetEntry) * count, alignof(FxSetEntry)));
-            } catch (const std::bad_alloc&) {
-                return Error::OutOfMemory;
-            }
+            set.data = static_cast<FxSetEntry*>(arena.allocate(sizeof(FxSetEntry) * count, alignof(FxSetEntry)));
             for (const FxSetEntry& e : launch.set) new (&set.data[set.count++]) FxSetEntry(e);
             new (&set.data[set.count++])
                 FxSetEntry{ProjectileField::trail_period, tuned("rv2_trail_update_speed", 1)};
@@ -68,11 +64,7 @@ Result<FxStepList> expandList(script::Arena& arena, FxStepList list) {
     if (count > std::numeric_limits<std::uint32_t>::max() / sizeof(FxStep)) return Error::OutOfMemory;
     FxStepList out;
     if (count == 0) return out;
-    try {
-        out.data = static_cast<FxStep*>(arena.allocate(sizeof(FxStep) * count, alignof(FxStep)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    out.data = static_cast<FxStep*>(arena.allocate(sizeof(FxStep) * count, alignof(FxStep)));
     for (const FxStep& step : list) {
         const FxStepList* steps = step.kind == FxStepKind::code ? codedEffectSteps(step.code) : nullptr;
         if (!steps) {

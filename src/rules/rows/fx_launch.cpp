@@ -210,11 +210,7 @@ Result<script::Span<FxSetEntry>> readSetList(const ExprNode& value, script::Aren
     if (!items) return rowFail(code, RowError::expectedList);
     script::Span<FxSetEntry> set;
     if (items->count == 0) return set;
-    try {
-        set.data = static_cast<FxSetEntry*>(arena.allocate(sizeof(FxSetEntry) * items->count, alignof(FxSetEntry)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    set.data = static_cast<FxSetEntry*>(arena.allocate(sizeof(FxSetEntry) * items->count, alignof(FxSetEntry)));
     for (std::uint32_t i = 0; i < items->count; ++i) {
         HV_TRY_ASSIGN(FxSetEntry entry, readSetEntry(*(*items)[i], arena, code));
         new (&set.data[i]) FxSetEntry(entry);

@@ -225,11 +225,7 @@ Result<script::Span<BeamChain>> readBeamChains(const ExprNode& value, script::Ar
     HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readList(value, code));
     script::Span<BeamChain> chains;
     if (items->count == 0) return chains;
-    try {
-        chains.data = static_cast<BeamChain*>(arena.allocate(sizeof(BeamChain) * items->count, alignof(BeamChain)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    chains.data = static_cast<BeamChain*>(arena.allocate(sizeof(BeamChain) * items->count, alignof(BeamChain)));
     for (std::uint32_t i = 0; i < items->count; ++i) {
         HV_TRY_ASSIGN(BeamChain chain, readBeamChain(*(*items)[i], arena, code));
         new (&chains.data[i]) BeamChain(chain);

@@ -24,11 +24,7 @@ bool is(std::string_view name, std::string_view word) { return text::equalsNoCas
 
 template <class T>
 Result<T*> allocateArray(script::Arena& arena, std::uint32_t count) {
-    try {
-        return static_cast<T*>(arena.allocate(sizeof(T) * count, alignof(T)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return static_cast<T*>(arena.allocate(sizeof(T) * count, alignof(T)));
 }
 
 // One positional argument and no named one: the form of shake, code, self...

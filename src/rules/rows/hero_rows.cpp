@@ -78,16 +78,12 @@ constexpr FieldCodec kObjectNamesReader{sizeof(ObjectList), readObjectNames, nul
 Status padObjects(script::Arena& arena, ObjectList& list) {
     if (list.names.empty() || list.names.count == list.numbers.count) return {};
     const std::uint32_t count = std::max(list.names.count, list.numbers.count);
-    try {
-        std::vector<std::int32_t> numbers(list.numbers.begin(), list.numbers.end());
-        std::vector<std::string_view> names(list.names.begin(), list.names.end());
-        numbers.resize(count, 0);
-        names.resize(count);
-        list.numbers = arena.copySpan(numbers);
-        list.names = arena.copySpan(names);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    std::vector<std::int32_t> numbers(list.numbers.begin(), list.numbers.end());
+    std::vector<std::string_view> names(list.names.begin(), list.names.end());
+    numbers.resize(count, 0);
+    names.resize(count);
+    list.numbers = arena.copySpan(numbers);
+    list.names = arena.copySpan(names);
     return {};
 }
 

@@ -78,11 +78,7 @@ Result<script::Span<PostStep>> readSteps(script::Arena& arena, const ExprNode& n
     if (!items) return rowFail(code, RowError::expectedList);
     script::Span<PostStep> steps;
     if (items->count == 0) return steps;
-    try {
-        steps.data = static_cast<PostStep*>(arena.allocate(sizeof(PostStep) * items->count, alignof(PostStep)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    steps.data = static_cast<PostStep*>(arena.allocate(sizeof(PostStep) * items->count, alignof(PostStep)));
     for (std::uint32_t i = 0; i < items->count; ++i) {
         HV_TRY_ASSIGN(PostStep step, readPostStep(*(*items)[i], code));
         new (&steps.data[i]) PostStep(step);

@@ -77,11 +77,7 @@ bool parseListItem(std::string_view item, std::int32_t& out) {
 
 template <class T>
 Result<script::Span<T>> copyToArena(script::Arena& arena, const std::vector<T>& items) {
-    try {
-        return arena.copySpan(items);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return arena.copySpan(items);
 }
 
 }  // namespace
@@ -222,31 +218,27 @@ Result<std::int32_t> readRowWord(const ExprNode& node, const RowWordTable& table
 
 Result<script::Span<std::int32_t>> readIntList(script::Arena& arena, const ExprNode& node, RowError& code) {
     std::vector<std::int32_t> values;
-    try {
-        if (const script::Span<ExprNode*>* items = rowListItems(node)) {
-            values.reserve(items->count);
-            for (const ExprNode* item : *items) {
-                HV_TRY_ASSIGN(std::int32_t value, readRowInt(*item, code));
-                values.push_back(value);
-            }
-        } else if (isStringLiteral(node)) {
-            std::string_view text = node.ops.literal.payload.s;
-            std::size_t pos = 0;
-            for (;;) {
-                while (pos < text.size() && (text[pos] == ',' || text[pos] == ' ')) ++pos;
-                if (pos == text.size()) break;
-                std::size_t end = pos;
-                while (end < text.size() && text[end] != ',' && text[end] != ' ') ++end;
-                std::int32_t value = 0;
-                if (!parseListItem(text.substr(pos, end - pos), value)) return rowFail(code, RowError::badListNumber);
-                values.push_back(value);
-                pos = end;
-            }
-        } else {
-            return rowFail(code, RowError::expectedString);
+    if (const script::Span<ExprNode*>* items = rowListItems(node)) {
+        values.reserve(items->count);
+        for (const ExprNode* item : *items) {
+            HV_TRY_ASSIGN(std::int32_t value, readRowInt(*item, code));
+            values.push_back(value);
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    } else if (isStringLiteral(node)) {
+        std::string_view text = node.ops.literal.payload.s;
+        std::size_t pos = 0;
+        for (;;) {
+            while (pos < text.size() && (text[pos] == ',' || text[pos] == ' ')) ++pos;
+            if (pos == text.size()) break;
+            std::size_t end = pos;
+            while (end < text.size() && text[end] != ',' && text[end] != ' ') ++end;
+            std::int32_t value = 0;
+            if (!parseListItem(text.substr(pos, end - pos), value)) return rowFail(code, RowError::badListNumber);
+            values.push_back(value);
+            pos = end;
+        }
+    } else {
+        return rowFail(code, RowError::expectedString);
     }
     return copyToArena(arena, values);
 }
@@ -255,14 +247,10 @@ Result<script::Span<std::string_view>> readStringList(script::Arena& arena, cons
     const script::Span<ExprNode*>* items = rowListItems(node);
     if (!items) return rowFail(code, RowError::expectedList);
     std::vector<std::string_view> values;
-    try {
-        values.reserve(items->count);
-        for (const ExprNode* item : *items) {
-            HV_TRY_ASSIGN(std::string_view value, readRowString(*item, code));
-            values.push_back(value);
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    values.reserve(items->count);
+    for (const ExprNode* item : *items) {
+        HV_TRY_ASSIGN(std::string_view value, readRowString(*item, code));
+        values.push_back(value);
     }
     return copyToArena(arena, values);
 }
@@ -276,48 +264,44 @@ Result<AdjustValue> readAdjustValue(const ExprNode& node, RowError& code) {
     };
     // Left to right: the right operand waits while the left one is read.
     std::vector<Pending> stack;
-    try {
-        stack.push_back({&node, false});
-        while (!stack.empty()) {
-            Pending at = stack.back();
-            stack.pop_back();
-            const ExprNode& n = *at.node;
-            switch (n.kind) {
-                case ExprKind::literal: {
-                    if (n.ops.literal.kind != ValueKind::int_) return rowFail(code, RowError::expectedAdjustTerm);
-                    auto bits = static_cast<std::uint32_t>(n.ops.literal.payload.i);
-                    constant = at.negative ? constant - bits : constant + bits;
-                    break;
-                }
-                case ExprKind::unary:
-                    if (n.ops.unary.op != script::UnaryOp::negate) return rowFail(code, RowError::expectedAdjustTerm);
-                    stack.push_back({n.ops.unary.operand, !at.negative});
-                    break;
-                case ExprKind::binary: {
-                    const script::BinaryOp op = n.ops.binary.op;
-                    if (op != script::BinaryOp::add && op != script::BinaryOp::sub)
-                        return rowFail(code, RowError::expectedAdjustTerm);
-                    stack.push_back({n.ops.binary.right, op == script::BinaryOp::sub ? !at.negative : at.negative});
-                    stack.push_back({n.ops.binary.left, at.negative});
-                    break;
-                }
-                case ExprKind::call: {
-                    const script::CallOps& call = n.ops.call;
-                    if (!text::equalsNoCase(call.name, "adjust") || call.isSuper || call.args.count != 2 ||
-                        !call.named.empty())
-                        return rowFail(code, RowError::expectedAdjust);
-                    HV_TRY_ASSIGN(std::string_view name, readRowString(*call.args[0], code));
-                    HV_TRY_ASSIGN(std::int32_t fallback, readRowInt(*call.args[1], code));
-                    AdjustTerm* slot = !out.first.present ? &out.first : !out.second.present ? &out.second : nullptr;
-                    if (!slot) return rowFail(code, RowError::tooManyAdjust);
-                    *slot = AdjustTerm{name, fallback, at.negative, true};
-                    break;
-                }
-                default: return rowFail(code, RowError::expectedAdjustTerm);
+    stack.push_back({&node, false});
+    while (!stack.empty()) {
+        Pending at = stack.back();
+        stack.pop_back();
+        const ExprNode& n = *at.node;
+        switch (n.kind) {
+            case ExprKind::literal: {
+                if (n.ops.literal.kind != ValueKind::int_) return rowFail(code, RowError::expectedAdjustTerm);
+                auto bits = static_cast<std::uint32_t>(n.ops.literal.payload.i);
+                constant = at.negative ? constant - bits : constant + bits;
+                break;
             }
+            case ExprKind::unary:
+                if (n.ops.unary.op != script::UnaryOp::negate) return rowFail(code, RowError::expectedAdjustTerm);
+                stack.push_back({n.ops.unary.operand, !at.negative});
+                break;
+            case ExprKind::binary: {
+                const script::BinaryOp op = n.ops.binary.op;
+                if (op != script::BinaryOp::add && op != script::BinaryOp::sub)
+                    return rowFail(code, RowError::expectedAdjustTerm);
+                stack.push_back({n.ops.binary.right, op == script::BinaryOp::sub ? !at.negative : at.negative});
+                stack.push_back({n.ops.binary.left, at.negative});
+                break;
+            }
+            case ExprKind::call: {
+                const script::CallOps& call = n.ops.call;
+                if (!text::equalsNoCase(call.name, "adjust") || call.isSuper || call.args.count != 2 ||
+                    !call.named.empty())
+                    return rowFail(code, RowError::expectedAdjust);
+                HV_TRY_ASSIGN(std::string_view name, readRowString(*call.args[0], code));
+                HV_TRY_ASSIGN(std::int32_t fallback, readRowInt(*call.args[1], code));
+                AdjustTerm* slot = !out.first.present ? &out.first : !out.second.present ? &out.second : nullptr;
+                if (!slot) return rowFail(code, RowError::tooManyAdjust);
+                *slot = AdjustTerm{name, fallback, at.negative, true};
+                break;
+            }
+            default: return rowFail(code, RowError::expectedAdjustTerm);
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
     }
     out.constant = static_cast<std::int32_t>(constant);
     return out;

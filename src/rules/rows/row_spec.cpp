@@ -272,11 +272,7 @@ Status parseRowBySpec(const RowKindSpec& spec, script::Arena& arena, const ExprN
     std::string heapRow;
     void* row = stackRow;
     if (spec.rowSize > sizeof stackRow) {
-        try {
-            heapRow.resize(spec.rowSize + alignof(std::max_align_t));
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+        heapRow.resize(spec.rowSize + alignof(std::max_align_t));
         void* p = heapRow.data();
         std::size_t space = heapRow.size();
         row = std::align(alignof(std::max_align_t), spec.rowSize, p, space);
@@ -375,29 +371,25 @@ std::uint64_t rowKeyHash(const RowKindSpec& spec, const void* row) {
 }
 
 Status writeRowText(std::string& out, const RowKindSpec& spec, const void* row) {
-    try {
-        out += spec.kind;
-        out += "(";
-        bool first = true;
-        for (std::uint32_t i = 0; i < spec.fieldCount; ++i) {
-            const FieldSpec& f = spec.fields[i];
-            if (f.use == FieldUse::note) continue;
-            if (f.use == FieldUse::optional && !member<bool>(row, f.presentOffset)) continue;
-            if (f.reader == FieldReader::custom && !f.codec->write) continue;
-            if (f.reader == FieldReader::nameOrIdClass) {
-                const NameOrId& v = member<NameOrId>(row, f.offset);
-                if (v.name.empty() || v.id == 0) continue;  // the field itself said it all
-            }
-            if (!first) out += ", ";
-            first = false;
-            out += f.name;
-            out += " = ";
-            writeFieldValue(out, f, row);
+    out += spec.kind;
+    out += "(";
+    bool first = true;
+    for (std::uint32_t i = 0; i < spec.fieldCount; ++i) {
+        const FieldSpec& f = spec.fields[i];
+        if (f.use == FieldUse::note) continue;
+        if (f.use == FieldUse::optional && !member<bool>(row, f.presentOffset)) continue;
+        if (f.reader == FieldReader::custom && !f.codec->write) continue;
+        if (f.reader == FieldReader::nameOrIdClass) {
+            const NameOrId& v = member<NameOrId>(row, f.offset);
+            if (v.name.empty() || v.id == 0) continue;  // the field itself said it all
         }
-        out += ")";
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        if (!first) out += ", ";
+        first = false;
+        out += f.name;
+        out += " = ";
+        writeFieldValue(out, f, row);
     }
+    out += ")";
     return {};
 }
 

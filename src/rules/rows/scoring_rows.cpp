@@ -64,16 +64,12 @@ Result<script::Span<FighterSpin>> readSpins(script::Arena& arena, const ExprNode
     script::Span<FighterSpin> spins;
     if (items->count == 0) return spins;
     std::vector<FighterSpin> read;
-    try {
-        read.reserve(items->count);
-        for (const ExprNode* item : *items) {
-            HV_TRY_ASSIGN(FighterSpin spin, readSpin(*item, code));
-            read.push_back(spin);
-        }
-        spins.data = static_cast<FighterSpin*>(arena.allocate(sizeof(FighterSpin) * read.size(), alignof(FighterSpin)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    read.reserve(items->count);
+    for (const ExprNode* item : *items) {
+        HV_TRY_ASSIGN(FighterSpin spin, readSpin(*item, code));
+        read.push_back(spin);
     }
+    spins.data = static_cast<FighterSpin*>(arena.allocate(sizeof(FighterSpin) * read.size(), alignof(FighterSpin)));
     for (std::size_t i = 0; i < read.size(); ++i) new (&spins.data[i]) FighterSpin(read[i]);
     spins.count = static_cast<std::uint32_t>(read.size());
     return spins;

@@ -33,11 +33,7 @@ template <class Row>
 Result<Row> parseTypedRow(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, const Row* base,
                           RowError& code) {
     Row row;
-    try {
-        HV_TRY(spec.parseRow(arena, call, base, &row, code));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    HV_TRY(spec.parseRow(arena, call, base, &row, code));
     return row;
 }
 
