@@ -66,6 +66,18 @@ TEST(Interpreter, LoopBodiesMixingIntAssignmentsWithOtherStatements) {
     for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
 }
 
+// A branch that is one return statement, with and without a value, taken
+// and not, and faulting on its own line.
+TEST(Interpreter, BranchesOfOneReturn) {
+    const Case cases[] = {
+        {"if (hp > 9) { return 1; } return hp;", "5"},
+        {"if (hp > 0) { return; } return 1;", "nil"},
+        {"var n = 0; for i in 0 .. 9 { n += 1; if (i == 2) { return n; } } return 0;", "3"},
+        {"if (hp > 0) {\nreturn hp + \"a\";\n}", "fault 5: 5 add \"a\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+}
+
 // `+=`/`-=` on the object's own variables: ints wrap, floats stay floats.
 TEST(Interpreter, AddingToOwnVariables) {
     ScriptRig rig("component T { var int n; var float f;\n"

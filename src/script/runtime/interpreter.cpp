@@ -196,6 +196,14 @@ inline bool takesAsIs(const ScriptParam& param, const ScriptValue& value) {
     }
 }
 
+// Field by field: a whole-record store built on the stack first makes the
+// copy wait for its narrow writes.
+inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) {
+    local.value = value;
+    local.kind = kind;
+    local.set = true;
+}
+
 struct DepthGuard {
     explicit DepthGuard(ScriptRuntime& r) : runtime(r) { ++runtime.callDepth; }
     ~DepthGuard() { --runtime.callDepth; }
@@ -244,7 +252,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
                 const ScriptParam& param = function.params[i];
                 const ScriptValue* given = i < count ? &args[i] : nullptr;
                 if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
-                    if (param.slot < frame.localCount) frame.locals[param.slot] = {*given, param.kind, true};
+                    if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
                     continue;
                 }
                 for (std::uint32_t k = 0; k < namedCount; ++k)
@@ -263,7 +271,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
                     std::string_view type = param.typeText.empty() ? param.typeRef->name : param.typeText;
                     return scriptFault(runtime, &frame, text::cat(function.name, ": ", param.name, " is not ", type));
                 }
-                if (param.slot < frame.localCount) frame.locals[param.slot] = {value, param.kind, true};
+                if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], value, param.kind);
             }
             return {};
         };
@@ -328,7 +336,7 @@ inline Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, S
 }
 
 void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) {
-    if (slot < frame.localCount) frame.locals[slot] = {value, VarKind::any, true};
+    if (slot < frame.localCount) fillLocal(frame.locals[slot], value, VarKind::any);
 }
 
 [[gnu::noinline]] Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop) {
@@ -423,7 +431,7 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 break;
             case StatementKind::localDeclaration: {
                 const LocalDeclOps& decl = statement.ops.localDecl;
-                if (decl.slot < frame.localCount) frame.locals[decl.slot] = {zeroOfKind(decl.kind), decl.kind, true};
+                if (decl.slot < frame.localCount) fillLocal(frame.locals[decl.slot], zeroOfKind(decl.kind), decl.kind);
                 break;
             }
             case StatementKind::assignment: {
@@ -451,6 +459,14 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 }
                 const bool truth = condition.kind == ValueKind::bool_ ? condition.payload.b : truthOfValue(condition);
                 StatementList branch = truth ? statement.ops.ifStmt.thenBody : statement.ops.ifStmt.elseBody;
+                if (branch.count == 1 && branch[0].kind == StatementKind::returnStatement) {
+                    // `{ return x; }` without entering a block for it.
+                    frame.line = branch[0].line;
+                    if (branch[0].ops.expr != nullptr) {
+                        HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, branch[0].ops.expr));
+                    }
+                    return BlockExit::return_;
+                }
                 HV_TRY_ASSIGN(BlockExit exit, runBlock(runtime, frame, branch));
                 if (exit != BlockExit::normal) return exit;
                 break;
