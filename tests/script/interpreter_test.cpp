@@ -50,6 +50,42 @@ TEST(Interpreter, StatementsAndLoops) {
     for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
 }
 
+// Loop bodies whose leading int assignments take a short path, handing the
+// rest of the body on: every statement runs once per round, in order, and
+// conversions and fault lines come out as on the general path.
+TEST(Interpreter, LoopBodiesMixingIntAssignmentsWithOtherStatements) {
+    const Case cases[] = {
+        {"var a = 0; var b = 0; for i in 0 .. 3 { a = a + i; b += a; a = a * 1; } return b;", "4"},
+        {"var a = 0; for i in 0 .. 3 { a = a + i; a = a * 2; } return a;", "8"},
+        {"var int n = 0; for i in 0 .. 2 { n = i > 0; } return n;", "1"},
+        {"var a = 0; for i in 0 .. 4 { a = a + i; if (a > 2) { break; } } return a;", "3"},
+        {"var a = 0; for x in [2, 3] { a = a + x; } while (a < 9) { a = a + 1; } return a;", "9"},
+        {"var a = 0;\nfor i in 0 .. 2 {\na = a + 1;\nhp += \"a\";\n}", "fault 7: 5 add \"a\""},
+        {"var a = 0;\nfor i in 0 .. 2 {\na = a + 1;\na = a / 0;\n}\nreturn a;", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+}
+
+// A branch that is one return statement, with and without a value, taken
+// and not, and faulting on its own line.
+TEST(Interpreter, BranchesOfOneReturn) {
+    const Case cases[] = {
+        {"if (hp > 9) { return 1; } return hp;", "5"},
+        {"if (hp > 0) { return; } return 1;", "nil"},
+        {"var n = 0; for i in 0 .. 9 { n += 1; if (i == 2) { return n; } } return 0;", "3"},
+        {"if (hp > 0) {\nreturn hp + \"a\";\n}", "fault 5: 5 add \"a\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+}
+
+// `+=`/`-=` on the object's own variables: ints wrap, floats stay floats.
+TEST(Interpreter, AddingToOwnVariables) {
+    ScriptRig rig("component T { var int n; var float f;\n"
+                  "fn g() { n = 2147483647; n += 1; f += 1; f -= 3; f = f / 4; return [n, f]; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    EXPECT_EQ(rig.outcome("g"), "[-2147483648, -0.5]");
+}
+
 TEST(Interpreter, FaultTextsWithLine) {
     const Case cases[] = {
         {"for i in 1 .. 2.5 { }", "fault 4: a range is of ints: 1..2.5"},

@@ -184,6 +184,7 @@ Result<ScriptValue> callByName(ScriptRuntime& runtime, ScriptObject* self, Symbo
 Result<ScriptValue> callWithNamedArgs(ScriptRuntime& runtime, CallFrame& frame, ScriptObject* object,
                                       const ScriptFunction& function, const ScriptValue* args, std::uint32_t count,
                                       Span<NamedArg> named, std::string_view name) {
+    if (named.count == 0) return valueOf(invokeFunction(runtime, object, function, args, count));
     if (named.count > kMaxNamedArgs) return scriptFault(runtime, &frame, text::cat(name, ": too many named arguments"));
     NamedSpace space(runtime, named.count);
     if (named.count > 0 && space.values() == nullptr) return Error::StackOverflow;
@@ -387,10 +388,18 @@ Result<ScriptValue> runMethodOn(ScriptRuntime& runtime, CallFrame& frame, Script
 
 Result<ScriptValue> callMethod(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node) {
     const MethodCall& call = *node->ops.methodCall;
-    HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, call.receiver));
-    ScriptObject* object = objectOfValue(receiver);
-    if (receiver.kind != ValueKind::object) {
-        HV_TRY_ASSIGN(object, expectObject(runtime, frame, receiver));
+    ScriptObject* object = nullptr;
+    if (call.receiver->kind == ExprKind::self && frame.self != nullptr) {
+        // What evaluating `self` would leave: the line, the reference's name.
+        frame.line = call.receiver->line;
+        if (frame.self->ref.name.empty()) frame.self->ref.name = frame.self->name;
+        object = static_cast<ScriptObject*>(frame.self->ref.object);
+    } else {
+        HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, call.receiver));
+        object = objectOfValue(receiver);
+        if (receiver.kind != ValueKind::object) {
+            HV_TRY_ASSIGN(object, expectObject(runtime, frame, receiver));
+        }
     }
     if (object == nullptr) return ScriptValue::nil();
     ScriptObject* target = object;

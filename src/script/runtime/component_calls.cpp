@@ -9,7 +9,10 @@ namespace halvren::script {
 
 bool functionSlotNameMatches(const FunctionSlot& slot, std::string_view name) {
     if (slot.declaration != nullptr) return true;
-    return slot.compiled != nullptr && slot.compiled->name == name;
+    if (slot.compiled == nullptr) return false;
+    const std::string_view own = slot.compiled->name;
+    // Names read from the same source text compare by address first.
+    return (own.data() == name.data() && own.size() == name.size()) || own == name;
 }
 
 std::optional<ComponentFunction> findSiblingFunction(const std::vector<ScriptObject*>& objects, SymbolId id,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 
@@ -385,7 +386,7 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
             case BinaryOp::add:
             case BinaryOp::sub:
             case BinaryOp::mul:
-            case BinaryOp::div: return ScriptValue::ofInt(intArith(static_cast<int>(ops.op), a, b));
+            case BinaryOp::div: return leaf::intValue(intArith(static_cast<int>(ops.op), a, b));
             case BinaryOp::lt:
             case BinaryOp::le:
             case BinaryOp::gt:
@@ -528,44 +529,6 @@ Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<Exp
     }
 }
 
-// An int operand read without evaluating it as a node: an int local or
-// literal. Reading either has no effect, so a miss costs nothing to redo.
-inline bool leafInt(const CallFrame& frame, const ExprNode* node, std::int32_t& out) {
-    if (node->kind == ExprKind::local) {
-        const std::uint16_t slot = node->ops.local.slot;
-        if (slot >= frame.localCount || frame.locals[slot].value.kind != ValueKind::int_) return false;
-        out = frame.locals[slot].value.payload.i;
-        return true;
-    }
-    if (node->kind == ExprKind::literal && node->ops.literal.kind == ValueKind::int_) {
-        out = node->ops.literal.payload.i;
-        return true;
-    }
-    return false;
-}
-
-// An int operator between two int leaves, as evalBinary would answer it,
-// leaving the frame's line where evaluating the operands would leave it.
-inline bool leafIntBinary(CallFrame& frame, const BinaryOps& ops, ScriptValue& out) {
-    std::int32_t a, b;
-    if (!leafInt(frame, ops.left, a) || !leafInt(frame, ops.right, b)) return false;
-    frame.line = ops.right->line;
-    switch (ops.op) {
-        case BinaryOp::add:
-        case BinaryOp::sub:
-        case BinaryOp::mul:
-        case BinaryOp::div: out = ScriptValue::ofInt(intArith(static_cast<int>(ops.op), a, b)); return true;
-        case BinaryOp::mod: out = ScriptValue::ofInt(b == 0 || b == -1 ? 0 : a % b); return true;
-        case BinaryOp::lt:
-        case BinaryOp::le:
-        case BinaryOp::gt:
-        case BinaryOp::ge: out = truthValue(&frame, compareInts(static_cast<int>(ops.op), a, b)); return true;
-        case BinaryOp::eq: out = truthValue(&frame, a == b); return true;
-        case BinaryOp::ne: out = truthValue(&frame, a != b); return true;
-    }
-    return false;
-}
-
 struct NestingCount {
     explicit NestingCount(ScriptRuntime& r) : runtime(r) { ++runtime.evalNesting; }
     ~NestingCount() { --runtime.evalNesting; }
@@ -575,12 +538,7 @@ struct NestingCount {
 }  // namespace
 
 bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, ScriptValue& out) {
-    if (node->kind != ExprKind::binary || runtime.evalNesting >= kMaxEvalNesting) return false;
-    if (runtime.evalNesting > 0) {
-        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-        if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack) return false;
-    }
-    return leafIntBinary(frame, node->ops.binary, out);
+    return leaf::evalLeafIntBinary(runtime, frame, node, out);
 }
 
 Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node) {
@@ -607,7 +565,7 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
     else if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack) return Error::StackOverflow;
     if (node->kind == ExprKind::binary) {
         ScriptValue value;
-        if (leafIntBinary(frame, node->ops.binary, value)) return value;
+        if (leaf::leafIntBinary(frame, node->ops.binary, value)) return value;
     }
     NestingCount nesting(runtime);
     switch (node->kind) {

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "data/name_list.h"
+#include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 
@@ -195,6 +196,14 @@ inline bool takesAsIs(const ScriptParam& param, const ScriptValue& value) {
     }
 }
 
+// Field by field: a whole-record store built on the stack first makes the
+// copy wait for its narrow writes.
+inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) {
+    local.value = value;
+    local.kind = kind;
+    local.set = true;
+}
+
 struct DepthGuard {
     explicit DepthGuard(ScriptRuntime& r) : runtime(r) { ++runtime.callDepth; }
     ~DepthGuard() { --runtime.callDepth; }
@@ -243,7 +252,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
                 const ScriptParam& param = function.params[i];
                 const ScriptValue* given = i < count ? &args[i] : nullptr;
                 if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
-                    if (param.slot < frame.localCount) frame.locals[param.slot] = {*given, param.kind, true};
+                    if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
                     continue;
                 }
                 for (std::uint32_t k = 0; k < namedCount; ++k)
@@ -262,7 +271,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
                     std::string_view type = param.typeText.empty() ? param.typeRef->name : param.typeText;
                     return scriptFault(runtime, &frame, text::cat(function.name, ": ", param.name, " is not ", type));
                 }
-                if (param.slot < frame.localCount) frame.locals[param.slot] = {value, param.kind, true};
+                if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], value, param.kind);
             }
             return {};
         };
@@ -289,18 +298,48 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
 
 namespace {
 
-Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, StatementList body, bool& stop) {
+// An untyped or int local given an int: nothing to convert.
+inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
+    return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
+}
+
+// A statement storing an int operator between leaves into a local, run as
+// runBlock would run it; false, with nothing done, for any other.
+inline bool runLeafAssignment(ScriptRuntime& runtime, CallFrame& frame, const ScriptStatement& statement) {
+    if (statement.kind != StatementKind::assignment) return false;
+    const AssignOps& assign = statement.ops.assign;
+    if (assign.targetKind != AssignTarget::local || assign.op != AssignOp::set ||
+        assign.target.local.slot >= frame.localCount)
+        return false;
+    LocalSlot& local = frame.locals[assign.target.local.slot];
+    if (!local.set) return false;
+    frame.line = statement.line;
+    ScriptValue value;
+    if (!leaf::evalLeafIntBinary(runtime, frame, assign.value, value) || !storesAsIs(local, value)) return false;
+    local.value = value;
+    return true;
+}
+
+// A body's leading leaf assignments run here; runBlock takes the rest from
+// the first statement that is not one.
+inline Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, StatementList body, bool& stop) {
     if (++runtime.stepsUsed > runtime.stepBudget) return scriptFault(runtime, &frame, "script ran too long");
-    HV_TRY_ASSIGN(BlockExit exit, runBlock(runtime, frame, body));
+    std::uint32_t at = 0;
+    while (at < body.count && runLeafAssignment(runtime, frame, body[at])) ++at;
+    if (at == body.count) {
+        stop = false;
+        return BlockExit::normal;
+    }
+    HV_TRY_ASSIGN(BlockExit exit, runBlock(runtime, frame, StatementList{body.data + at, body.count - at}));
     stop = exit == BlockExit::break_ || exit == BlockExit::return_;
     return exit;
 }
 
 void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) {
-    if (slot < frame.localCount) frame.locals[slot] = {value, VarKind::any, true};
+    if (slot < frame.localCount) fillLocal(frame.locals[slot], value, VarKind::any);
 }
 
-Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop) {
+[[gnu::noinline]] Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop) {
     HV_TRY_ASSIGN(ScriptValue first, evalExpr(runtime, frame, loop.first));
     bool stop = false;
     auto finish = [](BlockExit exit) { return exit == BlockExit::return_ ? BlockExit::return_ : BlockExit::normal; };
@@ -314,7 +353,7 @@ Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps&
             return scriptFault(runtime, &frame, message);
         }
         for (std::int64_t i = first.payload.i; i < end.payload.i; ++i) {
-            setLoopVar(frame, loop.slot, ScriptValue::ofInt(static_cast<std::int32_t>(i)));
+            setLoopVar(frame, loop.slot, leaf::intValue(static_cast<std::int32_t>(i)));
             HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
             if (stop) return finish(exit);
         }
@@ -343,6 +382,44 @@ Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps&
     return scriptFault(runtime, &frame, message);
 }
 
+[[gnu::noinline]] Result<BlockExit> runWhile(ScriptRuntime& runtime, CallFrame& frame, const WhileOps& loop) {
+    for (;;) {
+        HV_TRY_ASSIGN(ScriptValue condition, evalExpr(runtime, frame, loop.condition));
+        if (!truthOfValue(condition)) break;
+        bool stop = false;
+        HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
+        if (exit == BlockExit::return_) return exit;
+        if (stop) break;
+    }
+    return BlockExit::normal;
+}
+
+[[gnu::noinline]] Error failWith(ScriptRuntime& runtime, const ClassicFault& fault) {
+    auto error = static_cast<Error>(fault.error);
+    if (error != Error::ScriptNotFound && error != Error::IncludeCycle) {
+        runtime.diagnostic.source = std::string(fault.file);
+        runtime.diagnostic.message = std::string(fault.message);
+        runtime.diagnostic.line = fault.line;
+    }
+    return error;
+}
+
+// `+=`/`-=` of an int to an int variable of the object itself, as
+// storeAssignment would store it; false, with nothing done, otherwise.
+inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
+    if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
+        frame.self == nullptr)
+        return false;
+    auto at = frame.self->vars.indexOf(assign.target.name.symbol);
+    if (!at) return false;
+    VarSlot& slot = frame.self->vars.slotAt(*at);
+    if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
+    const auto a = static_cast<std::uint32_t>(slot.value.payload.i);
+    const auto b = static_cast<std::uint32_t>(value.payload.i);
+    slot.value = leaf::intValue(static_cast<std::int32_t>(assign.op == AssignOp::add ? a + b : a - b));
+    return true;
+}
+
 }  // namespace
 
 Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementList statements) {
@@ -354,33 +431,42 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 break;
             case StatementKind::localDeclaration: {
                 const LocalDeclOps& decl = statement.ops.localDecl;
-                if (decl.slot < frame.localCount) frame.locals[decl.slot] = {zeroOfKind(decl.kind), decl.kind, true};
+                if (decl.slot < frame.localCount) fillLocal(frame.locals[decl.slot], zeroOfKind(decl.kind), decl.kind);
                 break;
             }
             case StatementKind::assignment: {
                 const AssignOps& assign = statement.ops.assign;
                 ScriptValue value;
-                if (!evalLeafIntBinary(runtime, frame, assign.value, value)) {
+                if (!leaf::evalLeafIntBinary(runtime, frame, assign.value, value)) {
                     HV_TRY_ASSIGN(value, evalExpr(runtime, frame, assign.value));
                 }
                 if (assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
                     assign.target.local.slot < frame.localCount) {
                     LocalSlot& local = frame.locals[assign.target.local.slot];
-                    if (local.set && local.kind == VarKind::any) {
-                        local.value = value;  // nothing to convert
+                    if (storesAsIs(local, value)) {
+                        local.value = value;
                         break;
                     }
                 }
+                if (addToOwnInt(frame, assign, value)) break;
                 HV_TRY(storeAssignment(runtime, frame, assign, value));
                 break;
             }
             case StatementKind::ifStatement: {
                 ScriptValue condition;
-                if (!evalLeafIntBinary(runtime, frame, statement.ops.ifStmt.condition, condition)) {
+                if (!leaf::evalLeafIntBinary(runtime, frame, statement.ops.ifStmt.condition, condition)) {
                     HV_TRY_ASSIGN(condition, evalExpr(runtime, frame, statement.ops.ifStmt.condition));
                 }
                 const bool truth = condition.kind == ValueKind::bool_ ? condition.payload.b : truthOfValue(condition);
                 StatementList branch = truth ? statement.ops.ifStmt.thenBody : statement.ops.ifStmt.elseBody;
+                if (branch.count == 1 && branch[0].kind == StatementKind::returnStatement) {
+                    // `{ return x; }` without entering a block for it.
+                    frame.line = branch[0].line;
+                    if (branch[0].ops.expr != nullptr) {
+                        HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, branch[0].ops.expr));
+                    }
+                    return BlockExit::return_;
+                }
                 HV_TRY_ASSIGN(BlockExit exit, runBlock(runtime, frame, branch));
                 if (exit != BlockExit::normal) return exit;
                 break;
@@ -391,14 +477,8 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 }
                 return BlockExit::return_;
             case StatementKind::whileStatement: {
-                for (;;) {
-                    HV_TRY_ASSIGN(ScriptValue condition, evalExpr(runtime, frame, statement.ops.whileStmt.condition));
-                    if (!truthOfValue(condition)) break;
-                    bool stop = false;
-                    HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, statement.ops.whileStmt.body, stop));
-                    if (exit == BlockExit::return_) return exit;
-                    if (stop) break;
-                }
+                HV_TRY_ASSIGN(BlockExit exit, runWhile(runtime, frame, statement.ops.whileStmt));
+                if (exit == BlockExit::return_) return exit;
                 break;
             }
             case StatementKind::forStatement: {
@@ -408,16 +488,7 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
             }
             case StatementKind::breakStatement: return BlockExit::break_;
             case StatementKind::continueStatement: return BlockExit::continue_;
-            case StatementKind::failStatement: {
-                const ClassicFault& fault = *statement.ops.fault;
-                auto error = static_cast<Error>(fault.error);
-                if (error != Error::ScriptNotFound && error != Error::IncludeCycle) {
-                    runtime.diagnostic.source = std::string(fault.file);
-                    runtime.diagnostic.message = std::string(fault.message);
-                    runtime.diagnostic.line = fault.line;
-                }
-                return error;
-            }
+            case StatementKind::failStatement: return failWith(runtime, *statement.ops.fault);
         }
     }
     return BlockExit::normal;

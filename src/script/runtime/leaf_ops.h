@@ -1,0 +1,105 @@
+#pragma once
+
+// Int operators between int locals and literals, read without evaluating
+// either as a node. Inline so that statements and loop bodies reach them
+// without a call.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "script/runtime/runtime.h"
+
+namespace halvren::script::leaf {
+
+// ScriptValue::ofInt's bytes, written whole: its four-byte store over eight
+// zeroed bytes makes the next eight-byte read of the value wait for both.
+inline ScriptValue intValue(std::int32_t v) {
+    static_assert(std::endian::native == std::endian::little);
+    ScriptValue r;
+    r.kind = ValueKind::int_;
+    const std::uint64_t low = static_cast<std::uint32_t>(v);
+    std::memcpy(static_cast<void*>(&r.payload), &low, sizeof low);
+    return r;
+}
+
+// 32-bit int arithmetic that wraps, with the division rules of the language
+// (add 0, sub 1, mul 2, div 3).
+inline std::int32_t intArith(int op, std::int32_t a, std::int32_t b) {
+    auto ua = static_cast<std::uint32_t>(a);
+    auto ub = static_cast<std::uint32_t>(b);
+    switch (op) {
+        case 0: return static_cast<std::int32_t>(ua + ub);
+        case 1: return static_cast<std::int32_t>(ua - ub);
+        case 2: return static_cast<std::int32_t>(ua * ub);
+        default:
+            if (b == 0) return 0;
+            if (b == -1) return static_cast<std::int32_t>(0u - ua);
+            return a / b;
+    }
+}
+
+// lt 6, le 7, gt 8, ge 9.
+inline bool compareInts(int op, std::int32_t a, std::int32_t b) {
+    switch (op) {
+        case 6: return a < b;
+        case 7: return a <= b;
+        case 8: return a > b;
+        default: return a >= b;
+    }
+}
+
+inline ScriptValue truthOf(const CallFrame& frame, bool truth) {
+    if (frame.function != nullptr && !frame.function->script) return intValue(truth ? 1 : 0);
+    return ScriptValue::ofBool(truth);
+}
+
+// Reading either leaf has no effect, so a miss costs nothing to redo.
+inline bool leafInt(const CallFrame& frame, const ExprNode* node, std::int32_t& out) {
+    if (node->kind == ExprKind::local) {
+        const std::uint16_t slot = node->ops.local.slot;
+        if (slot >= frame.localCount || frame.locals[slot].value.kind != ValueKind::int_) return false;
+        out = frame.locals[slot].value.payload.i;
+        return true;
+    }
+    if (node->kind == ExprKind::literal && node->ops.literal.kind == ValueKind::int_) {
+        out = node->ops.literal.payload.i;
+        return true;
+    }
+    return false;
+}
+
+// An int operator between two int leaves, as the general evaluation would
+// answer it, leaving the frame's line where evaluating the operands would.
+inline bool leafIntBinary(CallFrame& frame, const BinaryOps& ops, ScriptValue& out) {
+    std::int32_t a, b;
+    if (!leafInt(frame, ops.left, a) || !leafInt(frame, ops.right, b)) return false;
+    frame.line = ops.right->line;
+    switch (ops.op) {
+        case BinaryOp::add:
+        case BinaryOp::sub:
+        case BinaryOp::mul:
+        case BinaryOp::div: out = intValue(intArith(static_cast<int>(ops.op), a, b)); return true;
+        case BinaryOp::mod: out = intValue(b == 0 || b == -1 ? 0 : a % b); return true;
+        case BinaryOp::lt:
+        case BinaryOp::le:
+        case BinaryOp::gt:
+        case BinaryOp::ge: out = truthOf(frame, compareInts(static_cast<int>(ops.op), a, b)); return true;
+        case BinaryOp::eq: out = truthOf(frame, a == b); return true;
+        case BinaryOp::ne: out = truthOf(frame, a != b); return true;
+    }
+    return false;
+}
+
+// A binary node between int leaves, under the same nesting and stack limits
+// as the general evaluation.
+inline bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, ScriptValue& out) {
+    if (node->kind != ExprKind::binary || runtime.evalNesting >= kMaxEvalNesting) return false;
+    if (runtime.evalNesting > 0) {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack) return false;
+    }
+    return leafIntBinary(frame, node->ops.binary, out);
+}
+
+}  // namespace halvren::script::leaf
