@@ -26,6 +26,8 @@ Status checkNativeArgument(CheckContext& context, std::uint32_t line, std::strin
 // The name of parameter `position` of a native signature; none for a piece
 // without a blank or past the last parameter.
 std::optional<std::string_view> nativeParameterName(std::string_view signature, std::uint32_t position);
+// Whether the signature has a parameter at that position.
+bool parameterPresent(std::string_view signature, std::uint32_t position);
 
 // The kind a native parameter's type word names (none when it names none),
 // and the printed name of a kind.
