@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/natives/natives.h"
 #include "script/check/check_expressions.h"
+#include "script/runtime/runtime.h"
 #include "support/script_check.h"
 
 namespace halvren::script {
@@ -48,6 +50,32 @@ TEST(CheckExpressions, EnumComparisons) {
         {kEnums + "fn F(c: Color) {\n while (true) { if (false) { } else { for (i in 0..2) {\n return c == 2; } } } }",
          "a.hvs:5: comparing Color with a number"},
     });
+}
+
+// Checked with the engine's natives, so that calls resolve.
+std::string checkWithNatives(const std::string& text) {
+    CheckedProject project({{"a.hvs", text}});
+    ScriptRuntime runtime;
+    EXPECT_TRUE(core::registerNatives(runtime, nullptr));
+    project.hooks.symbolLookup = runtimeSymbolLookup;
+    project.hooks.symbolContext = &runtime;
+    return project.check();
+}
+
+TEST(CheckExpressions, EnumComparisonsOfCalls) {
+    const Case cases[] = {
+        // The call is checked before the comparison reads its target.
+        {kEnums + "fn F(s: string) { return Color::from(s) == Color::red; }", "ok"},
+        {kEnums + "fn F(s: string) {\n return Color::from(s) == 1; }", "a.hvs:4: comparing Color with a number"},
+        {kEnums + "fn F(c: Color) {\n return str(c) == Color::red; }", "a.hvs:4: comparing Color with a string"},
+        {kEnums + "fn G() { return 1; }\nfn F(c: Color) { return G() == c; }", "ok"},
+        // A fault inside an argument comes before anything about the call.
+        {kEnums + "fn F() {\n return Nowhere(Color::pink); }", "a.hvs:4: Color has no value pink"},
+        {kEnums + "fn F() {\n return Nowhere(x: Colr::red); }",
+         "a.hvs:4: no enum Colr (write Colr::red(\u2026) to call)"},
+        {kEnums + "fn F() {\n return Nowhere(1); }", "a.hvs:4: unknown function Nowhere"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkWithNatives(c.text), c.expected) << c.text;
 }
 
 TEST(CheckExpressions, EnumComparisonsOfComponentFields) {

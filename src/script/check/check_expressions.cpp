@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "script/check/check_blocks.h"
+#include "script/check/check_calls.h"
 #include "script/check/check_components.h"
 #include "script/check/check_traits.h"
 #include "script/check/check_types.h"
@@ -166,6 +167,9 @@ Status checkCallNode(CheckContext& context, ExprNode& node) {
     const CallOps& ops = node.ops.call;
     for (ExprNode* arg : ops.args) HV_TRY(checkExpression(context, arg));
     for (const NamedArg& arg : ops.named) HV_TRY(checkExpression(context, arg.value));
+    if (ops.target == nullptr) return {};
+    HV_TRY_ASSIGN(CallTarget target, checkCall(context, node.line, node));
+    *ops.target = target;
     return {};
 }
 
