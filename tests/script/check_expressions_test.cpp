@@ -207,3 +207,37 @@ TEST(CheckExpressions, ParameterDefaultsAndTypes) {
 
 }  // namespace
 }  // namespace halvren::script
+
+namespace halvren::script {
+namespace {
+
+TEST(CheckExpressions, ClassicAssignmentValuesAreChecked) {
+    CheckedProject project({{"a.hvs", kEnums}});
+    ASSERT_EQ(project.setupError, "");
+    CheckContext context;
+    context.registry = &project.registry;
+    context.allocator = &project.arena;
+    context.hooks = &project.hooks;
+    context.diagnostic = &project.diagnostic;
+    context.module = project.registry.files[1].modules[0];
+    context.file = "a.hvs";
+
+    ExprNode value;
+    value.kind = ExprKind::qualifiedName;
+    value.ops.text.name = "Color::pink";
+    value.line = 7;
+    AssignOps assign{};
+    assign.value = &value;
+    assign.targetKind = AssignTarget::local;
+    ExprNode node;
+    node.kind = ExprKind::assign;
+    node.ops.assign = &assign;
+    ASSERT_FALSE(checkExpression(context, &node));
+    EXPECT_EQ(project.diagnostic.line, 7u);
+    EXPECT_EQ(project.diagnostic.message, "Color has no value pink");
+    value.ops.text.name = "Color::red";
+    EXPECT_TRUE(checkExpression(context, &node));
+}
+
+}  // namespace
+}  // namespace halvren::script

@@ -280,8 +280,10 @@ Status checkExpression(CheckContext& context, ExprNode* expression) {
     case ExprKind::classicName:
     case ExprKind::host:
     case ExprKind::self:
-    case ExprKind::objectRef:
-    case ExprKind::assign: return {};  // the classic compiler's record; .hvs never makes one
+    case ExprKind::objectRef: return {};
+    case ExprKind::assign:
+        if (node.ops.assign == nullptr) return {};
+        return checkExpression(context, static_cast<const AssignOps*>(node.ops.assign)->value);
     case ExprKind::call: return checkCallNode(context, node);
     case ExprKind::classicOp:
         for (ExprNode* arg : node.ops.classicOp.args) HV_TRY(checkExpression(context, arg));
