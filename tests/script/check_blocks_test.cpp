@@ -88,7 +88,8 @@ TEST(CheckValues, DefaultsAgainstDeclaredTypes) {
         {"struct S { Color c = \"green\"; }", "ok"},
         {"struct S { Color c = \"blue\"; }", "a.hvs:5: S.c: Color has no value blue"},
         {"struct S { Color c = Color::red; }", "ok"},
-        {"struct S { Color c = Color::blue; }", "a.hvs:5: S.c: Color has no value blue"},
+        // The default is checked as an expression first, which names no label.
+        {"struct S { Color c = Color::blue; }", "a.hvs:5: Color has no value blue"},
         {"struct S { Color c = Level::low; }", "a.hvs:5: S.c: expected Color, not Level::low"},
         {"struct S { P p = 3; }", "a.hvs:5: S.p: expected P"},
         {"struct S { P p = [1]; }", "a.hvs:5: S.p: expected P, not a list"},
