@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/natives/natives.h"
 #include "script/check/check_arguments.h"
 #include "script/check/check_calls.h"
 #include "script/check/check_components.h"
@@ -34,9 +33,6 @@ const char* kindName(CallTargetKind kind) {
 // "<trait>.<member>", with the context the checker gives that body.
 struct CallRig {
     explicit CallRig(const std::string& text) : project({{"a.hvs", text}}) {
-        EXPECT_TRUE(core::registerNatives(runtime, nullptr));
-        project.hooks.symbolLookup = runtimeSymbolLookup;
-        project.hooks.symbolContext = &runtime;
         EXPECT_EQ(project.setupError, "");
         project.check();  // stores the component layouts
     }
@@ -102,7 +98,6 @@ struct CallRig {
     }
 
     CheckedProject project;
-    ScriptRuntime runtime;
     CallTarget target;
 };
 
