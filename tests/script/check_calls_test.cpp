@@ -187,6 +187,11 @@ TEST(CheckCalls, RecordsEnumsAndTraitCode) {
     EXPECT_NE(rig.target.enumDecl, nullptr);
     EXPECT_EQ(rig.resolve("g"), "record");
     ASSERT_NE(rig.target.record, nullptr);
+    {
+        // A struct's name is a record before a function of that name.
+        CallRig named(types + "fn Loot(gold) { }\nfn f() {\n Loot(gold: 2); }");
+        EXPECT_EQ(named.resolve("f"), "record");
+    }
     expectRows({
         {(types + "fn f() {\n Color::from(); }").c_str(), "f", "a.hvs:4: Color::from takes one argument (the value's name)"},
         {(types + "fn f() {\n Color::from(\"a\", \"b\"); }").c_str(), "f",
