@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/natives/natives.h"
 #include "script/check/check_arguments.h"
 #include "script/check/check_calls.h"
 #include "script/check/check_components.h"
@@ -34,9 +33,6 @@ const char* kindName(CallTargetKind kind) {
 // "<trait>.<member>", with the context the checker gives that body.
 struct CallRig {
     explicit CallRig(const std::string& text) : project({{"a.hvs", text}}) {
-        EXPECT_TRUE(core::registerNatives(runtime, nullptr));
-        project.hooks.symbolLookup = runtimeSymbolLookup;
-        project.hooks.symbolContext = &runtime;
         EXPECT_EQ(project.setupError, "");
         project.check();  // stores the component layouts
     }
@@ -102,7 +98,6 @@ struct CallRig {
     }
 
     CheckedProject project;
-    ScriptRuntime runtime;
     CallTarget target;
 };
 
@@ -135,6 +130,17 @@ TEST(CheckCalls, PlainNamesInTheirOrder) {
         CallRig rig("use a;\nuse b;\nmodule a { fn g() { } }\nmodule b { fn h() { } }\nfn f() { g(); }");
         EXPECT_EQ(rig.resolve("f"), "function");
         EXPECT_EQ(rig.target.function, rig.function("a::g"));
+    }
+    {
+        // The same function reached again through another use is no conflict.
+        CallRig rig("use a;\nuse a;\nmodule a { fn g() { } }\nfn f() { g(); }");
+        EXPECT_EQ(rig.resolve("f"), "function");
+        EXPECT_EQ(rig.target.function, rig.function("a::g"));
+    }
+    {
+        // A native and a function through two used namespaces conflict.
+        CallRig rig("use object;\nuse a;\nmodule a { fn Enable(x) { } }\nfn f() {\n Enable(1); }");
+        EXPECT_EQ(rig.resolve("f"), "a.hvs:5: Enable is in more than one used namespace");
     }
     {
         // A component's own method comes before the module's function.
@@ -181,6 +187,11 @@ TEST(CheckCalls, RecordsEnumsAndTraitCode) {
     EXPECT_NE(rig.target.enumDecl, nullptr);
     EXPECT_EQ(rig.resolve("g"), "record");
     ASSERT_NE(rig.target.record, nullptr);
+    {
+        // A struct's name is a record before a function of that name.
+        CallRig named(types + "fn Loot(gold) { }\nfn f() {\n Loot(gold: 2); }");
+        EXPECT_EQ(named.resolve("f"), "record");
+    }
     expectRows({
         {(types + "fn f() {\n Color::from(); }").c_str(), "f", "a.hvs:4: Color::from takes one argument (the value's name)"},
         {(types + "fn f() {\n Color::from(\"a\", \"b\"); }").c_str(), "f",
@@ -345,6 +356,63 @@ TEST(CheckArguments, NativeArgumentKinds) {
         {"fn f() {\n sound::Play(~s\"x\"); }", "f", "native"},
         {"fn f() {\n sound::Play(\"x\"); }", "f", "native"},
     });
+}
+
+// A call node "N(<positional>, <named>: …)" with string literal values.
+struct CallNode {
+    CallNode(std::uint32_t positional, std::vector<std::string_view> names) : names(std::move(names)) {
+        for (std::uint32_t i = 0; i < positional; ++i) args.push_back(&value);
+        for (std::string_view name : this->names) named.push_back(NamedArg{name, &value, 0});
+        value.ops.literal = ScriptValue::ofString("v");
+        node.kind = ExprKind::call;
+        node.ops.call.name = "N";
+        node.ops.call.args = Span<ExprNode*>{args.data(), static_cast<std::uint32_t>(args.size())};
+        node.ops.call.named = Span<NamedArg>{named.data(), static_cast<std::uint32_t>(named.size())};
+    }
+    std::vector<std::string_view> names;
+    ExprNode value;
+    std::vector<ExprNode*> args;
+    std::vector<NamedArg> named;
+    ExprNode node;
+};
+
+TEST(CheckArguments, NativeSignatures) {
+    std::string wide = "void(";
+    for (int i = 0; i <= 32; ++i) wide += (i == 0 ? "" : ", ") + std::string("int p") + std::to_string(i);
+    wide += ")";
+    struct SignatureRow {
+        std::string signature;
+        std::uint32_t positional;
+        std::vector<std::string_view> names;
+        const char* expected;
+    };
+    const SignatureRow rows[] = {
+        {"int(string, string)", 1, {"b"}, "builtin N has no parameter b"},
+        {"", 0, {"a"}, "builtin N has no parameter a"},
+        {"int string a", 0, {"a"}, "builtin N has no parameter a"},
+        {"int)string a(", 0, {"a"}, "builtin N has no parameter a"},
+        {"int(string a, string b)", 0, {"a", "b"}, "0 1"},
+        {"int(string a, string b, int c)", 1, {"c", "b"}, "2 1"},
+        {"int(string a, string b, int c)", 1, {"c"}, "N: the arguments before a named one are needed"},
+        {wide, 31, {"p31"}, "31"},
+        {wide, 32, {"p32"}, "N: p32 given twice"},
+    };
+    for (const SignatureRow& row : rows) {
+        Arena arena;
+        ScriptDiagnostic diagnostic;
+        CheckContext context;
+        context.allocator = &arena;
+        context.diagnostic = &diagnostic;
+        CallNode call(row.positional, row.names);
+        auto map = bindNativeArguments(context, 1, call.node, row.signature);
+        std::string outcome;
+        if (!map) {
+            outcome = diagnostic.message;
+        } else {
+            for (std::uint8_t position : *map) outcome += (outcome.empty() ? "" : " ") + std::to_string(position);
+        }
+        EXPECT_EQ(outcome, row.expected) << row.signature;
+    }
 }
 
 TEST(CheckArguments, SignatureReading) {
