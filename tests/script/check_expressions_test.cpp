@@ -3,9 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/natives/natives.h"
 #include "script/check/check_expressions.h"
-#include "script/runtime/runtime.h"
 #include "support/script_check.h"
 
 namespace halvren::script {
@@ -52,16 +50,6 @@ TEST(CheckExpressions, EnumComparisons) {
     });
 }
 
-// Checked with the engine's natives, so that calls resolve.
-std::string checkWithNatives(const std::string& text) {
-    CheckedProject project({{"a.hvs", text}});
-    ScriptRuntime runtime;
-    EXPECT_TRUE(core::registerNatives(runtime, nullptr));
-    project.hooks.symbolLookup = runtimeSymbolLookup;
-    project.hooks.symbolContext = &runtime;
-    return project.check();
-}
-
 TEST(CheckExpressions, EnumComparisonsOfCalls) {
     const Case cases[] = {
         // The call is checked before the comparison reads its target.
@@ -75,7 +63,7 @@ TEST(CheckExpressions, EnumComparisonsOfCalls) {
          "a.hvs:4: no enum Colr (write Colr::red(\u2026) to call)"},
         {kEnums + "fn F() {\n return Nowhere(1); }", "a.hvs:4: unknown function Nowhere"},
     };
-    for (const Case& c : cases) EXPECT_EQ(checkWithNatives(c.text), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(checkOutcome(c.text), c.expected) << c.text;
 }
 
 TEST(CheckExpressions, EnumComparisonsOfComponentFields) {
