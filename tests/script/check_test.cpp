@@ -55,6 +55,21 @@ TEST(CheckFiles, FaultsInTheFixedOrder) {
     });
 }
 
+TEST(CheckFiles, FunctionsFirstBlocksLast) {
+    expectCases({
+        // A function's fault comes before a trait's of the same module, even
+        // when the trait is written first.
+        {"trait T : Nope { }\nfn F() {\n return Colr::red; }",
+         "a.hvs:3: no enum Colr (write Colr::red(\u2026) to call)"},
+        // A block's fault waits for the module's traits, structs and
+        // components; once they pass it is reported.
+        {"fighter f {\n hpp = 1;\n}\ntrait T : Nope { }", "a.hvs:4: trait T: no trait Nope"},
+        {"fighter f {\n hpp = 1;\n}\nstruct S {\n Gizmo g;\n}", "a.hvs:5: no trait Gizmo"},
+        {"fighter f {\n hpp = 1;\n}\ncomponent C for fightr { }", "a.hvs:4: C for fightr: no such host kind"},
+        {"fighter f {\n hpp = 1;\n}\ntrait T { }\nstruct S { }\ncomponent C { }", "a.hvs:2: fighter has no field hpp"},
+    });
+}
+
 TEST(CheckTraits, LookupOrder) {
     struct LookupCase {
         const char* module;

@@ -1,6 +1,7 @@
 #include "support/script_check.h"
 
 #include "core/hooks/engine_hooks.h"
+#include "core/natives/natives.h"
 #include "script/check/check_module.h"
 #include "script/script_file.h"
 #include "script/traits.h"
@@ -39,6 +40,9 @@ CheckedProject::CheckedProject(std::initializer_list<CheckSource> sources, bool 
 
 CheckedProject::CheckedProject(const std::vector<CheckSource>& sources, bool withSchemas) {
     if (withSchemas) hooks.hostKindSchema = engineHostKindSchema;
+    if (!core::registerNatives(runtime, nullptr) && setupError.empty()) setupError = "natives not registered";
+    hooks.symbolLookup = runtimeSymbolLookup;
+    hooks.symbolContext = &runtime;
     auto add = [&](std::string_view text, std::string_view name, bool foundation) {
         const std::string& kept = texts.emplace_back(text);
         const std::string& keptName = texts.emplace_back(name);

@@ -13,6 +13,7 @@
 
 #include "script/check/check_context.h"
 #include "script/registry.h"
+#include "script/runtime/runtime.h"
 
 namespace halvren::test {
 
@@ -44,6 +45,8 @@ struct CheckedProject {
     std::deque<std::string> texts;
     std::vector<std::unique_ptr<script::Arena>> parseArenas;
     script::PackageRegistry registry;
+    // The engine's natives, which the hooks' symbol lookup answers from.
+    script::ScriptRuntime runtime;
     script::CheckHooks hooks;
     script::ScriptDiagnostic diagnostic;
     std::string setupError;

@@ -70,6 +70,8 @@ struct CheckHooks {
     HostKindSchemaHook hostKindSchema = nullptr;
     const void* hostKindTable = nullptr;
     std::uint32_t hostKindTableCount = 0;
+    // The engine's native components by name: a trait test may name one.
+    std::span<const std::string_view> nativeComponents;
 };
 
 struct CheckContext {
