@@ -275,6 +275,41 @@ TEST(CheckCalls, TraitCalls) {
     });
 }
 
+TEST(CheckCalls, ThroughTheFileCheck) {
+    const std::string modules = "use a;\nuse b;\nmodule a { fn g() { } }\nmodule b { fn g() { } }\n";
+    const struct {
+        std::string text;
+        const char* expected;
+    } rows[] = {
+        {modules + "fn f() {\n g(); }", "a.hvs:6: g is in more than one used namespace"},
+        {modules + "fn g() { }\nfn f() {\n g(); }", "ok"},
+        {"fn f() {\n s_stricmp(\"a\", \"b\"); }", "a.hvs:2: unknown function s_stricmp"},
+        {"fn g(a, b = 1, c) { }\nfn f() {\n g(1); }", "a.hvs:3: g: no value for c"},
+        {"fn f() {\n print(a: 1); }", "a.hvs:2: builtin print has no parameter a"},
+        {"fn f() {\n EqualsIgnoreCase(\"x\", b: \"y\"); }", "ok"},
+        {"component C {\n fn m() {\n events::Subscribe(\"e\", \"Nope\"); } }", "a.hvs:3: events::Subscribe: C has no method Nope"},
+        {"fn f() {\n print(\"x\", f2()); }\nfn f2() {\n return super.f2(); }", "a.hvs:4: super.f2 outside a method that overrides f2"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(test::checkOutcome(row.text), row.expected) << row.text;
+}
+
+TEST(CheckCalls, TheFileCheckStoresTheTarget) {
+    CheckedProject project({{"a.hvs", "fn g(a) { }\nfn f() {\n g(1);\n EqualsIgnoreCase(\"x\", b: \"y\"); }"}});
+    ASSERT_EQ(project.check(), "ok");
+    const ScriptFunction* f = project.registry.functions.at("f");
+    ASSERT_EQ(f->body.count, 2u);
+    const CallTarget* first = f->body[0].ops.expr->ops.call.target;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->kind, CallTargetKind::function);
+    EXPECT_EQ(first->function, project.registry.functions.at("g"));
+    const CallTarget* second = f->body[1].ops.expr->ops.call.target;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->kind, CallTargetKind::native);
+    EXPECT_EQ(second->native, *lookupSymbol("EqualsIgnoreCase"));
+    ASSERT_EQ(second->namedArgumentMap.count, 1u);
+    EXPECT_EQ(second->namedArgumentMap[0], 1);
+}
+
 TEST(CheckCalls, ClosureFacts) {
     CallRig rig("use foundation;\ntrait T : Hero { fn Mine(a, b); }");
     CheckContext context;
