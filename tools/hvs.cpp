@@ -11,10 +11,13 @@
 #include "base/fs.h"
 #include "base/log.h"
 #include "script/project_scan.h"
+#include "script/registry.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
 #include "script/script_sources.h"
 #include "script/traits.h"
 #include "script/value.h"
+#include "world/block_objects.h"
 #include "world/script_stage.h"
 
 namespace {
@@ -67,18 +70,19 @@ Result<std::vector<rules::ProjectSourceFile>> readSources(const std::string& pro
 }
 
 struct Stage {
+    core::SourceNameContext classicSources;  // a project brings no classic sources
     std::unique_ptr<world::World> world = std::make_unique<world::World>();
     std::size_t files = 0;
     std::size_t leftOut = 0;
 };
 
-Result<Stage> runStage(const std::string& project) {
+Result<std::unique_ptr<Stage>> runStage(const std::string& project) {
     std::size_t unreadable = 0;
     HV_TRY_ASSIGN(std::vector<rules::ProjectSourceFile> sources, readSources(project, unreadable));
-    Stage stage;
-    stage.files = sources.size() + unreadable;
-    HV_TRY(world::runScriptStage(*stage.world, &sources, world::LevelStartOptions{}));
-    stage.leftOut = stage.files - world::keptProjectFiles(*stage.world);
+    auto stage = std::make_unique<Stage>();
+    stage->files = sources.size() + unreadable;
+    HV_TRY(world::runScriptStage(*stage->world, &sources, world::LevelStartOptions{}, stage->classicSources));
+    stage->leftOut = stage->files - world::keptProjectFiles(*stage->world);
     return stage;
 }
 
@@ -142,16 +146,17 @@ int answer(const script::ScriptRuntime& runtime, const script::CallResult& resul
 int checkCommand(const std::string& project) {
     auto stage = runStage(project);
     if (!stage) return fail(stage.error());
-    std::printf("%zu files, %zu left out\n", stage->files, stage->leftOut);
-    return stage->leftOut == 0 ? 0 : 1;
+    std::printf("%zu files, %zu left out\n", (*stage)->files, (*stage)->leftOut);
+    return (*stage)->leftOut == 0 ? 0 : 1;
 }
 
 int runCommand(const std::string& project, std::string_view function, int argc, char** argv) {
     auto stage = runStage(project);
     if (!stage) return fail(stage.error());
-    script::ScriptRuntime& runtime = *stage->world->runtime;
-    auto found = stage->world->registry.functions.find(std::string(function));
-    if (found == stage->world->registry.functions.end()) return fail(Error::NotFound);
+    world::World& world = *(*stage)->world;
+    script::ScriptRuntime& runtime = *world.runtime;
+    auto found = world.registry.functions.find(std::string(function));
+    if (found == world.registry.functions.end()) return fail(Error::NotFound);
     auto args = literals(runtime, argc, argv, 4);
     if (!args) return fail(args.error());
     auto self = runtime.createObject("hvs", nullptr);
@@ -166,11 +171,30 @@ int runCommand(const std::string& project, std::string_view function, int argc, 
     return answer(runtime, answered);
 }
 
-int callCommand(const std::string& project) {
+int callCommand(const std::string& project, std::string_view kind, std::string_view block, std::string_view what,
+                int argc, char** argv) {
     auto stage = runStage(project);
     if (!stage) return fail(stage.error());
-    // Making an object of a block waits for the engine's block instantiation.
-    return fail(Error::NotBuiltIn);
+    world::World& world = *(*stage)->world;
+    script::ScriptRuntime& runtime = *world.runtime;
+    // "module::name", or a bare name in the top-level module.
+    const std::size_t split = block.rfind("::");
+    const std::string_view module = split == std::string_view::npos ? std::string_view() : block.substr(0, split);
+    const std::string_view name = split == std::string_view::npos ? block : block.substr(split + 2);
+    auto match = script::findBlockOfKind(world.registry, module, kind, name);
+    if (!match) return fail(Error::NotFound);
+    auto args = literals(runtime, argc, argv, 6);
+    if (!args) return fail(args.error());
+    auto object = world::createObjectFromBlock(world, match->module, *match->block, {}, {}, nullptr);
+    if (!object) return fail(object.error());
+    const auto count = static_cast<std::uint32_t>(args->size());
+    if (what.find('.') != std::string_view::npos) {
+        const script::TraitMethod* method = script::findTraitMethod(what);
+        if (method == nullptr) return fail(Error::NoSuchMethod);
+        script::ScriptObject* hosts[] = {*object};
+        return answer(runtime, script::callTraitMethod(runtime, hosts, 1, *method, args->data(), count));
+    }
+    return answer(runtime, script::callObjectFunction(runtime, **object, what, args->data(), count));
 }
 
 }  // namespace
@@ -183,6 +207,6 @@ int main(int argc, char** argv) {
     if (command == "parse" && argc == 3) return parseCommand(project);
     if (command == "check" && argc == 3) return checkCommand(project);
     if (command == "run" && argc >= 4) return runCommand(project, argv[3], argc, argv);
-    if (command == "call" && argc >= 6) return callCommand(project);
+    if (command == "call" && argc >= 6) return callCommand(project, argv[3], argv[4], argv[5], argc, argv);
     return usage();
 }

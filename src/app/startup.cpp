@@ -12,6 +12,7 @@
 #include "launcher/launcher_run.h"
 #include "launcher/usable_start_path.h"
 #include "platform/shift_key.h"
+#include "ui/engine_services.h"
 
 namespace halvren::app {
 
@@ -42,6 +43,7 @@ namespace {
 
 Status runMainSteps(const std::vector<std::string>& args) {
     setLogLevel(LogLevel::warn);
+    ui::installEngineServices();
     const bool noArguments = args.size() <= 1;
 
     // 1. Command line.

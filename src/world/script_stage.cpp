@@ -3,13 +3,14 @@
 #include <new>
 
 #include "core/hooks/engine_hooks.h"
-#include "core/natives/natives.h"
 #include "script/check/check_module.h"
 #include "script/diagnostics.h"
 #include "script/link.h"
 #include "script/runtime/runtime.h"
 #include "script/script_file.h"
 #include "script/traits.h"
+#include "world/block_objects.h"
+#include "world/level_runtime.h"
 #include "world/level_scripts.h"
 
 namespace halvren::world {
@@ -68,19 +69,13 @@ Status checkPasses(World& world, script::Arena& arena) {
 
 }  // namespace
 
-Status installLevelHooks(World&) {
-    // The foundation compiles once; the ability-component table reads it.
-    script::loadFoundation();
-    return {};
-}
-
 Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>* sources,
-                      const LevelStartOptions& options) {
+                      const LevelStartOptions& options, core::SourceNameContext& classicSources) {
     try {
         world.runtime = std::make_unique<script::ScriptRuntime>();
         world.runtime->recordedInit = options.recordedInit;
-        HV_TRY(installLevelHooks(world));
-        HV_TRY(core::registerNatives(*world.runtime, &world));
+        HV_TRY(installLevelRuntime(world, classicSources));
+        world.instantiateBlock = nullptr;  // set once the project's files are checked
         if (sources == nullptr) return {};
         script::Arena& arena = *world.scriptArena;
         HV_TRY_ASSIGN(std::vector<script::ScriptFile> files, parseSources(arena, *sources));
@@ -89,6 +84,7 @@ Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>*
         if (link.hasWarning) script::logScriptWarning(link.warning);
         HV_TRY(registerLevelScripts(world, arena, files));
         HV_TRY(checkPasses(world, arena));
+        world.instantiateBlock = &instantiateBlockHook;
         return {};
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "core/hooks/source_name.h"
 #include "rules/project.h"
 #include "world/state/world.h"
 
@@ -17,16 +18,13 @@ struct LevelStartOptions {
     bool recordedInit = false;  // the runtime records initialisations
 };
 
-// Installs the runtime hooks the engine answers, each with the World as
-// its context, and the ability-component table beside the schema hook.
-Status installLevelHooks(World& world);
-
 // Makes the World's runtime (depths and generation 0), registers the
-// natives and installs the hooks; with `sources` given (project mode) runs
-// parse, link, registration and checking passes over them. Only
-// OutOfMemory fails.
+// natives and installs the six hooks (`classicSources`, kept by the caller,
+// answers source texts); with `sources` given (project mode) parses, joins,
+// registers and checks them, then sets the World's block-instantiation hook.
+// Without a project that slot stays empty. Only OutOfMemory fails.
 Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>* sources,
-                      const LevelStartOptions& options);
+                      const LevelStartOptions& options, core::SourceNameContext& classicSources);
 
 // How many of the project's files the registry kept.
 std::size_t keptProjectFiles(const World& world);

@@ -35,6 +35,11 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"run", lab, "lab::Sum", "1", "2.5", "\"x\""}, "run_fault", 1},
         {{"run", lab, "lab::Nope"}, "run_missing", 1},
         {{"run", lab, "lab::Sum", "pink"}, "run_bad_value", 1},
+        // (10 - 3) * 4: Guard answers first, Rage gets its answer.
+        {{"call", lab, "fighter", "characters::champion", "Fighter.OnHit", "nil", "nil", "10"}, "call_chain", 0},
+        {{"call", lab, "fighter", "characters::grunt", "Toughness"}, "call_function", 0},
+        {{"call", lab, "fighter", "characters::grunt", "Nope"}, "call_no_answer", 0},
+        {{"call", lab, "fighter", "characters::nobody", "Toughness"}, "call_no_block", 1},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun run = testing::runProgram(tool(), c.args);

@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 #include "script/runtime/runtime.h"
+#include "core/natives/natives.h"
+#include "world/block_objects.h"
 #include "world/script_stage.h"
 #include "world/state/world.h"
 
@@ -30,7 +32,8 @@ StageRun runStage(const std::vector<rules::ProjectSourceFile>& sources, LogLevel
     StageRun run;
     {
         LogCapture capture;
-        EXPECT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}));
+        core::SourceNameContext classic;
+        EXPECT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}, classic));
         run.log = capture.text();
     }
     setLogLevel(LogLevel::warn);
@@ -82,12 +85,18 @@ TEST(ScriptStage, CheckingFaultsDropFilesAndCheckTheRestAgain) {
 TEST(ScriptStage, MakesAFreshRuntimeWithTheNatives) {
     World world;
     world.runtime->callDepth = 3;
-    ASSERT_TRUE(runScriptStage(world, nullptr, LevelStartOptions{true}));
+    core::SourceNameContext classic;
+    ASSERT_TRUE(runScriptStage(world, nullptr, LevelStartOptions{true}, classic));
     EXPECT_EQ(world.runtime->callDepth, 0u);
     EXPECT_EQ(world.runtime->generation, 0u);
     EXPECT_TRUE(world.runtime->recordedInit);
-    EXPECT_NE(world.runtime->scriptNames.size(), 0u);
+    EXPECT_EQ(world.runtime->natives.size(), core::kNativeCount);
+    EXPECT_TRUE(world.runtime->nativeMethodPresent);
+    EXPECT_EQ(world.instantiateBlock, nullptr);  // no project objects
     EXPECT_TRUE(world.registry.files.empty());
+    std::vector<rules::ProjectSourceFile> none;
+    ASSERT_TRUE(runScriptStage(world, &none, LevelStartOptions{}, classic));
+    EXPECT_EQ(world.instantiateBlock, &instantiateBlockHook);
 }
 
 }  // namespace

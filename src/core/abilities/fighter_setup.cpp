@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "base/text.h"
+#include "rules/rows/game_rows.h"
+#include "script/runtime/runtime.h"
 
 namespace halvren::core {
 namespace {
@@ -86,6 +88,28 @@ std::size_t partySize(rules::RowView<rules::ValueRow> values) {
         return static_cast<std::size_t>(std::clamp(row.value, 3, 12));
     }
     return 6;
+}
+
+std::vector<script::ScriptObject*> partyHeroes(world::World& world) {
+    const rules::Rules& active = rules::activeRules();
+    const std::size_t size = partySize(active.view<rules::ValueRow>());
+    std::vector<script::ScriptObject*> party;
+    auto add = [&](script::ScriptObject* object) {
+        if (object == nullptr || party.size() >= size) return;
+        const world::WorldObject* record = object->engine;
+        if (record == nullptr || record->kind != world::ObjectKind::actor || !record->hero || record->disabled) return;
+        if (std::find(party.begin(), party.end(), object) == party.end()) party.push_back(object);
+    };
+    const auto campaigns = active.view<rules::CampaignRow>();
+    const std::string_view names = campaigns.empty() ? std::string_view() : campaigns[0].party;
+    std::size_t at = 0;
+    while (at < names.size()) {
+        const std::size_t end = std::min(names.find_first_of(", ", at), names.size());
+        if (end > at) add(script::objectByName(*world.runtime, names.substr(at, end - at)));
+        at = end + 1;
+    }
+    for (const auto& object : world.runtime->objects) add(object.get());
+    return party;
 }
 
 float standAngleToward(float dx, float dy, float gridRotation) {

@@ -32,6 +32,10 @@ std::array<bool, 8> resistFlagsFromWords(std::string_view words);
 // The first party_max Value row clamped to 3..12; 6 without one.
 std::size_t partySize(rules::RowView<rules::ValueRow> values);
 
+// Up to the party size of hero actors that are not disabled: the campaign's
+// party names first, then the World's objects in order.
+std::vector<script::ScriptObject*> partyHeroes(world::World& world);
+
 // The facing toward an opponent `dx`, `dy` away, snapped to the grid's
 // quarter turns and given in [r, r + 2π).
 float standAngleToward(float dx, float dy, float gridRotation);

@@ -168,7 +168,7 @@ Status replayEffects(ScriptRuntime& runtime, ScriptObject* self, const InitRecor
         ScriptValue value = effect.value;
         bool named = false;
         if (slot.kind == VarKind::int_ && value.kind == ValueKind::string && runtime.nameToNumber != nullptr) {
-            if (auto number = runtime.nameToNumber(runtime.nameToNumberContext, value.payload.s)) {
+            if (auto number = runtime.nameToNumber(runtime.nameToNumberContext, symbolName(effect.symbol), value.payload.s)) {
                 value = ScriptValue::ofInt(*number);
                 named = true;
             }

@@ -518,7 +518,15 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
     }
     bool named = false;
     if (kind == VarKind::int_ && stored.kind == ValueKind::string && runtime.nameToNumber != nullptr) {
-        if (auto number = runtime.nameToNumber(runtime.nameToNumberContext, stored.payload.s)) {
+        std::string_view variable;
+        if (local != nullptr) {
+            const auto slot = static_cast<std::uint32_t>(local - frame.locals);
+            if (frame.function != nullptr && slot < frame.function->localNames.count)
+                variable = frame.function->localNames[slot];
+        } else {
+            variable = symbolName(object->vars.keyAt(index));
+        }
+        if (auto number = runtime.nameToNumber(runtime.nameToNumberContext, variable, stored.payload.s)) {
             stored = ScriptValue::ofInt(*number);
             named = true;
         }

@@ -214,6 +214,7 @@ HV_SLOT_ACCESSOR(outsidePartySlot, "outside_party")
 HV_SLOT_ACCESSOR(angleSlot, "angle")
 HV_SLOT_ACCESSOR(placeSlot, "place")
 HV_SLOT_ACCESSOR(countSlot, "count")
+HV_SLOT_ACCESSOR(cntItmSlot, "cnt_itm")
 HV_SLOT_ACCESSOR(explosiveSlot, "explosive")
 #undef HV_SLOT_ACCESSOR
 

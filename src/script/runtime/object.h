@@ -109,6 +109,7 @@ VarSlot* outsidePartySlot(ScriptObject& object);
 VarSlot* angleSlot(ScriptObject& object);
 VarSlot* placeSlot(ScriptObject& object);
 VarSlot* countSlot(ScriptObject& object);
+VarSlot* cntItmSlot(ScriptObject& object);
 // Int readers: 0 when the object lacks the variable.
 std::int32_t explosiveValue(ScriptObject& object);
 std::int32_t outsidePartyValue(ScriptObject& object);

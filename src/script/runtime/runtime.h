@@ -276,7 +276,8 @@ struct EventSubscription {
 };
 
 // Hooks the level start installs (the engine side of the runtime).
-using NameToNumberHook = std::optional<std::int32_t> (*)(void* context, std::string_view name);
+// Whether a text stored into the int variable `variable` stands for a number.
+using NameToNumberHook = std::optional<std::int32_t> (*)(void* context, std::string_view variable, std::string_view text);
 using NativeMethodHook = Result<ScriptValue> (*)(void* context, ScriptRuntime& runtime, ScriptObject* object,
                                                   std::string_view method, const ScriptValue* args, std::uint32_t count);
 using HostVariableHook = std::optional<ScriptValue> (*)(void* context, ScriptObject& object, std::string_view field);
@@ -319,6 +320,12 @@ struct ScriptRuntime {
     std::array<std::vector<EventSubscription>, 8> emitSnapshots;
     NativeHandlerHook nativeHandler = nullptr;
     void* nativeHandlerContext = nullptr;
+    // Set by the level start with the hooks that have a world context.
+    bool hostVariablePresent = false;
+    bool nativeMethodPresent = false;
+    // The engine's ability-component table and its row count.
+    const void* abilityTable = nullptr;
+    std::uint32_t abilityCount = 0;
     std::uint32_t callDepth = 0;
     std::uint32_t generation = 0;
     std::uint32_t emitDepth = 0;
@@ -347,6 +354,12 @@ struct ScriptRuntime {
     std::unordered_map<const ComponentDecl*, const ComponentLayout*> componentLayouts;
     // Qualified names of the declared enums, for enum value texts.
     std::vector<std::string_view> enumNames;
+
+    // Objects of other levels named by restored references, by the
+    // lower-cased "level::name", and their one class.
+    std::unordered_map<std::string, ScriptObject*> farObjects;
+    std::vector<std::unique_ptr<ScriptObject>> farObjectStore;
+    ScriptClass* farClass = nullptr;
 
     ClassicCompiler* classicCompiler = nullptr;
     const FoundationTables* foundation = nullptr;  // loadFoundation() when none

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/result.h"
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
@@ -35,6 +37,11 @@ enum class ObjectKind : std::uint8_t {
     other = 8,
 };
 
+struct WeaponSkill {
+    std::uint32_t weaponClass = 0;
+    std::int32_t level = 0;
+};
+
 // The engine record of a world object; its ScriptObject points to it.
 struct WorldObject {
     ObjectKind kind = ObjectKind::level;
@@ -44,6 +51,9 @@ struct WorldObject {
     std::uint8_t drawn = 0;
     std::uint8_t disabled = 0;
     std::uint8_t fromFile = 0;  // made from a level or class file
+    // Weapon skills by weapon class id, and the fighter a rule forces it to target.
+    std::vector<WeaponSkill> weaponSkills;
+    std::string forcedTarget;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -54,6 +64,13 @@ struct ClassResist {
     std::array<bool, 8> resist{};
 };
 inline constexpr std::size_t kClassResistCapacity = 32;
+
+struct World;
+// Makes the project's object of a name from the data block the name leads
+// to; a null object and no error when no block matches.
+using InstantiateBlockHook = Result<script::ScriptObject*> (*)(World& world, std::string_view objectName,
+                                                               std::string_view blockName,
+                                                               const WorldObject* objectTemplate);
 
 // The values of a new object's record, before its kind is set.
 inline WorldObject freshWorldObject() { return WorldObject{}; }
@@ -85,6 +102,13 @@ struct World {
     // Names natives found no object for, each with its count of misses; the
     // key is a copy, so it outlives the script text it came from.
     std::unordered_map<std::string, std::uint32_t> unknownNameCounts;
+    // Empty: no project objects exist.
+    InstantiateBlockHook instantiateBlock = nullptr;
+    // Actor turns, animations and combat texts asked for, one line each,
+    // kept until the subsystems that play them exist.
+    std::vector<std::string> recordedActions;
+    // The engine records of the objects made here, owned with the World.
+    std::vector<std::unique_ptr<WorldObject>> engineRecords;
 
     // Defined beside the runtime, which a World owns.
     World();

@@ -1,0 +1,30 @@
+#pragma once
+
+// The battle operations the runtime's hooks call.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "battle/state/battle_state.h"
+#include "script/runtime/runtime.h"
+
+namespace halvren::world {
+struct World;
+}
+
+namespace halvren::battle {
+
+// The Fighter.StandAngle chain's answer, in radians.
+std::optional<float> callStandAngle(script::ScriptRuntime& runtime, world::World& world, script::ScriptObject& fighter,
+                                    bool afterMove);
+// Recorded in the World until actors turn.
+void turnToAngle(world::World& world, script::ScriptObject& fighter, float angle);
+// Recorded in the World until combat texts are drawn.
+void showCombatText(world::World& world, script::ScriptObject& fighter, std::string_view text, std::int32_t kind);
+// Killing the fighter gives the kill bonus unless it carries the NoKillCredit mark.
+bool givesKillCredit(const FighterSlot& slot);
+// The arm byte of the weapon class of that number: its WeaponClass kind.
+std::optional<std::uint8_t> weaponClassArm(std::int32_t classNumber);
+
+}  // namespace halvren::battle

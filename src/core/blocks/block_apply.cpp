@@ -1,0 +1,165 @@
+#include "core/blocks/block_apply.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "base/text.h"
+#include "classic/components.h"
+#include "classic/entity_table.h"
+#include "core/blocks/block_lookup.h"
+#include "core/hooks/engine_hooks.h"
+#include "rules/rows/pattern_row.h"
+#include "rules/rows/weapon_rows.h"
+#include "rules/rules.h"
+#include "script/runtime/trait_calls.h"
+
+namespace halvren::core {
+namespace {
+
+using script::CallFrame;
+using script::ExprKind;
+using script::ScriptObject;
+using script::ScriptRuntime;
+using script::ScriptValue;
+using script::VarKind;
+
+Error blockFault(ScriptRuntime& runtime, std::string message, std::uint32_t line) {
+    runtime.fault.source.clear();
+    runtime.fault.message = std::move(message);
+    runtime.fault.line = line;
+    return Error::ScriptFault;
+}
+
+// Stores `value`, converted to the variable's own declared kind (which an
+// earlier declaration may have fixed), into the variable of `loweredName`.
+Status storeDeclared(ScriptRuntime& runtime, ScriptObject& object, std::string_view loweredName,
+                     const ScriptValue& value) {
+    HV_TRY_ASSIGN(script::SymbolId id, script::internLowered(loweredName));
+    auto index = object.vars.indexOf(id);
+    if (!index) return {};
+    HV_TRY_ASSIGN(ScriptValue converted, script::coerceValue(value, object.vars.slotAt(*index).kind, runtime.scratch));
+    return script::storeVariable(runtime, object, *index, converted);
+}
+
+// A field written as a qualified name whose schema type is a foundation
+// enum gives that member's int; every other qualified name is its text.
+ScriptValue qualifiedFieldValue(const script::PackageRegistry& registry, ScriptRuntime& runtime,
+                                std::string_view written, std::string_view typeName) {
+    if (!typeName.empty()) {
+        auto type = registry.types.find("foundation::" + std::string(typeName));
+        if (type != registry.types.end() && type->second.enumeration != nullptr) {
+            const std::size_t cut = written.rfind("::");
+            const std::string_view member = cut == std::string_view::npos ? written : written.substr(cut + 2);
+            for (const script::EnumValue& value : type->second.enumeration->values)
+                if (value.name == member && value.hasValue) return ScriptValue::ofInt(value.value);
+        }
+    }
+    return ScriptValue::ofString(script::qualifiedNameText(runtime, written));
+}
+
+Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtime, ScriptObject& object,
+                  const script::ScriptModule* module, const script::DataBlock& block) {
+    CallFrame frame;
+    frame.self = &object;
+
+    for (const script::FieldDecl& var : block.vars) {
+        const std::string lowered = text::toLowerAscii(var.name);
+        HV_TRY(script::setObjectVar(object, lowered, {script::zeroOfKind(var.kind), var.kind}));
+        if (var.defaultValue == nullptr) continue;
+        frame.line = var.line;
+        HV_TRY_ASSIGN(ScriptValue value, script::evalExpr(runtime, frame, var.defaultValue));
+        HV_TRY(storeDeclared(runtime, object, lowered, value));
+    }
+
+    for (const script::BlockField& field : block.fields) {
+        const FieldDescription description = hostKindSchema(block.kind, field.name);
+        VarKind kind = VarKind::any;
+        std::string_view typeName;
+        if (description.answer == FieldAnswer::field) {
+            // Fields with a value check are the block appliers' to set.
+            if (description.field->validator != nullptr) continue;
+            kind = description.field->kind;
+            typeName = description.field->typeName;
+        }
+        ScriptValue value;
+        if (field.value != nullptr && field.value->kind == ExprKind::qualifiedName) {
+            value = qualifiedFieldValue(registry, runtime, field.value->ops.text.name, typeName);
+        } else if (field.value != nullptr) {
+            frame.line = field.value->line;
+            HV_TRY_ASSIGN(value, script::evalExpr(runtime, frame, field.value));
+        }
+        if (field.name.size() > script::kMaxNameBytes)
+            return blockFault(runtime, "name too long: " + std::string(field.name), field.value ? field.value->line : block.line);
+        const std::string lowered = text::toLowerAscii(field.name);
+        HV_TRY(script::setObjectVar(object, lowered, {script::zeroOfKind(kind), kind}));
+        HV_TRY(storeDeclared(runtime, object, lowered, value));
+    }
+
+    if (block.component != nullptr) {
+        const script::ComponentDecl& code = *block.component;
+        std::string key = code.module.empty() ? std::string(code.name) : std::string(code.module) + "::" + std::string(code.name);
+        const script::ComponentDecl* found = nullptr;
+        if (key.size() <= 512) {
+            auto at = registry.components.find(key);
+            if (at != registry.components.end()) found = at->second;
+        }
+        if (found == nullptr) return blockFault(runtime, std::string(block.name) + ": its code did not link", code.line);
+        HV_TRY(classic::attachComponent(runtime, object, *found, nullptr, 0));
+    }
+
+    for (const script::BlockAttach& attach : block.attaches) {
+        const script::ComponentDecl* found = script::resolveDeclaration(registry.components, module, attach.component);
+        if (found == nullptr) return blockFault(runtime, formatNoComponentError(attach.component), attach.line);
+        std::vector<script::NamedValue> values;
+        values.reserve(attach.args.count);
+        for (const script::NamedArg& arg : attach.args) {
+            frame.line = attach.line;
+            HV_TRY_ASSIGN(ScriptValue value, script::evalExpr(runtime, frame, arg.value));
+            values.push_back({arg.name, value});
+        }
+        HV_TRY(classic::attachComponent(runtime, object, *found, values.data(), static_cast<std::uint32_t>(values.size())));
+    }
+    return {};
+}
+
+}  // namespace
+
+Status attachBlockComponents(const script::PackageRegistry& registry, ScriptRuntime& runtime, ScriptObject& object,
+                             const script::ScriptModule* module, const script::DataBlock& block) {
+    try {
+        return applyBlock(registry, runtime, object, module, block);
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+std::optional<std::uint32_t> weaponClassId(std::string_view name) {
+    const rules::Rules& active = rules::activeRules();
+    for (const rules::WeaponClassRow& row : active.view<rules::WeaponClassRow>())
+        if (text::equalsNoCase(row.name, name)) return static_cast<std::uint32_t>(row.classicId);
+    for (const rules::PatternRow& row : active.view<rules::PatternRow>())
+        if (text::equalsNoCase(row.name, name)) return static_cast<std::uint32_t>(row.classicId);
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> entityClassicId(std::string_view name) {
+    for (const classic::Entity& entity : classic::currentEntityTable().entities)
+        if (text::equalsNoCase(entity.name, name)) return entity.classicId;
+    return std::nullopt;
+}
+
+void logNoRulesWeaponClass(std::string_view object, std::string_view field, std::string_view value) {
+    logErrorf(object, ": ", field, ": no rules WeaponClass ", value);
+}
+
+void logNoRulesAction(std::string_view object, std::string_view field, std::string_view value) {
+    logErrorf(object, ": ", field, ": no rules Action ", value);
+}
+
+void warnAtPosition(std::string_view text, std::string_view file, std::uint32_t line) {
+    logWarningf(text, ": ", file, ":", line);
+}
+
+}  // namespace halvren::core

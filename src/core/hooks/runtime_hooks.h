@@ -1,0 +1,59 @@
+#pragma once
+
+// The runtime's hooks as a level start installs them, and the engine's
+// answers for the ability components.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/result.h"
+#include "core/hooks/engine_hooks.h"
+#include "core/hooks/source_name.h"
+#include "script/runtime/runtime.h"
+
+namespace halvren::world {
+struct World;
+}
+namespace halvren::battle {
+struct BattleState;
+struct FighterSlot;
+}
+
+namespace halvren::core {
+
+struct AbilityComponent {
+    std::string_view name;
+    std::array<std::uint64_t, 4> bits{};  // the foundation names it answers
+    std::uint8_t index = 0;
+};
+using AbilityTable = std::array<AbilityComponent, kAbilityCount>;
+
+// Built once per run from the foundation's bit names; a name the foundation
+// lacks stops the program.
+const AbilityTable& resolveNativeMarkBits();
+
+// Installs the six hooks with the World as context and sets their present
+// flags; `sources` (kept by the caller) answers the classic compiler's
+// source texts. Also stores the ability table beside them and the World's
+// block-instantiation hook.
+void installRuntimeHooks(world::World& world, SourceNameContext& sources);
+
+// The battle's own variables of a fighter.
+std::optional<script::ScriptValue> hostVariableHook(void* world, script::ScriptObject& object, std::string_view field);
+// inventory, equipped, party_slot, skill, ai_profile, forced_target, reward.
+Result<script::ScriptValue> nativeMethodHook(void* world, script::ScriptRuntime& runtime, script::ScriptObject* acting,
+                                             std::string_view method, const script::ScriptValue* args,
+                                             std::uint32_t count);
+script::CallResult abilityComponentHook(void* world, script::ScriptRuntime& runtime, script::ScriptObject& component,
+                                        std::uint8_t ability, std::string_view method, script::ScriptValue* args,
+                                        std::uint32_t count);
+
+// The tile `right` and `ahead` of a fighter by its facing.
+Tile relativeTile(world::World& world, script::ScriptRuntime& runtime, const battle::FighterSlot& slot,
+                  std::int32_t right, std::int32_t ahead);
+// A neutral fighter without cnt_itm stands there.
+bool isObstacleAt(const battle::BattleState& battle, std::int32_t x, std::int32_t y);
+
+}  // namespace halvren::core

@@ -1,0 +1,12 @@
+#include "world/actor_anim.h"
+
+#include "base/text.h"
+
+namespace halvren::world {
+
+void playActorAnim(World& world, script::ScriptObject& actor, std::string_view animation, std::int32_t first,
+                   std::int32_t second) {
+    world.recordedActions.push_back(text::cat("anim ", actor.name, " ", animation, " ", first, " ", second));
+}
+
+}  // namespace halvren::world

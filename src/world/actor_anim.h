@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "script/runtime/runtime.h"
+#include "world/state/world.h"
+
+namespace halvren::world {
+
+// Recorded in the World until actors play animations.
+void playActorAnim(World& world, script::ScriptObject& actor, std::string_view animation, std::int32_t first,
+                   std::int32_t second);
+
+}  // namespace halvren::world

@@ -1,0 +1,27 @@
+#pragma once
+
+// World objects made from the project's data blocks.
+
+#include <string_view>
+
+#include "base/result.h"
+#include "script/registry.h"
+#include "world/state/world.h"
+
+namespace halvren::world {
+
+// A new object named `objectName` (empty: the block's own name) with its
+// kind's variables, the block's values and components. A given template is
+// its engine record; else one of the block's kind. `ownerName` (empty: none)
+// goes into its owner variable.
+Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::ScriptModule* module,
+                                                    const script::DataBlock& block, std::string_view ownerName,
+                                                    std::string_view objectName, const WorldObject* objectTemplate);
+
+// The block a name leads to, weapons first, then items, then fighters, each
+// in its folder's namespace before the bare name; a null object and no
+// error when none matches.
+Result<script::ScriptObject*> instantiateBlockHook(World& world, std::string_view objectName, std::string_view blockName,
+                                                   const WorldObject* objectTemplate);
+
+}  // namespace halvren::world
