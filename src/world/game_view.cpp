@@ -1,6 +1,8 @@
 #include "world/game_view.h"
 
 #include "data/level/classic_data_source.h"
+#include "rules/project.h"
+#include "world/script_stage.h"
 
 namespace halvren::world {
 
@@ -30,6 +32,11 @@ Status switchLevel(GameView& view, const std::string& datFolder, const std::stri
     if (level.source.error) return *level.source.error;
     auto world = std::make_unique<World>();
     world->levelName = levelName;
+    const rules::LoadedProject* project = rules::loadedProject();
+    // The level's own classic sources come with the world's objects.
+    static core::SourceNameContext noClassicSources;
+    HV_TRY(runScriptStage(*world, project != nullptr && project->loaded ? &project->sources : nullptr,
+                          LevelStartOptions{}, noClassicSources));
     if (level.source.levelGeometry) {
         HV_TRY_ASSIGN(data::LevelGeometry geometry, level.source.levelGeometry(level.source.state));
         for (data::LevelArea& area : geometry.areas) world->areas.push_back(std::move(area.name));

@@ -35,7 +35,9 @@ Status selectLevelView(GameView& view, std::size_t index);
 
 // Starts the named level of Vardun's `dat` folder (or of the loaded project)
 // as the view's world, with the level's areas; the level view is not loaded
-// yet. The level's data source error when it cannot be opened or read. Seam:
+// yet; in project mode the level start's script stage runs over the loaded
+// project's sources. The level's data source error when it cannot be opened
+// or read, or OutOfMemory from the script stage. Seam:
 // the level's objects come with the world.
 Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName);
 

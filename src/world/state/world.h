@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
 
@@ -80,6 +81,8 @@ struct World {
     std::uint64_t tickCounter = 0;  // one per world tick
     std::string levelName;
     std::vector<std::string> areas;  // the level's area names, in file order
+    // The level's script texts and their records; outlives everything below.
+    std::unique_ptr<script::Arena> scriptArena = std::make_unique<script::Arena>();
     // The interpreter state of this level, which also keeps its objects.
     std::unique_ptr<script::ScriptRuntime> runtime;
     script::ScriptObject* levelObject = nullptr;

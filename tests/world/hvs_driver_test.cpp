@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/fs.h"
+#include "support/run_program.h"
+
+namespace halvren {
+namespace {
+
+std::string tool() {
+    std::string path = HALVREN_BINARY;
+    return path.substr(0, path.find_last_of('/') + 1) + "hvs";
+}
+
+std::string golden(const std::string& name) {
+    auto text = fs::readFile(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/lab/golden/" + name);
+    EXPECT_TRUE(text) << name;
+    return text ? *text : std::string();
+}
+
+// The driver over the sample project; each case's output is kept under golden/.
+TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
+    const std::string lab = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/lab";
+    struct Case {
+        std::vector<std::string> args;
+        std::string name;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"check", lab}, "check", 1},
+        {{"run", lab, "lab::Sum", "1", "2", "3"}, "run_sum", 0},
+        {{"run", lab, "lab::Spread", "3"}, "run_spread", 0},
+        {{"run", lab, "lab::Sum", "1", "2.5", "\"x\""}, "run_fault", 1},
+        {{"run", lab, "lab::Nope"}, "run_missing", 1},
+        {{"run", lab, "lab::Sum", "pink"}, "run_bad_value", 1},
+        // (10 - 3) * 4: Guard answers first, Rage gets its answer.
+        {{"call", lab, "fighter", "characters::champion", "Fighter.OnHit", "nil", "nil", "10"}, "call_chain", 0},
+        {{"call", lab, "fighter", "characters::grunt", "Toughness"}, "call_function", 0},
+        {{"call", lab, "fighter", "characters::grunt", "Nope"}, "call_no_answer", 0},
+        {{"call", lab, "fighter", "characters::nobody", "Toughness"}, "call_no_block", 1},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramRun run = testing::runProgram(tool(), c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(run.stdoutText, golden(c.name + ".stdout")) << c.name;
+        EXPECT_EQ(run.stderrText, golden(c.name + ".stderr")) << c.name;
+    }
+}
+
+TEST(HvsDriver, WrongUseGivesTheUsage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"check"}, {"frob", "x"}, {"run", "x"}, {"call", "x", "fighter", "b"}}) {
+        const testing::ProgramRun run = testing::runProgram(tool(), args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.stderrText.rfind("usage: hvs parse <project>\n", 0), 0u) << run.stderrText;
+    }
+}
+
+}  // namespace
+}  // namespace halvren

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "script/runtime/runtime.h"
+#include "core/natives/natives.h"
+#include "world/block_objects.h"
+#include "world/script_stage.h"
+#include "world/state/world.h"
+
+namespace halvren::world {
+namespace {
+
+std::vector<std::string> keptNames(const World& world) {
+    std::vector<std::string> names;
+    for (const script::ScriptFile& file : world.registry.files) names.emplace_back(file.fileName);
+    return names;
+}
+
+struct StageRun {
+    std::string log;
+    std::vector<std::string> kept;
+    std::size_t warnings = 0;
+    std::string lastFault;
+};
+
+StageRun runStage(const std::vector<rules::ProjectSourceFile>& sources, LogLevel level) {
+    World world;
+    setLogLevel(level);
+    StageRun run;
+    {
+        LogCapture capture;
+        core::SourceNameContext classic;
+        EXPECT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}, classic));
+        run.log = capture.text();
+    }
+    setLogLevel(LogLevel::warn);
+    run.kept = keptNames(world);
+    run.warnings = world.registry.warnings.size();
+    run.lastFault = std::string(world.lastScriptFault.file) + ":" + std::to_string(world.lastScriptFault.line) + ": " +
+                    world.lastScriptFault.message;
+    return run;
+}
+
+TEST(ScriptStage, ParseAndRegistrationFaultsLeaveTheirFilesOut) {
+    const std::vector<rules::ProjectSourceFile> sources = {
+        {"a.hvs", "module m { fn F() { } }"},
+        {"b.hvs", "\n\nfn ( {"},
+        {"c.hvs", "module m {\n fn F() { } }"},
+        {"d.hvs", "module n { fn G() { } }"},
+    };
+    for (LogLevel level : {LogLevel::warn, LogLevel::none}) {
+        const StageRun run = runStage(sources, level);
+        EXPECT_EQ(run.log, level == LogLevel::warn ? "warning: b.hvs:3: expected function name (ParseError)\n"
+                                                     "warning: c.hvs:2: m::F is defined twice (LinkError)\n"
+                                                   : "");
+        EXPECT_EQ(run.kept, (std::vector<std::string>{"engine.hvs", "a.hvs", "d.hvs"}));
+        EXPECT_EQ(run.lastFault, "c.hvs:2: m::F is defined twice");
+    }
+}
+
+TEST(ScriptStage, CheckingFaultsDropFilesAndCheckTheRestAgain) {
+    const std::vector<rules::ProjectSourceFile> sources = {
+        {"c.hvs", "trait X : lib::Base { }"},
+        {"a.hvs", "module lib { trait Base { }\n component W for fighter { fn OnHti() { } }\n component Bad for fightr { } }"},
+        {"b.hvs", "\ntrait U : Nope { }"},
+        {"d.hvs", "component D for fighter { fn OnHti() { } }"},
+    };
+    for (LogLevel level : {LogLevel::warn, LogLevel::none}) {
+        const StageRun run = runStage(sources, level);
+        // c.hvs passed once, but its base went with a.hvs.
+        EXPECT_EQ(run.log, level == LogLevel::warn ? "warning: a.hvs:3: Bad for fightr: no such host kind (LinkError)\n"
+                                                     "warning: c.hvs:1: trait X: no trait lib::Base (LinkError)\n"
+                                                     "warning: b.hvs:2: trait U: no trait Nope (LinkError)\n"
+                                                   : "");
+        EXPECT_EQ(run.kept, (std::vector<std::string>{"engine.hvs", "d.hvs"}));
+        // d.hvs was checked in every pass; its near miss is listed once.
+        EXPECT_EQ(run.warnings, 1u);
+        EXPECT_EQ(run.lastFault, "b.hvs:2: trait U: no trait Nope");
+    }
+}
+
+TEST(ScriptStage, MakesAFreshRuntimeWithTheNatives) {
+    World world;
+    world.runtime->callDepth = 3;
+    core::SourceNameContext classic;
+    ASSERT_TRUE(runScriptStage(world, nullptr, LevelStartOptions{true}, classic));
+    EXPECT_EQ(world.runtime->callDepth, 0u);
+    EXPECT_EQ(world.runtime->generation, 0u);
+    EXPECT_TRUE(world.runtime->recordedInit);
+    EXPECT_EQ(world.runtime->natives.size(), core::kNativeCount);
+    EXPECT_TRUE(world.runtime->nativeMethodPresent);
+    EXPECT_EQ(world.instantiateBlock, nullptr);  // no project objects
+    EXPECT_TRUE(world.registry.files.empty());
+    std::vector<rules::ProjectSourceFile> none;
+    ASSERT_TRUE(runScriptStage(world, &none, LevelStartOptions{}, classic));
+    EXPECT_EQ(world.instantiateBlock, &instantiateBlockHook);
+}
+
+}  // namespace
+}  // namespace halvren::world
