@@ -32,6 +32,8 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"check", lab}, "check", 1},
         {{"run", lab, "lab::Sum", "1", "2", "3"}, "run_sum", 0},
         {{"run", lab, "lab::Spread", "3"}, "run_spread", 0},
+        {{"run", lab, "lab::Scaled", "4"}, "run_record", 0},
+        {{"run", lab, "lab::Describe", "3"}, "run_record_enum", 0},
         {{"run", lab, "lab::Sum", "1", "2.5", "\"x\""}, "run_fault", 1},
         {{"run", lab, "lab::Nope"}, "run_missing", 1},
         {{"run", lab, "lab::Sum", "pink"}, "run_bad_value", 1},
