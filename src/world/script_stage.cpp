@@ -1,8 +1,11 @@
 #include "world/script_stage.h"
 
+#include <array>
 #include <new>
+#include <span>
 
 #include "core/hooks/engine_hooks.h"
+#include "core/hooks/runtime_hooks.h"
 #include "script/check/check_module.h"
 #include "script/diagnostics.h"
 #include "script/link.h"
@@ -53,8 +56,21 @@ Result<std::vector<script::ScriptFile>> parseSources(script::Arena& arena,
     return files;
 }
 
+// The 17 ability components are the engine's native components: a trait
+// test may name one.
+std::span<const std::string_view> nativeComponentNames() {
+    static const std::array<std::string_view, core::kAbilityCount> names = [] {
+        std::array<std::string_view, core::kAbilityCount> out{};
+        const core::AbilityTable& table = core::resolveNativeMarkBits();
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = table[i].name;
+        return out;
+    }();
+    return names;
+}
+
 Status checkPasses(World& world, script::Arena& arena) {
     script::CheckHooks hooks;
+    hooks.nativeComponents = nativeComponentNames();
     hooks.symbolLookup = script::runtimeSymbolLookup;
     hooks.symbolContext = world.runtime.get();
     hooks.hostKindSchema = engineSchema;

@@ -82,6 +82,17 @@ TEST(ScriptStage, CheckingFaultsDropFilesAndCheckTheRestAgain) {
     }
 }
 
+TEST(ScriptStage, TraitTestsMayNameTheAbilityComponents) {
+    // Guard is one of the engine's own components; Gaurd is nothing.
+    const std::vector<rules::ProjectSourceFile> sources = {
+        {"a.hvs", "fn A(o) { return o.get(Guard); }"},
+        {"b.hvs", "fn B(o) { return o.get(Gaurd); }"},
+    };
+    const StageRun run = runStage(sources, LogLevel::warn);
+    EXPECT_EQ(run.kept, (std::vector<std::string>{"engine.hvs", "a.hvs"}));
+    EXPECT_EQ(run.lastFault, "b.hvs:1: get(Gaurd): no trait Gaurd");
+}
+
 TEST(ScriptStage, MakesAFreshRuntimeWithTheNatives) {
     World world;
     world.runtime->callDepth = 3;
