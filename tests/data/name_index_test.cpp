@@ -42,5 +42,32 @@ TEST(NameIndex, FindsFirstOfEqualNamesAndMissesNearNames) {
     EXPECT_EQ(index.find("other"), std::nullopt);
 }
 
+// Names of every length against the eight-byte words, asked in another case
+// and with their last byte or first byte changed: the tail is read with one
+// load that ends at the name's last byte.
+TEST(NameIndex, EveryLengthFoundInAnyCaseAndMissedWhenOneByteDiffers) {
+    std::vector<std::string> stored;
+    for (int size = 1; size <= 26; ++size) {
+        std::string name;
+        for (int i = 0; i < size; ++i) name.push_back("Ab\\cD_9e.F"[(i * 3 + size) % 10]);
+        stored.push_back(name);
+    }
+    std::vector<std::string_view> views(stored.begin(), stored.end());
+    NoCaseIndex index;
+    index.build(views);
+    for (std::uint32_t i = 0; i < stored.size(); ++i) {
+        std::string other = stored[i];
+        for (char& c : other) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
+                                  : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        EXPECT_EQ(index.find(other), i) << other;
+        std::string last = stored[i];
+        last.back() = '#';
+        EXPECT_EQ(index.find(last), std::nullopt) << last;
+        std::string front = stored[i];
+        front.front() = '#';
+        EXPECT_EQ(index.find(front), std::nullopt) << front;
+    }
+}
+
 }  // namespace
 }  // namespace halvren::data
