@@ -43,8 +43,8 @@ TEST(NameIndex, FindsFirstOfEqualNamesAndMissesNearNames) {
 }
 
 // Names of every length against the eight-byte words, asked in another case
-// and with their last byte or first byte changed: the tail is read with one
-// load that ends at the name's last byte.
+// and with any one byte changed: the tail is read with one load that ends at
+// the name's last byte.
 TEST(NameIndex, EveryLengthFoundInAnyCaseAndMissedWhenOneByteDiffers) {
     std::vector<std::string> stored;
     for (int size = 1; size <= 26; ++size) {
@@ -60,12 +60,11 @@ TEST(NameIndex, EveryLengthFoundInAnyCaseAndMissedWhenOneByteDiffers) {
         for (char& c : other) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
                                   : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         EXPECT_EQ(index.find(other), i) << other;
-        std::string last = stored[i];
-        last.back() = '#';
-        EXPECT_EQ(index.find(last), std::nullopt) << last;
-        std::string front = stored[i];
-        front.front() = '#';
-        EXPECT_EQ(index.find(front), std::nullopt) << front;
+        for (std::size_t at = 0; at < stored[i].size(); ++at) {
+            std::string changed = stored[i];
+            changed[at] = '#';
+            EXPECT_EQ(index.find(changed), std::nullopt) << changed;
+        }
     }
 }
 
