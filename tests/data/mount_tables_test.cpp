@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/text.h"
 #include "data/archive/asset_kind.h"
 
 namespace halvren::data {
@@ -67,6 +71,41 @@ TEST(MountTables, TextsThatDoNotFitAreNotMapped) {
     EXPECT_TRUE(mapLogicalPath("sounds/" + std::string(256, 'a')));
     EXPECT_FALSE(mapLogicalPath("sounds/" + std::string(257, 'a')));
     EXPECT_FALSE(mapLogicalPath("textures/" + std::string(250, 'a')));  // entry name grows by the template
+}
+
+// The lookup path folds the entry name while it copies it, eight bytes at a
+// time; it must map exactly as folding first and mapping after, whatever the
+// tail's length against the words and wherever its '/' and letters fall.
+TEST(MountTables, FoldingWhileCopyingMapsAsFoldingFirst) {
+    std::vector<std::string> paths = {"textures/wall.3df", "textures/A/B/C/D/E/F/G/H.3DF", "sprites/ICONS/a.spr",
+                                      "sounds/\xC4\xD6/Boom.WAV", "sounds/x\\y/Z", "effects/fire/a.eff",
+                                      "fonts/BIG.fnt", "music/Intro.MP3", "levels/L1/files/A/b.TXT",
+                                      "levels/Lx/background.JPG", "levels/L1/sprites/Q/R.spr", "models/hero.mdl",
+                                      "Textures/wall.3df", "nothing", "sounds/"};
+    for (int size = 1; size <= 24; ++size) {
+        std::string tail;
+        for (int i = 0; i < size; ++i) tail.push_back("aZ/9_.Q/"[(i * 5 + size) % 8]);
+        paths.push_back("sounds/" + tail);
+        paths.push_back("textures/" + tail);
+    }
+    for (const std::string& path : paths) {
+        MappedBuffers first, folding;
+        const std::string lowered = text::toLowerAscii(path);
+        auto expected = mapLogicalPathInto(path, lowered, first);
+        auto got = mapLogicalPathFolding(path, folding);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << path;
+        if (!got) continue;
+        EXPECT_EQ(got->archivePath, expected->archivePath) << path;
+        EXPECT_EQ(got->entryName, expected->entryName) << path;
+        EXPECT_EQ(got->fixedArchive, expected->fixedArchive) << path;
+    }
+    MappedBuffers buffers;
+    for (std::string path : {std::string("sounds/ab\0cdefghij", 18), std::string("sounds/abcdefghij\0", 18),
+                             std::string("levels/L1/files/a\0b", 19)}) {
+        EXPECT_FALSE(mapLogicalPathFolding(path, buffers)) << path.size();
+    }
+    EXPECT_TRUE(mapLogicalPathFolding("sounds/" + std::string(256, 'A'), buffers));
+    EXPECT_FALSE(mapLogicalPathFolding("sounds/" + std::string(257, 'A'), buffers));
 }
 
 struct EntryCase {

@@ -42,5 +42,31 @@ TEST(NameIndex, FindsFirstOfEqualNamesAndMissesNearNames) {
     EXPECT_EQ(index.find("other"), std::nullopt);
 }
 
+// Names of every length against the eight-byte words, asked in another case
+// and with any one byte changed: the tail is read with one load that ends at
+// the name's last byte.
+TEST(NameIndex, EveryLengthFoundInAnyCaseAndMissedWhenOneByteDiffers) {
+    std::vector<std::string> stored;
+    for (int size = 1; size <= 26; ++size) {
+        std::string name;
+        for (int i = 0; i < size; ++i) name.push_back("Ab\\cD_9e.F"[(i * 3 + size) % 10]);
+        stored.push_back(name);
+    }
+    std::vector<std::string_view> views(stored.begin(), stored.end());
+    NoCaseIndex index;
+    index.build(views);
+    for (std::uint32_t i = 0; i < stored.size(); ++i) {
+        std::string other = stored[i];
+        for (char& c : other) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
+                                  : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        EXPECT_EQ(index.find(other), i) << other;
+        for (std::size_t at = 0; at < stored[i].size(); ++at) {
+            std::string changed = stored[i];
+            changed[at] = '#';
+            EXPECT_EQ(index.find(changed), std::nullopt) << changed;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace halvren::data

@@ -16,22 +16,22 @@ constexpr std::string_view packageAssetsPrefix = "src/assets/";
 constexpr std::size_t packageNameLimit = 272;
 constexpr std::size_t folderPathLimit = 256;
 
-// The logical path folded to lower case once per lookup; a path too long for
-// it cannot fit an archive's or a package's entry name anyway.
+// Longer logical paths skip the archive and package roots.
 constexpr std::size_t loweredLimit = 512;
 
-std::optional<AssetLocation> findInArchives(ArchivesRoot& root, std::string_view logicalPath,
-                                            std::string_view lowered) {
+// Each finder fills `location` (built once by findAsset, so that no location
+// is moved on the way out) and says whether the root holds the path.
+bool findInArchives(ArchivesRoot& root, std::string_view logicalPath, std::optional<AssetLocation>& location) {
     MappedBuffers buffers;
-    auto mapped = mapLogicalPathInto(logicalPath, lowered, buffers);
-    if (!mapped) return std::nullopt;
+    auto mapped = mapLogicalPathFolding(logicalPath, buffers);
+    if (!mapped) return false;
     const DatArchive* archive = nullptr;
     if (mapped->fixedArchive && mapped->archivePath.data() == root.lastFixedPath) {
         const CachedArchive& cached = root.cache[root.lastFixedRecord];
         archive = cached.opened ? cached.archive.get() : nullptr;
     } else {
         auto opened = openArchiveCached(root, mapped->archivePath);
-        if (!opened) return std::nullopt;
+        if (!opened) return false;
         archive = opened.value();
         if (mapped->fixedArchive) {
             for (std::size_t i = 0; i < root.cache.size(); ++i) {
@@ -43,42 +43,42 @@ std::optional<AssetLocation> findInArchives(ArchivesRoot& root, std::string_view
             }
         }
     }
-    if (archive == nullptr) return std::nullopt;
+    if (archive == nullptr) return false;
     // The entry name is folded already: the mount tables' own texts are lower case.
     const DatEntry* entry = archive->findEntry(mapped->entryName, hashLowered(mapped->entryName));
-    if (!entry) return std::nullopt;
-    std::optional<AssetLocation> location(std::in_place);
+    if (!entry) return false;
+    location.emplace();
     location->kind = AssetLocationKind::archive;
     location->archive = archive;
     location->datEntry = entry;
-    return location;
+    return true;
 }
 
-std::optional<AssetLocation> findInFolder(const FolderRoot& root, std::string_view logicalPath) {
-    if (!isSafeRelativePath(logicalPath)) return std::nullopt;
+bool findInFolder(const FolderRoot& root, std::string_view logicalPath, std::optional<AssetLocation>& location) {
+    if (!isSafeRelativePath(logicalPath)) return false;
     auto resolved = fs::resolvePathNoCase(root.folder, logicalPath);
-    if (!resolved || resolved->empty() || resolved->size() > folderPathLimit) return std::nullopt;
-    AssetLocation location;
-    location.kind = AssetLocationKind::folder;
-    location.folder = &root;
-    location.resolvedPath = std::move(*resolved);
-    return location;
+    if (!resolved || resolved->empty() || resolved->size() > folderPathLimit) return false;
+    location.emplace();
+    location->kind = AssetLocationKind::folder;
+    location->folder = &root;
+    location->resolvedPath = std::move(*resolved);
+    return true;
 }
 
-std::optional<AssetLocation> findInPackage(const PackageRoot& root, std::string_view lowered) {
-    if (!root.package) return std::nullopt;
-    if (packageAssetsPrefix.size() + lowered.size() > packageNameLimit) return std::nullopt;
+bool findInPackage(const PackageRoot& root, std::string_view logicalPath, std::optional<AssetLocation>& location) {
+    if (!root.package) return false;
+    if (packageAssetsPrefix.size() + logicalPath.size() > packageNameLimit) return false;
     char buffer[packageNameLimit];
     std::memcpy(buffer, packageAssetsPrefix.data(), packageAssetsPrefix.size());
-    std::memcpy(buffer + packageAssetsPrefix.size(), lowered.data(), lowered.size());
-    const std::string_view name(buffer, packageAssetsPrefix.size() + lowered.size());
+    if (!foldLowerAscii(logicalPath, buffer + packageAssetsPrefix.size())) return false;
+    const std::string_view name(buffer, packageAssetsPrefix.size() + logicalPath.size());
     const PackageArchiveEntry* entry = root.package->findEntry(name, hashLowered(name));
-    if (!entry) return std::nullopt;
-    std::optional<AssetLocation> location(std::in_place);
+    if (!entry) return false;
+    location.emplace();
     location->kind = AssetLocationKind::package;
     location->package = root.package;
     location->packageEntry = entry;
-    return location;
+    return true;
 }
 
 }  // namespace
@@ -105,27 +105,22 @@ Result<const DatArchive*> openArchiveCached(ArchivesRoot& root, std::string_view
 }
 
 std::optional<AssetLocation> findAsset(AssetRoots& roots, std::string_view logicalPath) {
-    char buffer[loweredLimit];
+    std::optional<AssetLocation> location;
+    // A path this long cannot fit an archive's or a package's entry name.
     const bool foldable = logicalPath.size() <= loweredLimit;
-    if (foldable) {
-        if (!foldLowerAscii(logicalPath, buffer)) return std::nullopt;
-    } else if (logicalPath.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view lowered(buffer, foldable ? logicalPath.size() : 0);
+    // The archive and package finders fold the path as they copy it and give
+    // up on a NUL byte, as the folder finder does.
+    if (!foldable && logicalPath.find('\0') != std::string_view::npos) return location;
     for (AssetRoot& root : roots.roots) {
-        // No location is built for a root that misses.
         if (auto* archives = std::get_if<ArchivesRoot>(&root)) {
-            if (!foldable) continue;
-            if (auto found = findInArchives(*archives, logicalPath, lowered)) return found;
+            if (foldable && findInArchives(*archives, logicalPath, location)) return location;
         } else if (auto* folder = std::get_if<FolderRoot>(&root)) {
-            if (auto found = findInFolder(*folder, logicalPath)) return found;
+            if (findInFolder(*folder, logicalPath, location)) return location;
         } else if (auto* package = std::get_if<PackageRoot>(&root)) {
-            if (!foldable) continue;
-            if (auto found = findInPackage(*package, lowered)) return found;
+            if (foldable && findInPackage(*package, logicalPath, location)) return location;
         }
     }
-    return std::nullopt;
+    return location;
 }
 
 std::optional<std::uint64_t> assetSize(const AssetLocation& location) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "data/archive/name_index.h"
 #include "data/archive/safe_path.h"
 
 namespace halvren::data {
@@ -115,6 +116,33 @@ public:
             if (buffer_[i] == '/') buffer_[i] = '\\';
         }
     }
+    // `text` folded to ASCII lower case with every '/' written as '\', eight
+    // bytes at a time; false (and nothing appended) when it holds a NUL byte.
+    bool appendFoldedBackslashed(std::string_view text) {
+        if (text.size() > mappedTextLimit - size_) {
+            fits_ = false;
+            return true;
+        }
+        char* out = buffer_ + size_;
+        std::uint64_t zero = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            const std::uint64_t word = wide::load(text.data() + i);
+            zero |= wide::bytesEqual(word, 0);
+            const std::uint64_t slashes = wide::bytesEqual(word, '/');
+            // '/' (0x2F) and '\' (0x5C) differ in 0x73; fold first, as neither is a letter.
+            const std::uint64_t mended = wide::lowerWord(word) ^ ((slashes >> 7) * ('/' ^ '\\'));
+            std::memcpy(out + i, &mended, 8);
+        }
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            zero |= c == '\0';
+            out[i] = c == '/' ? '\\' : text::lowerAscii(c);
+        }
+        if (zero != 0) return false;
+        size_ += text.size();
+        return true;
+    }
     void appendTemplate(std::string_view entryTemplate, std::string_view level) {
         std::size_t pos = 0;
         while (pos < entryTemplate.size()) {
@@ -185,6 +213,26 @@ std::optional<MappedView> mapLogicalPathInto(std::string_view path, std::string_
         entry.append(row.entryTemplate);
         entry.appendBackslashed(lowered.substr(row.prefix.size()));
         if (!entry.fits()) return std::nullopt;
+        return MappedView{row.archive, entry.view(), true};
+    }
+    return std::nullopt;
+}
+
+std::optional<MappedView> mapLogicalPathFolding(std::string_view path, MappedBuffers& buffers) {
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view head = path.substr(0, slash + 1);
+    if (path.size() > levelsPrefix.size() && head == levelsPrefix) {
+        char lowered[2 * mappedTextLimit];
+        if (path.size() > sizeof lowered || !foldLowerAscii(path, lowered)) return std::nullopt;
+        return mapLevelPath(path, std::string_view(lowered, path.size()), buffers);
+    }
+    for (const CommonRow& row : commonRows) {
+        if (head != row.prefix) continue;
+        if (!row.suffix.empty() && !text::endsWithNoCase(path, row.suffix)) continue;
+        BoundedText entry(buffers.entryName);
+        entry.append(row.entryTemplate);
+        if (!entry.appendFoldedBackslashed(path.substr(row.prefix.size())) || !entry.fits()) return std::nullopt;
         return MappedView{row.archive, entry.view(), true};
     }
     return std::nullopt;

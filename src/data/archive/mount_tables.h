@@ -37,6 +37,10 @@ struct MappedView {
 std::optional<MappedView> mapLogicalPathInto(std::string_view logicalPath, std::string_view loweredPath,
                                              MappedBuffers& buffers);
 
+// mapLogicalPathInto folding the entry name from `logicalPath` itself as it
+// is copied; nothing as well when the path holds a NUL byte.
+std::optional<MappedView> mapLogicalPathFolding(std::string_view logicalPath, MappedBuffers& buffers);
+
 // The logical path of an archive entry; nothing when no row fits.
 std::optional<std::string> logicalPathOfEntry(std::string_view archivePath, std::string_view entryName);
 

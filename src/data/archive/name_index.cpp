@@ -9,7 +9,6 @@ namespace halvren::data {
 namespace {
 
 using wide::lowerWord;
-using wide::loadTail;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
     h = (h ^ word) * 0x9E3779B97F4A7C15ull;
@@ -48,7 +47,7 @@ std::uint64_t hashWords(std::string_view name) {
         h = mix(h, fold ? lowerWord(word) : word);
     }
     if (left > 0) {
-        const std::uint64_t word = loadTail(p, left);
+        const std::uint64_t word = wide::tailOf(name.data(), name.size(), left);
         h = mix(h, fold ? lowerWord(word) : word);
     }
     h ^= h >> 29;
@@ -68,6 +67,19 @@ std::string_view pooledName(const std::vector<char>& pool, std::uint32_t at) {
     std::uint32_t size;
     std::memcpy(&size, pool.data() + at, 4);
     return {pool.data() + at + 4, size};
+}
+
+// `asked` equal to the pooled name (folded already) ASCII case-insensitively.
+bool equalsPooled(std::string_view pooled, std::string_view asked) {
+    if (pooled.size() != asked.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= asked.size(); i += 8) {
+        if (lowerWord(wide::load(asked.data() + i)) != wide::load(pooled.data() + i)) return false;
+    }
+    if (i == asked.size()) return true;
+    const std::size_t left = asked.size() - i;
+    return lowerWord(wide::tailOf(asked.data(), asked.size(), left)) ==
+           wide::tailOf(pooled.data(), pooled.size(), left);
 }
 
 }  // namespace
@@ -92,12 +104,13 @@ void NoCaseIndex::build(const std::vector<std::string_view>& names) {
                 char sizeBytes[4];
                 std::memcpy(sizeBytes, &size, 4);
                 pool_.insert(pool_.end(), sizeBytes, sizeBytes + 4);
-                pool_.insert(pool_.end(), names[i].begin(), names[i].end());
+                pool_.resize(pool_.size() + names[i].size());
+                foldLowerAscii(names[i], pool_.data() + at + 4);
                 slots_[slot] = Slot{hash, i, at};
                 break;
             }
             // The first one stays.
-            if (held.hash == hash && equalsNoCaseWide(pooledName(pool_, held.nameAt), names[i])) break;
+            if (held.hash == hash && equalsPooled(pooledName(pool_, held.nameAt), names[i])) break;
             slot = (slot + 1) & mask_;
         }
     }
@@ -109,7 +122,7 @@ std::optional<std::uint32_t> NoCaseIndex::find(std::string_view name, std::uint6
     for (;;) {
         const Slot& held = slots_[slot];
         if (held.position == empty) return std::nullopt;
-        if (held.hash == hash && equalsNoCaseWide(pooledName(pool_, held.nameAt), name)) return held.position;
+        if (held.hash == hash && equalsPooled(pooledName(pool_, held.nameAt), name)) return held.position;
         slot = (slot + 1) & mask_;
     }
 }

@@ -42,6 +42,20 @@ inline std::uint64_t loadTail(const char* p, std::size_t size) {
     return word;
 }
 
+// The last `left` (1..7) bytes of a text of `size` bytes, zero-extended as
+// loadTail reads them: a text of eight bytes or more gives them with one
+// load that ends at its last byte, sparing a variable-sized copy.
+inline std::uint64_t tailOf(const char* text, std::size_t size, std::size_t left) {
+    if (size < 8) return loadTail(text + size - left, left);
+    return load(text + size - 8) >> (8 * (8 - left));
+}
+
+// Bytes equal to `byte` marked by their high bit. Exact: no false marks.
+inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char byte) {
+    const std::uint64_t x = w ^ (byte * ones);
+    return ~(((x & ~highBits) + ~highBits) | x) & highBits;
+}
+
 }  // namespace wide
 
 // Equal ASCII case-insensitively, compared eight bytes at a time.
@@ -53,10 +67,11 @@ inline bool equalsNoCaseWide(std::string_view a, std::string_view b) {
         if (x != y && wide::lowerWord(x) != wide::lowerWord(y)) return false;
     }
     if (i == a.size()) return true;
-    const std::uint64_t x = wide::loadTail(a.data() + i, a.size() - i);
-    const std::uint64_t y = wide::loadTail(b.data() + i, b.size() - i);
+    const std::uint64_t x = wide::tailOf(a.data(), a.size(), a.size() - i);
+    const std::uint64_t y = wide::tailOf(b.data(), b.size(), b.size() - i);
     return x == y || wide::lowerWord(x) == wide::lowerWord(y);
 }
+
 
 // Writes `text` folded to ASCII lower case into `out` (text.size() bytes);
 // false when the text holds a NUL byte.
@@ -75,9 +90,9 @@ public:
 
 private:
     // The whole hash sits in the slot, so a probe compares hashes first; the
-    // names are copied into one pool (each after its 4-byte size) so that a
-    // likely hit reads them from one place rather than from wherever each
-    // name's owner put it.
+    // names are copied into one pool (each after its 4-byte size), folded to
+    // lower case so that a hit folds only the name asked, and read from one
+    // place rather than from wherever each name's owner put it.
     struct Slot {
         std::uint64_t hash;
         std::uint32_t position;
