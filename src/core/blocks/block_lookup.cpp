@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/text.h"
 #include "core/schema/host_kinds.h"
 
 namespace halvren::core {
@@ -15,14 +16,9 @@ using script::ScriptModule;
 
 constexpr unsigned kArchetypeDepth = 17;
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::lowerAscii;
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+bool equalsIgnoreCase(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
 // Nested blocks live inside their parent's span, so a module holds a block
 // when the block sits anywhere under its top-level list.

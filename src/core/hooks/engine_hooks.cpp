@@ -3,19 +3,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/text.h"
 #include "core/schema/host_kinds.h"
 
 namespace halvren::core {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::lowerAscii;
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+bool equalsIgnoreCase(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "base/text.h"
 #include "core/blocks/literals.h"
 
 namespace halvren::core {
@@ -153,14 +154,9 @@ const std::array<ClassicClassSchema, 12> kKinds = {{
 const ClassicClassSchema kObstacleSchema{"obstacle", "gameobject", kObstacle};
 const ClassicClassSchema kLookSchema{"look", "", kLook};
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::lowerAscii;
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+bool equalsIgnoreCase(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
 bool isPlainText(const ExprNode& v) {
     return v.kind == ExprKind::literal && v.ops.literal.kind == ValueKind::string && v.sigil == SigilKind::none;

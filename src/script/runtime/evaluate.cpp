@@ -37,20 +37,7 @@ namespace {
 bool isNumber(const ScriptValue& v) { return v.kind == ValueKind::int_ || v.kind == ValueKind::float_; }
 float asFloat(const ScriptValue& v) { return v.kind == ValueKind::int_ ? static_cast<float>(v.payload.i) : v.payload.f; }
 
-// 32-bit int arithmetic that wraps, with the division rules of the language.
-std::int32_t intArith(int op, std::int32_t a, std::int32_t b) {
-    auto ua = static_cast<std::uint32_t>(a);
-    auto ub = static_cast<std::uint32_t>(b);
-    switch (op) {
-        case 0: return static_cast<std::int32_t>(ua + ub);
-        case 1: return static_cast<std::int32_t>(ua - ub);
-        case 2: return static_cast<std::int32_t>(ua * ub);
-        default:
-            if (b == 0) return 0;
-            if (b == -1) return static_cast<std::int32_t>(0u - ua);
-            return a / b;
-    }
-}
+using leaf::intArith;
 
 float floatArith(int op, float a, float b) {
     switch (op) {
