@@ -146,7 +146,7 @@ void writePairs(std::string& out, const AbilityPairs& p) {
     }
     out += "]";
 }
-// The class names replace the name array alone; the row's parse evens the two.
+// The class names replace the name array alone, in place; the row's parse evens the two.
 Status readPairClasses(script::Arena& arena, const ExprNode& node, void* member, RowError& code) {
     HV_TRY_ASSIGN(static_cast<AbilityPairs*>(member)->names, readStringList(arena, node, code));
     return {};

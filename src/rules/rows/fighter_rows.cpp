@@ -36,7 +36,7 @@ Status setResistWord(std::string_view word, ResistFlags& flags, RowError& code) 
 
 bool isResistSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
 
-Status readResist(script::Arena&, const ExprNode& value, void* member, RowError& code) {
+Result<ResistFlags> readResist(script::Arena&, const ExprNode& value, RowError& code) {
     ResistFlags flags{};
     if (const auto* items = rowListItems(value)) {
         for (const ExprNode* item : *items) {
@@ -57,13 +57,10 @@ Status readResist(script::Arena&, const ExprNode& value, void* member, RowError&
     } else {
         return rowFail(code, RowError::expectedString);
     }
-    std::memcpy(member, &flags, sizeof flags);
-    return {};
+    return flags;
 }
 
-void writeResist(std::string& out, const void* member) {
-    ResistFlags flags;
-    std::memcpy(&flags, member, sizeof flags);
+void writeResist(std::string& out, const ResistFlags& flags) {
     out += "[";
     bool first = true;
     for (std::size_t i = 0; i < resistanceCount; ++i) {
@@ -75,7 +72,7 @@ void writeResist(std::string& out, const void* member) {
     out += "]";
 }
 
-constexpr FieldCodec kResistReader{sizeof(ResistFlags), readResist, writeResist};
+constexpr FieldCodec kResistReader = fieldCodec<ResistFlags, readResist, writeResist>();
 
 // clang-format off
 const FieldSpec kResistFields[] = {

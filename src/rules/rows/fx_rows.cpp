@@ -17,27 +17,15 @@ Result<FxStepList> readSteps(script::Arena& arena, const ExprNode& node, RowErro
     return parseFxSteps(node, arena, code);
 }
 
-Status readLaunchField(script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+Result<FxLaunchField> readLaunchField(script::Arena& arena, const ExprNode& value, RowError& code) {
     HV_TRY_ASSIGN(FxLaunch launch, parseFxLaunch(arena, value, code));
-    *static_cast<FxLaunchField*>(member) = FxLaunchField{launch, true};
-    return {};
+    return FxLaunchField{launch, true};
 }
 
-void writeStepsField(std::string& out, const void* member) {
-    writeFxSteps(out, *static_cast<const FxStepList*>(member));
-}
+void writeLaunchField(std::string& out, const FxLaunchField& field) { writeFxLaunch(out, field.value); }
 
-void writeLaunchField(std::string& out, const void* member) {
-    writeFxLaunch(out, static_cast<const FxLaunchField*>(member)->value);
-}
-
-constexpr FieldCodec kStepsCodec{sizeof(FxStepList),
-                                 [](script::Arena& arena, const ExprNode& value, void* member, RowError& code) -> Status {
-                                     HV_TRY_ASSIGN(*static_cast<FxStepList*>(member), readSteps(arena, value, code));
-                                     return {};
-                                 },
-                                 writeStepsField};
-constexpr FieldCodec kLaunchCodec{sizeof(FxLaunchField), readLaunchField, writeLaunchField};
+constexpr FieldCodec kStepsCodec = fieldCodec<FxStepList, readSteps, writeFxSteps>();
+constexpr FieldCodec kLaunchCodec = fieldCodec<FxLaunchField, readLaunchField, writeLaunchField>();
 
 const WeaponFxRow kWeaponFxDefaults{};
 const FieldSpec kWeaponFxFields[] = {

@@ -22,7 +22,7 @@ ObjectList loadList(const void* member) {
 }
 
 // A list of names and numbers, or anything readIntList takes.
-Status readObjects(script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+Result<ObjectList> readObjects(script::Arena& arena, const ExprNode& value, RowError& code) {
     ObjectList list;
     if (const auto* items = rowListItems(value)) {
         std::vector<std::int32_t> numbers;
@@ -44,8 +44,7 @@ Status readObjects(script::Arena& arena, const ExprNode& value, void* member, Ro
     } else {
         HV_TRY_ASSIGN(list.numbers, readIntList(arena, value, code));
     }
-    std::memcpy(member, &list, sizeof list);
-    return {};
+    return list;
 }
 
 Status readObjectNames(script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
@@ -55,8 +54,7 @@ Status readObjectNames(script::Arena& arena, const ExprNode& value, void* member
     return {};
 }
 
-void writeObjects(std::string& out, const void* member) {
-    ObjectList list = loadList(member);
+void writeObjects(std::string& out, const ObjectList& list) {
     out += "[";
     const std::uint32_t count = std::max(list.numbers.count, list.names.count);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -68,8 +66,8 @@ void writeObjects(std::string& out, const void* member) {
     out += "]";
 }
 
-constexpr FieldCodec kObjectsReader{sizeof(ObjectList), readObjects, writeObjects};
-// Printed through the list itself.
+constexpr FieldCodec kObjectsReader = fieldCodec<ObjectList, readObjects, writeObjects>();
+// Changes the names of the list in place, which is printed through its own field.
 constexpr FieldCodec kObjectNamesReader{sizeof(ObjectList), readObjectNames, nullptr};
 
 // `*_class` replaces the names alone, so the arrays can differ in length:

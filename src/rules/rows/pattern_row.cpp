@@ -68,7 +68,7 @@ bool splitItem(std::string_view item, std::size_t parts, std::string_view* out) 
     return true;  // text after the last wanted comma is ignored
 }
 
-Status readRays(script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+Result<script::Span<PatternStep>> readRays(script::Arena& arena, const ExprNode& value, RowError& code) {
     HV_TRY_ASSIGN(std::string_view text, readRowString(value, code));
     std::vector<PatternStep> steps;
     const bool read = forEachItem(text, [&](std::string_view item) {
@@ -86,14 +86,12 @@ Status readRays(script::Arena& arena, const ExprNode& value, void* member, RowEr
         return true;
     });
     if (!read) return rowFail(code, RowError::badPattern);
-    script::Span<PatternStep> span = arena.copySpan(steps);
-    std::memcpy(member, &span, sizeof span);
-    return {};
+    return arena.copySpan(steps);
 }
 
 using Zones = std::array<script::Span<PatternOffset>, patternZoneCount>;
 
-Status readZones(script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+Result<Zones> readZones(script::Arena& arena, const ExprNode& value, RowError& code) {
     HV_TRY_ASSIGN(std::string_view text, readRowString(value, code));
     Zones zones{};
     std::size_t group = 0;
@@ -116,13 +114,10 @@ Status readZones(script::Arena& arena, const ExprNode& value, void* member, RowE
         if (bar == std::string_view::npos) break;
         text.remove_prefix(bar + 1);
     }
-    std::memcpy(member, &zones, sizeof zones);
-    return {};
+    return zones;
 }
 
-void writeRays(std::string& out, const void* member) {
-    script::Span<PatternStep> steps;
-    std::memcpy(&steps, member, sizeof steps);
+void writeRays(std::string& out, const script::Span<PatternStep>& steps) {
     static constexpr char kinds[] = "scxy";
     out += '"';
     for (std::uint32_t i = 0; i < steps.count; ++i) {
@@ -134,9 +129,7 @@ void writeRays(std::string& out, const void* member) {
     out += '"';
 }
 
-void writeZones(std::string& out, const void* member) {
-    Zones zones;
-    std::memcpy(&zones, member, sizeof zones);
+void writeZones(std::string& out, const Zones& zones) {
     std::size_t last = 0;
     for (std::size_t g = 0; g < patternZoneCount; ++g)
         if (!zones[g].empty()) last = g + 1;
@@ -151,8 +144,8 @@ void writeZones(std::string& out, const void* member) {
     out += '"';
 }
 
-constexpr FieldCodec kRaysReader{sizeof(script::Span<PatternStep>), readRays, writeRays};
-constexpr FieldCodec kZonesReader{sizeof(Zones), readZones, writeZones};
+constexpr FieldCodec kRaysReader = fieldCodec<script::Span<PatternStep>, readRays, writeRays>();
+constexpr FieldCodec kZonesReader = fieldCodec<Zones, readZones, writeZones>();
 
 const FieldSpec kPatternFields[] = {
     {"name", F::exactString, U::defaulted, true, offsetof(PatternRow, name)},

@@ -35,15 +35,4 @@ Result<Row> parseRowAs(const RowKindSpec& spec, script::Arena& arena, const Expr
     return row;
 }
 
-// A codec from a reader of the member's type and its printer.
-template <class T, Result<T> (*Read)(script::Arena&, const ExprNode&, RowError&), void (*Write)(std::string&, const T&)>
-constexpr FieldCodec fieldCodec() {
-    return {sizeof(T),
-            [](script::Arena& arena, const ExprNode& value, void* member, RowError& code) -> Status {
-                HV_TRY_ASSIGN(*static_cast<T*>(member), Read(arena, value, code));
-                return {};
-            },
-            [](std::string& out, const void* member) { Write(out, *static_cast<const T*>(member)); }};
-}
-
 }  // namespace halvren::rules

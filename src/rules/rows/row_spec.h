@@ -42,6 +42,17 @@ struct FieldCodec {
     void (*write)(std::string& out, const void* member);
 };
 
+// A codec from a reader of the member's type and its printer.
+template <class T, Result<T> (*Read)(script::Arena&, const ExprNode&, RowError&), void (*Write)(std::string&, const T&)>
+constexpr FieldCodec fieldCodec() {
+    return {sizeof(T),
+            [](script::Arena& arena, const ExprNode& value, void* member, RowError& code) -> Status {
+                HV_TRY_ASSIGN(*static_cast<T*>(member), Read(arena, value, code));
+                return {};
+            },
+            [](std::string& out, const void* member) { Write(out, *static_cast<const T*>(member)); }};
+}
+
 enum class FieldUse : std::uint8_t {
     required,  // no built-in default: missing without a base fails with code 2
     defaulted, // the default row's value

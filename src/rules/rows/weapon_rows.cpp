@@ -22,7 +22,7 @@ constexpr RowWord kKindWords[] = {
 };
 constexpr RowWordTable kKinds{kKindWords, std::size(kKindWords)};
 
-Status readEffects(script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+Result<script::Span<std::uint8_t>> readEffects(script::Arena& arena, const ExprNode& value, RowError& code) {
     const auto* items = rowListItems(value);
     if (!items) return rowFail(code, RowError::expectedList);
     std::vector<std::uint8_t> effects;
@@ -30,14 +30,10 @@ Status readEffects(script::Arena& arena, const ExprNode& value, void* member, Ro
         HV_TRY_ASSIGN(std::int32_t number, readRowWord(*item, kEffects, code));
         effects.push_back(static_cast<std::uint8_t>(number));
     }
-    script::Span<std::uint8_t> span = arena.copySpan(effects);
-    std::memcpy(member, &span, sizeof span);
-    return {};
+    return arena.copySpan(effects);
 }
 
-void writeEffects(std::string& out, const void* member) {
-    script::Span<std::uint8_t> span;
-    std::memcpy(&span, member, sizeof span);
+void writeEffects(std::string& out, const script::Span<std::uint8_t>& span) {
     out += "[";
     for (std::uint32_t i = 0; i < span.count; ++i) {
         if (i) out += ", ";
@@ -46,7 +42,7 @@ void writeEffects(std::string& out, const void* member) {
     out += "]";
 }
 
-constexpr FieldCodec kEffectsReader{sizeof(script::Span<std::uint8_t>), readEffects, writeEffects};
+constexpr FieldCodec kEffectsReader = fieldCodec<script::Span<std::uint8_t>, readEffects, writeEffects>();
 
 // clang-format off
 const FieldSpec kClassFields[] = {
