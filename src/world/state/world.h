@@ -105,7 +105,8 @@ struct World {
     // Empty: no project objects exist.
     InstantiateBlockHook instantiateBlock = nullptr;
     // The party's hero blocks in party order, found once the project's files
-    // are checked; a party name without a hero block has no entry.
+    // are checked; a party name without a hero block has no entry. They
+    // point into `registry`, valid until it is rebuilt.
     std::vector<script::BlockMatch> partyHeroBlocks;
     // Actor turns, animations and combat texts asked for, one line each,
     // kept until the subsystems that play them exist.
