@@ -164,8 +164,8 @@ Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic)
 
 Status registerAddedFile(PackageRegistry& registry, ScriptDiagnostic& diagnostic) {
     // A foundation file's types go before every other file's, so adding one
-    // (or adding to maps that are not current) rebuilds.
-    if (registry.files.empty() || registry.files.back().foundation ||
+    // rebuilds; so does adding to maps never built or not current.
+    if (registry.files.empty() || registry.files.back().foundation || registry.registeredFiles == 0 ||
         registry.registeredFiles + 1 != registry.files.size())
         return registerPackages(registry, diagnostic);
     registry.registeredFiles = 0;

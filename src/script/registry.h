@@ -51,7 +51,7 @@ struct PackageRegistry {
     // Each trait and component declaration's position in `modules`.
     std::unordered_map<const void*, std::uint32_t> declarationModules;
     // How many leading files the maps describe: set by a registration that
-    // passed, 0 after one that failed.
+    // passed; 0 before the first and after one that failed.
     std::size_t registeredFiles = 0;
 };
 

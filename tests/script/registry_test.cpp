@@ -179,6 +179,12 @@ TEST(Registry, AddingFilesOneByOneMatchesARebuildAfterEach) {
 }
 
 TEST(Registry, AddingAFileToMapsThatAreNotCurrentRebuilds) {
+    {
+        // Maps never built lack the foundation package.
+        Registered fresh(std::vector<Source>{{"a.hvs", "use foundation;\ntrait foundation { }"}});
+        EXPECT_FALSE(registerAddedFile(fresh.registry, fresh.diagnostic));
+        EXPECT_EQ(fresh.diagnostic.message, "foundation is both a trait and a module");
+    }
     Registered r(std::vector<Source>{{"a.hvs", "module m { fn F() { } }"}}, true);
     ASSERT_EQ(r.outcome(), "ok");
     // The list changed without a registration: the maps still hold m::F.
