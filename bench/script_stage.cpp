@@ -146,7 +146,7 @@ void BM_ScriptStage(benchmark::State& state) {
     const std::vector<rules::ProjectSourceFile> full = generatedProject(500);
     const std::vector<rules::ProjectSourceFile> half = generatedProject(250);
 
-    // A party of six named heroes, one of them without a block.
+    // A party of six names, two of them without a hero block.
     rules::CampaignRow campaign;
     campaign.panelFirst = "units::part0::h0 units::part1::h60, units::part2::h120 units::part3::h180 nobody h1";
     rules::Rules record = rules::builtinRules();
