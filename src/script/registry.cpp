@@ -114,8 +114,27 @@ Status registerModuleTypes(PackageRegistry& registry, std::string_view fileName,
     return {};
 }
 
+namespace {
+
+Status checkTraitsAreNoModules(const PackageRegistry& registry, ScriptDiagnostic& diagnostic) {
+    for (const auto& [name, trait] : registry.traitOrder)
+        if (registry.packages.count(name) != 0)
+            return placeDiagnostic(diagnostic, trait->sourceFile, trait->line,
+                                   text::cat(name, " is both a trait and a module"));
+    return {};
+}
+
+// Counts the files the maps describe only once a registration passed.
+Status noteRegistered(PackageRegistry& registry, Status status) {
+    registry.registeredFiles = status ? registry.files.size() : 0;
+    return status;
+}
+
+}  // namespace
+
 Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic) {
-    return withMemoryBoundary([&]() -> Status {
+    registry.registeredFiles = 0;
+    return noteRegistered(registry, withMemoryBoundary([&]() -> Status {
         registry.functions.clear();
         registry.components.clear();
         registry.traits.clear();
@@ -139,12 +158,24 @@ Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic)
             if (file.foundation) continue;
             for (const ScriptModule* module : file.modules) HV_TRY(registerModule(registry, file, *module, diagnostic));
         }
-        for (const auto& [name, trait] : registry.traitOrder)
-            if (registry.packages.count(name) != 0)
-                return placeDiagnostic(diagnostic, trait->sourceFile, trait->line,
-                                       text::cat(name, " is both a trait and a module"));
-        return {};
-    });
+        return checkTraitsAreNoModules(registry, diagnostic);
+    }));
+}
+
+Status registerAddedFile(PackageRegistry& registry, ScriptDiagnostic& diagnostic) {
+    // A foundation file's types go before every other file's, so adding one
+    // rebuilds; so does adding to maps never built or not current.
+    if (registry.files.empty() || registry.files.back().foundation || registry.registeredFiles == 0 ||
+        registry.registeredFiles + 1 != registry.files.size())
+        return registerPackages(registry, diagnostic);
+    registry.registeredFiles = 0;
+    return noteRegistered(registry, withMemoryBoundary([&]() -> Status {
+        const ScriptFile& file = registry.files.back();
+        for (const ScriptModule* module : file.modules) HV_TRY(registerModule(registry, file, *module, diagnostic));
+        // A new module may be named like an earlier trait: all traits again,
+        // in their order, as a rebuild would test them.
+        return checkTraitsAreNoModules(registry, diagnostic);
+    }));
 }
 
 namespace {

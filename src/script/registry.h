@@ -50,11 +50,18 @@ struct PackageRegistry {
     std::vector<std::pair<std::string, const TraitDecl*>> traitOrder;
     // Each trait and component declaration's position in `modules`.
     std::unordered_map<const void*, std::uint32_t> declarationModules;
+    // How many leading files the maps describe: set by a registration that
+    // passed; 0 before the first and after one that failed.
+    std::size_t registeredFiles = 0;
 };
 
 // Rebuilds the maps and the module list from the file list. Errors:
 // LinkError with the diagnostic written, OutOfMemory.
 Status registerPackages(PackageRegistry& registry, ScriptDiagnostic& diagnostic);
+// As registerPackages after appending one file, with the same outcome and
+// diagnostic, but when the maps describe every file before it only the new
+// file's declarations are entered, so adding files one by one stays linear.
+Status registerAddedFile(PackageRegistry& registry, ScriptDiagnostic& diagnostic);
 // One module's structs and enums under `moduleName`; a host declaration fails.
 Status registerModuleTypes(PackageRegistry& registry, std::string_view fileName, std::string_view moduleName,
                            const ScriptModule& module, ScriptDiagnostic& diagnostic);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "base/text.h"
@@ -34,6 +35,45 @@ constexpr std::array<std::string_view, 6> kInstancePrefixes = {
     "weapon weapons::", "item items::", "fighter characters::", "weapon ", "item ", "fighter ",
 };
 
+// Deeper import chains fail, as a cycle of imports would.
+constexpr unsigned kArchetypeDepth = 16;
+
+// The block a block imports when it is of the block's own kind (a fighter's
+// may be a hero), the block itself excepted. An import of another kind
+// brings no components.
+std::optional<script::BlockMatch> sameKindArchetype(const script::PackageRegistry& registry,
+                                                    const script::ScriptModule* module, const script::DataBlock& block) {
+    const script::ExprNode* value = nullptr;
+    for (const script::BlockField& field : block.fields)
+        if (field.name == "same_as") {
+            value = field.value;
+            break;
+        }
+    if (value == nullptr || value->kind != script::ExprKind::qualifiedName) return std::nullopt;
+    std::string_view name = value->ops.text.name;
+    std::string_view kind;
+    if (name.size() > 2 && name.back() == '>') {
+        const std::size_t open = name.rfind('<');
+        if (open != std::string_view::npos) {
+            kind = name.substr(open + 1, name.size() - open - 2);
+            name = name.substr(0, open);
+        }
+    }
+    auto found = script::findBlockOfKind(registry, module != nullptr ? module->name : std::string_view(), block.kind, name);
+    if (!found || found->block == &block || (!kind.empty() && found->block->kind != kind)) return std::nullopt;
+    return found;
+}
+
+// The imported block's values and components first, so the block's own
+// override them.
+Status applyBlockChain(World& world, script::ScriptObject& object, const script::ScriptModule* module,
+                       const script::DataBlock& block, unsigned depth) {
+    if (depth > kArchetypeDepth) return Error::ArchetypeCycle;
+    if (auto archetype = sameKindArchetype(world.registry, module, block))
+        HV_TRY(applyBlockChain(world, object, archetype->module, *archetype->block, depth + 1));
+    return core::attachBlockComponents(world.registry, *world.runtime, object, module, block);
+}
+
 }  // namespace
 
 Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::ScriptModule* module,
@@ -58,7 +98,7 @@ Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::
                                                                             owner->kind, runtime.scratch));
                 HV_TRY(script::storeVariable(runtime, *object, *object->vars.indexOf(*script::lookupSymbol("owner")), text));
             }
-        HV_TRY(core::attachBlockComponents(world.registry, runtime, *object, module, block));
+        HV_TRY(applyBlockChain(world, *object, module, block, 0));
         script::recomputeMethodSet(runtime, *object);
         return object;
     } catch (const std::bad_alloc&) {

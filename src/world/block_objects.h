@@ -11,7 +11,9 @@
 namespace halvren::world {
 
 // A new object named `objectName` (empty: the block's own name) with its
-// kind's variables, the block's values and components. A given template is
+// kind's variables, then the values and components of the block it imports
+// (when of its own kind, and so on up the chain), then the block's own; an
+// import chain deeper than 16 fails with ArchetypeCycle. A given template is
 // its engine record; else one of the block's kind. `ownerName` (empty: none)
 // goes into its owner variable.
 Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::ScriptModule* module,

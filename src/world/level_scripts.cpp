@@ -36,7 +36,7 @@ Status registerLevelScripts(World& world, script::Arena& arena, const std::vecto
         }
         registry.files.push_back(file);
         script::ScriptDiagnostic diagnostic;
-        auto status = script::registerPackages(registry, diagnostic);
+        auto status = script::registerAddedFile(registry, diagnostic);
         if (status) continue;
         registry.files.pop_back();
         script::ScriptDiagnostic rebuild;

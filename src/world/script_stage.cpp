@@ -1,11 +1,16 @@
 #include "world/script_stage.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <span>
 
+#include "core/abilities/fighter_setup.h"
 #include "core/hooks/engine_hooks.h"
 #include "core/hooks/runtime_hooks.h"
+#include "rules/rows/game_rows.h"
+#include "rules/rows/value_row.h"
+#include "rules/rules.h"
 #include "script/check/check_module.h"
 #include "script/diagnostics.h"
 #include "script/link.h"
@@ -83,6 +88,36 @@ Status checkPasses(World& world, script::Arena& arena) {
     return {};
 }
 
+// The party's names are read in the game block's module, so a bare name
+// finds that module's hero first and a qualified one is taken as written.
+std::string_view gameBlockModule(const script::PackageRegistry& registry) {
+    for (const script::ScriptModule& module : registry.modules)
+        for (const script::DataBlock& block : module.blocks)
+            if (block.kind == "game") return module.name;
+    return {};
+}
+
+void findPartyHeroBlocks(World& world) {
+    world.partyHeroBlocks.clear();
+    const rules::Rules& active = rules::activeRules();
+    const auto campaigns = active.view<rules::CampaignRow>();
+    if (campaigns.empty()) return;
+    const std::size_t size = core::partySize(active.view<rules::ValueRow>());
+    const std::string_view module = gameBlockModule(world.registry);
+    const std::string_view names = campaigns[0].panelFirst;
+    for (std::size_t at = 0; at < names.size() && world.partyHeroBlocks.size() < size;) {
+        const std::size_t end = std::min(names.find_first_of(", ", at), names.size());
+        const std::string_view name = names.substr(at, end - at);
+        at = end + 1;
+        if (name.empty()) continue;
+        const auto found = script::findBlock(world.registry, module, "hero", name);
+        if (!found) continue;
+        const bool known = std::any_of(world.partyHeroBlocks.begin(), world.partyHeroBlocks.end(),
+                                       [&](const script::BlockMatch& match) { return match.block == found->block; });
+        if (!known) world.partyHeroBlocks.push_back(*found);
+    }
+}
+
 }  // namespace
 
 Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>* sources,
@@ -92,6 +127,7 @@ Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>*
         world.runtime->recordedInit = options.recordedInit;
         HV_TRY(installLevelRuntime(world, classicSources));
         world.instantiateBlock = nullptr;  // set once the project's files are checked
+        world.partyHeroBlocks.clear();
         if (sources == nullptr) return {};
         script::Arena& arena = *world.scriptArena;
         HV_TRY_ASSIGN(std::vector<script::ScriptFile> files, parseSources(arena, *sources));
@@ -101,6 +137,7 @@ Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>*
         HV_TRY(registerLevelScripts(world, arena, files));
         HV_TRY(checkPasses(world, arena));
         world.instantiateBlock = &instantiateBlockHook;
+        findPartyHeroBlocks(world);
         return {};
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;

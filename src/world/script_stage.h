@@ -21,8 +21,10 @@ struct LevelStartOptions {
 // Makes the World's runtime (depths and generation 0), registers the
 // natives and installs the six hooks (`classicSources`, kept by the caller,
 // answers source texts); with `sources` given (project mode) parses, joins,
-// registers and checks them, then sets the World's block-instantiation hook.
-// Without a project that slot stays empty. Only OutOfMemory fails.
+// registers and checks them, then sets the World's block-instantiation hook
+// and finds the hero blocks of the campaign's party (its first party_max
+// names that have one). Without a project that slot stays empty. Only
+// OutOfMemory fails.
 Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>* sources,
                       const LevelStartOptions& options, core::SourceNameContext& classicSources);
 

@@ -172,6 +172,35 @@ TEST(ScriptMemoryBoundaries, AFileParseAndARegistryRebuildTurnAFailedAllocationI
     EXPECT_GT(registerFailures, 0);
 }
 
+// A file added to maps that ran out of memory half-way is not added on top
+// of them: the next registration rebuilds.
+TEST(ScriptMemoryBoundaries, AnAddedFileThatRanOutOfMemoryLeavesNoHalfRegistration) {
+    Arena arena;
+    ParseDiagnostic parseDiagnostic;
+    auto first = parseScriptFile(arena, "module m { fn F() { } battle b { } }", "a.hvs", parseDiagnostic);
+    auto second = parseScriptFile(arena, "module n { fn G() { } fn H() { } battle c { } }", "b.hvs", parseDiagnostic);
+    ASSERT_TRUE(first && second);
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        PackageRegistry registry;
+        registry.files.push_back(*first);
+        ScriptDiagnostic diagnostic;
+        ASSERT_TRUE(registerPackages(registry, diagnostic));
+        registry.files.push_back(*second);
+        Status status = Error::OutOfMemory;
+        const bool failed = runFailingAfter(allowed, [&] { status = registerAddedFile(registry, diagnostic); });
+        if (status) break;
+        ASSERT_TRUE(failed) << errorName(status.error());
+        EXPECT_EQ(status.error(), Error::OutOfMemory);
+        ++failures;
+        ASSERT_TRUE(registerAddedFile(registry, diagnostic)) << diagnostic.message;
+        EXPECT_EQ(registry.functions.size(), 3u);
+        EXPECT_TRUE(findBlock(registry, "n", "battle", "c"));
+        EXPECT_TRUE(findBlock(registry, "m", "battle", "b"));
+    }
+    EXPECT_GT(failures, 0);
+}
+
 }  // namespace
 }  // namespace halvren::script
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,97 @@ TEST(Registry, RebuildKeepsCapacityAndTheCheckersRecords) {
     EXPECT_EQ(r.registry.warnings.size(), 1u);
     EXPECT_EQ(r.registry.savedWarningCount, 1u);
     EXPECT_EQ(r.registry.packages.count("foundation"), 1u);
+}
+
+// Everything a registration leaves in the maps, in one comparable text.
+std::string registeredState(const PackageRegistry& registry) {
+    auto sortedKeys = [](const auto& map) {
+        std::vector<std::string> keys;
+        for (const auto& entry : map) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, std::string>) keys.push_back(entry);
+            else keys.push_back(entry.first);
+        }
+        std::sort(keys.begin(), keys.end());
+        std::string text;
+        for (const std::string& key : keys) text += key + ",";
+        return text + "\n";
+    };
+    std::string state = sortedKeys(registry.functions) + sortedKeys(registry.components) + sortedKeys(registry.traits) +
+                        sortedKeys(registry.types) + sortedKeys(registry.packages) + sortedKeys(registry.blocks) +
+                        sortedKeys(registry.blockNames);
+    for (const auto& [name, kinds] : registry.blockKindsByName) state += name + ":" + std::to_string(kinds.size()) + ",";
+    for (const auto& [name, trait] : registry.traitOrder) state += name + "@" + std::to_string(registry.declarationModules.at(trait)) + ",";
+    for (const ScriptModule& module : registry.modules) state += std::string(module.name) + ";";
+    return state;
+}
+
+TEST(Registry, AddingFilesOneByOneMatchesARebuildAfterEach) {
+    // Each sequence is registered file by file as the level start does: a
+    // failing file is dropped and the rest rebuilt. Adding only the new
+    // file's declarations must give the same outcomes and the same maps.
+    const std::vector<std::vector<Source>> sequences = {
+        {{"a.hvs", "module m { fn F() { } fighter x { } hero x { } }"},
+         {"b.hvs", "\n\nmodule m { fn F() { } }"},
+         {"c.hvs", "module m { fn G() { } component C for fighter { } }\nmodule n { trait T { } }"}},
+        // An earlier trait meets a later module, and a later trait an earlier module.
+        {{"a.hvs", "trait a { }\ntrait z { }"}, {"b.hvs", "module q { }\nmodule a::b { }"}, {"c.hvs", "\ntrait q { }"}},
+        // A dropped file's names are free again for a later one.
+        {{"a.hvs", "module m { fn F() { } }"},
+         {"b.hvs", "module gui { }\nmodule m { fn H() { } }"},
+         {"c.hvs", "module m { fn H() { }\n struct S { int a; }\n enum S { x } }"},
+         {"d.hvs", "module m { fn H() { } struct S { int a; } }"}},
+        {{"a.hvs", "struct Place { int x; }"}, {"b.hvs", "module m {\n fighter x { }\n fighter x { } }"},
+         {"c.hvs", "module m { fighter x { } }"}},
+    };
+    for (const std::vector<Source>& sources : sequences) {
+        Registered added({}, true), rebuilt({}, true);
+        std::vector<std::string> addedOutcomes, rebuiltOutcomes;
+        auto step = [](Registered& r, auto&& registration, std::vector<std::string>& outcomes) {
+            auto status = registration(r.registry, r.diagnostic);
+            outcomes.push_back(status ? "ok"
+                                      : std::string(r.diagnostic.file) + ":" + std::to_string(r.diagnostic.line) + ": " +
+                                            r.diagnostic.message);
+            if (status) return;
+            r.registry.files.pop_back();
+            ScriptDiagnostic rebuild;
+            EXPECT_TRUE(registerPackages(r.registry, rebuild));
+        };
+        for (const Source& source : sources) {
+            added.add(source.text, source.file, false);
+            rebuilt.add(source.text, source.file, false);
+            step(added, registerAddedFile, addedOutcomes);
+            step(rebuilt, registerPackages, rebuiltOutcomes);
+            EXPECT_EQ(registeredState(added.registry), registeredState(rebuilt.registry)) << source.file;
+        }
+        EXPECT_EQ(addedOutcomes, rebuiltOutcomes) << sources.front().text;
+        EXPECT_NE(std::find(rebuiltOutcomes.begin(), rebuiltOutcomes.end(), "ok"), rebuiltOutcomes.end());
+        EXPECT_NE(std::count(rebuiltOutcomes.begin(), rebuiltOutcomes.end(), "ok"), std::ptrdiff_t(sources.size()));
+    }
+}
+
+TEST(Registry, AddingAFileToMapsThatAreNotCurrentRebuilds) {
+    {
+        // Maps never built lack the foundation package.
+        Registered fresh(std::vector<Source>{{"a.hvs", "use foundation;\ntrait foundation { }"}});
+        EXPECT_FALSE(registerAddedFile(fresh.registry, fresh.diagnostic));
+        EXPECT_EQ(fresh.diagnostic.message, "foundation is both a trait and a module");
+    }
+    Registered r(std::vector<Source>{{"a.hvs", "module m { fn F() { } }"}}, true);
+    ASSERT_EQ(r.outcome(), "ok");
+    // The list changed without a registration: the maps still hold m::F.
+    r.registry.files.pop_back();
+    r.add("module m { fn F() { } }", "b.hvs", false);
+    EXPECT_TRUE(registerAddedFile(r.registry, r.diagnostic)) << r.diagnostic.message;
+    // After a failure nothing counts as registered, so the next file rebuilds too.
+    r.add("module m { fn F() { } }", "c.hvs", false);
+    EXPECT_FALSE(registerAddedFile(r.registry, r.diagnostic));
+    EXPECT_EQ(r.registry.registeredFiles, 0u);
+    r.registry.files.pop_back();
+    r.add("module m { fn G() { } }", "d.hvs", false);
+    ASSERT_TRUE(registerAddedFile(r.registry, r.diagnostic)) << r.diagnostic.message;
+    EXPECT_EQ(r.registry.registeredFiles, 3u);
+    EXPECT_EQ(r.registry.functions.size(), 2u);
+    EXPECT_EQ(r.registry.functions.count("m::G"), 1u);
 }
 
 TEST(Registry, FindingBlocks) {

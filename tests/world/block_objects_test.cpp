@@ -175,6 +175,66 @@ TEST(CreateObjectFromBlock, GivenNameOwnerAndTemplate) {
     EXPECT_EQ((*made)->engine->disabled, 1);
 }
 
+// The object made from a block key: "hp max_hp | Component(args)…", or the error.
+std::string madeFrom(BlockWorld& w, std::string_view key) {
+    auto made = createObjectFromBlock(w.world, w.moduleOf(w.block(key)), w.block(key), "", "", nullptr);
+    if (!made) return std::string(errorName(made.error()));
+    ScriptObject& object = **made;
+    std::string text = var(object, "hp") + " " + var(object, "max_hp") + " |";
+    for (const auto& component : object.components) {
+        text += " " + std::string(component->name);
+        for (std::uint32_t i = 0; i < component->vars.count(); ++i) text += " " + valueString(component->vars.slotAt(i).value);
+    }
+    return text;
+}
+
+TEST(CreateObjectFromBlock, ImportedBlocksOfItsKindComeFirst) {
+    BlockWorld w("component Patrol for fighter { param int speed = 1; }\n"
+                 "component Rage for fighter { param int factor = 2; }\n"
+                 "module base { fighter grunt { hp = 10; max_hp = 5; attach Patrol(speed = 2); } }\n"
+                 "module crew {\n"
+                 " fighter mid { import base::grunt; hp = 20; attach Rage(factor = 3); }\n"
+                 " fighter top { import mid; max_hp = 7; }\n"
+                 " fighter typed { import mid<fighter>; }\n"
+                 " hero chief { import grunt_h; attach Rage(factor = 5); }\n"
+                 " fighter by_hero { import chief; }\n"
+                 " hero lead { import mid; hp = 1; }\n"
+                 " fighter wrong_kind { import mid<hero>; }\n"
+                 " fighter ring_a { import ring_b; }\n"
+                 " fighter ring_b { import ring_a; }\n"
+                 "}\n"
+                 "fighter grunt_h { hp = 3; attach Patrol(speed = 9); }\n");
+    struct Case {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        // Parents first: a block's own values and components follow its import's.
+        {"fighter crew::mid", "20:0 5:0 | Patrol 2 Rage 3"},
+        {"fighter crew::top", "20:0 7:0 | Patrol 2 Rage 3"},
+        {"fighter crew::typed", "20:0 5:0 | Patrol 2 Rage 3"},
+        // A fighter's import may be a hero block; a hero's import of a
+        // fighter, or an import of another kind, brings no components.
+        {"fighter crew::by_hero", "0:0 0:0 | Rage 5"},
+        {"hero crew::chief", "0:0 0:0 | Rage 5"},
+        {"hero crew::lead", "1:0 0:0 |"},
+        {"fighter crew::wrong_kind", "0:0 0:0 |"},
+        {"fighter crew::ring_a", "ArchetypeCycle"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(madeFrom(w, c.key), c.expected) << c.key;
+}
+
+TEST(CreateObjectFromBlock, ImportChainsEndAfterSixteenSteps) {
+    // f0 imports f1 … ; the chain from f0 is n + 1 blocks long.
+    for (int blocks : {17, 18}) {
+        std::string text;
+        for (int i = 0; i < blocks; ++i)
+            text += "fighter f" + std::to_string(i) + " {" +
+                    (i + 1 < blocks ? " import f" + std::to_string(i + 1) + ";" : std::string(" hp = 4;")) + " }\n";
+        BlockWorld w(text);
+        EXPECT_EQ(madeFrom(w, "fighter f0"), blocks == 17 ? "4:0 0:0 |" : "ArchetypeCycle") << blocks;
+    }
+}
+
 TEST(InstantiateBlockHook, PrefixOrderAndNoBlock) {
     BlockWorld w("module weapons { weapon knife { max_damage = 1; } }\n"
                  "module items { item knife { } }\n"

@@ -39,6 +39,8 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"run", lab, "lab::Sum", "pink"}, "run_bad_value", 1},
         // (10 - 3) * 4: Guard answers first, Rage gets its answer.
         {{"call", lab, "fighter", "characters::champion", "Fighter.OnHit", "nil", "nil", "10"}, "call_chain", 0},
+        // brawler imports grunt, whose Guard comes before its own Rage.
+        {{"call", lab, "fighter", "characters::brawler", "Fighter.OnHit", "nil", "nil", "10"}, "call_import", 0},
         {{"call", lab, "fighter", "characters::grunt", "Toughness"}, "call_function", 0},
         {{"call", lab, "fighter", "characters::grunt", "Nope"}, "call_no_answer", 0},
         {{"call", lab, "fighter", "characters::nobody", "Toughness"}, "call_no_block", 1},

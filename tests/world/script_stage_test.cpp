@@ -6,6 +6,9 @@
 #include "base/log.h"
 #include "script/runtime/runtime.h"
 #include "core/natives/natives.h"
+#include "rules/rows/game_rows.h"
+#include "rules/rows/value_row.h"
+#include "rules/rules.h"
 #include "world/block_objects.h"
 #include "world/script_stage.h"
 #include "world/state/world.h"
@@ -108,6 +111,68 @@ TEST(ScriptStage, MakesAFreshRuntimeWithTheNatives) {
     std::vector<rules::ProjectSourceFile> none;
     ASSERT_TRUE(runScriptStage(world, &none, LevelStartOptions{}, classic));
     EXPECT_EQ(world.instantiateBlock, &instantiateBlockHook);
+}
+
+// The blocks found for a campaign party text, as "<module>|<kind> <name>".
+std::vector<std::string> partyBlocks(const std::vector<rules::ProjectSourceFile>& sources, std::string_view party,
+                                     int partyMax = 6) {
+    rules::CampaignRow campaign;
+    campaign.panelFirst = party;
+    rules::ValueRow size;
+    size.key = rules::ValueKey::party_max;
+    size.value = partyMax;
+    rules::Rules record = rules::builtinRules();
+    record.slots[static_cast<std::size_t>(rules::RuleSlot::Campaign)] = {&campaign, 1};
+    record.slots[static_cast<std::size_t>(rules::RuleSlot::Value)] = {&size, 1};
+    EXPECT_TRUE(rules::installRules(record));
+    World world;
+    core::SourceNameContext classic;
+    EXPECT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}, classic));
+    rules::resetRules();
+    std::vector<std::string> found;
+    for (const script::BlockMatch& match : world.partyHeroBlocks)
+        found.push_back(std::string(match.module->name) + "|" + std::string(match.block->kind) + " " +
+                        std::string(match.block->name));
+    return found;
+}
+
+TEST(ScriptStage, FindsThePartysHeroBlocksInPartyOrder) {
+    // The game block's module is where bare names are read; kestrov exists
+    // as a hero there and as a hero outside any module.
+    const std::vector<rules::ProjectSourceFile> sources = {
+        {"heroes.hvs", "module crew {\n game g { }\n hero kestrov { }\n hero belqa { }\n fighter varoune { }\n}\n"
+                       "module extra { hero tall { } }\n"},
+        {"loose.hvs", "hero kestrov { }\nhero loner { }\n"},
+    };
+    struct Case {
+        std::string_view party;
+        int partyMax;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        // A name without a hero block (a fighter only, or nothing) is skipped.
+        {"belqa, varoune nobody  kestrov", 6, {"crew|hero belqa", "crew|hero kestrov"}},
+        {"loner extra::tall belqa belqa", 6, {"|hero loner", "extra|hero tall", "crew|hero belqa"}},
+        // The party is the first party_max heroes found (at least 3).
+        {"kestrov nobody belqa loner extra::tall", 2, {"crew|hero kestrov", "crew|hero belqa", "|hero loner"}},
+        {"", 6, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(partyBlocks(sources, c.party, c.partyMax), c.found) << c.party;
+
+    // Without a game block a bare name is read outside any module.
+    EXPECT_EQ(partyBlocks({{"a.hvs", "module crew { hero kestrov { } }\nhero kestrov { }\n"}}, "kestrov crew::kestrov"),
+              (std::vector<std::string>{"|hero kestrov", "crew|hero kestrov"}));
+}
+
+TEST(ScriptStage, FindsNoPartyWithoutAProjectOrACampaign) {
+    World world;
+    core::SourceNameContext classic;
+    const std::vector<rules::ProjectSourceFile> sources = {{"a.hvs", "hero kestrov { }"}};
+    ASSERT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}, classic));
+    EXPECT_TRUE(world.partyHeroBlocks.empty());  // the built-in campaign names no hero block
+    world.partyHeroBlocks.push_back({});
+    ASSERT_TRUE(runScriptStage(world, nullptr, LevelStartOptions{}, classic));
+    EXPECT_TRUE(world.partyHeroBlocks.empty());
 }
 
 }  // namespace

@@ -104,6 +104,10 @@ struct World {
     std::unordered_map<std::string, std::uint32_t> unknownNameCounts;
     // Empty: no project objects exist.
     InstantiateBlockHook instantiateBlock = nullptr;
+    // The party's hero blocks in party order, found once the project's files
+    // are checked; a party name without a hero block has no entry. They
+    // point into `registry`, valid until it is rebuilt.
+    std::vector<script::BlockMatch> partyHeroBlocks;
     // Actor turns, animations and combat texts asked for, one line each,
     // kept until the subsystems that play them exist.
     std::vector<std::string> recordedActions;
