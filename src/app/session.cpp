@@ -5,6 +5,8 @@
 
 #include <SDL3/SDL.h>
 
+#include <utility>
+
 #include "app/app.h"
 #include "app/audio_stream.h"
 #include "app/config/options_file.h"
@@ -142,6 +144,7 @@ Status runSession(SessionInputs& inputs) {
     resources.sdlStarted = true;
     app.window = window.window;
     app.renderer = window.renderer;
+    resources.headlessOutput = std::move(window.headless);
     if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
 
     // Out of memory anywhere in steps 12 to 17 still passes through the
