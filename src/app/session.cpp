@@ -140,7 +140,9 @@ Status runSession(SessionInputs& inputs) {
     SessionResources resources;
 
     // 11. Window, renderer and audio stream.
-    HV_TRY_ASSIGN(GameWindow window, openGameWindow(options));
+    const bool rendererChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool headless = drawsHeadless(options, inputs.settings.fullscreen, rendererChosen);
+    HV_TRY_ASSIGN(GameWindow window, openGameWindow(options, headless));
     resources.sdlStarted = true;
     app.window = window.window;
     app.renderer = window.renderer;

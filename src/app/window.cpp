@@ -19,9 +19,10 @@ HeadlessOutput::~HeadlessOutput() {
     std::free(pixels_);
 }
 
-bool drawsHeadless(const CommandLineOptions& options, bool rendererChosen) {
+bool drawsHeadless(const CommandLineOptions& options, bool fullscreenSetting, bool rendererChosen) {
     const bool batch = !options.shotPath.empty() || options.frames != 0;
-    return batch && options.videoName.empty() && !rendererChosen;
+    const bool fullscreen = fullscreenSetting && options.shotPath.empty();
+    return batch && options.videoName.empty() && !fullscreen && !rendererChosen;
 }
 
 namespace {
@@ -44,8 +45,9 @@ bool makeHeadlessRenderer(GameWindow& made) {
     return made.renderer != nullptr;
 }
 
-bool makeWindowAndRenderer(const CommandLineOptions& options, SDL_WindowFlags flags, GameWindow& made) {
-    if (!drawsHeadless(options, SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr)) {
+bool makeWindowAndRenderer(const CommandLineOptions& options, bool headless, SDL_WindowFlags flags,
+                           GameWindow& made) {
+    if (!headless) {
         return SDL_CreateWindowAndRenderer("Halvren viewer", options.windowWidth, options.windowHeight, flags,
                                            &made.window, &made.renderer);
     }
@@ -61,7 +63,7 @@ void releaseWindow(GameWindow& made) {
 
 }  // namespace
 
-Result<GameWindow> openGameWindow(const CommandLineOptions& options) {
+Result<GameWindow> openGameWindow(const CommandLineOptions& options, bool headless) {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         logSdlError();
         return Error::Sdl;
@@ -69,7 +71,7 @@ Result<GameWindow> openGameWindow(const CommandLineOptions& options) {
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (windowHidden(options)) flags |= SDL_WINDOW_HIDDEN;
     GameWindow made;
-    if (!makeWindowAndRenderer(options, flags, made)) {
+    if (!makeWindowAndRenderer(options, headless, flags, made)) {
         logSdlError();
         releaseWindow(made);
         SDL_Quit();

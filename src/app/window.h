@@ -43,14 +43,16 @@ bool windowHidden(const CommandLineOptions& options);
 // video keeps the GL renderer: its line-doubled frame is filtered linearly,
 // and the software filter rounds differently. So does drawing that uses a
 // custom blend mode or a linear stretch: a run that draws either must not
-// take this path. A renderer chosen by SDL_RENDER_DRIVER is left to SDL.
-bool drawsHeadless(const CommandLineOptions& options, bool rendererChosen);
+// take this path. A window that goes fullscreen (a --frames run with the
+// setting on) keeps it too, since its output size follows the screen. A
+// renderer chosen by SDL_RENDER_DRIVER is left to SDL.
+bool drawsHeadless(const CommandLineOptions& options, bool fullscreenSetting, bool rendererChosen);
 
 // SDL's video subsystem, the window "Halvren viewer" and its renderer (the
-// headless one when drawsHeadless), the 640 × 480 integer-scale
+// headless one when asked), the 640 × 480 integer-scale
 // presentation, alpha blending and vsync. A failure logs "SDL: " and SDL's
 // text, releases what was made and gives Sdl.
-Result<GameWindow> openGameWindow(const CommandLineOptions& options);
+Result<GameWindow> openGameWindow(const CommandLineOptions& options, bool headless);
 
 // The six blend modes by an effect's blend kind (SDL_BlendMode values).
 std::array<std::uint32_t, 6> effectBlendModes();

@@ -32,18 +32,21 @@ TEST(Window, BatchRunsWithoutAVideoDrawHeadless) {
         std::uint32_t frames;
         std::string video;
         std::string input;
+        bool fullscreenSetting;
         bool rendererChosen;
         bool headless;
     };
     const Case cases[] = {
-        {"shot", "a.png", 0, "", "", false, true},
-        {"frames", "", 3, "", "", false, true},
-        {"shot and frames", "a.png", 2, "", "", false, true},
-        {"shot of a video", "a.png", 0, "intro.avi", "", false, false},
-        {"frames of a video", "", 3, "intro.avi", "", false, false},
-        {"input script", "", 0, "", "q", false, false},
-        {"interactive", "", 0, "", "", false, false},
-        {"shot, renderer chosen", "a.png", 0, "", "", true, false},
+        {"shot", "a.png", 0, "", "", false, false, true},
+        {"frames", "", 3, "", "", false, false, true},
+        {"shot and frames", "a.png", 2, "", "", false, false, true},
+        {"shot of a video", "a.png", 0, "intro.avi", "", false, false, false},
+        {"frames of a video", "", 3, "intro.avi", "", false, false, false},
+        {"input script", "", 0, "", "q", false, false, false},
+        {"interactive", "", 0, "", "", false, false, false},
+        {"shot, renderer chosen", "a.png", 0, "", "", false, true, false},
+        {"shot, fullscreen setting", "a.png", 0, "", "", true, false, true},
+        {"frames, fullscreen setting", "", 3, "", "", true, false, false},
     };
     for (const Case& c : cases) {
         CommandLineOptions options;
@@ -51,7 +54,7 @@ TEST(Window, BatchRunsWithoutAVideoDrawHeadless) {
         options.frames = c.frames;
         options.videoName = c.video;
         options.inputScript = c.input;
-        EXPECT_EQ(drawsHeadless(options, c.rendererChosen), c.headless) << c.name;
+        EXPECT_EQ(drawsHeadless(options, c.fullscreenSetting, c.rendererChosen), c.headless) << c.name;
     }
 }
 
@@ -59,12 +62,11 @@ TEST(Window, BatchRunsWithoutAVideoDrawHeadless) {
 // since the supersampling factor and so the picture follow it.
 TEST(Window, HeadlessRendererHasTheWindowsOutputSize) {
     testing::IsolatedProcess isolated;
-    testing::ScopedEnv driver("SDL_RENDER_DRIVER", nullptr);
     CommandLineOptions options;
     options.shotPath = "a.png";
     options.windowWidth = 800;
     options.windowHeight = 600;
-    Result<GameWindow> opened = openGameWindow(options);
+    Result<GameWindow> opened = openGameWindow(options, true);
     ASSERT_TRUE(opened.ok()) << errorName(opened.error());
     GameWindow& made = *opened;
     ASSERT_NE(made.headless, nullptr);
