@@ -85,7 +85,8 @@ Result<GameWindow> openGameWindow(const CommandLineOptions& options, bool headle
         return Error::Sdl;
     }
     SDL_SetRenderVSync(made.renderer, 1);
-    launcher::loadWindowIcon(made.window);
+    // A headless window is never shown: its icon would only cost the decode.
+    if (!headless) launcher::loadWindowIcon(made.window);
     return made;
 }
 
