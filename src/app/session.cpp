@@ -5,6 +5,8 @@
 
 #include <SDL3/SDL.h>
 
+#include <utility>
+
 #include "app/app.h"
 #include "app/audio_stream.h"
 #include "app/config/options_file.h"
@@ -138,10 +140,13 @@ Status runSession(SessionInputs& inputs) {
     SessionResources resources;
 
     // 11. Window, renderer and audio stream.
-    HV_TRY_ASSIGN(GameWindow window, openGameWindow(options));
+    const bool rendererChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool headless = drawsHeadless(options, inputs.settings.fullscreen, rendererChosen);
+    HV_TRY_ASSIGN(GameWindow window, openGameWindow(options, headless));
     resources.sdlStarted = true;
     app.window = window.window;
     app.renderer = window.renderer;
+    resources.headlessOutput = std::move(window.headless);
     if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
 
     // Out of memory anywhere in steps 12 to 17 still passes through the

@@ -35,6 +35,7 @@ void releaseSession(App& app, SessionResources& resources) {
         SDL_DestroyRenderer(app.renderer);
         app.renderer = nullptr;
     }
+    resources.headlessOutput.reset();
     if (app.window) {
         SDL_DestroyWindow(app.window);
         app.window = nullptr;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include "app/window.h"
+
 struct SDL_AudioStream;
 
 namespace halvren::app {
@@ -9,6 +13,7 @@ struct App;
 // What the session made beside the App, released after it.
 struct SessionResources {
     SDL_AudioStream* audioStream = nullptr;
+    std::unique_ptr<HeadlessOutput> headlessOutput;  // freed after the renderer
     bool sdlStarted = false;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/log.h"
 #include "launcher/launcher_run.h"
@@ -13,7 +14,56 @@ bool windowHidden(const CommandLineOptions& options) {
     return !options.shotPath.empty() || !options.inputScript.empty() || options.frames != 0;
 }
 
-Result<GameWindow> openGameWindow(const CommandLineOptions& options) {
+HeadlessOutput::~HeadlessOutput() {
+    SDL_DestroySurface(surface_);
+    std::free(pixels_);
+}
+
+bool drawsHeadless(const CommandLineOptions& options, bool fullscreenSetting, bool rendererChosen) {
+    const bool batch = !options.shotPath.empty() || options.frames != 0;
+    const bool fullscreen = fullscreenSetting && options.shotPath.empty();
+    return batch && options.videoName.empty() && !fullscreen && !rendererChosen;
+}
+
+namespace {
+
+// The software renderer over a zeroed surface of the window's pixel size,
+// which is the output size the GL renderer would have had.
+bool makeHeadlessRenderer(GameWindow& made) {
+    int w = 0, h = 0;
+    if (!SDL_GetWindowSizeInPixels(made.window, &w, &h) || w <= 0 || h <= 0) return false;
+    const std::size_t pitch = std::size_t(w) * 4;
+    void* pixels = std::calloc(std::size_t(h), pitch);
+    if (pixels == nullptr) return SDL_OutOfMemory();
+    SDL_Surface* surface = SDL_CreateSurfaceFrom(w, h, SDL_PIXELFORMAT_XRGB8888, pixels, static_cast<int>(pitch));
+    if (surface == nullptr) {
+        std::free(pixels);
+        return false;
+    }
+    made.headless = std::make_unique<HeadlessOutput>(surface, pixels);
+    made.renderer = SDL_CreateSoftwareRenderer(surface);
+    return made.renderer != nullptr;
+}
+
+bool makeWindowAndRenderer(const CommandLineOptions& options, bool headless, SDL_WindowFlags flags,
+                           GameWindow& made) {
+    if (!headless) {
+        return SDL_CreateWindowAndRenderer("Halvren viewer", options.windowWidth, options.windowHeight, flags,
+                                           &made.window, &made.renderer);
+    }
+    made.window = SDL_CreateWindow("Halvren viewer", options.windowWidth, options.windowHeight, flags);
+    return made.window != nullptr && makeHeadlessRenderer(made);
+}
+
+void releaseWindow(GameWindow& made) {
+    if (made.renderer) SDL_DestroyRenderer(made.renderer);
+    made.headless.reset();
+    if (made.window) SDL_DestroyWindow(made.window);
+}
+
+}  // namespace
+
+Result<GameWindow> openGameWindow(const CommandLineOptions& options, bool headless) {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         logSdlError();
         return Error::Sdl;
@@ -21,22 +71,22 @@ Result<GameWindow> openGameWindow(const CommandLineOptions& options) {
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (windowHidden(options)) flags |= SDL_WINDOW_HIDDEN;
     GameWindow made;
-    if (!SDL_CreateWindowAndRenderer("Halvren viewer", options.windowWidth, options.windowHeight, flags, &made.window,
-                                     &made.renderer)) {
+    if (!makeWindowAndRenderer(options, headless, flags, made)) {
         logSdlError();
+        releaseWindow(made);
         SDL_Quit();
         return Error::Sdl;
     }
     if (!SDL_SetRenderLogicalPresentation(made.renderer, 640, 480, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE) ||
         !SDL_SetRenderDrawBlendMode(made.renderer, SDL_BLENDMODE_BLEND)) {
         logSdlError();
-        SDL_DestroyRenderer(made.renderer);
-        SDL_DestroyWindow(made.window);
+        releaseWindow(made);
         SDL_Quit();
         return Error::Sdl;
     }
     SDL_SetRenderVSync(made.renderer, 1);
-    launcher::loadWindowIcon(made.window);
+    // A headless window is never shown: its icon would only cost the decode.
+    if (!headless) launcher::loadWindowIcon(made.window);
     return made;
 }
 

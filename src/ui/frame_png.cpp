@@ -29,22 +29,32 @@ SDL_Surface* readWholeTarget(SDL_Renderer* renderer) {
     return surface;
 }
 
-// The frame read back into the encoder's rows.
+// The frame read back into the encoder's rows, converted there when the
+// renderer reads another format than R, G, B, A.
 Status readFrameInto(SDL_Renderer* renderer, data::PngEncoder& encoder) {
-    platform::SurfaceHandle read{readFrameRgba(renderer)};
+    platform::SurfaceHandle read{readWholeTarget(renderer)};
     if (!read) {
         logSdlError();
         return Error::Sdl;
     }
-    SDL_Surface* rgba = read.get();
-    if (rgba->w <= 0 || rgba->h <= 0) return Error::EmptyImage;
-    const auto width = static_cast<std::uint32_t>(rgba->w);
-    const auto height = static_cast<std::uint32_t>(rgba->h);
+    SDL_Surface* frame = read.get();
+    if (frame->w <= 0 || frame->h <= 0) return Error::EmptyImage;
+    const auto width = static_cast<std::uint32_t>(frame->w);
+    const auto height = static_cast<std::uint32_t>(frame->h);
     HV_TRY(encoder.prepare(width, height));
     const std::size_t rowBytes = std::size_t{width} * 4;
-    const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
+    if (frame->format != SDL_PIXELFORMAT_ABGR8888) {
+        // The rows are one filter byte apart.
+        if (!SDL_ConvertPixels(frame->w, frame->h, frame->format, frame->pixels, frame->pitch,
+                               SDL_PIXELFORMAT_ABGR8888, encoder.row(0), static_cast<int>(rowBytes + 1))) {
+            logSdlError();
+            return Error::Sdl;
+        }
+        return {};
+    }
+    const auto* source = static_cast<const std::uint8_t*>(frame->pixels);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(encoder.row(y), source + std::size_t(y) * static_cast<std::size_t>(rgba->pitch), rowBytes);
+        std::memcpy(encoder.row(y), source + std::size_t(y) * static_cast<std::size_t>(frame->pitch), rowBytes);
     }
     return {};
 }

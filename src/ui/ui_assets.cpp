@@ -3,6 +3,7 @@
 #include "base/program_state.h"
 
 #include <new>
+#include <utility>
 
 #include <stb_image.h>
 
@@ -70,7 +71,8 @@ Result<data::FontRects> loadGlyphTable(data::AssetRoots& roots, std::string_view
 }
 
 data::RgbaImage zeroedImage(std::uint32_t width, std::uint32_t height) {
-    return data::makeRgbaImage(width, height).valueOr(data::RgbaImage{});
+    auto made = data::makeRgbaImage(width, height);
+    return made ? std::move(*made) : data::RgbaImage{};  // valueOr would copy the pixels
 }
 
 const data::UiFonts& uiFonts(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language) {
