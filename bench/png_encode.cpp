@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "base/fs.h"
 #include "side_by_side.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -114,12 +115,14 @@ void framesRun(benchmark::State& state) {
     testing::TempDir dir;
     testing::ScopedEnv appData("APPDATA", dir.path().c_str());
     if (!fs::createFolders(dir.file("frames"))) state.SkipWithError("folder");
+    testing::writeSampleGame(dir.path());
     constexpr std::uint32_t frames = 30;
     for (auto _ : state) {
         app::SessionInputs inputs;
         inputs.start.startPath = dir.path();
         inputs.start.dataFolder = dir.file("dat");
-        inputs.start.levelArchives = {"lvl1/x.dat"};
+        inputs.start.levelArchives = {"sample/sprite.dat"};
+        inputs.options.gameFolder = dir.path();
         inputs.options.level = true;
         inputs.options.frames = frames;
         inputs.options.framesFolder = dir.file("frames");
