@@ -41,7 +41,11 @@ Result<AbilityTile> readTile(const ExprNode& node, RowError& code) {
 }
 Result<AbilityTile> readTileField(script::Arena&, const ExprNode& node, RowError& code) { return readTile(node, code); }
 void writeTile(std::string& out, const AbilityTile& t) {
-    out += "[" + std::to_string(t.right) + ", " + std::to_string(t.ahead) + "]";
+    out += '[';
+    out += std::to_string(t.right);
+    out += ", ";
+    out += std::to_string(t.ahead);
+    out += ']';
 }
 
 Result<AbilityGuard> readGuard(script::Arena&, const ExprNode& node, RowError& code) {
