@@ -210,6 +210,31 @@ struct DepthGuard {
     ScriptRuntime& runtime;
 };
 
+// A parameter that needs a named argument, a default, a conversion or a
+// type test; kept out of the call path that binds plain positional values.
+[[gnu::noinline]] Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param,
+                                       const ScriptValue* given, const NamedValue* named, std::uint32_t namedCount) {
+    const ScriptFunction& function = *frame.function;
+    for (std::uint32_t k = 0; k < namedCount; ++k)
+        if (named[k].name == param.name) given = &named[k].value;
+    ScriptValue value;
+    if (given != nullptr) {
+        value = *given;
+    } else if (param.defaultValue != nullptr) {
+        HV_TRY_ASSIGN(value, evalExpr(runtime, frame, param.defaultValue));
+    } else {
+        value = zeroOfKind(param.kind);
+    }
+    HV_TRY_ASSIGN(value, coerceValue(value, param.kind, runtime.scratch));
+    if (!passesDeclaredType(runtime, param, value)) {
+        frame.line = function.line;
+        std::string_view type = param.typeText.empty() ? param.typeRef->name : param.typeText;
+        return scriptFault(runtime, &frame, text::cat(function.name, ": ", param.name, " is not ", type));
+    }
+    if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], value, param.kind);
+    return {};
+}
+
 }  // namespace
 
 CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
@@ -255,23 +280,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
                     if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
                     continue;
                 }
-                for (std::uint32_t k = 0; k < namedCount; ++k)
-                    if (named[k].name == param.name) given = &named[k].value;
-                ScriptValue value;
-                if (given != nullptr) {
-                    value = *given;
-                } else if (param.defaultValue != nullptr) {
-                    HV_TRY_ASSIGN(value, evalExpr(runtime, frame, param.defaultValue));
-                } else {
-                    value = zeroOfKind(param.kind);
-                }
-                HV_TRY_ASSIGN(value, coerceValue(value, param.kind, runtime.scratch));
-                if (!passesDeclaredType(runtime, param, value)) {
-                    frame.line = function.line;
-                    std::string_view type = param.typeText.empty() ? param.typeRef->name : param.typeText;
-                    return scriptFault(runtime, &frame, text::cat(function.name, ": ", param.name, " is not ", type));
-                }
-                if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], value, param.kind);
+                HV_TRY(bindParameter(runtime, frame, param, given, named, namedCount));
             }
             return {};
         };
@@ -305,7 +314,7 @@ inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
 
 // A statement storing an int operator between leaves into a local, run as
 // runBlock would run it; false, with nothing done, for any other.
-inline bool runLeafAssignment(ScriptRuntime& runtime, CallFrame& frame, const ScriptStatement& statement) {
+[[gnu::always_inline]] inline bool runLeafAssignment(ScriptRuntime& runtime, CallFrame& frame, const ScriptStatement& statement) {
     if (statement.kind != StatementKind::assignment) return false;
     const AssignOps& assign = statement.ops.assign;
     if (assign.targetKind != AssignTarget::local || assign.op != AssignOp::set ||
@@ -313,16 +322,20 @@ inline bool runLeafAssignment(ScriptRuntime& runtime, CallFrame& frame, const Sc
         return false;
     LocalSlot& local = frame.locals[assign.target.local.slot];
     if (!local.set) return false;
+    const ExprNode* node = assign.value;
+    if (node->kind != ExprKind::binary || !leaf::leafAllowed(runtime)) return false;
     frame.line = statement.line;
-    ScriptValue value;
-    if (!leaf::evalLeafIntBinary(runtime, frame, assign.value, value) || !storesAsIs(local, value)) return false;
-    local.value = value;
+    // The answer stays in registers until it is stored.
+    leaf::LeafAnswer answer;
+    if (!leaf::leafIntAnswer(frame, node->ops.binary, answer)) return false;
+    if (local.kind != VarKind::any && (local.kind != VarKind::int_ || answer.truth)) return false;
+    local.value = leaf::valueOfAnswer(answer);
     return true;
 }
 
 // A body's leading leaf assignments run here; runBlock takes the rest from
 // the first statement that is not one.
-inline Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, StatementList body, bool& stop) {
+[[gnu::always_inline]] inline Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, StatementList body, bool& stop) {
     if (++runtime.stepsUsed > runtime.stepBudget) return scriptFault(runtime, &frame, "script ran too long");
     std::uint32_t at = 0;
     while (at < body.count && runLeafAssignment(runtime, frame, body[at])) ++at;
@@ -437,7 +450,8 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
             case StatementKind::assignment: {
                 const AssignOps& assign = statement.ops.assign;
                 ScriptValue value;
-                if (!leaf::evalLeafIntBinary(runtime, frame, assign.value, value)) {
+                if (!leaf::simpleValue(frame, assign.value, value) &&
+                    !leaf::evalLeafIntBinary(runtime, frame, assign.value, value)) {
                     HV_TRY_ASSIGN(value, evalExpr(runtime, frame, assign.value));
                 }
                 if (assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
@@ -453,17 +467,24 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 break;
             }
             case StatementKind::ifStatement: {
-                ScriptValue condition;
-                if (!leaf::evalLeafIntBinary(runtime, frame, statement.ops.ifStmt.condition, condition)) {
-                    HV_TRY_ASSIGN(condition, evalExpr(runtime, frame, statement.ops.ifStmt.condition));
+                const ExprNode* test = statement.ops.ifStmt.condition;
+                bool truth;
+                leaf::LeafAnswer answer;
+                if (test->kind == ExprKind::binary && leaf::leafAllowed(runtime) &&
+                    leaf::leafIntAnswer(frame, test->ops.binary, answer)) {
+                    truth = answer.number != 0;
+                } else {
+                    HV_TRY_ASSIGN(ScriptValue condition, evalExpr(runtime, frame, test));
+                    truth = condition.kind == ValueKind::bool_ ? condition.payload.b : truthOfValue(condition);
                 }
-                const bool truth = condition.kind == ValueKind::bool_ ? condition.payload.b : truthOfValue(condition);
                 StatementList branch = truth ? statement.ops.ifStmt.thenBody : statement.ops.ifStmt.elseBody;
+                if (branch.count == 0) break;
                 if (branch.count == 1 && branch[0].kind == StatementKind::returnStatement) {
                     // `{ return x; }` without entering a block for it.
                     frame.line = branch[0].line;
-                    if (branch[0].ops.expr != nullptr) {
-                        HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, branch[0].ops.expr));
+                    const ExprNode* answer = branch[0].ops.expr;
+                    if (answer != nullptr && !leaf::simpleValue(frame, answer, frame.returnValue)) {
+                        HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, answer));
                     }
                     return BlockExit::return_;
                 }
