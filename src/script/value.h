@@ -44,7 +44,8 @@ struct ScriptValue {
         const ReferenceHeader* object;
         ListSlice list;
         const ScriptMap* map;
-        Payload() : s() {}
+        // Sixteen zero bytes in one store (see make).
+        Payload() { zeroWords(this); }
     } payload;
     union {
         // The kind and seven zero bytes.
@@ -80,16 +81,17 @@ struct ScriptValue {
     }
 
 private:
-    // Both payload words in one store where the compiler has 16-byte vectors.
+    // A vector type, so that the compiler writes the two words as one.
+    using Words = long long __attribute__((vector_size(16)));
+    static void zeroWords(void* payload) {
+        const Words zero = {0, 0};
+        std::memcpy(payload, &zero, sizeof zero);
+    }
+    // Both payload words in one store.
     static ScriptValue make(ValueKind kind, std::uint64_t low, std::uint64_t high) {
         static_assert(std::endian::native == std::endian::little && sizeof(Payload) == 16);
         ScriptValue r;
-#if defined(__GNUC__) || defined(__clang__)
-        using Words = long long __attribute__((vector_size(16)));
         const Words words = {static_cast<long long>(low), static_cast<long long>(high)};
-#else
-        const std::uint64_t words[2] = {low, high};
-#endif
         std::memcpy(static_cast<void*>(&r.payload), &words, sizeof r.payload);
         r.kindWord = static_cast<std::uint64_t>(kind);
         return r;

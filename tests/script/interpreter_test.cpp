@@ -134,6 +134,39 @@ TEST(Interpreter, ShortPathsGiveTheGeneralAnswers) {
     }
 }
 
+// One function run on objects whose variables sit in different orders, and
+// on a component whose host holds them: every read and store reaches the
+// variable of its own object, whichever object ran the code before.
+TEST(Interpreter, VariablesOfObjectsWithDifferentLayouts) {
+    ScriptRig rig("component T { var int a; var int b;\nfn bump() { b += 1; a = a + 1; return [a, b]; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    const ScriptFunction& bump = *rig.function("bump");
+    auto set = [](ScriptObject& object, std::string_view name, std::int32_t value) {
+        ASSERT_TRUE(setObjectVar(object, name, {ScriptValue::ofInt(value), VarKind::int_}));
+    };
+    ScriptObject first, second, host, component;
+    set(first, "a", 10);
+    set(first, "b", 20);
+    set(second, "b", 200);
+    set(second, "extra", 0);
+    set(second, "a", 100);
+    set(host, "x", 0);
+    set(host, "y", 0);
+    set(host, "b", 2000);
+    set(host, "a", 1000);
+    component.host = &host;
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(rig.describe(invokeFunction(*rig.runtime, &first, bump, nullptr, 0)),
+                  "[" + std::to_string(10 + round) + ", " + std::to_string(20 + round) + "]");
+        EXPECT_EQ(rig.describe(invokeFunction(*rig.runtime, &second, bump, nullptr, 0)),
+                  "[" + std::to_string(100 + round) + ", " + std::to_string(200 + round) + "]");
+        EXPECT_EQ(rig.describe(invokeFunction(*rig.runtime, &component, bump, nullptr, 0)),
+                  "[" + std::to_string(1000 + round) + ", " + std::to_string(2000 + round) + "]");
+    }
+    EXPECT_EQ(second.vars.slotAt(1).value.payload.i, 0);
+    EXPECT_EQ(host.vars.slotAt(0).value.payload.i, 0);
+}
+
 TEST(Interpreter, FaultTextsWithLine) {
     const Case cases[] = {
         {"for i in 1 .. 2.5 { }", "fault 4: a range is of ints: 1..2.5"},

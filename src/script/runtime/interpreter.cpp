@@ -352,6 +352,19 @@ void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) 
     if (slot < frame.localCount) fillLocal(frame.locals[slot], value, VarKind::any);
 }
 
+// The rounds of `for i in first .. end`, apart from the rest of runFor so
+// that the loop keeps its values in registers.
+[[gnu::noinline]] Result<BlockExit> runRange(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop,
+                                             std::int32_t first, std::int32_t end) {
+    bool stop = false;
+    for (std::int64_t i = first; i < end; ++i) {
+        setLoopVar(frame, loop.slot, leaf::intValue(static_cast<std::int32_t>(i)));
+        HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
+        if (stop) return exit == BlockExit::return_ ? BlockExit::return_ : BlockExit::normal;
+    }
+    return BlockExit::normal;
+}
+
 [[gnu::noinline]] Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop) {
     HV_TRY_ASSIGN(ScriptValue first, evalExpr(runtime, frame, loop.first));
     bool stop = false;
@@ -365,12 +378,7 @@ void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) 
             writeValue(message, end);
             return scriptFault(runtime, &frame, message);
         }
-        for (std::int64_t i = first.payload.i; i < end.payload.i; ++i) {
-            setLoopVar(frame, loop.slot, leaf::intValue(static_cast<std::int32_t>(i)));
-            HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
-            if (stop) return finish(exit);
-        }
-        return BlockExit::normal;
+        return runRange(runtime, frame, loop, first.payload.i, end.payload.i);
     }
     if (first.kind == ValueKind::list) {
         ListSlice items = first.payload.list;
@@ -423,7 +431,7 @@ inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptV
     if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
         frame.self == nullptr)
         return false;
-    auto at = frame.self->vars.indexOf(assign.target.name.symbol);
+    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
     if (!at) return false;
     VarSlot& slot = frame.self->vars.slotAt(*at);
     if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
@@ -560,7 +568,7 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
             const NameOps& name = assign.target.name;
             for (ScriptObject* candidate : {frame.self, frame.self != nullptr ? frame.self->host : nullptr}) {
                 if (candidate == nullptr) continue;
-                if (auto at = candidate->vars.indexOf(name.symbol)) {
+                if (auto at = candidate->vars.indexOf(name.symbol, name.slotHint)) {
                     object = candidate;
                     index = *at;
                     break;
