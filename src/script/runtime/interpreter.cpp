@@ -252,8 +252,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
     }
     {
         DepthGuard depth(runtime);
-        // Only the function's own locals are made, not all sixteen places.
-        alignas(LocalSlot) unsigned char inFrame[sizeof(LocalSlot) * kFrameLocals];
+        // Stack room for the function's own locals only (at most sixteen), so
+        // that deep recursion keeps its frames small.
         std::unique_ptr<LocalSlot[]> onHeap;
         CallFrame frame;
         frame.self = self;
@@ -261,7 +261,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         frame.line = function.line;
         frame.localCount = function.localCount;
         if (function.localCount <= kFrameLocals) {
-            frame.locals = reinterpret_cast<LocalSlot*>(inFrame);
+            void* room = __builtin_alloca(sizeof(LocalSlot) * (function.localCount + 1));
+            frame.locals = static_cast<LocalSlot*>(room);
             for (std::uint32_t i = 0; i < function.localCount; ++i) new (frame.locals + i) LocalSlot();
         } else {
             onHeap.reset(new (std::nothrow) LocalSlot[function.localCount]);
