@@ -126,6 +126,10 @@ struct LogicalOps {
 struct NameOps {
     std::string_view name;
     SymbolId symbol;
+    // Where the variable was last found in an object's table; the runtime
+    // tries it first and checks the key there, so a stale place costs only
+    // the lookup it saves.
+    mutable std::uint32_t slotHint = 0;
 };
 struct FieldOps {
     ExprNode* receiver;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,9 @@ struct ListSlice {
 };
 
 // A value does not own its payload; whoever made it keeps the memory alive.
+// It is three whole words, each written in one store: a copy reads them as
+// one 16-byte and one 8-byte load, which a narrower write before it would
+// make wait.
 struct ScriptValue {
     union Payload {
         std::int32_t i;
@@ -38,54 +44,56 @@ struct ScriptValue {
         const ReferenceHeader* object;
         ListSlice list;
         const ScriptMap* map;
-        Payload() : s() {}
+        // Sixteen zero bytes in one store (see make).
+        Payload() { zeroWords(this); }
     } payload;
-    ValueKind kind = ValueKind::nil;
+    union {
+        // The kind and seven zero bytes.
+        std::uint64_t kindWord = static_cast<std::uint64_t>(ValueKind::nil);
+        ValueKind kind;
+    };
 
     static ScriptValue nil() { return {}; }
     static ScriptValue ofInt(std::int32_t v) {
-        ScriptValue r;
-        r.kind = ValueKind::int_;
-        r.payload.s = {};
-        r.payload.i = v;
-        return r;
+        return make(ValueKind::int_, static_cast<std::uint32_t>(v), 0);
     }
     static ScriptValue ofFloat(float v) {
-        ScriptValue r;
-        r.kind = ValueKind::float_;
-        r.payload.s = {};
-        r.payload.f = v;
-        return r;
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return make(ValueKind::float_, bits, 0);
     }
-    static ScriptValue ofBool(bool v) {
-        ScriptValue r;
-        r.kind = ValueKind::bool_;
-        r.payload.s = {};
-        r.payload.b = v;
-        return r;
-    }
+    static ScriptValue ofBool(bool v) { return make(ValueKind::bool_, v ? 1u : 0u, 0); }
     static ScriptValue ofString(std::string_view v) {
-        ScriptValue r;
-        r.kind = ValueKind::string;
-        r.payload.s = v;
-        return r;
+        static_assert(sizeof v == 16);
+        std::uint64_t words[2];
+        std::memcpy(words, &v, sizeof v);
+        return make(ValueKind::string, words[0], words[1]);
     }
     static ScriptValue ofObject(const ReferenceHeader* v) {
-        ScriptValue r;
-        r.kind = ValueKind::object;
-        r.payload.object = v;
-        return r;
+        return make(ValueKind::object, reinterpret_cast<std::uintptr_t>(v), 0);
     }
     static ScriptValue ofList(const ScriptValue* items, std::uint32_t count) {
-        ScriptValue r;
-        r.kind = ValueKind::list;
-        r.payload.list = {items, count};
-        return r;
+        static_assert(offsetof(ListSlice, count) == 8);
+        return make(ValueKind::list, reinterpret_cast<std::uintptr_t>(items), count);
     }
     static ScriptValue ofMap(const ScriptMap* map) {
+        return make(ValueKind::map, reinterpret_cast<std::uintptr_t>(map), 0);
+    }
+
+private:
+    // A vector type, so that the compiler writes the two words as one.
+    using Words = long long __attribute__((vector_size(16)));
+    static void zeroWords(void* payload) {
+        const Words zero = {0, 0};
+        std::memcpy(payload, &zero, sizeof zero);
+    }
+    // Both payload words in one store.
+    static ScriptValue make(ValueKind kind, std::uint64_t low, std::uint64_t high) {
+        static_assert(std::endian::native == std::endian::little && sizeof(Payload) == 16);
         ScriptValue r;
-        r.kind = ValueKind::map;
-        r.payload.map = map;
+        const Words words = {static_cast<long long>(low), static_cast<long long>(high)};
+        std::memcpy(static_cast<void*>(&r.payload), &words, sizeof r.payload);
+        r.kindWord = static_cast<std::uint64_t>(kind);
         return r;
     }
 };

@@ -86,6 +86,87 @@ TEST(Interpreter, AddingToOwnVariables) {
     EXPECT_EQ(rig.outcome("g"), "[-2147483648, -0.5]");
 }
 
+// Arguments, conditions and values taken without the general evaluation
+// come out as it gives them: literal, local and int-operator arguments of
+// method and linked calls, truths (ints in classic code), int conditions,
+// empty branches, and the line of the argument that faults.
+TEST(Interpreter, ShortPathsGiveTheGeneralAnswers) {
+    const char* program =
+        "component T {\n"
+        "fn pair(a, b) { return [a, b]; }\n"
+        "fn f() { var x = 4; return self.pair(x, x - 1); }\n"
+        "fn g() { var x = 4; return self.pair(x < 5, 2.5); }\n"
+        "fn h() { var x = 3; if (x - x) { return 1; } else { } if (x == 3) { } return x * 2; }\n"
+        "fn k() { var x = 1;\nreturn self.pair(x,\nx + nil); }\n"
+        "fn c(x) { return pair(x != 7, x * 2); }\n"
+        "fn d(x) {\nreturn pair(x,\n-2147483647 - x); }\n"
+        "}";
+    struct Row {
+        const char* function;
+        const char* outcome;
+        const char* classicOutcome;
+    };
+    const Row rows[] = {
+        {"f", "[4, 3]", "[4, 3]"},
+        {"g", "[true, 2.5]", "[1, 2.5]"},
+        {"h", "6", "6"},
+        {"k", "fault 8: 1 add nil", "fault 8: 1 add nil"},
+        {"c", "[false, 14]", "[0, 14]"},
+        {"d", "[7, 2147483642]", "[7, 2147483642]"},
+    };
+    for (bool classic : {false, true}) {
+        ScriptRig rig(program);
+        ASSERT_TRUE(rig.ok()) << rig.error;
+        for (const char* name : {"c", "d"}) {
+            CallTarget& target = *rig.function(name)->body.data[0].ops.expr->ops.call.target;
+            target.kind = CallTargetKind::function;
+            target.function = rig.function("pair");
+        }
+        if (classic) rig.makeClassic();
+        for (const Row& row : rows) {
+            std::vector<ScriptValue> args;
+            if (row.function[0] == 'c' || row.function[0] == 'd') args.push_back(ScriptValue::ofInt(7));
+            EXPECT_EQ(rig.outcome(row.function, args), classic ? row.classicOutcome : row.outcome)
+                << row.function << (classic ? " (classic)" : "");
+        }
+        EXPECT_EQ(rig.runtime->callDepth, 0u);
+        EXPECT_EQ(rig.runtime->argTop, 0u);
+    }
+}
+
+// One function run on objects whose variables sit in different orders, and
+// on a component whose host holds them: every read and store reaches the
+// variable of its own object, whichever object ran the code before.
+TEST(Interpreter, VariablesOfObjectsWithDifferentLayouts) {
+    ScriptRig rig("component T { var int a; var int b;\nfn bump() { b += 1; a = a + 1; return [a, b]; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    const ScriptFunction& bump = *rig.function("bump");
+    auto set = [](ScriptObject& object, std::string_view name, std::int32_t value) {
+        ASSERT_TRUE(setObjectVar(object, name, {ScriptValue::ofInt(value), VarKind::int_}));
+    };
+    ScriptObject first, second, host, component;
+    set(first, "a", 10);
+    set(first, "b", 20);
+    set(second, "b", 200);
+    set(second, "extra", 0);
+    set(second, "a", 100);
+    set(host, "x", 0);
+    set(host, "y", 0);
+    set(host, "b", 2000);
+    set(host, "a", 1000);
+    component.host = &host;
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(rig.describe(invokeFunction(*rig.runtime, &first, bump, nullptr, 0)),
+                  "[" + std::to_string(10 + round) + ", " + std::to_string(20 + round) + "]");
+        EXPECT_EQ(rig.describe(invokeFunction(*rig.runtime, &second, bump, nullptr, 0)),
+                  "[" + std::to_string(100 + round) + ", " + std::to_string(200 + round) + "]");
+        EXPECT_EQ(rig.describe(invokeFunction(*rig.runtime, &component, bump, nullptr, 0)),
+                  "[" + std::to_string(1000 + round) + ", " + std::to_string(2000 + round) + "]");
+    }
+    EXPECT_EQ(second.vars.slotAt(1).value.payload.i, 0);
+    EXPECT_EQ(host.vars.slotAt(0).value.payload.i, 0);
+}
+
 TEST(Interpreter, FaultTextsWithLine) {
     const Case cases[] = {
         {"for i in 1 .. 2.5 { }", "fault 4: a range is of ints: 1..2.5"},

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 
@@ -52,7 +53,7 @@ private:
     NamedValue* values_ = nullptr;
 };
 
-Result<ScriptValue> valueOf(CallResult result) {
+Result<ScriptValue> valueOf(const CallResult& result) {
     if (result.error) return *result.error;
     return result.value;
 }
@@ -339,9 +340,18 @@ Result<ScriptValue> evalCall(ScriptRuntime& runtime, CallFrame& frame, const Exp
     if (call.args.count > 0 && space.values() == nullptr) return Error::StackOverflow;
     ScriptValue* args = space.values();
     for (std::uint32_t i = 0; i < call.args.count; ++i) {
+        if (leaf::simpleValue(frame, call.args[i], args[i]) ||
+            leaf::evalLeafIntBinary(runtime, frame, call.args[i], args[i]))
+            continue;
         HV_TRY_ASSIGN(args[i], evalExpr(runtime, frame, call.args[i]));
     }
-    if (call.target != nullptr) return callLinked(runtime, frame, *call.target, args, call.args.count, node);
+    if (call.target != nullptr) {
+        // A linked function without named arguments: what callLinked and
+        // callWithNamedArgs would do, without passing through them.
+        if (call.target->kind == CallTargetKind::function && call.named.count == 0)
+            return valueOf(invokeFunction(runtime, frame.self, *call.target->function, args, call.args.count));
+        return callLinked(runtime, frame, *call.target, args, call.args.count, node);
+    }
     return callByName(runtime, frame.self, call.symbol, call.name, args, call.args.count, &frame);
 }
 
@@ -379,8 +389,13 @@ Result<ScriptValue> runMethodOn(ScriptRuntime& runtime, CallFrame& frame, Script
     ArgSpace space(runtime, call.args.count);
     if (call.args.count > 0 && space.values() == nullptr) return Error::StackOverflow;
     for (std::uint32_t i = 0; i < call.args.count; ++i) {
+        if (leaf::simpleValue(frame, call.args[i], space.values()[i]) ||
+            leaf::evalLeafIntBinary(runtime, frame, call.args[i], space.values()[i]))
+            continue;
         HV_TRY_ASSIGN(space.values()[i], evalExpr(runtime, frame, call.args[i]));
     }
+    if (call.named.count == 0)
+        return valueOf(invokeFunction(runtime, &target, *function, space.values(), call.args.count));
     return callWithNamedArgs(runtime, frame, &target, *function, space.values(), call.args.count, call.named, call.name);
 }
 

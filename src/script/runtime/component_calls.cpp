@@ -11,8 +11,13 @@ bool functionSlotNameMatches(const FunctionSlot& slot, std::string_view name) {
     if (slot.declaration != nullptr) return true;
     if (slot.compiled == nullptr) return false;
     const std::string_view own = slot.compiled->name;
-    // Names read from the same source text compare by address first.
-    return (own.data() == name.data() && own.size() == name.size()) || own == name;
+    // Names read from the same source text compare by address first; the
+    // rest are short, so a loop beats a call to memcmp.
+    if (own.size() != name.size()) return false;
+    if (own.data() == name.data()) return true;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (own[i] != name[i]) return false;
+    return true;
 }
 
 std::optional<ComponentFunction> findSiblingFunction(const std::vector<ScriptObject*>& objects, SymbolId id,

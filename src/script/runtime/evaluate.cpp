@@ -401,9 +401,9 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
 
 [[gnu::noinline]] Result<ScriptValue> evalName(ScriptRuntime& runtime, CallFrame& frame, const NameOps& ops) {
     if (frame.self != nullptr) {
-        if (VarSlot* slot = findObjectVariable(*frame.self, ops.symbol)) return slot->value;
-        if (frame.self->host != nullptr)
-            if (VarSlot* slot = findObjectVariable(*frame.self->host, ops.symbol)) return slot->value;
+        if (auto at = frame.self->vars.indexOf(ops.symbol, ops.slotHint)) return frame.self->vars.slotAt(*at).value;
+        if (ScriptObject* host = frame.self->host)
+            if (auto at = host->vars.indexOf(ops.symbol, ops.slotHint)) return host->vars.slotAt(*at).value;
     }
     return scriptFault(runtime, &frame, text::cat("no field or host variable ", ops.name));
 }

@@ -210,6 +210,31 @@ struct DepthGuard {
     ScriptRuntime& runtime;
 };
 
+// A parameter that needs a named argument, a default, a conversion or a
+// type test; kept out of the call path that binds plain positional values.
+[[gnu::noinline]] Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param,
+                                       const ScriptValue* given, const NamedValue* named, std::uint32_t namedCount) {
+    const ScriptFunction& function = *frame.function;
+    for (std::uint32_t k = 0; k < namedCount; ++k)
+        if (named[k].name == param.name) given = &named[k].value;
+    ScriptValue value;
+    if (given != nullptr) {
+        value = *given;
+    } else if (param.defaultValue != nullptr) {
+        HV_TRY_ASSIGN(value, evalExpr(runtime, frame, param.defaultValue));
+    } else {
+        value = zeroOfKind(param.kind);
+    }
+    HV_TRY_ASSIGN(value, coerceValue(value, param.kind, runtime.scratch));
+    if (!passesDeclaredType(runtime, param, value)) {
+        frame.line = function.line;
+        std::string_view type = param.typeText.empty() ? param.typeRef->name : param.typeText;
+        return scriptFault(runtime, &frame, text::cat(function.name, ": ", param.name, " is not ", type));
+    }
+    if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], value, param.kind);
+    return {};
+}
+
 }  // namespace
 
 CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
@@ -227,8 +252,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
     }
     {
         DepthGuard depth(runtime);
-        // Only the function's own locals are made, not all sixteen places.
-        alignas(LocalSlot) unsigned char inFrame[sizeof(LocalSlot) * kFrameLocals];
+        // Stack room for the function's own locals only (at most sixteen), so
+        // that deep recursion keeps its frames small.
         std::unique_ptr<LocalSlot[]> onHeap;
         CallFrame frame;
         frame.self = self;
@@ -236,7 +261,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         frame.line = function.line;
         frame.localCount = function.localCount;
         if (function.localCount <= kFrameLocals) {
-            frame.locals = reinterpret_cast<LocalSlot*>(inFrame);
+            void* room = __builtin_alloca(sizeof(LocalSlot) * (function.localCount + 1));
+            frame.locals = static_cast<LocalSlot*>(room);
             for (std::uint32_t i = 0; i < function.localCount; ++i) new (frame.locals + i) LocalSlot();
         } else {
             onHeap.reset(new (std::nothrow) LocalSlot[function.localCount]);
@@ -255,23 +281,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
                     if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
                     continue;
                 }
-                for (std::uint32_t k = 0; k < namedCount; ++k)
-                    if (named[k].name == param.name) given = &named[k].value;
-                ScriptValue value;
-                if (given != nullptr) {
-                    value = *given;
-                } else if (param.defaultValue != nullptr) {
-                    HV_TRY_ASSIGN(value, evalExpr(runtime, frame, param.defaultValue));
-                } else {
-                    value = zeroOfKind(param.kind);
-                }
-                HV_TRY_ASSIGN(value, coerceValue(value, param.kind, runtime.scratch));
-                if (!passesDeclaredType(runtime, param, value)) {
-                    frame.line = function.line;
-                    std::string_view type = param.typeText.empty() ? param.typeRef->name : param.typeText;
-                    return scriptFault(runtime, &frame, text::cat(function.name, ": ", param.name, " is not ", type));
-                }
-                if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], value, param.kind);
+                HV_TRY(bindParameter(runtime, frame, param, given, named, namedCount));
             }
             return {};
         };
@@ -305,7 +315,7 @@ inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
 
 // A statement storing an int operator between leaves into a local, run as
 // runBlock would run it; false, with nothing done, for any other.
-inline bool runLeafAssignment(ScriptRuntime& runtime, CallFrame& frame, const ScriptStatement& statement) {
+[[gnu::always_inline]] inline bool runLeafAssignment(ScriptRuntime& runtime, CallFrame& frame, const ScriptStatement& statement) {
     if (statement.kind != StatementKind::assignment) return false;
     const AssignOps& assign = statement.ops.assign;
     if (assign.targetKind != AssignTarget::local || assign.op != AssignOp::set ||
@@ -313,16 +323,20 @@ inline bool runLeafAssignment(ScriptRuntime& runtime, CallFrame& frame, const Sc
         return false;
     LocalSlot& local = frame.locals[assign.target.local.slot];
     if (!local.set) return false;
+    const ExprNode* node = assign.value;
+    if (node->kind != ExprKind::binary || !leaf::leafAllowed(runtime)) return false;
     frame.line = statement.line;
-    ScriptValue value;
-    if (!leaf::evalLeafIntBinary(runtime, frame, assign.value, value) || !storesAsIs(local, value)) return false;
-    local.value = value;
+    // The answer stays in registers until it is stored.
+    leaf::LeafAnswer answer;
+    if (!leaf::leafIntAnswer(frame, node->ops.binary, answer)) return false;
+    if (local.kind != VarKind::any && (local.kind != VarKind::int_ || answer.truth)) return false;
+    local.value = leaf::valueOfAnswer(answer);
     return true;
 }
 
 // A body's leading leaf assignments run here; runBlock takes the rest from
 // the first statement that is not one.
-inline Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, StatementList body, bool& stop) {
+[[gnu::always_inline]] inline Result<BlockExit> runLoopBody(ScriptRuntime& runtime, CallFrame& frame, StatementList body, bool& stop) {
     if (++runtime.stepsUsed > runtime.stepBudget) return scriptFault(runtime, &frame, "script ran too long");
     std::uint32_t at = 0;
     while (at < body.count && runLeafAssignment(runtime, frame, body[at])) ++at;
@@ -339,6 +353,19 @@ void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) 
     if (slot < frame.localCount) fillLocal(frame.locals[slot], value, VarKind::any);
 }
 
+// The rounds of `for i in first .. end`, apart from the rest of runFor so
+// that the loop keeps its values in registers.
+[[gnu::noinline]] Result<BlockExit> runRange(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop,
+                                             std::int32_t first, std::int32_t end) {
+    bool stop = false;
+    for (std::int64_t i = first; i < end; ++i) {
+        setLoopVar(frame, loop.slot, leaf::intValue(static_cast<std::int32_t>(i)));
+        HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
+        if (stop) return exit == BlockExit::return_ ? BlockExit::return_ : BlockExit::normal;
+    }
+    return BlockExit::normal;
+}
+
 [[gnu::noinline]] Result<BlockExit> runFor(ScriptRuntime& runtime, CallFrame& frame, const ForOps& loop) {
     HV_TRY_ASSIGN(ScriptValue first, evalExpr(runtime, frame, loop.first));
     bool stop = false;
@@ -352,12 +379,7 @@ void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) 
             writeValue(message, end);
             return scriptFault(runtime, &frame, message);
         }
-        for (std::int64_t i = first.payload.i; i < end.payload.i; ++i) {
-            setLoopVar(frame, loop.slot, leaf::intValue(static_cast<std::int32_t>(i)));
-            HV_TRY_ASSIGN(BlockExit exit, runLoopBody(runtime, frame, loop.body, stop));
-            if (stop) return finish(exit);
-        }
-        return BlockExit::normal;
+        return runRange(runtime, frame, loop, first.payload.i, end.payload.i);
     }
     if (first.kind == ValueKind::list) {
         ListSlice items = first.payload.list;
@@ -410,7 +432,7 @@ inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptV
     if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
         frame.self == nullptr)
         return false;
-    auto at = frame.self->vars.indexOf(assign.target.name.symbol);
+    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
     if (!at) return false;
     VarSlot& slot = frame.self->vars.slotAt(*at);
     if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
@@ -437,7 +459,8 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
             case StatementKind::assignment: {
                 const AssignOps& assign = statement.ops.assign;
                 ScriptValue value;
-                if (!leaf::evalLeafIntBinary(runtime, frame, assign.value, value)) {
+                if (!leaf::simpleValue(frame, assign.value, value) &&
+                    !leaf::evalLeafIntBinary(runtime, frame, assign.value, value)) {
                     HV_TRY_ASSIGN(value, evalExpr(runtime, frame, assign.value));
                 }
                 if (assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
@@ -453,17 +476,24 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 break;
             }
             case StatementKind::ifStatement: {
-                ScriptValue condition;
-                if (!leaf::evalLeafIntBinary(runtime, frame, statement.ops.ifStmt.condition, condition)) {
-                    HV_TRY_ASSIGN(condition, evalExpr(runtime, frame, statement.ops.ifStmt.condition));
+                const ExprNode* test = statement.ops.ifStmt.condition;
+                bool truth;
+                leaf::LeafAnswer answer;
+                if (test->kind == ExprKind::binary && leaf::leafAllowed(runtime) &&
+                    leaf::leafIntAnswer(frame, test->ops.binary, answer)) {
+                    truth = answer.number != 0;
+                } else {
+                    HV_TRY_ASSIGN(ScriptValue condition, evalExpr(runtime, frame, test));
+                    truth = condition.kind == ValueKind::bool_ ? condition.payload.b : truthOfValue(condition);
                 }
-                const bool truth = condition.kind == ValueKind::bool_ ? condition.payload.b : truthOfValue(condition);
                 StatementList branch = truth ? statement.ops.ifStmt.thenBody : statement.ops.ifStmt.elseBody;
+                if (branch.count == 0) break;
                 if (branch.count == 1 && branch[0].kind == StatementKind::returnStatement) {
                     // `{ return x; }` without entering a block for it.
                     frame.line = branch[0].line;
-                    if (branch[0].ops.expr != nullptr) {
-                        HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, branch[0].ops.expr));
+                    const ExprNode* answer = branch[0].ops.expr;
+                    if (answer != nullptr && !leaf::simpleValue(frame, answer, frame.returnValue)) {
+                        HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, answer));
                     }
                     return BlockExit::return_;
                 }
@@ -539,7 +569,7 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
             const NameOps& name = assign.target.name;
             for (ScriptObject* candidate : {frame.self, frame.self != nullptr ? frame.self->host : nullptr}) {
                 if (candidate == nullptr) continue;
-                if (auto at = candidate->vars.indexOf(name.symbol)) {
+                if (auto at = candidate->vars.indexOf(name.symbol, name.slotHint)) {
                     object = candidate;
                     index = *at;
                     break;

@@ -12,16 +12,7 @@
 
 namespace halvren::script::leaf {
 
-// ScriptValue::ofInt's bytes, written whole: its four-byte store over eight
-// zeroed bytes makes the next eight-byte read of the value wait for both.
-inline ScriptValue intValue(std::int32_t v) {
-    static_assert(std::endian::native == std::endian::little);
-    ScriptValue r;
-    r.kind = ValueKind::int_;
-    const std::uint64_t low = static_cast<std::uint32_t>(v);
-    std::memcpy(static_cast<void*>(&r.payload), &low, sizeof low);
-    return r;
-}
+inline ScriptValue intValue(std::int32_t v) { return ScriptValue::ofInt(v); }
 
 // 32-bit int arithmetic that wraps, with the division rules of the language
 // (add 0, sub 1, mul 2, div 3).
@@ -49,11 +40,6 @@ inline bool compareInts(int op, std::int32_t a, std::int32_t b) {
     }
 }
 
-inline ScriptValue truthOf(const CallFrame& frame, bool truth) {
-    if (frame.function != nullptr && !frame.function->script) return intValue(truth ? 1 : 0);
-    return ScriptValue::ofBool(truth);
-}
-
 // Reading either leaf has no effect, so a miss costs nothing to redo.
 inline bool leafInt(const CallFrame& frame, const ExprNode* node, std::int32_t& out) {
     if (node->kind == ExprKind::local) {
@@ -69,9 +55,20 @@ inline bool leafInt(const CallFrame& frame, const ExprNode* node, std::int32_t& 
     return false;
 }
 
+// An int operator's answer before it becomes a value: an int, or a truth
+// (an int 0/1 in classic code) when `truth` is set.
+struct LeafAnswer {
+    std::int32_t number;
+    bool truth;
+};
+
+inline bool inClassicFrame(const CallFrame& frame) {
+    return frame.function != nullptr && !frame.function->script;
+}
+
 // An int operator between two int leaves, as the general evaluation would
 // answer it, leaving the frame's line where evaluating the operands would.
-inline bool leafIntBinary(CallFrame& frame, const BinaryOps& ops, ScriptValue& out) {
+inline bool leafIntAnswer(CallFrame& frame, const BinaryOps& ops, LeafAnswer& out) {
     std::int32_t a, b;
     if (!leafInt(frame, ops.left, a) || !leafInt(frame, ops.right, b)) return false;
     frame.line = ops.right->line;
@@ -79,14 +76,55 @@ inline bool leafIntBinary(CallFrame& frame, const BinaryOps& ops, ScriptValue& o
         case BinaryOp::add:
         case BinaryOp::sub:
         case BinaryOp::mul:
-        case BinaryOp::div: out = intValue(intArith(static_cast<int>(ops.op), a, b)); return true;
-        case BinaryOp::mod: out = intValue(b == 0 || b == -1 ? 0 : a % b); return true;
+        case BinaryOp::div: out = {intArith(static_cast<int>(ops.op), a, b), false}; return true;
+        case BinaryOp::mod: out = {b == 0 || b == -1 ? 0 : a % b, false}; return true;
         case BinaryOp::lt:
         case BinaryOp::le:
         case BinaryOp::gt:
-        case BinaryOp::ge: out = truthOf(frame, compareInts(static_cast<int>(ops.op), a, b)); return true;
-        case BinaryOp::eq: out = truthOf(frame, a == b); return true;
-        case BinaryOp::ne: out = truthOf(frame, a != b); return true;
+        case BinaryOp::ge: out = {compareInts(static_cast<int>(ops.op), a, b) ? 1 : 0, true}; break;
+        case BinaryOp::eq: out = {a == b ? 1 : 0, true}; break;
+        case BinaryOp::ne: out = {a != b ? 1 : 0, true}; break;
+        default: return false;
+    }
+    if (inClassicFrame(frame)) out.truth = false;
+    return true;
+}
+
+inline ScriptValue valueOfAnswer(const LeafAnswer& answer) {
+    return answer.truth ? ScriptValue::ofBool(answer.number != 0) : ScriptValue::ofInt(answer.number);
+}
+
+inline bool leafIntBinary(CallFrame& frame, const BinaryOps& ops, ScriptValue& out) {
+    LeafAnswer answer;
+    if (!leafIntAnswer(frame, ops, answer)) return false;
+    out = valueOfAnswer(answer);
+    return true;
+}
+
+// Whether evaluation may take the leaf path here: under the same nesting
+// and stack limits as the general evaluation.
+inline bool leafAllowed(const ScriptRuntime& runtime) {
+    if (runtime.evalNesting >= kMaxEvalNesting) return false;
+    if (runtime.evalNesting > 0) {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack) return false;
+    }
+    return true;
+}
+
+// A literal or a local, answered as evalExpr answers it; false for any
+// other node.
+inline bool simpleValue(CallFrame& frame, const ExprNode* node, ScriptValue& out) {
+    if (node->kind == ExprKind::literal) {
+        frame.line = node->line;
+        out = node->ops.literal;
+        return true;
+    }
+    if (node->kind == ExprKind::local) {
+        frame.line = node->line;
+        const std::uint16_t slot = node->ops.local.slot;
+        out = slot < frame.localCount ? frame.locals[slot].value : ScriptValue::nil();
+        return true;
     }
     return false;
 }
@@ -94,11 +132,7 @@ inline bool leafIntBinary(CallFrame& frame, const BinaryOps& ops, ScriptValue& o
 // A binary node between int leaves, under the same nesting and stack limits
 // as the general evaluation.
 inline bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, ScriptValue& out) {
-    if (node->kind != ExprKind::binary || runtime.evalNesting >= kMaxEvalNesting) return false;
-    if (runtime.evalNesting > 0) {
-        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-        if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack) return false;
-    }
+    if (node->kind != ExprKind::binary || !leafAllowed(runtime)) return false;
     return leafIntBinary(frame, node->ops.binary, out);
 }
 

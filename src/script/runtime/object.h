@@ -38,6 +38,13 @@ public:
     VarSlot& slotAt(std::uint32_t i) { return slots_[i]; }
     const VarSlot& slotAt(std::uint32_t i) const { return slots_[i]; }
     std::optional<std::uint32_t> indexOf(SymbolId id) const;
+    // indexOf trying `hint` first; a found place is written back to it.
+    std::optional<std::uint32_t> indexOf(SymbolId id, std::uint32_t& hint) const {
+        if (hint < keys_.size() && keys_[hint] == id) return hint;
+        auto at = indexOf(id);
+        if (at) hint = *at;
+        return at;
+    }
     // Adds at the end; the caller has checked that the id is new.
     void add(SymbolId id, const VarSlot& slot);
     // Variable i takes a string copied into bytes of its own. The bytes it
