@@ -64,8 +64,8 @@ TEST(SampleGame, BackgroundQuadrantsAndTextureMips) {
 
 TEST(SampleGame, SoundsDecodeThroughTheSoundSource) {
     if (!testing::sampleMediaToolPresent()) GTEST_SKIP() << "no ffmpeg tool: the sample game is silent";
-    std::optional<SoundSource> source = openSoundSource(std::string(HALVREN_SAMPLE_GAME) + "/dat");
-    ASSERT_TRUE(source.has_value());
+    Result<SoundSource> source = openSoundSource(std::string(HALVREN_SAMPLE_GAME) + "/dat");
+    ASSERT_TRUE(source.ok());
     SoundCache cache(std::move(*source));
     const Sound* click = cache.getSound(SoundArchive::effects, "menu1", ".wav");
     ASSERT_NE(click, nullptr);

@@ -35,7 +35,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(gfx.ok()) << gfx.error(); }
 
     std::unique_ptr<VideoPlayer> open(const std::string& name, std::int32_t x = 0) {
-        return openVideoPlayer(gfx.renderer(), dir->file(name), x, 60, true);
+        auto player = openVideoPlayer(gfx.renderer(), dir->file(name), x, 60, true);
+        return player ? std::move(player).value() : nullptr;
     }
 
     static testing::TempDir* dir;
@@ -95,8 +96,9 @@ TEST_F(VideoPlayerTest, CompressedStereoTrackIsDecodedWhole) {
     spec.audioCodec = "libmp3lame";
     spec.audioChannels = 2;
     ASSERT_TRUE(testing::encodeVideo(local.file("mp3.avi"), spec));
-    auto player = openVideoPlayer(gfx.renderer(), local.file("mp3.avi"), 0, 0, false);
-    ASSERT_NE(player, nullptr);
+    auto opened = openVideoPlayer(gfx.renderer(), local.file("mp3.avi"), 0, 0, false);
+    ASSERT_TRUE(opened);
+    const std::unique_ptr<VideoPlayer>& player = *opened;
     ASSERT_TRUE(player->hasSound);
     // The encoder's padding adds at most a few MP3 frames.
     const double frames = static_cast<double>(player->soundTrack.sampleCount() / 2);
@@ -175,19 +177,27 @@ TEST_F(VideoPlayerTest, BrokenFilesAreRefusedOrEndEarly) {
     testing::TempDir broken;
     broken.write("garbage.avi", std::string(5000, 'g'));
     broken.write("empty.avi", "");
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("garbage.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("empty.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("missing.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), "/" + std::string(600, 'a'), 0, 0, false), nullptr);
-    // A path that looks like another FFmpeg protocol is still only a file.
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), "subfile,,start,0,end,0,,:" + dir->file("clip15.avi"), 0, 0, false),
-              nullptr);
+    const std::pair<std::string, Error> refused[] = {
+        {broken.file("garbage.avi"), Error::NoVideo},
+        {broken.file("empty.avi"), Error::NoVideo},
+        {broken.file("missing.avi"), Error::NoVideo},
+        {"/" + std::string(600, 'a'), Error::NameTooLong},
+        {broken.file("nul") + std::string(1, '\0') + ".avi", Error::BadPathName},
+        // A path that looks like another FFmpeg protocol is still only a file.
+        {"subfile,,start,0,end,0,,:" + dir->file("clip15.avi"), Error::NoVideo},
+    };
+    for (const auto& [path, error] : refused) {
+        auto player = openVideoPlayer(gfx.renderer(), path, 0, 0, false);
+        ASSERT_FALSE(player) << path;
+        EXPECT_EQ(player.error(), error) << path;
+    }
 
     std::ifstream in(dir->file("clip15.avi"), std::ios::binary);
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     broken.write("half.avi", whole.substr(0, whole.size() / 2));
-    auto half = openVideoPlayer(gfx.renderer(), broken.file("half.avi"), 0, 0, false);
-    if (half != nullptr) {
+    auto opened = openVideoPlayer(gfx.renderer(), broken.file("half.avi"), 0, 0, false);
+    if (opened) {
+        VideoPlayer* half = opened->get();
         advanceVideo(*half, 60.0);
         EXPECT_TRUE(half->finished);
         EXPECT_LT(half->framesShown, 30u);
