@@ -1,8 +1,8 @@
 #include "data/image/bitmap_font.h"
 
 #include <cstring>
-#include <new>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/decode_bytes.h"
 
@@ -73,7 +73,8 @@ Result<std::string> mergeBitmapFonts(std::string_view base, std::string_view var
     const std::uint8_t v = variantFont.mostFrequentValue;
     std::array<std::uint32_t, 256> offsets{};
     std::string area;
-    try {
+    // A font merge is a memory boundary.
+    return withMemoryBoundary([&]() -> Result<std::string> {
         for (std::size_t code = 0; code < 256; ++code) {
             const bool fromVariant = variantFont.glyphs[code].present;
             const BitmapGlyph& glyph = fromVariant ? variantFont.glyphs[code] : baseFont.glyphs[code];
@@ -104,9 +105,7 @@ Result<std::string> mergeBitmapFonts(std::string_view base, std::string_view var
         for (std::uint32_t offset : offsets) appendU32(out, offset);
         out.append(area);
         return out;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<std::string> bitmapFontPath(std::string_view name) { return fitting(text::cat("fonts/", name, "_1.fnt"), 256); }
