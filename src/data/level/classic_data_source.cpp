@@ -39,12 +39,6 @@ void releaseClassicDataSource(void* state) {
     delete classic;
 }
 
-DataSource failed(Error error) {
-    DataSource source;
-    source.error = error;
-    return source;
-}
-
 std::vector<std::string> entryNames(const DatArchive& archive) {
     std::vector<std::string> names;
     names.reserve(archive.entries.size());
@@ -130,10 +124,10 @@ Result<std::unique_ptr<ClassicDataSourceState>> openState(const std::string& dat
 
 void installProjectDataSourceOpener(DataSourceOpener opener) { projectOpener() = opener; }
 
-DataSource openClassicDataSource(const std::string& datFolder, std::string_view levelName) {
+Result<DataSource> openClassicDataSource(const std::string& datFolder, std::string_view levelName) {
     if (DataSourceOpener opener = projectOpener()) return opener(levelName);
     // A level open is a memory boundary; a half-built state closes as it goes.
-    Result<DataSource> opened = withMemoryBoundary([&]() -> Result<DataSource> {
+    return withMemoryBoundary([&]() -> Result<DataSource> {
         HV_TRY_ASSIGN(std::unique_ptr<ClassicDataSourceState> state, openState(datFolder, levelName));
 
         DataSource source;
@@ -147,7 +141,6 @@ DataSource openClassicDataSource(const std::string& datFolder, std::string_view 
         state.release();
         return source;
     });
-    return opened ? std::move(opened).value() : failed(opened.error());
 }
 
 }  // namespace halvren::data

@@ -113,12 +113,6 @@ void releaseProjectState(void* state) {
     delete project;
 }
 
-DataSource failed(Error error) {
-    DataSource source;
-    source.error = error;
-    return source;
-}
-
 Result<LevelGeometry> readProjectGeometry(ProjectState& state) {
     HV_TRY_ASSIGN(LevelGeometry geometry, readLevelGeometry(state.roots, state.name));
     // The paths come only from the scripts, even when the assets hold paths.ap.
@@ -162,14 +156,14 @@ void installProjectDeclarationReaders(const ProjectDeclarationReaders& installed
     assetsFolder().reset();
 }
 
-DataSource openProjectDataSource(std::string_view name) {
+Result<DataSource> openProjectDataSource(std::string_view name) {
     const ProjectDeclarationReaders& r = readers();
     std::optional<ProjectPlace> place = r.place && r.findLevel ? r.place() : std::nullopt;
-    if (!place) return failed(Error::NoProject);
+    if (!place) return Error::NoProject;
     // The name becomes part of asset paths: it must stay one path component.
-    if (!isSafePathComponent(name)) return failed(Error::NoSuchLevel);
+    if (!isSafePathComponent(name)) return Error::NoSuchLevel;
     // A level open is a memory boundary; a half-built state goes with it.
-    Result<DataSource> opened = withMemoryBoundary([&]() -> Result<DataSource> {
+    return withMemoryBoundary([&]() -> Result<DataSource> {
         std::optional<ProjectLevel> level = r.findLevel(name);
         if (!level || !isSafePathComponent(level->name)) return Error::NoSuchLevel;
 
@@ -193,7 +187,6 @@ DataSource openProjectDataSource(std::string_view name) {
         source.state = state.release();
         return source;
     });
-    return opened ? std::move(opened).value() : failed(opened.error());
 }
 
 }  // namespace halvren::data
