@@ -9,6 +9,7 @@
 #include "data/archive/asset_roots.h"
 #include "data/archive/dat_archive.h"
 #include "data/archive/package_archive.h"
+#include "data/level/classic_data_source.h"
 #include "data/sound/sound_cache.h"
 #include "data/sound/sound_source.h"
 #include "support/dat_writer.h"
@@ -169,6 +170,46 @@ TEST(DataMemoryBoundaries, ASoundSourceOpenTurnsAFailedAllocationIntoOutOfMemory
         ++failures;
     }
     EXPECT_GT(failures, 5);
+}
+
+// A level open is a boundary, and so is each file read through its slots:
+// out of memory is OutOfMemory, and the open source stays readable.
+TEST(DataMemoryBoundaries, ALevelOpenAndItsFileReadsTurnAFailedAllocationIntoOutOfMemory) {
+    testing::TempDir dir;
+    testing::writeDatArchive(dir.file("dat/L/other.dat"), {{"a.cls", "level a"}});
+    testing::writeDatArchive(dir.file("dat/L/sprite.dat"), {{"sprites\\a.spr", "s"}});
+    testing::writeDatArchive(dir.file("dat/common/other.dat"), {{"classes\\c.cls", "common c"}});
+    testing::writeDatArchive(dir.file("dat/common/lang.dat"), {});
+    const std::string dat = dir.file("dat");
+    int openFailures = 0;
+    Result<DataSource> source = Error::Unexpected;
+    for (long allowed = 0;; ++allowed) {
+        const bool failed = runFailingAfter(allowed, [&] { source = openClassicDataSource(dat, "L"); });
+        if (!failed) break;
+        ASSERT_FALSE(source) << "allowed " << allowed;
+        EXPECT_EQ(source.error(), Error::OutOfMemory) << "allowed " << allowed;
+        ++openFailures;
+    }
+    ASSERT_TRUE(source);
+    EXPECT_GT(openFailures, 5);
+    EXPECT_EQ(source->spriteNames, std::vector<std::string>{"sprites\\a.spr"});
+
+    int readFailures = 0;
+    for (long allowed = 0;; ++allowed) {
+        Result<std::optional<std::string>> read = Error::Unexpected;
+        const bool failed =
+            runFailingAfter(allowed, [&] { read = source->readDataFile(source->state, "c.cls"); });
+        if (!failed) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->value_or(""), "common c");
+            break;
+        }
+        ASSERT_FALSE(read) << "allowed " << allowed;
+        EXPECT_EQ(read.error(), Error::OutOfMemory) << "allowed " << allowed;
+        ++readFailures;
+    }
+    EXPECT_GT(readFailures, 0);
+    source->release(source->state);
 }
 
 }  // namespace
