@@ -58,7 +58,7 @@ TEST(SampleGame, BackgroundQuadrantsAndTextureMips) {
     EXPECT_EQ(quadrants.at(100, 400)[0], 0);
     auto texture = readAsset(roots, "textures/sample.3df");
     ASSERT_TRUE(texture.ok());
-    EXPECT_EQ(decode3dfMips(*texture).size(), 7u);
+    EXPECT_EQ(decode3dfMips(*texture).valueOr({}).size(), 7u);
     closeAssetRoots(roots);
 }
 
