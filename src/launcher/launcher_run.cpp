@@ -65,7 +65,7 @@ app::LauncherTab nextTab(app::LauncherTab tab, bool forward) {
 }
 
 Status writeShot(SDL_Renderer* renderer, const std::string& path) {
-    platform::SurfaceHandle surface{ui::readFrameRgba(renderer)};
+    platform::SurfaceHandle surface = ui::readFrameRgba(renderer);
     if (!surface) {
         logSdlError();
         return Error::ReadPixels;
