@@ -91,7 +91,7 @@ platform::TextureHandle plateTexture(SDL_Renderer* renderer) {
     platform::TextureHandle texture;
     if (image) {
         std::copy(pixels, pixels + image->pixels.size(), image->pixels.begin());
-        texture.reset(data::createLinearTexture(renderer, *image).valueOr(nullptr));
+        if (auto made = data::createLinearTexture(renderer, *image)) texture = std::move(*made);
     }
     stbi_image_free(pixels);
     return texture;
@@ -106,7 +106,7 @@ platform::TextureHandle messageAtlas(SDL_Renderer* renderer, data::AssetRoots& r
     if (!image) return nullptr;
     auto made = data::createLinearTexture(renderer, *image);
     if (!made) return nullptr;
-    platform::TextureHandle texture(*made);
+    platform::TextureHandle texture = std::move(*made);
     if (!SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_ADD)) {
         logSdlError();
         return nullptr;

@@ -105,9 +105,8 @@ TEST_F(TextureSetTest, LinearTextureAndSdlFailure) {
     auto linear = createLinearTexture(renderer_, *image);
     ASSERT_TRUE(linear.ok());
     SDL_ScaleMode mode;
-    ASSERT_TRUE(SDL_GetTextureScaleMode(*linear, &mode));
+    ASSERT_TRUE(SDL_GetTextureScaleMode(linear->get(), &mode));
     EXPECT_EQ(mode, SDL_SCALEMODE_LINEAR);
-    SDL_DestroyTexture(*linear);
 
     LogCapture capture;
     auto empty = makeRgbaImage(0, 0);

@@ -23,8 +23,7 @@ Result<platform::TextureHandle> loadTexture3df(SDL_Renderer* renderer, const dat
         HV_TRY_ASSIGN(const std::string path, texture3dfPath(name, kPathCapacity));
         HV_TRY_ASSIGN(const std::string bytes, reader(path));
         HV_TRY_ASSIGN(const RgbaImage image, decode3dfImage(bytes));
-        HV_TRY_ASSIGN(SDL_Texture* texture, createLinearTexture(renderer, image));
-        return platform::TextureHandle(texture);
+        return createLinearTexture(renderer, image);
     });
 }
 
