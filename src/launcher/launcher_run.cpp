@@ -174,9 +174,8 @@ void loadWindowIcon(SDL_Window* window) {
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                             static_cast<int>(bytes->size()), &width, &height, &channels, 4);
     if (!pixels) return;
-    if (SDL_Surface* surface = SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGBA32, pixels, width * 4)) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_DestroySurface(surface);
+    if (platform::SurfaceHandle surface{SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGBA32, pixels, width * 4)}) {
+        SDL_SetWindowIcon(window, surface.get());
     }
     stbi_image_free(pixels);
 }

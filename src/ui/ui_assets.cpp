@@ -298,9 +298,11 @@ const data::InfTable& areaExamineTexts() { return programWide().areaExamine; }
 
 void loadDialogueFont(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language) {
     data::AssetRoots roots = archivesRoots(datFolder);
-    auto font = data::loadBitmapFont(data::assetReaderOf(roots), names.dialogFont, language);
+    auto loaded = data::loadBitmapFont(data::assetReaderOf(roots), names.dialogFont, language);
     data::closeAssetRoots(roots);
-    if (!font) return;
+    // Silent, as this block's record says: no font leaves the record empty.
+    if (!loaded) return;
+    std::unique_ptr<data::OwnedBitmapFont> font = std::move(*loaded);
     DialogueFont& dialogue = programWide().dialogueFont;
     for (std::size_t code = 0; code < 256; ++code) {
         const data::BitmapGlyph& glyph = font->font.glyphs[code];

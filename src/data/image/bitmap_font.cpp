@@ -122,11 +122,10 @@ Result<std::optional<std::string>> localizedFontName(std::string_view name, std:
     return std::optional<std::string>(std::move(localized));
 }
 
-std::optional<std::string> readFontFile(const AssetReader& reader, std::string_view name, std::uint32_t language) {
-    auto path = bitmapFontPath(name);
-    if (!path) return std::nullopt;
-    auto base = reader(*path);
-    if (!base) return std::nullopt;
+Result<std::string> readFontFile(const AssetReader& reader, std::string_view name, std::uint32_t language) {
+    HV_TRY_ASSIGN(const std::string path, bitmapFontPath(name));
+    auto base = reader(path);
+    if (!base) return base.error();
     auto variantName = localizedFontName(name, language);
     if (!variantName || !*variantName) return std::move(base).value();
     auto variantPath = fontTablePath(**variantName);
@@ -138,17 +137,15 @@ std::optional<std::string> readFontFile(const AssetReader& reader, std::string_v
     return std::move(merged).value();
 }
 
-std::unique_ptr<OwnedBitmapFont> loadBitmapFont(const AssetReader& reader, std::string_view name,
-                                                std::uint32_t language) {
-    auto bytes = readFontFile(reader, name, language);
-    if (!bytes) return nullptr;
-    std::unique_ptr<OwnedBitmapFont> owned(new (std::nothrow) OwnedBitmapFont);
-    if (!owned) return nullptr;
-    owned->bytes = std::move(*bytes);
-    auto font = parseBitmapFont(owned->bytes);
-    if (!font) return nullptr;
-    owned->font = *font;
-    return owned;
+Result<std::unique_ptr<OwnedBitmapFont>> loadBitmapFont(const AssetReader& reader, std::string_view name,
+                                                        std::uint32_t language) {
+    return withMemoryBoundary([&]() -> Result<std::unique_ptr<OwnedBitmapFont>> {
+        HV_TRY_ASSIGN(std::string bytes, readFontFile(reader, name, language));
+        auto owned = std::make_unique<OwnedBitmapFont>();
+        owned->bytes = std::move(bytes);
+        HV_TRY_ASSIGN(owned->font, parseBitmapFont(owned->bytes));
+        return owned;
+    });
 }
 
 }  // namespace halvren::data
