@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "data/video/video_stream.h"
+#include "support/failing_allocation.h"
 #include "support/media_encoder.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
@@ -222,6 +223,35 @@ TEST_F(VideoPlayerTest, ListsUnderAVideosNameOpenNothingTheyName) {
         EXPECT_TRUE(track->samples.empty()) << what;
     }
     EXPECT_TRUE(openVideoStream(outside));  // the video itself opens
+}
+
+// A video load is a memory boundary: out of memory anywhere in it (the
+// stream, the whole sound track, the picture buffer) is OutOfMemory with
+// nothing left behind, and the next open plays.
+TEST_F(VideoPlayerTest, AVideoLoadThatRunsOutOfMemoryIsOutOfMemory) {
+    const VideoFile file(dir->file("clip15.avi"));
+    // Once unarmed first, so that the video libraries are loaded before any
+    // allocation fails.
+    auto reference = openVideoPlayer(gfx.renderer(), file, 0, 0, false);
+    ASSERT_TRUE(reference);
+    ASSERT_TRUE((*reference)->hasSound);
+    const std::uint64_t trackSamples = (*reference)->soundTrack.sampleCount();
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        Result<std::unique_ptr<VideoPlayer>> player = Error::Unexpected;
+        const bool failed =
+            testing::runFailingAfter(allowed, [&] { player = openVideoPlayer(gfx.renderer(), file, 0, 0, false); });
+        if (player) {
+            // Only the sound track's trim may fail and let the load go on.
+            EXPECT_EQ((*player)->soundTrack.sampleCount(), trackSamples) << "allowed " << allowed;
+            if (!failed) break;
+            continue;
+        }
+        ASSERT_TRUE(failed) << "allowed " << allowed << ": " << errorName(player.error());
+        EXPECT_EQ(player.error(), Error::OutOfMemory) << "allowed " << allowed;
+        ++failures;
+    }
+    EXPECT_GT(failures, 3);
 }
 
 }  // namespace
