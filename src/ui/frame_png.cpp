@@ -31,7 +31,7 @@ SDL_Surface* readWholeTarget(SDL_Renderer* renderer) {
 
 // The frame read back into the encoder's rows.
 Status readFrameInto(SDL_Renderer* renderer, data::PngEncoder& encoder) {
-    platform::SurfaceHandle read = readFrameRgba(renderer);
+    platform::SurfaceHandle read{readFrameRgba(renderer)};
     if (!read) {
         logSdlError();
         return Error::Sdl;
