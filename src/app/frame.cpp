@@ -24,7 +24,7 @@ void applyGamma(App& app) {
         buildGammaTable(app.gamma.value, app.gamma.table);
         app.gamma.tableSource = app.gamma.value;
     }
-    platform::SurfaceHandle frame{ui::readFrameRgba(app.renderer)};
+    platform::SurfaceHandle frame = ui::readFrameRgba(app.renderer);
     if (!frame) return;
     SDL_Surface* s = frame.get();
     for (int y = 0; y < s->h; ++y) {

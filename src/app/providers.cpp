@@ -1,23 +1,22 @@
 #include "app/providers.h"
 
-#include <new>
-
 #include "app/app.h"
 #include "app/window.h"
+#include "base/memory_boundary.h"
 
 namespace halvren::app {
 
 void openProviders(App& app) {
-    try {
-        auto models = data::openModelSource(app.dataFolder);
-        if (!models) return;
-        app.models = std::move(*models);
+    // A boundary of its own: out of memory leaves no provider, and play goes
+    // on without it.
+    Status opened = withMemoryBoundary([&]() -> Status {
+        HV_TRY_ASSIGN(data::ModelSource models, data::openModelSource(app.dataFolder));
+        app.models = std::move(models);
         app.textures = data::textureSourceOver(*app.models);
         app.renderResources = render::makeRenderResources(app.renderer, *app.models, *app.textures, effectBlendModes());
-    } catch (const std::bad_alloc&) {
-        // No provider, and play goes on without it.
-        releaseProviders(app);
-    }
+        return {};
+    });
+    if (!opened && opened.error() == Error::OutOfMemory) releaseProviders(app);
 }
 
 void releaseProviders(App& app) {

@@ -57,14 +57,13 @@ void setUpApp(App& app, SessionInputs& inputs) {
 // mix dump without one. Missing archives leave the game silent, unreported.
 void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpen) {
     if (!streamOpen && options.mixDumpPath.empty()) return;
-    std::optional<data::SoundSource> source = data::openSoundSource(app.dataFolder);
-    if (!source) return;
-    try {
-        app.audio.cache = std::make_unique<data::SoundCache>(std::move(*source));
-    } catch (const std::bad_alloc&) {
-        // No sound cache: play goes on silent.
-        return;
-    }
+    // A boundary of its own: out of memory here leaves play going on silent.
+    Status opened = withMemoryBoundary([&]() -> Status {
+        HV_TRY_ASSIGN(data::SoundSource source, data::openSoundSource(app.dataFolder));
+        app.audio.cache = std::make_unique<data::SoundCache>(std::move(source));
+        return {};
+    });
+    if (!opened) return;
     app.audio.on = true;
 }
 

@@ -30,6 +30,8 @@ Result<std::pair<std::string_view*, std::uint32_t>> takeNameList(std::vector<std
         names.clear();
         return std::pair<std::string_view*, std::uint32_t>{items, count};
     } catch (const std::bad_alloc&) {
+        // Kept until the script call is a boundary: its runtime caller needs
+        // the error as a value.
         return Error::OutOfMemory;
     }
 }

@@ -101,12 +101,12 @@ void drawBackgroundArt(const LauncherState& state, const layout::RenderCommand& 
     const Rect& b = c.box;
     fillRect(renderer, b, {17, 20, 17, 255});
     float aw = 0, ah = 0;
-    if (state.homeArt && SDL_GetTextureSize(state.homeArt, &aw, &ah) && aw > 0 && ah > 0) {
+    if (state.homeArt && SDL_GetTextureSize(state.homeArt.get(), &aw, &ah) && aw > 0 && ah > 0) {
         const float scale = std::max(b.width / aw, b.height / ah);
         const SDL_FRect target{b.x + b.width - aw * scale, b.y + (b.height - ah * scale) / 2, aw * scale, ah * scale};
-        SDL_SetTextureAlphaModFloat(state.homeArt, c.customTag == homeBackgroundTag ? 1.0f : 0.23f);
-        SDL_RenderTexture(renderer, state.homeArt, nullptr, &target);
-        SDL_SetTextureAlphaModFloat(state.homeArt, 1.0f);
+        SDL_SetTextureAlphaModFloat(state.homeArt.get(), c.customTag == homeBackgroundTag ? 1.0f : 0.23f);
+        SDL_RenderTexture(renderer, state.homeArt.get(), nullptr, &target);
+        SDL_SetTextureAlphaModFloat(state.homeArt.get(), 1.0f);
     }
     if (c.customTag == settingsBackgroundTag) {
         const Color shade{20, 22, 19, 255};

@@ -155,12 +155,8 @@ std::uint64_t launcherNow(const LauncherState& state) { return state.clock ? sta
 
 void freeLauncher(LauncherState& state) {
     state.packages.clear();
-    for (SDL_Texture*& icon : state.icons) {
-        if (icon) SDL_DestroyTexture(icon);
-        icon = nullptr;
-    }
-    if (state.homeArt) SDL_DestroyTexture(state.homeArt);
-    state.homeArt = nullptr;
+    for (platform::TextureHandle& icon : state.icons) icon.reset();
+    state.homeArt.reset();
 }
 
 }  // namespace halvren::launcher

@@ -30,8 +30,8 @@ constexpr Sint32 eventWaitMilliseconds = 100;
 // What set-up made, released in the reverse order of its making.
 struct LauncherResources {
     bool videoStarted = false;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    platform::WindowHandle window;
+    platform::RendererHandle renderer;  // after the window, before what draws with it
     std::unique_ptr<FontAtlas> atlas;
     std::unique_ptr<std::byte[]> arena;
     layout::Layout layout;
@@ -46,8 +46,8 @@ struct LauncherResources {
         arena.reset();
         if (atlas) releaseFontAtlas(*atlas);
         atlas.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
+        renderer.reset();
+        window.reset();
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
@@ -65,7 +65,7 @@ app::LauncherTab nextTab(app::LauncherTab tab, bool forward) {
 }
 
 Status writeShot(SDL_Renderer* renderer, const std::string& path) {
-    platform::SurfaceHandle surface{ui::readFrameRgba(renderer)};
+    platform::SurfaceHandle surface = ui::readFrameRgba(renderer);
     if (!surface) {
         logSdlError();
         return Error::ReadPixels;
@@ -174,9 +174,8 @@ void loadWindowIcon(SDL_Window* window) {
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                             static_cast<int>(bytes->size()), &width, &height, &channels, 4);
     if (!pixels) return;
-    if (SDL_Surface* surface = SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGBA32, pixels, width * 4)) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_DestroySurface(surface);
+    if (platform::SurfaceHandle surface{SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_RGBA32, pixels, width * 4)}) {
+        SDL_SetWindowIcon(window, surface.get());
     }
     stbi_image_free(pixels);
 }
@@ -194,27 +193,33 @@ Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, cons
     made.videoStarted = true;
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (shot) flags |= SDL_WINDOW_HIDDEN;
-    if (!SDL_CreateWindowAndRenderer("Halvren", windowWidth, windowHeight, flags, &made.window, &made.renderer)) {
+    SDL_Window* madeWindow = nullptr;
+    SDL_Renderer* madeRenderer = nullptr;
+    const bool created =
+        SDL_CreateWindowAndRenderer("Halvren", windowWidth, windowHeight, flags, &madeWindow, &madeRenderer);
+    made.window.reset(madeWindow);
+    made.renderer.reset(madeRenderer);
+    if (!created) {
         logSdlError();
         return Error::SdlWindow;
     }
-    SDL_SetWindowMinimumSize(made.window, 760, 540);
-    loadWindowIcon(made.window);
-    SDL_SetRenderDrawBlendMode(made.renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderVSync(made.renderer, 1);
+    SDL_SetWindowMinimumSize(made.window.get(), 760, 540);
+    loadWindowIcon(made.window.get());
+    SDL_SetRenderDrawBlendMode(made.renderer.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderVSync(made.renderer.get(), 1);
 
     // 4. All layout is in logical pixels.
-    const float density = SDL_GetWindowPixelDensity(made.window);
+    const float density = SDL_GetWindowPixelDensity(made.window.get());
     const float uiScale = density > 1 ? density : 1;
-    SDL_SetRenderScale(made.renderer, uiScale, uiScale);
+    SDL_SetRenderScale(made.renderer.get(), uiScale, uiScale);
 
     // 5. The fonts, baked at most at scale 4.
     made.atlas.reset(new (std::nothrow) FontAtlas);
     if (!made.atlas) return Error::OutOfMemory;
-    HV_TRY(bakeLauncherFonts(*made.atlas, made.renderer, std::min(uiScale, 4.0f)));
+    HV_TRY(bakeLauncherFonts(*made.atlas, made.renderer.get(), std::min(uiScale, 4.0f)));
 
     // 6. The layout over its arena.
-    layout::Dimensions size = windowSize(made.window);
+    layout::Dimensions size = windowSize(made.window.get());
     const std::size_t arenaSize = layout::Layout::minMemorySize();
     made.arena.reset(new (std::nothrow) std::byte[arenaSize]);
     if (!made.arena) return Error::OutOfMemory;
@@ -224,8 +229,8 @@ Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, cons
     // 7-8. The record.
     made.state = std::make_unique<LauncherState>();
     LauncherState* state = made.state.get();
-    state->renderer = made.renderer;
-    state->window = made.window;
+    state->renderer = made.renderer.get();
+    state->window = made.window.get();
     state->fontAtlas = made.atlas.get();
     state->layout = &made.layout;
     initLauncherState(*state, options, settings, paths);
@@ -236,7 +241,7 @@ Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, cons
 
     if (shot) {
         for (int i = 0; i < shotFrames; ++i) drawLauncher(*state, size, 0);
-        HV_TRY(writeShot(made.renderer, options.launcherShotPath));
+        HV_TRY(writeShot(made.renderer.get(), options.launcherShotPath));
         LauncherOutcome outcome;
         outcome.end = LauncherEnd::shotWritten;
         return outcome;
@@ -250,10 +255,10 @@ Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, cons
             handleLauncherEvent(*state, event, input);
             while (SDL_PollEvent(&event)) handleLauncherEvent(*state, event, input);
         }
-        if (input.resized) size = windowSize(made.window);
+        if (input.resized) size = windowSize(made.window.get());
         takeFolderDialogResult(*state);
         drawLauncher(*state, size, input.wheel);
-        SDL_RenderPresent(made.renderer);
+        SDL_RenderPresent(made.renderer.get());
     }
     return launcherOutcome(*state);
 }

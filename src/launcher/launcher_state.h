@@ -13,6 +13,7 @@
 #include "launcher/fonts.h"
 #include "launcher/layout.h"
 #include "launcher/package_list.h"
+#include "platform/sdl_handles.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -96,17 +97,17 @@ struct FolderDialogResult {
 };
 
 struct LauncherState {
-    SDL_Texture* homeArt = nullptr;  // none: the background art is a plain fill
-    SDL_Renderer* renderer = nullptr;
-    SDL_Window* window = nullptr;
-    FontAtlas* fontAtlas = nullptr;
+    platform::TextureHandle homeArt;  // none: the background art is a plain fill
+    SDL_Renderer* renderer = nullptr;  // borrowed: set-up owns it, and frees it after this record
+    SDL_Window* window = nullptr;      // borrowed, as the renderer
+    FontAtlas* fontAtlas = nullptr;  // borrowed
     app::Settings settings;        // the edited copy
     std::string settingsFilePath;  // shown in the settings pane
     std::uint64_t aboutNoteUntil = 0;  // SDL clock, milliseconds; 0: no note
     std::string aboutNote;
     std::vector<PackageListEntry> packages;
     std::string settingsFolder;
-    std::array<SDL_Texture*, launcherIconCount> icons{};
+    std::array<platform::TextureHandle, launcherIconCount> icons;
     layout::Layout* layout = nullptr;  // the frame's layout; its arena is the loop's
     layout::Dimensions layoutSize;     // logical pixels
     layout::Vec2 pointer{-1, -1};      // (-1, -1) while outside the window

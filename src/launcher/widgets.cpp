@@ -103,13 +103,13 @@ std::string_view iconAssetName(int icon) {
 
 void iconImage(LauncherState& state, int icon, float size, Color tint) {
     const std::size_t slot = static_cast<std::size_t>(icon >= 1 && icon <= 5 ? icon : 0);
-    SDL_Texture*& texture = state.icons[slot];
+    platform::TextureHandle& texture = state.icons[slot];
     if (!texture && state.renderer) {
         if (auto bytes = findEmbeddedAsset(iconAssetName(icon))) texture = loadImageTexture(state, *bytes);
     }
     ElementDeclaration d;
     d.layout.sizing = {layout::fixed(size), layout::fixed(size)};
-    d.image.texture = texture;
+    d.image.texture = texture.get();
     d.backgroundColor = tint;
     d.userData = iconMarker();
     open(state, d);
@@ -283,21 +283,19 @@ void pathField(LauncherState& state, std::string_view id, PathFieldDisplay& disp
     close(state);
 }
 
-SDL_Texture* loadImageTexture(LauncherState& state, std::string_view encoded) {
+platform::TextureHandle loadImageTexture(LauncherState& state, std::string_view encoded) {
     if (!state.renderer || encoded.empty() || encoded.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     int width = 0, height = 0, channels = 0;
     stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
                                              static_cast<int>(encoded.size()), &width, &height, &channels, 4);
     if (!decoded) return nullptr;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(decoded, stbi_image_free);
-    SDL_Texture* texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    platform::TextureHandle texture(
+        SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height));
     if (!texture) return nullptr;
-    if (!SDL_UpdateTexture(texture, nullptr, pixels.get(), width * 4)) {
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR);
+    if (!SDL_UpdateTexture(texture.get(), nullptr, pixels.get(), width * 4)) return nullptr;
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_SCALEMODE_LINEAR);
     return texture;
 }
 

@@ -71,7 +71,7 @@ void pathField(LauncherState& state, std::string_view id, PathFieldDisplay& disp
                std::string_view placeholder, float maxWidth);
 
 // A static RGBA texture of a PNG or JPEG; null when it cannot be made.
-SDL_Texture* loadImageTexture(LauncherState& state, std::string_view encoded);
+platform::TextureHandle loadImageTexture(LauncherState& state, std::string_view encoded);
 
 // The embedded asset names of the icons and the home art.
 std::string_view iconAssetName(int icon);

@@ -14,7 +14,18 @@ struct SdlTextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
+struct SdlRendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct SdlWindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
 using SurfaceHandle = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
 using TextureHandle = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+// A renderer's textures must be gone before it: declare its handle before
+// theirs, so that it is destroyed after them.
+using RendererHandle = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
+using WindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 
 }  // namespace halvren::platform

@@ -15,9 +15,9 @@ namespace halvren::render {
 // What the scene's model and effect drawing works with: the renderer, the
 // providers and the textures made from them. Exists only with a model source.
 struct RenderResources {
-    SDL_Renderer* renderer = nullptr;
-    data::ModelSource* models = nullptr;
-    data::TextureSource* textures = nullptr;
+    SDL_Renderer* renderer = nullptr;        // borrowed: the application's, which outlives the textures
+    data::ModelSource* models = nullptr;     // borrowed
+    data::TextureSource* textures = nullptr;  // borrowed
     std::unordered_map<std::string, platform::TextureHandle> textureCache;  // by texture name
     std::array<std::uint32_t, 6> blendModes{};  // SDL_BlendMode by an effect's blend kind
 };

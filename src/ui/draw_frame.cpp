@@ -35,7 +35,7 @@ void drawConsole(SDL_Renderer* renderer, const console::Console& console) {
 void drawVideo(SDL_Renderer* renderer, const data::VideoPlayer& player) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    if (player.texture == nullptr || player.framesShown == 0) return;
+    if (!player.texture || player.framesShown == 0) return;
     const float w = static_cast<float>(player.width);
     const float h = static_cast<float>(player.height);
     SDL_FRect target{player.x, static_cast<float>(player.y), w, player.doubled ? 2.0f * h : h};
@@ -43,7 +43,7 @@ void drawVideo(SDL_Renderer* renderer, const data::VideoPlayer& player) {
         const float s = std::min(640.0f / w, 480.0f / h);
         target = SDL_FRect{(640.0f - w * s) / 2.0f, (480.0f - h * s) / 2.0f, w * s, h * s};
     }
-    if (!SDL_RenderTexture(renderer, player.texture, nullptr, &target)) logSdlError();
+    if (!SDL_RenderTexture(renderer, player.texture.get(), nullptr, &target)) logSdlError();
 }
 
 // The archive viewer: a checkerboard and the shown frame, centred unless it

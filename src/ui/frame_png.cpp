@@ -66,13 +66,11 @@ Status writeEncoded(data::PngEncoder& encoder, const std::string& path) {
 
 }  // namespace
 
-SDL_Surface* readFrameRgba(SDL_Renderer* renderer) {
-    SDL_Surface* read = readWholeTarget(renderer);
+platform::SurfaceHandle readFrameRgba(SDL_Renderer* renderer) {
+    platform::SurfaceHandle read(readWholeTarget(renderer));
     // ABGR8888 is R, G, B, A in memory order on little-endian machines.
     if (!read || read->format == SDL_PIXELFORMAT_ABGR8888) return read;
-    SDL_Surface* converted = SDL_ConvertSurface(read, SDL_PIXELFORMAT_ABGR8888);
-    SDL_DestroySurface(read);
-    return converted;
+    return platform::SurfaceHandle(SDL_ConvertSurface(read.get(), SDL_PIXELFORMAT_ABGR8888));
 }
 
 Status saveFramePng(SDL_Renderer* renderer, const std::string& path) {

@@ -5,9 +5,9 @@
 
 #include "data/image/png_writer.h"
 #include "base/result.h"
+#include "platform/sdl_handles.h"
 
 struct SDL_Renderer;
-struct SDL_Surface;
 
 namespace halvren::ui {
 
@@ -18,7 +18,7 @@ Status saveFramePng(SDL_Renderer* renderer, const std::string& path);
 
 // The whole current render target as an RGBA (ABGR8888) surface, whatever
 // the viewport and the render scale; null on failure (SDL's error is set).
-SDL_Surface* readFrameRgba(SDL_Renderer* renderer);
+platform::SurfaceHandle readFrameRgba(SDL_Renderer* renderer);
 
 // Saves a series of frames, each encoded and written on a thread of its own
 // while the caller draws the next. The pixels are read back and copied out

@@ -82,7 +82,7 @@ const data::UiFonts& uiFonts(const std::string& datFolder, const UiAssetNames& n
     return fonts;
 }
 
-SDL_Texture* plateTexture(SDL_Renderer* renderer) {
+platform::TextureHandle plateTexture(SDL_Renderer* renderer) {
     const auto png = findEmbeddedAsset("ui/plate.png");
     if (!png) return nullptr;
     int w = 0, h = 0, channels = 0;
@@ -90,30 +90,30 @@ SDL_Texture* plateTexture(SDL_Renderer* renderer) {
                                             &w, &h, &channels, 4);
     if (!pixels) return nullptr;
     auto image = data::makeRgbaImage(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-    SDL_Texture* texture = nullptr;
+    platform::TextureHandle texture;
     if (image) {
         std::copy(pixels, pixels + image->pixels.size(), image->pixels.begin());
-        texture = data::createLinearTexture(renderer, *image).valueOr(nullptr);
+        if (auto made = data::createLinearTexture(renderer, *image)) texture = std::move(*made);
     }
     stbi_image_free(pixels);
     return texture;
 }
 
-SDL_Texture* messageAtlas(SDL_Renderer* renderer, data::AssetRoots& roots, std::string_view name) {
+platform::TextureHandle messageAtlas(SDL_Renderer* renderer, data::AssetRoots& roots, std::string_view name) {
     auto path = data::texture3dfPath(text::cat(name, ".3df"), 256);
     if (!path) return nullptr;
     auto bytes = data::readAsset(roots, *path);
     if (!bytes) return nullptr;
     auto image = data::decode3dfImage(*bytes);
     if (!image) return nullptr;
-    auto texture = data::createLinearTexture(renderer, *image);
-    if (!texture) return nullptr;
-    if (!SDL_SetTextureBlendMode(*texture, SDL_BLENDMODE_ADD)) {
+    auto made = data::createLinearTexture(renderer, *image);
+    if (!made) return nullptr;
+    platform::TextureHandle texture = std::move(*made);
+    if (!SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_ADD)) {
         logSdlError();
-        SDL_DestroyTexture(*texture);
         return nullptr;
     }
-    return *texture;
+    return texture;
 }
 
 void loadMessageFont(GameUi& ui, SDL_Renderer* renderer, const UiAssetNames& names, std::uint32_t language) {
@@ -133,11 +133,6 @@ void loadMessageFont(GameUi& ui, SDL_Renderer* renderer, const UiAssetNames& nam
         }
         ui.messageFont.atlases[i] = messageAtlas(renderer, ui.roots, fontNames[i]);
     }
-}
-
-void destroyTexture(SDL_Texture*& texture) {
-    if (texture) SDL_DestroyTexture(texture);
-    texture = nullptr;
 }
 
 Status fillInventoryUi(InventoryUi& ui, SDL_Renderer* renderer, const std::string& datFolder,
@@ -272,7 +267,10 @@ Status fillMenuResources(MenuResources& menu, SDL_Renderer* renderer, const std:
 
     const std::string* textures[8] = {&names.menuLogo, &names.light, &names.circle, &names.flare,
                                       &names.lens,     &names.lens2, &names.arrow,  &names.menuCursor};
-    for (std::size_t i = 0; i < 8; ++i) menu.textures[i] = data::loadTexture3df(renderer, reader, *textures[i]);
+    // A texture that cannot be loaded is left out; the menu draws without it.
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (auto texture = data::loadTexture3df(renderer, reader, *textures[i])) menu.textures[i] = std::move(*texture);
+    }
 
     HV_TRY(loadCreditsFonts(menu, datFolder, names));
     HV_TRY_ASSIGN(menu.save, imageOrEmpty(menu.roots, renderer, names.save, true));
@@ -302,9 +300,11 @@ const data::InfTable& areaExamineTexts() { return programWide().areaExamine; }
 
 void loadDialogueFont(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language) {
     data::AssetRoots roots = archivesRoots(datFolder);
-    auto font = data::loadBitmapFont(data::assetReaderOf(roots), names.dialogFont, language);
+    auto loaded = data::loadBitmapFont(data::assetReaderOf(roots), names.dialogFont, language);
     data::closeAssetRoots(roots);
-    if (!font) return;
+    // Silent, as this block's record says: no font leaves the record empty.
+    if (!loaded) return;
+    std::unique_ptr<data::OwnedBitmapFont> font = std::move(*loaded);
     DialogueFont& dialogue = programWide().dialogueFont;
     for (std::size_t code = 0; code < 256; ++code) {
         const data::BitmapGlyph& glyph = font->font.glyphs[code];
@@ -376,8 +376,6 @@ void releaseGameUi(GameUi& ui) {
                                   &ui.intro, &ui.heroStats, &ui.dialogBox, &ui.report, &ui.itemList, &ui.scrollbar}) {
         data::freeTextureSet(*set);
     }
-    destroyTexture(ui.plate);
-    for (SDL_Texture*& atlas : ui.messageFont.atlases) destroyTexture(atlas);
     data::closeAssetRoots(ui.roots);
     ui = GameUi{};
 }
@@ -400,7 +398,6 @@ void releaseSafeUi(SafeUi& ui) {
 void releaseMenuResources(MenuResources& menu) {
     data::freeTextureFont(menu.menuFont);
     data::freeTextureFont(menu.glowFont);
-    for (SDL_Texture*& texture : menu.textures) destroyTexture(texture);
     data::freeTextureSet(menu.save);
     data::freeTextureSet(menu.credits);
     data::closeAssetRoots(menu.roots);

@@ -17,6 +17,7 @@
 #include "data/image/rgba_image.h"
 #include "data/image/texture_font.h"
 #include "data/image/texture_set.h"
+#include "platform/sdl_handles.h"
 
 namespace halvren::ui {
 
@@ -32,14 +33,14 @@ struct DialogueFont {
 struct MessageFont {
     std::array<data::FontRect, 256> glyphs{};
     std::array<std::uint8_t, 256> atlasOf{};  // 0 or 1 per glyph
-    std::array<SDL_Texture*, 2> atlases{};
+    std::array<platform::TextureHandle, 2> atlases;
 };
 
 struct GameUi {
     data::AssetRoots roots;
     data::TextureSet panel, cursor, fighterInfo, border, spinner, atlas, skills, intro, heroStats, dialogBox, report,
         itemList, scrollbar;
-    SDL_Texture* plate = nullptr;
+    platform::TextureHandle plate;
     data::FontRects hpFont{};
     const data::BitmapFont* smallFont = nullptr;
     const data::BitmapFont* systemFont = nullptr;
@@ -79,7 +80,7 @@ struct MenuResources {
     std::array<SDL_BlendMode, 4> blendModes{};  // additive, darken, screen, multiply
     data::AssetRoots roots;
     data::TextureFont menuFont, glowFont;
-    std::array<SDL_Texture*, 8> textures{};  // logo, light, circle, flare, lens, lens2, arrow, cursor
+    std::array<platform::TextureHandle, 8> textures;  // logo, light, circle, flare, lens, lens2, arrow, cursor
     std::array<data::BitmapFont, 10> creditsFonts{};
     std::array<bool, 10> creditsFontPresent{};
     std::vector<std::unique_ptr<std::string>> fontBuffers;

@@ -28,8 +28,8 @@ Status selectLevelView(GameView& view, std::size_t) {
 
 Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName) {
     closeGameView(view);
-    OpenSource level(data::openClassicDataSource(datFolder, levelName));
-    if (level.source.error) return *level.source.error;
+    HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(datFolder, levelName));
+    OpenSource level(std::move(opened));
     auto world = std::make_unique<World>();
     world->levelName = levelName;
     const rules::LoadedProject* project = rules::loadedProject();
@@ -48,8 +48,8 @@ Status switchLevel(GameView& view, const std::string& datFolder, const std::stri
 
 Status loadLevelView(GameView& view, const std::string& datFolder) {
     if (!view.world) return Error::NotFound;
-    OpenSource level(data::openClassicDataSource(datFolder, view.world->levelName));
-    if (level.source.error) return *level.source.error;
+    HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(datFolder, view.world->levelName));
+    OpenSource level(std::move(opened));
     if (level.source.backgroundSize) {
         const data::BackgroundSize size = level.source.backgroundSize(level.source.state);
         if (size.found) {

@@ -51,8 +51,8 @@ TEST_F(ProvidersTest, ModelsEffectsAndTexturesComeThroughTheProviders) {
 
     EXPECT_TRUE(data::loadModel(*app.models, "box").ok());
     EXPECT_TRUE(data::loadEffect(*app.models, "spark").ok());
-    EXPECT_EQ(data::loadTexture3dfMips(*app.textures, "t.3df").size(), 2u);
-    EXPECT_TRUE(data::loadTexture3dfImage(*app.textures, "textures/t.3df").has_value());
+    EXPECT_EQ(data::loadTexture3dfMips(*app.textures, "t.3df").valueOr({}).size(), 2u);
+    EXPECT_TRUE(data::loadTexture3dfImage(*app.textures, "textures/t.3df"));
 
     releaseProviders(app);
     EXPECT_FALSE(app.renderResources || app.textures || app.models);

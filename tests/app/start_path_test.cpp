@@ -427,17 +427,18 @@ TEST_F(StartPathTest, LevelsOpenFromTheProjectOnlyWhileOneIsLoaded) {
                               {"src/game.hvs", testing::requiredProjectRows()}});
     auto dat = openStartPath(dir.file("mods/quest.hvp"));
     ASSERT_TRUE(dat) << errorName(dat.error());
-    data::DataSource town = data::openClassicDataSource(*dat, "town");
-    ASSERT_FALSE(town.error) << errorName(*town.error);
+    auto townOpened = data::openClassicDataSource(*dat, "town");
+    ASSERT_TRUE(townOpened) << errorName(townOpened.error());
+    data::DataSource town = *townOpened;
     EXPECT_EQ(town.qualifiedName, "level town");
     town.release(town.state);
 
     auto vardun = openStartPath(dir.file("vardun"));
     ASSERT_TRUE(vardun);
-    data::DataSource again = data::openClassicDataSource(*vardun, "town");
-    ASSERT_TRUE(again.error);  // Vardun has no such level folder
-    EXPECT_NE(*again.error, Error::NoSuchLevel);
-    EXPECT_NE(*again.error, Error::NoProject);
+    Result<data::DataSource> again = data::openClassicDataSource(*vardun, "town");
+    ASSERT_FALSE(again);  // Vardun has no such level folder
+    EXPECT_NE(again.error(), Error::NoSuchLevel);
+    EXPECT_NE(again.error(), Error::NoProject);
 }
 
 TEST_F(StartPathTest, ModsFolders) {

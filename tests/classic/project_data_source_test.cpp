@@ -44,7 +44,7 @@ protected:
         installProjectDataSource();
     }
 
-    data::DataSource open(std::string_view name) { return data::openClassicDataSource(datFolder, name); }
+    Result<data::DataSource> open(std::string_view name) { return data::openClassicDataSource(datFolder, name); }
 
     // The scriptlet of the one scene of a one-file project.
     data::Scriptlet scene(const std::string& body) {
@@ -169,8 +169,9 @@ TEST_F(ProjectDataSourceTest, OpensTheFirstLevelAndRefusesUnsafeNames) {
     load({{"a.hvs", "level Town { }\nlevel \"../up\" { }\nlevel \"a/b\" { }\nscene s { }\n"},
           {"b.hvs", "module arena {\n  battle b1 { }\n}\n"}});
 
-    data::DataSource town = open("TOWN");
-    ASSERT_FALSE(town.error);
+    auto townOpened = open("TOWN");
+    ASSERT_TRUE(townOpened) << errorName(townOpened.error());
+    data::DataSource town = *townOpened;
     EXPECT_EQ(town.qualifiedName, "level Town");
     ASSERT_NE(town.levelGeometry, nullptr);
     ASSERT_NE(town.sceneScripts, nullptr);
@@ -180,25 +181,25 @@ TEST_F(ProjectDataSourceTest, OpensTheFirstLevelAndRefusesUnsafeNames) {
     EXPECT_EQ(town.sceneScripts(town.state, "none").error(), Error::NotFound);
     town.release(town.state);
 
-    data::DataSource battle = open("b1");
-    ASSERT_FALSE(battle.error);
+    auto battleOpened = open("b1");
+    ASSERT_TRUE(battleOpened) << errorName(battleOpened.error());
+    data::DataSource battle = *battleOpened;
     EXPECT_EQ(battle.qualifiedName, "battle arena::b1");
     battle.release(battle.state);
     EXPECT_TRUE(rules::hasProjectBattle("B1"));
     EXPECT_FALSE(rules::hasProjectBattle("town"));
 
     for (std::string_view name : {"nowhere", "s", "../up", "a/b", "..", ".", "", "x\\y"}) {
-        data::DataSource refused = open(name);
-        ASSERT_TRUE(refused.error) << name;
-        EXPECT_EQ(*refused.error, Error::NoSuchLevel) << name;
-        EXPECT_EQ(refused.release, nullptr);
+        Result<data::DataSource> refused = open(name);
+        ASSERT_FALSE(refused) << name;
+        EXPECT_EQ(refused.error(), Error::NoSuchLevel) << name;
     }
 }
 
 TEST_F(ProjectDataSourceTest, NoProjectOpensNothing) {
-    data::DataSource source = data::openProjectDataSource("town");
-    ASSERT_TRUE(source.error);
-    EXPECT_EQ(*source.error, Error::NoProject);
+    Result<data::DataSource> source = data::openProjectDataSource("town");
+    ASSERT_FALSE(source);
+    EXPECT_EQ(source.error(), Error::NoProject);
     EXPECT_FALSE(rules::findDeclaration({"level"}, "town"));
     EXPECT_FALSE(rules::hasProjectBattle("town"));
 }
@@ -215,8 +216,9 @@ TEST_F(ProjectDataSourceTest, PathsComeFromEveryLevelSpelledAlike) {
            "}\n"},
           {"b.hvs", "module two {\n  battle town {\n    path p3 { link = [1, 2, 3, 4, 5]; }\n  }\n}\n"
                     "module three {\n  level Town {\n    path other { }\n  }\n}\n"}});
-    data::DataSource town = open("town");
-    ASSERT_FALSE(town.error);
+    auto townOpened = open("town");
+    ASSERT_TRUE(townOpened) << errorName(townOpened.error());
+    data::DataSource town = *townOpened;
     auto geometry = town.levelGeometry(town.state);
     ASSERT_TRUE(geometry) << errorName(geometry.error());
     ASSERT_EQ(geometry->paths.size(), 3u);  // not the assets' paths.ap, not Town
@@ -237,16 +239,18 @@ TEST_F(ProjectDataSourceTest, PathsComeFromEveryLevelSpelledAlike) {
 
 TEST_F(ProjectDataSourceTest, FilesComeFromTheProjectAssetsFirst) {
     load({{"a.hvs", "level town { }\n"}});
-    data::DataSource before = open("town");
-    ASSERT_FALSE(before.error);
+    auto beforeOpened = open("town");
+    ASSERT_TRUE(beforeOpened) << errorName(beforeOpened.error());
+    data::DataSource before = *beforeOpened;
     EXPECT_EQ(before.spriteFrameCount(before.state, "guard"), 0u);
     before.release(before.state);
 
     // The assets folder appears after the first open: the next open finds it.
     std::string header("spr1\0\0\0\0\x05\0\0\0", 12);
     dir.write("project/src/assets/levels/town/sprites/guard.spr", header);
-    data::DataSource town = open("town");
-    ASSERT_FALSE(town.error);
+    auto townOpened = open("town");
+    ASSERT_TRUE(townOpened) << errorName(townOpened.error());
+    data::DataSource town = *townOpened;
     EXPECT_EQ(town.spriteFrameCount(town.state, "guard"), 5u);
     EXPECT_FALSE(town.backgroundSize(town.state).found);
     town.release(town.state);

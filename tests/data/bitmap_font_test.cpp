@@ -131,23 +131,50 @@ TEST(BitmapFont, ReadFontFileMergesTheLanguageVariant) {
         return it->second;
     };
     auto hu = readFontFile(reader, "f", 9);
-    ASSERT_TRUE(hu.has_value());
+    ASSERT_TRUE(hu);
     EXPECT_EQ(parseBitmapFont(*hu)->glyphs['A'].values, std::string_view("\x00\x04", 2));
     EXPECT_EQ(asked, (std::vector<std::string>{"fonts/f_1.fnt", "fonts/f_9_hu.fnt"}));
 
     for (std::uint32_t language : {1u, 10u}) {
         asked.clear();
         auto base = readFontFile(reader, "f", language);
-        ASSERT_TRUE(base.has_value());
+        ASSERT_TRUE(base);
         EXPECT_EQ(*base, files["fonts/f_1.fnt"]);
         EXPECT_EQ(asked.size(), 1u);
     }
-    // A missing variant leaves the base; a missing base gives nothing.
+    // A missing variant leaves the base; a missing base gives the read's error.
     EXPECT_EQ(*readFontFile(reader, "f", 3), files["fonts/f_1.fnt"]);
-    EXPECT_FALSE(readFontFile(reader, "g", 3).has_value());
+    EXPECT_EQ(readFontFile(reader, "g", 3).error(), Error::NotFound);
     // A broken variant leaves the base.
     files["fonts/f_4_fr.fnt"] = "broken";
     EXPECT_EQ(*readFontFile(reader, "f", 4), files["fonts/f_1.fnt"]);
+}
+
+TEST(BitmapFont, LoadBitmapFontNamesWhatFailed) {
+    const std::map<std::string, std::string> files = {
+        {"fonts/ok_1.fnt", writeBitmapFont({{'A', {2, 1, {0, 4}}}})},
+        {"fonts/short_1.fnt", "CZC1"},
+        {"fonts/wrong_1.fnt", std::string(2000, 'x')},
+    };
+    AssetReader reader = [&](std::string_view path) -> Result<std::string> {
+        auto it = files.find(std::string(path));
+        if (it == files.end()) return Error::NotFound;
+        return it->second;
+    };
+    auto ok = loadBitmapFont(reader, "ok", 1);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*ok)->font.glyphs['A'].width, 2u);
+    const std::pair<std::string, Error> failing[] = {
+        {"missing", Error::NotFound},
+        {"short", Error::Truncated},
+        {"wrong", Error::BadMagic},
+        {std::string(250, 'a'), Error::NoSpaceLeft},
+    };
+    for (const auto& [name, error] : failing) {
+        auto font = loadBitmapFont(reader, name, 1);
+        ASSERT_FALSE(font) << name;
+        EXPECT_EQ(font.error(), error) << name;
+    }
 }
 
 }  // namespace

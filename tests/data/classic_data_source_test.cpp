@@ -37,9 +37,12 @@ struct Vardun {
 struct Opened {
     ModsFolders savedMods = modsFolders();
     DataSource source;
+    std::optional<Error> error;  // the open's, when it failed
     Opened(const Vardun& vardun, std::string_view level, ModsFolders mods = {}) {
         setModsFolders(std::move(mods));
-        source = openClassicDataSource(vardun.dat(), level);
+        Result<DataSource> opened = openClassicDataSource(vardun.dat(), level);
+        if (opened) source = std::move(opened).value();
+        else error = opened.error();
     }
     ~Opened() {
         if (source.release) source.release(source.state);
@@ -77,15 +80,15 @@ TEST(ClassicDataSource, OpenFailures) {
             ASSERT_EQ(std::remove(vardun.dir.file(std::string("dat/") + c.remove).c_str()), 0);
         }
         Opened opened(vardun, c.level);
-        ASSERT_TRUE(opened.source.error.has_value()) << c.what;
-        EXPECT_EQ(*opened.source.error, c.expected) << c.what;
+        ASSERT_TRUE(opened.error.has_value()) << c.what;
+        EXPECT_EQ(*opened.error, c.expected) << c.what;
         EXPECT_EQ(opened.source.release, nullptr) << c.what;
         EXPECT_EQ(opened.source.readDataFile, nullptr) << c.what;
     }
     Vardun damaged;
     damaged.dir.write("dat/L/sprite.dat", "short");
     Opened opened(damaged, "L");
-    EXPECT_EQ(opened.source.error, Error::Truncated);
+    EXPECT_EQ(opened.error, Error::Truncated);
 }
 
 TEST(ClassicDataSource, NameLists) {
@@ -96,7 +99,7 @@ TEST(ClassicDataSource, NameLists) {
     mods.write("game/L/walk.wm", "w");
     mods.write("game/L/sub/x", "folder");
     Opened opened(vardun, "L", {mods.file("game"), std::nullopt});
-    ASSERT_FALSE(opened.source.error) << errorName(*opened.source.error);
+    ASSERT_FALSE(opened.error) << errorName(*opened.error);
     EXPECT_EQ(opened.source.spriteNames, (std::vector<std::string>{"background\\L.jpg", "sprites\\a.spr"}));
     EXPECT_EQ(opened.source.gamestartNames, (std::vector<std::string>{"intro.scr", "x"}));
     EXPECT_EQ(opened.source.overrideNames, (std::vector<std::string>{"walk.wm"}));
@@ -104,7 +107,7 @@ TEST(ClassicDataSource, NameLists) {
     EXPECT_EQ(opened.source.stateAgain, opened.source.state);
     // A missing mods folder is no error.
     Opened without(vardun, "L", {mods.file("absent"), std::nullopt});
-    EXPECT_FALSE(without.source.error);
+    EXPECT_FALSE(without.error);
     EXPECT_TRUE(without.source.overrideNames.empty());
 }
 
@@ -114,7 +117,7 @@ TEST(ClassicDataSource, DataFilesByPriority) {
                     {{"classes\\a.cls", "common a"}, {"gamestart\\b.cls", "gamestart b"}, {"scriptlets\\b.cls", "scr b"},
                      {"classes\\c.cls", "common c"}}}});
     Opened opened(vardun, "L");
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     auto read = [&](std::string_view name) { return opened.source.readDataFile(opened.state(), name); };
     EXPECT_EQ(**read("A.CLS"), "level a");
     EXPECT_EQ(**read("b.cls"), "scr b");
@@ -131,7 +134,7 @@ TEST(ClassicDataSource, DataFileReadErrorIsReturned) {
     std::string archive = testing::buildDatRaw(1, {record}, std::string(100, 'x'));
     vardun.dir.write("dat/L/other.dat", archive);
     Opened opened(vardun, "L");
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     // Shorten the file after the open: the entry now runs past its end.
     vardun.dir.write("dat/L/other.dat", archive.substr(0, archive.size() - 50));
     auto read = opened.source.readDataFile(opened.state(), "cut.cls");
@@ -145,7 +148,7 @@ TEST(ClassicDataSource, FindInLevelArchives) {
     vardun.dir.write("dat/broken/other.dat", "short");
     vardun.dir.write("dat/loose.txt", "not a folder");
     Opened opened(vardun, "L");
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     auto find = [&](std::optional<std::string_view> folder, std::string_view name) {
         return opened.source.findInLevelArchives(opened.state(), folder, name);
     };
@@ -161,7 +164,7 @@ TEST(ClassicDataSource, FindInLevelArchives) {
 TEST(ClassicDataSource, VariablesFile) {
     Vardun vardun({{"common/other.dat", {{"variables\\guard.var", "hp  =  10\n\nword\r\na=b=c\n"}}}});
     Opened opened(vardun, "L");
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     auto pairs = opened.source.readVariablesFile(opened.state(), "GUARD");
     ASSERT_TRUE(pairs.ok());
     ASSERT_EQ(pairs->size(), 2u);
@@ -178,7 +181,7 @@ TEST(ClassicDataSource, SpriteFrameCounts) {
                     {{"seven.spr", sprHeader(7) + "frames"}, {"huge.spr", sprHeader(3000000000u)},
                      {"short.spr", sprHeader(7).substr(0, 10)}, {"other.spr", "spr2" + sprHeader(7)}}}});
     Opened opened(vardun, "L");
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     auto count = [&](std::string_view name) { return opened.source.spriteFrameCount(opened.state(), name); };
     EXPECT_EQ(count("seven"), 7u);
     EXPECT_EQ(count("huge"), 2147483647u);
@@ -205,7 +208,7 @@ TEST(ClassicDataSource, BackgroundSize) {
     for (const Case& c : cases) {
         Vardun vardun({{"L/sprite.dat", c.sprite}});
         Opened opened(vardun, "L");
-        ASSERT_FALSE(opened.source.error) << c.what;
+        ASSERT_FALSE(opened.error) << c.what;
         BackgroundSize size = opened.source.backgroundSize(opened.state());
         EXPECT_EQ(size.found, c.expected.found) << c.what;
         EXPECT_EQ(size.width, c.expected.width) << c.what;
@@ -220,7 +223,7 @@ TEST(ClassicDataSource, BackgroundPictureTooBigIsNotRead) {
     const std::string head = testing::buildDatRaw(1, {{160, size, 0, "background\\L.jpg"}});
     testing::writeSparseFile(vardun.dat() + "/L/sprite.dat", head, 160 + std::uint64_t{size});
     Opened opened(vardun, "L");
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     BackgroundSize found;
     const std::uint64_t grown = testing::peakMemoryGrowth([&] { found = opened.source.backgroundSize(opened.state()); });
     EXPECT_FALSE(found.found);
@@ -233,7 +236,7 @@ TEST(ClassicDataSource, OverrideFileSlot) {
     mods.write("user/L/walk.wm", "loose walk");
     mods.write("secret", "outside");
     Opened opened(vardun, "L", {std::nullopt, mods.file("user")});
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     EXPECT_EQ(opened.source.readOverrideFile(opened.state(), "WALK.WM"), "loose walk");
     EXPECT_EQ(opened.source.readOverrideFile(opened.state(), "../secret"), std::nullopt);
     EXPECT_EQ(opened.source.readOverrideFile(opened.state(), "missing"), std::nullopt);
@@ -246,7 +249,7 @@ TEST(ClassicDataSource, ScriptletsAndDialogues) {
                      {"scriptlets\\broken.scr", "X)Y(1\n"}}},
                    {"common/lang.dat", {{"INTRO.DLG", "A:\nhello\n"}}}});
     Opened opened(vardun, "L");
-    ASSERT_FALSE(opened.source.error);
+    ASSERT_FALSE(opened.error);
     auto scriptlet = opened.source.sceneScripts(opened.state(), "Intro");
     ASSERT_TRUE(scriptlet.ok()) << errorName(scriptlet.error());
     ASSERT_EQ(scriptlet->commands.size(), 2u);
@@ -267,24 +270,27 @@ TEST(ClassicDataSource, ScriptletsAndDialogues) {
     EXPECT_EQ(opened.source.dialog(opened.state(), "nobody", 0).error(), Error::NotFound);
 }
 
-DataSource fakeProjectSource(std::string_view level) {
+Result<DataSource> fakeProjectSource(std::string_view level) {
+    if (level == "missing") return Error::NoSuchLevel;
     DataSource source;
-    if (level == "missing") source.error = Error::NoSuchLevel;
-    else source.qualifiedName = "level game::" + std::string(level);
+    source.qualifiedName = "level game::" + std::string(level);
     return source;
 }
 
 TEST(ClassicDataSource, ForwardsToTheInstalledProjectOpener) {
     Vardun vardun;
     installProjectDataSourceOpener(fakeProjectSource);
-    DataSource project = openClassicDataSource(vardun.dat(), "L");
-    DataSource missing = openClassicDataSource(vardun.dat(), "missing");
+    Result<DataSource> project = openClassicDataSource(vardun.dat(), "L");
+    Result<DataSource> missing = openClassicDataSource(vardun.dat(), "missing");
     installProjectDataSourceOpener(nullptr);
-    EXPECT_EQ(project.qualifiedName, "level game::L");
-    EXPECT_EQ(missing.error, Error::NoSuchLevel);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->qualifiedName, "level game::L");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), Error::NoSuchLevel);
 
-    DataSource classic = openClassicDataSource(vardun.dat(), "L");
-    ASSERT_FALSE(classic.error);
+    auto classicOpened = openClassicDataSource(vardun.dat(), "L");
+    ASSERT_TRUE(classicOpened) << errorName(classicOpened.error());
+    DataSource classic = *classicOpened;
     EXPECT_EQ(classic.qualifiedName, "");
     classic.release(classic.state);
 }

@@ -65,11 +65,11 @@ TEST(ModelSource, EffectsAndTextures) {
     EXPECT_EQ(loadEffect(s.source, "none").error(), Error::NotFound);
     EXPECT_EQ(loadEffect(s.source, std::string(130, 'e')).error(), Error::NoSpaceLeft);
 
-    EXPECT_EQ(loadTexture3dfMips(s.source, "t.3df").size(), 2u);
+    EXPECT_EQ(loadTexture3dfMips(s.source, "t.3df").valueOr({}).size(), 2u);
     auto image = loadTexture3dfImage(s.source, "textures/t.3df");
-    ASSERT_TRUE(image.has_value());
+    ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 2u);
-    EXPECT_FALSE(loadTexture3dfImage(s.source, "textures/none.3df").has_value());
+    EXPECT_FALSE(loadTexture3dfImage(s.source, "textures/none.3df"));
 }
 
 TEST(ModelSource, OpenFailsWithoutCommonOther) {

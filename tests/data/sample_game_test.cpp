@@ -58,14 +58,14 @@ TEST(SampleGame, BackgroundQuadrantsAndTextureMips) {
     EXPECT_EQ(quadrants.at(100, 400)[0], 0);
     auto texture = readAsset(roots, "textures/sample.3df");
     ASSERT_TRUE(texture.ok());
-    EXPECT_EQ(decode3dfMips(*texture).size(), 7u);
+    EXPECT_EQ(decode3dfMips(*texture).valueOr({}).size(), 7u);
     closeAssetRoots(roots);
 }
 
 TEST(SampleGame, SoundsDecodeThroughTheSoundSource) {
     if (!testing::sampleMediaToolPresent()) GTEST_SKIP() << "no ffmpeg tool: the sample game is silent";
-    std::optional<SoundSource> source = openSoundSource(std::string(HALVREN_SAMPLE_GAME) + "/dat");
-    ASSERT_TRUE(source.has_value());
+    Result<SoundSource> source = openSoundSource(std::string(HALVREN_SAMPLE_GAME) + "/dat");
+    ASSERT_TRUE(source.ok());
     SoundCache cache(std::move(*source));
     const Sound* click = cache.getSound(SoundArchive::effects, "menu1", ".wav");
     ASSERT_NE(click, nullptr);

@@ -26,9 +26,10 @@ TEST(SampleLevelSource, LoadsThroughTheDataSource) {
     ModsFolders savedMods = modsFolders();
     setModsFolders({game.file("mods"), std::nullopt});
     LogCapture log;
-    DataSource source = openClassicDataSource(game.file("dat"), "yard");
+    auto opened = openClassicDataSource(game.file("dat"), "yard");
     setModsFolders(savedMods);
-    ASSERT_FALSE(source.error) << errorName(*source.error);
+    ASSERT_TRUE(opened) << errorName(opened.error());
+    DataSource source = *opened;
     void* state = source.state;
 
     EXPECT_EQ(source.spriteNames.size(), 4u);  // cfg, zbf, bkg, torch
@@ -119,9 +120,10 @@ TEST(SampleLevelSource, SampleGameLevelLoads) {
     testing::writeSampleGame(game.path());
     ModsFolders savedMods = modsFolders();
     setModsFolders({});
-    DataSource source = openClassicDataSource(game.file("dat"), testing::kSampleLevel);
+    auto opened = openClassicDataSource(game.file("dat"), testing::kSampleLevel);
     setModsFolders(savedMods);
-    ASSERT_FALSE(source.error) << errorName(*source.error);
+    ASSERT_TRUE(opened) << errorName(opened.error());
+    DataSource source = *opened;
     auto geometry = source.levelGeometry(source.state);
     ASSERT_TRUE(geometry.ok()) << errorName(geometry.error());
     EXPECT_TRUE(geometry->walkMap.present);

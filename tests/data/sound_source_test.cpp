@@ -47,8 +47,8 @@ protected:
 TEST_F(SoundSourceTest, DecodesEffectsVoiceAndMusicFromTheArchives) {
     writeArchives({{"Step.wav", media.step}, {"bad.wav", "RIFF but nothing more"}},
                   {{"line01.mp3", media.line}, {"theme.mp3", media.line}, {"sub\\hi.wav", media.other}});
-    std::optional<SoundSource> source = openSoundSource(game.file("dat"));
-    ASSERT_TRUE(source.has_value());
+    Result<SoundSource> source = openSoundSource(game.file("dat"));
+    ASSERT_TRUE(source.ok());
 
     EXPECT_EQ(source->findSound(SoundArchive::effects, "STEP.WAV"), media.step.size());
     EXPECT_EQ(source->findSound(SoundArchive::voice, "step.wav"), std::nullopt);
@@ -78,17 +78,18 @@ TEST_F(SoundSourceTest, DecodesEffectsVoiceAndMusicFromTheArchives) {
     EXPECT_EQ(log.text(), "warning: sound bad: BadAudio\nwarning: sound door: not found\n");
 }
 
-TEST_F(SoundSourceTest, MissingOrBrokenArchiveGivesNoSource) {
+TEST_F(SoundSourceTest, MissingOrBrokenArchiveGivesNoSourceAndTheOpensError) {
     struct Case {
         const char* what;
         bool effects;
         bool voice;
         std::string voiceBytes;
+        Error error;
     };
     const Case cases[] = {
-        {"no sound.dat", false, true, {}},
-        {"no voice.dat", true, false, {}},
-        {"truncated voice.dat", true, true, std::string("\x05\0\0\0", 4)},
+        {"no sound.dat", false, true, {}, Error::FileNotFound},
+        {"no voice.dat", true, false, {}, Error::FileNotFound},
+        {"truncated voice.dat", true, true, std::string("\x05\0\0\0", 4), Error::Truncated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,7 +100,9 @@ TEST_F(SoundSourceTest, MissingOrBrokenArchiveGivesNoSource) {
             else dir.write("dat/common/voice.dat", c.voiceBytes);
         }
         LogCapture log;
-        EXPECT_FALSE(openSoundSource(dir.file("dat")).has_value());
+        Result<SoundSource> source = openSoundSource(dir.file("dat"));
+        ASSERT_FALSE(source.ok());
+        EXPECT_EQ(source.error(), c.error);
         EXPECT_EQ(log.text(), "");
     }
 }
@@ -107,8 +110,8 @@ TEST_F(SoundSourceTest, MissingOrBrokenArchiveGivesNoSource) {
 TEST_F(SoundSourceTest, ArchiveFilesAreFoundWhateverTheirCaseOnDisk) {
     testing::writeDatArchive(game.file("dat/Common/SOUND.DAT"), {{"a.wav", media.step}});
     testing::writeDatArchive(game.file("dat/Common/Voice.dat"), {{"b.mp3", media.line}});
-    std::optional<SoundSource> source = openSoundSource(game.file("dat"));
-    ASSERT_TRUE(source.has_value());
+    Result<SoundSource> source = openSoundSource(game.file("dat"));
+    ASSERT_TRUE(source.ok());
     EXPECT_EQ(source->findSound(SoundArchive::effects, "a.wav"), media.step.size());
     EXPECT_EQ(source->findSound(SoundArchive::voice, "B.MP3"), media.line.size());
 }
@@ -156,8 +159,8 @@ TEST_F(SoundSourceTest, EntryNamesNeverLeaveTheAssetsFolder) {
 
 TEST_F(SoundSourceTest, ReleasedSourceAnswersNothing) {
     writeArchives({{"a.wav", media.step}}, {{"b.mp3", media.line}});
-    std::optional<SoundSource> source = openSoundSource(game.file("dat"));
-    ASSERT_TRUE(source.has_value());
+    Result<SoundSource> source = openSoundSource(game.file("dat"));
+    ASSERT_TRUE(source.ok());
     releaseSoundSource(*source);
     SoundCache cache(*source);
     LogCapture log;

@@ -144,7 +144,9 @@ TEST(Texture3df, MipChain) {
     // 2 × 8, 1 × 4, 1 × 2, 1 × 1 of i8: 16 + 4 + 2 + 1 texels.
     std::string texels;
     for (int i = 0; i < 23; ++i) texels.push_back(static_cast<char>(i));
-    auto all = decode3dfMips(write3df("i8", 1, 8, 1, 4, "", texels));
+    auto mips = decode3dfMips(write3df("i8", 1, 8, 1, 4, "", texels));
+    ASSERT_TRUE(mips);
+    const std::vector<RgbaImage>& all = *mips;
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].width, 2u);
     EXPECT_EQ(all[0].height, 8u);
@@ -156,9 +158,11 @@ TEST(Texture3df, MipChain) {
     EXPECT_EQ(all[3].pixels[0], 22);
 
     auto two = decode3dfMips(write3df("i8", 1, 8, 1, 4, "", texels.substr(0, 21)));
-    EXPECT_EQ(two.size(), 2u);
-    EXPECT_TRUE(decode3dfMips(write3df("i8", 1, 8, 1, 4, "", texels.substr(0, 15))).empty());
-    EXPECT_TRUE(decode3dfMips("not a texture").empty());
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->size(), 2u);
+    // Not even the largest level, or no texture at all: the error by name.
+    EXPECT_EQ(decode3dfMips(write3df("i8", 1, 8, 1, 4, "", texels.substr(0, 15))).error(), Error::Truncated);
+    EXPECT_EQ(decode3dfMips("not a texture").error(), Error::BadHeader);
 }
 
 }  // namespace
@@ -180,16 +184,17 @@ TEST(Texture3dfAssets, ImageAndMipsThroughAReader) {
         return Error::NotFound;
     };
     auto image = loadTexture3dfImage(reader, "textures/t.3df");
-    ASSERT_TRUE(image.has_value());
+    ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 2u);
-    EXPECT_FALSE(loadTexture3dfImage(reader, "textures/none.3df").has_value());
+    EXPECT_EQ(loadTexture3dfImage(reader, "textures/none.3df").error(), Error::NotFound);
 
     auto mips = loadTexture3dfMips(reader, "t.3df");
-    ASSERT_EQ(mips.size(), 2u);
-    EXPECT_EQ(mips[1].pixels[0], 4);
+    ASSERT_TRUE(mips);
+    ASSERT_EQ(mips->size(), 2u);
+    EXPECT_EQ((*mips)[1].pixels[0], 4);
     EXPECT_EQ(asked.back(), "textures/t.3df");
-    EXPECT_TRUE(loadTexture3dfMips(reader, "none.3df").empty());
-    EXPECT_TRUE(loadTexture3dfMips(reader, std::string(250, 'x')).empty());
+    EXPECT_EQ(loadTexture3dfMips(reader, "none.3df").error(), Error::NotFound);
+    EXPECT_EQ(loadTexture3dfMips(reader, std::string(250, 'x')).error(), Error::NoSpaceLeft);
 }
 
 }  // namespace

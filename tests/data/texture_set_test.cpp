@@ -105,9 +105,8 @@ TEST_F(TextureSetTest, LinearTextureAndSdlFailure) {
     auto linear = createLinearTexture(renderer_, *image);
     ASSERT_TRUE(linear.ok());
     SDL_ScaleMode mode;
-    ASSERT_TRUE(SDL_GetTextureScaleMode(*linear, &mode));
+    ASSERT_TRUE(SDL_GetTextureScaleMode(linear->get(), &mode));
     EXPECT_EQ(mode, SDL_SCALEMODE_LINEAR);
-    SDL_DestroyTexture(*linear);
 
     LogCapture capture;
     auto empty = makeRgbaImage(0, 0);
@@ -130,12 +129,20 @@ TEST_F(TextureSetTest, Texture3dfLoader) {
         if (path == "textures/bad.3df") return std::string("3df\n");
         return Error::NotFound;
     };
-    SDL_Texture* red = data::loadTexture3df(renderer_, reader, "red.3df");
-    ASSERT_NE(red, nullptr);
-    EXPECT_EQ(drawnPixel(red, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
-    SDL_DestroyTexture(red);
-    EXPECT_EQ(data::loadTexture3df(renderer_, reader, "bad.3df"), nullptr);
-    EXPECT_EQ(data::loadTexture3df(renderer_, reader, "missing.3df"), nullptr);
+    auto red = data::loadTexture3df(renderer_, reader, "red.3df");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(drawnPixel(red->get(), 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    // Each failing step reaches the caller by name.
+    const std::pair<std::string, Error> failing[] = {
+        {"bad.3df", Error::BadHeader},
+        {"missing.3df", Error::NotFound},
+        {std::string(88, 'a'), Error::NoSpaceLeft},
+    };
+    for (const auto& [name, error] : failing) {
+        auto texture = data::loadTexture3df(renderer_, reader, name);
+        ASSERT_FALSE(texture) << name;
+        EXPECT_EQ(texture.error(), error) << name;
+    }
 }
 
 }  // namespace

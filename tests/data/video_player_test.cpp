@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "data/video/video_stream.h"
+#include "support/failing_allocation.h"
 #include "support/media_encoder.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
@@ -35,7 +36,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(gfx.ok()) << gfx.error(); }
 
     std::unique_ptr<VideoPlayer> open(const std::string& name, std::int32_t x = 0) {
-        return openVideoPlayer(gfx.renderer(), dir->file(name), x, 60, true);
+        auto player = openVideoPlayer(gfx.renderer(), dir->file(name), x, 60, true);
+        return player ? std::move(player).value() : nullptr;
     }
 
     static testing::TempDir* dir;
@@ -95,8 +97,9 @@ TEST_F(VideoPlayerTest, CompressedStereoTrackIsDecodedWhole) {
     spec.audioCodec = "libmp3lame";
     spec.audioChannels = 2;
     ASSERT_TRUE(testing::encodeVideo(local.file("mp3.avi"), spec));
-    auto player = openVideoPlayer(gfx.renderer(), local.file("mp3.avi"), 0, 0, false);
-    ASSERT_NE(player, nullptr);
+    auto opened = openVideoPlayer(gfx.renderer(), local.file("mp3.avi"), 0, 0, false);
+    ASSERT_TRUE(opened);
+    const std::unique_ptr<VideoPlayer>& player = *opened;
     ASSERT_TRUE(player->hasSound);
     // The encoder's padding adds at most a few MP3 frames.
     const double frames = static_cast<double>(player->soundTrack.sampleCount() / 2);
@@ -175,19 +178,27 @@ TEST_F(VideoPlayerTest, BrokenFilesAreRefusedOrEndEarly) {
     testing::TempDir broken;
     broken.write("garbage.avi", std::string(5000, 'g'));
     broken.write("empty.avi", "");
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("garbage.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("empty.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), broken.file("missing.avi"), 0, 0, false), nullptr);
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), "/" + std::string(600, 'a'), 0, 0, false), nullptr);
-    // A path that looks like another FFmpeg protocol is still only a file.
-    EXPECT_EQ(openVideoPlayer(gfx.renderer(), "subfile,,start,0,end,0,,:" + dir->file("clip15.avi"), 0, 0, false),
-              nullptr);
+    const std::pair<std::string, Error> refused[] = {
+        {broken.file("garbage.avi"), Error::NoVideo},
+        {broken.file("empty.avi"), Error::NoVideo},
+        {broken.file("missing.avi"), Error::NoVideo},
+        {"/" + std::string(600, 'a'), Error::NameTooLong},
+        {broken.file("nul") + std::string(1, '\0') + ".avi", Error::BadPathName},
+        // A path that looks like another FFmpeg protocol is still only a file.
+        {"subfile,,start,0,end,0,,:" + dir->file("clip15.avi"), Error::NoVideo},
+    };
+    for (const auto& [path, error] : refused) {
+        auto player = openVideoPlayer(gfx.renderer(), path, 0, 0, false);
+        ASSERT_FALSE(player) << path;
+        EXPECT_EQ(player.error(), error) << path;
+    }
 
     std::ifstream in(dir->file("clip15.avi"), std::ios::binary);
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     broken.write("half.avi", whole.substr(0, whole.size() / 2));
-    auto half = openVideoPlayer(gfx.renderer(), broken.file("half.avi"), 0, 0, false);
-    if (half != nullptr) {
+    auto opened = openVideoPlayer(gfx.renderer(), broken.file("half.avi"), 0, 0, false);
+    if (opened) {
+        VideoPlayer* half = opened->get();
         advanceVideo(*half, 60.0);
         EXPECT_TRUE(half->finished);
         EXPECT_LT(half->framesShown, 30u);
@@ -212,6 +223,35 @@ TEST_F(VideoPlayerTest, ListsUnderAVideosNameOpenNothingTheyName) {
         EXPECT_TRUE(track->samples.empty()) << what;
     }
     EXPECT_TRUE(openVideoStream(outside));  // the video itself opens
+}
+
+// A video load is a memory boundary: out of memory anywhere in it (the
+// stream, the whole sound track, the picture buffer) is OutOfMemory with
+// nothing left behind, and the next open plays.
+TEST_F(VideoPlayerTest, AVideoLoadThatRunsOutOfMemoryIsOutOfMemory) {
+    const VideoFile file(dir->file("clip15.avi"));
+    // Once unarmed first, so that the video libraries are loaded before any
+    // allocation fails.
+    auto reference = openVideoPlayer(gfx.renderer(), file, 0, 0, false);
+    ASSERT_TRUE(reference);
+    ASSERT_TRUE((*reference)->hasSound);
+    const std::uint64_t trackSamples = (*reference)->soundTrack.sampleCount();
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        Result<std::unique_ptr<VideoPlayer>> player = Error::Unexpected;
+        const bool failed =
+            testing::runFailingAfter(allowed, [&] { player = openVideoPlayer(gfx.renderer(), file, 0, 0, false); });
+        if (player) {
+            // Only the sound track's trim may fail and let the load go on.
+            EXPECT_EQ((*player)->soundTrack.sampleCount(), trackSamples) << "allowed " << allowed;
+            if (!failed) break;
+            continue;
+        }
+        ASSERT_TRUE(failed) << "allowed " << allowed << ": " << errorName(player.error());
+        EXPECT_EQ(player.error(), Error::OutOfMemory) << "allowed " << allowed;
+        ++failures;
+    }
+    EXPECT_GT(failures, 3);
 }
 
 }  // namespace

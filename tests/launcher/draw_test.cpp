@@ -85,6 +85,7 @@ protected:
         state_.layout = &layout_;
     }
     void TearDown() override {
+        state_.homeArt.reset();  // before its renderer
         for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroySurface(surface_);
@@ -267,7 +268,9 @@ TEST_F(DrawTest, BackgroundArtWithoutHomeArt) {
 
 TEST_F(DrawTest, BackgroundArtCoversTheBoxFromItsRightEdge) {
     // Wider than the box: scaled by 3 to cover its height, only its right part shows.
-    state_.homeArt = texture(60, 20, [](int x, int) { return x < 30 ? Color{0, 0, 0, 255} : Color{255, 255, 255, 255}; });
+    SDL_Texture* art = texture(60, 20, [](int x, int) { return x < 30 ? Color{0, 0, 0, 255} : Color{255, 255, 255, 255}; });
+    textures_.pop_back();  // the state owns it
+    state_.homeArt.reset(art);
     RenderCommand home = command(CommandType::custom, {0, 0, 100, 60});
     home.customTag = homeBackgroundTag;
     drawRenderCommands(state_, std::span(&home, 1));
@@ -285,7 +288,7 @@ TEST_F(DrawTest, BackgroundArtCoversTheBoxFromItsRightEdge) {
     const double under = 0.23 * 255 + 0.77 * 17;
     expectRgb(99, 30, static_cast<int>(std::lround(0.87 * 20 + 0.13 * under)), 29, 26, 4, "settings, right edge");
     float alphaMod = 0;
-    SDL_GetTextureAlphaModFloat(state_.homeArt, &alphaMod);
+    SDL_GetTextureAlphaModFloat(state_.homeArt.get(), &alphaMod);
     EXPECT_FLOAT_EQ(alphaMod, 1.0f);
 }
 

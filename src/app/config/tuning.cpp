@@ -7,10 +7,10 @@
 #include <cstring>
 #include <unordered_map>
 #include <limits>
-#include <new>
 
 #include "base/fs.h"
 #include "base/line_reader.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 
 namespace halvren::app {
@@ -113,22 +113,19 @@ void TuningTable::rehash(std::size_t slotCount) {
 Status TuningTable::put(std::string_view name, const TunableValue& value) {
     const std::uint32_t hash = tunableNameHash(name);
     if (name.size() > 0xFFFFFFFFu - names_.size() || entries_.size() >= 0x7FFFFFFFu) return Error::OutOfMemory;
-    try {
-        // Room first, so that a failure leaves the table as it was.
-        if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.empty() ? 64 : entries_.size() * 2);
-        if ((entries_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 128 : slots_.size() * 2);
-        std::size_t slot = 0;
-        if (auto found = probe(name, hash, slot)) {
-            entries_[*found].value = value;
-            return {};
-        }
-        const auto start = static_cast<std::uint32_t>(names_.size());
-        names_.append(name);
-        entries_.push_back({start, static_cast<std::uint32_t>(name.size()), hash, value});
-        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    // Room first, so that running out of memory leaves the table as it was;
+    // the caller's boundary names it.
+    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.empty() ? 64 : entries_.size() * 2);
+    if ((entries_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 128 : slots_.size() * 2);
+    std::size_t slot = 0;
+    if (auto found = probe(name, hash, slot)) {
+        entries_[*found].value = value;
+        return {};
     }
+    const auto start = static_cast<std::uint32_t>(names_.size());
+    names_.append(name);
+    entries_.push_back({start, static_cast<std::uint32_t>(name.size()), hash, value});
+    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
     return {};
 }
 
@@ -224,18 +221,15 @@ void readTuningFile(const std::string& gameFolder) {
     auto bytes = fs::readFile(fs::join(gameFolder, "adjust.kdt"), tuningFileFormat.sizeLimit);
     if (!bytes) return;
     clearTunables();
-    std::vector<TuningEntry> entries;
-    try {
+    // A file parse is a memory boundary: out of memory leaves the values set
+    // so far, as a broken container does.
+    (void)withMemoryBoundary([&]() -> Status {
         auto text = descrambleTuningFile(*bytes);
-        if (!text) return;
-        entries = parseTuningText(*text);
-    } catch (const std::bad_alloc&) {
-        // The built-in values stand.
-        return;
-    }
-    for (const TuningEntry& entry : entries) {
-        if (!setTunable(entry.name, entry.value)) return;
-    }
+        if (!text) return {};
+        const std::vector<TuningEntry> entries = parseTuningText(*text);
+        for (const TuningEntry& entry : entries) HV_TRY(setTunable(entry.name, entry.value));
+        return {};
+    });
 }
 
 }  // namespace halvren::app

@@ -83,7 +83,8 @@ struct TunableKey {
 class TuningTable {
 public:
     // A present name keeps its position and first name text. Fails only with
-    // OutOfMemory, and then leaves the entries as they were.
+    // OutOfMemory (a name past the table's sizes, or a std::bad_alloc thrown),
+    // and then leaves the entries as they were.
     Status put(std::string_view name, const TunableValue& value);
     std::optional<std::size_t> lookup(TunableKey key) const;
     std::optional<std::size_t> lookup(std::string_view name) const { return lookup(TunableKey(name)); }

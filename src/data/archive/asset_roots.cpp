@@ -1,9 +1,9 @@
 #include "data/archive/asset_roots.h"
 
 #include <cstring>
-#include <new>
 
 #include "base/fs.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/archive/mount_tables.h"
 #include "data/archive/safe_path.h"
@@ -89,19 +89,19 @@ Result<const DatArchive*> openArchiveCached(ArchivesRoot& root, std::string_view
             return cached.opened ? cached.archive.get() : nullptr;
         }
     }
-    auto opened = openDatArchive(root.datFolder, relativePath);
-    try {
+    // An archive open is a memory boundary. Out of memory leaves the cache as
+    // it was, and an archive opened but not recorded closes with its file.
+    return withMemoryBoundary([&]() -> Result<const DatArchive*> {
+        auto opened = openDatArchive(root.datFolder, relativePath);
+        if (!opened && opened.error() == Error::OutOfMemory) return Error::OutOfMemory;
         CachedArchive record;
         record.path = std::string(relativePath);
         record.opened = opened.ok();
         if (opened) record.archive = std::make_unique<DatArchive>(std::move(opened).value());
         root.cache.push_back(std::move(record));
-    } catch (const std::bad_alloc&) {
-        if (opened) closeDatArchive(opened.value());
-        return Error::OutOfMemory;
-    }
-    if (!root.cache.back().opened) return opened.error();
-    return static_cast<const DatArchive*>(root.cache.back().archive.get());
+        if (!root.cache.back().opened) return opened.error();
+        return static_cast<const DatArchive*>(root.cache.back().archive.get());
+    });
 }
 
 std::optional<AssetLocation> findAsset(AssetRoots& roots, std::string_view logicalPath) {

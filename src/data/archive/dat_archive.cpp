@@ -1,8 +1,8 @@
 #include "data/archive/dat_archive.h"
 
 #include <algorithm>
-#include <new>
 
+#include "base/memory_boundary.h"
 #include "data/little_endian.h"
 #include "data/archive/safe_path.h"
 
@@ -57,38 +57,34 @@ bool inBounds(const DatEntry& entry, std::uint64_t fileSize) {
 Status readDirectory(DatArchive& archive) {
     const std::uint64_t fileSize = archive.file.size();
     HV_TRY_ASSIGN(DirectoryHeader header, readHeader(archive.file));
-    try {
-        archive.directory.resize(DatArchive::headerSize);
-        HV_TRY(archive.file.readExactAt(0, archive.directory.data(), DatArchive::headerSize));
-        // The file may have changed between the two reads.
-        if (readU32(reinterpret_cast<const unsigned char*>(archive.directory.data())) > header.count) {
-            return Error::Truncated;
-        }
-        for (std::uint32_t first = 0; first < header.count; first += recordsPerChunk) {
-            const std::uint32_t n = std::min(recordsPerChunk, header.count - first);
-            const std::size_t at = archive.directory.size();
-            archive.directory.resize(at + DatArchive::recordSize * std::size_t{n});
-            HV_TRY(archive.file.readExactAt(at, archive.directory.data() + at, DatArchive::recordSize * std::size_t{n}));
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const auto* record =
-                    reinterpret_cast<const unsigned char*>(archive.directory.data()) + at + DatArchive::recordSize * k;
-                DatEntry entry = entryOfRecord(record);
-                if (!inBounds(entry, fileSize)) return Error::EntryOutOfBounds;
-                archive.entries.push_back(entry);
-            }
-        }
-        // The names point into the directory bytes, which moved as they grew.
-        std::vector<std::string_view> names;
-        names.reserve(archive.entries.size());
-        for (std::size_t k = 0; k < archive.entries.size(); ++k) {
-            const char* name = archive.directory.data() + DatArchive::headerSize + DatArchive::recordSize * k + 16;
-            archive.entries[k].name = std::string_view(name, archive.entries[k].name.size());
-            names.push_back(archive.entries[k].name);
-        }
-        archive.index.build(names);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    archive.directory.resize(DatArchive::headerSize);
+    HV_TRY(archive.file.readExactAt(0, archive.directory.data(), DatArchive::headerSize));
+    // The file may have changed between the two reads.
+    if (readU32(reinterpret_cast<const unsigned char*>(archive.directory.data())) > header.count) {
+        return Error::Truncated;
     }
+    for (std::uint32_t first = 0; first < header.count; first += recordsPerChunk) {
+        const std::uint32_t n = std::min(recordsPerChunk, header.count - first);
+        const std::size_t at = archive.directory.size();
+        archive.directory.resize(at + DatArchive::recordSize * std::size_t{n});
+        HV_TRY(archive.file.readExactAt(at, archive.directory.data() + at, DatArchive::recordSize * std::size_t{n}));
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const auto* record =
+                reinterpret_cast<const unsigned char*>(archive.directory.data()) + at + DatArchive::recordSize * k;
+            DatEntry entry = entryOfRecord(record);
+            if (!inBounds(entry, fileSize)) return Error::EntryOutOfBounds;
+            archive.entries.push_back(entry);
+        }
+    }
+    // The names point into the directory bytes, which moved as they grew.
+    std::vector<std::string_view> names;
+    names.reserve(archive.entries.size());
+    for (std::size_t k = 0; k < archive.entries.size(); ++k) {
+        const char* name = archive.directory.data() + DatArchive::headerSize + DatArchive::recordSize * k + 16;
+        archive.entries[k].name = std::string_view(name, archive.entries[k].name.size());
+        names.push_back(archive.entries[k].name);
+    }
+    archive.index.build(names);
     return {};
 }
 
@@ -106,13 +102,14 @@ const DatEntry* DatArchive::findEntry(std::string_view name, std::uint64_t hash)
 
 Result<DatArchive> openDatArchive(const std::string& folder, std::string_view relativePath) {
     if (!isSafeRelativePath(relativePath)) return Error::BadPathName;
-    DatArchive archive;
-    HV_TRY_ASSIGN(archive.file, openUnder(folder, relativePath));
-    if (Status read = readDirectory(archive); !read) {
-        closeDatArchive(archive);
-        return read.error();
-    }
-    return archive;
+    // An archive open is a memory boundary; a half-read archive closes with
+    // its file as it goes out of scope.
+    return withMemoryBoundary([&]() -> Result<DatArchive> {
+        DatArchive archive;
+        HV_TRY_ASSIGN(archive.file, openUnder(folder, relativePath));
+        HV_TRY(readDirectory(archive));
+        return archive;
+    });
 }
 
 Status scanDatArchive(const std::string& folder, std::string_view relativePath,
@@ -137,7 +134,12 @@ Status scanDatArchive(const std::string& folder, std::string_view relativePath,
 Result<std::string> readArchiveEntry(const DatArchive& archive, const DatEntry& entry) {
     std::string bytes;
     if (entry.size == 0) return bytes;
-    bytes.resize(entry.size);
+    // An entry read is a memory boundary: the entry's size is the program's
+    // largest single allocation.
+    HV_TRY(withMemoryBoundary([&]() -> Status {
+        bytes.resize(entry.size);
+        return {};
+    }));
     HV_TRY(archive.file.readExactAt(entry.offset, bytes.data(), bytes.size()));
     return bytes;
 }

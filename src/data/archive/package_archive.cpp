@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
+#include "base/memory_boundary.h"
 #include "data/little_endian.h"
 
 namespace halvren::data {
@@ -72,24 +72,26 @@ const PackageArchiveEntry* PackageArchive::findEntryExact(std::string_view name)
 }
 
 Result<PackageArchive> openPackageArchive(const std::string& folder, std::string_view path) {
-    PackageArchive package;
-    HV_TRY_ASSIGN(package.file, fs::ReadFile::open(fs::join(folder, path)));
-    if (Status read = readPackageDirectory(package); !read) {
-        closePackageArchive(package);
-        return read.error();
-    }
-    return package;
+    // An archive open is a memory boundary; a half-read package closes with
+    // its file as it goes out of scope.
+    return withMemoryBoundary([&]() -> Result<PackageArchive> {
+        PackageArchive package;
+        HV_TRY_ASSIGN(package.file, fs::ReadFile::open(fs::join(folder, path)));
+        HV_TRY(readPackageDirectory(package));
+        return package;
+    });
 }
 
 Result<std::string> readPackageEntry(const PackageArchive& package, const PackageArchiveEntry& entry) {
     std::string bytes;
     if (entry.size == 0) return bytes;
     if (entry.size > bytes.max_size()) return Error::OutOfMemory;
-    try {
+    // An entry read is a memory boundary: the entry's size is the program's
+    // largest single allocation.
+    HV_TRY(withMemoryBoundary([&]() -> Status {
         bytes.resize(static_cast<std::size_t>(entry.size));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return {};
+    }));
     Status read = package.file.readExactAt(entry.offset, bytes.data(), bytes.size());
     if (!read) return read.error() == Error::Truncated ? Error::BadPackage : read.error();
     return bytes;

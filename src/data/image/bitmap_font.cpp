@@ -1,8 +1,8 @@
 #include "data/image/bitmap_font.h"
 
 #include <cstring>
-#include <new>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/decode_bytes.h"
 
@@ -73,7 +73,8 @@ Result<std::string> mergeBitmapFonts(std::string_view base, std::string_view var
     const std::uint8_t v = variantFont.mostFrequentValue;
     std::array<std::uint32_t, 256> offsets{};
     std::string area;
-    try {
+    // A font merge is a memory boundary.
+    return withMemoryBoundary([&]() -> Result<std::string> {
         for (std::size_t code = 0; code < 256; ++code) {
             const bool fromVariant = variantFont.glyphs[code].present;
             const BitmapGlyph& glyph = fromVariant ? variantFont.glyphs[code] : baseFont.glyphs[code];
@@ -104,9 +105,7 @@ Result<std::string> mergeBitmapFonts(std::string_view base, std::string_view var
         for (std::uint32_t offset : offsets) appendU32(out, offset);
         out.append(area);
         return out;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<std::string> bitmapFontPath(std::string_view name) { return fitting(text::cat("fonts/", name, "_1.fnt"), 256); }
@@ -123,11 +122,10 @@ Result<std::optional<std::string>> localizedFontName(std::string_view name, std:
     return std::optional<std::string>(std::move(localized));
 }
 
-std::optional<std::string> readFontFile(const AssetReader& reader, std::string_view name, std::uint32_t language) {
-    auto path = bitmapFontPath(name);
-    if (!path) return std::nullopt;
-    auto base = reader(*path);
-    if (!base) return std::nullopt;
+Result<std::string> readFontFile(const AssetReader& reader, std::string_view name, std::uint32_t language) {
+    HV_TRY_ASSIGN(const std::string path, bitmapFontPath(name));
+    auto base = reader(path);
+    if (!base) return base.error();
     auto variantName = localizedFontName(name, language);
     if (!variantName || !*variantName) return std::move(base).value();
     auto variantPath = fontTablePath(**variantName);
@@ -139,17 +137,15 @@ std::optional<std::string> readFontFile(const AssetReader& reader, std::string_v
     return std::move(merged).value();
 }
 
-std::unique_ptr<OwnedBitmapFont> loadBitmapFont(const AssetReader& reader, std::string_view name,
-                                                std::uint32_t language) {
-    auto bytes = readFontFile(reader, name, language);
-    if (!bytes) return nullptr;
-    std::unique_ptr<OwnedBitmapFont> owned(new (std::nothrow) OwnedBitmapFont);
-    if (!owned) return nullptr;
-    owned->bytes = std::move(*bytes);
-    auto font = parseBitmapFont(owned->bytes);
-    if (!font) return nullptr;
-    owned->font = *font;
-    return owned;
+Result<std::unique_ptr<OwnedBitmapFont>> loadBitmapFont(const AssetReader& reader, std::string_view name,
+                                                        std::uint32_t language) {
+    return withMemoryBoundary([&]() -> Result<std::unique_ptr<OwnedBitmapFont>> {
+        HV_TRY_ASSIGN(std::string bytes, readFontFile(reader, name, language));
+        auto owned = std::make_unique<OwnedBitmapFont>();
+        owned->bytes = std::move(bytes);
+        HV_TRY_ASSIGN(owned->font, parseBitmapFont(owned->bytes));
+        return owned;
+    });
 }
 
 }  // namespace halvren::data

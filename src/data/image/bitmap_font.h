@@ -50,11 +50,13 @@ Result<std::string> bitmapFontBaseName(std::string_view name);
 Result<std::optional<std::string>> localizedFontName(std::string_view name, std::uint32_t language);
 
 // The base font merged with the edition language's variant when there is
-// one; nothing when the base cannot be read.
-std::optional<std::string> readFontFile(const AssetReader& reader, std::string_view name, std::uint32_t language);
+// one (a variant that cannot be read or merged leaves the base); the path's or
+// the read's error when the base cannot be read.
+Result<std::string> readFontFile(const AssetReader& reader, std::string_view name, std::uint32_t language);
 
-// Reads and parses a bitmap font by name for the language; nothing on failure.
-std::unique_ptr<OwnedBitmapFont> loadBitmapFont(const AssetReader& reader, std::string_view name,
-                                                std::uint32_t language);
+// Reads and parses a bitmap font by name for the language; the read's or the
+// parse's error on failure. A font load is a memory boundary.
+Result<std::unique_ptr<OwnedBitmapFont>> loadBitmapFont(const AssetReader& reader, std::string_view name,
+                                                        std::uint32_t language);
 
 }  // namespace halvren::data

@@ -1,8 +1,8 @@
 #include "data/image/texture_3df.h"
 
 #include <algorithm>
-#include <new>
 
+#include "base/memory_boundary.h"
 #include "data/image/background.h"
 #include "data/decode_bytes.h"
 
@@ -198,33 +198,28 @@ Result<RgbaImage> decode3dfImage(std::string_view bytes) {
                             header.width, header.height);
 }
 
-std::vector<RgbaImage> decode3dfMips(std::string_view bytes) {
-    auto header = parse3dfHeader(bytes);
-    if (!header) return {};
-    auto tables = read3dfPalette(bytes, header->dataOffset, header->format);
-    if (!tables) return {};
-    const Texture3dfPalette* palette = tables->palette ? &*tables->palette : nullptr;
-    const std::uint64_t bpp = bytesPerTexel(header->format);
-    std::vector<RgbaImage> levels;
-    std::uint64_t offset = tables->texelOffset;
-    std::uint32_t width = header->width, height = header->height;
-    try {
-        for (std::uint32_t level = 0; level < header->levels; ++level) {
+Result<std::vector<RgbaImage>> decode3dfMips(std::string_view bytes) {
+    HV_TRY_ASSIGN(const Texture3dfHeader header, parse3dfHeader(bytes));
+    HV_TRY_ASSIGN(const Texture3dfTables tables, read3dfPalette(bytes, header.dataOffset, header.format));
+    const Texture3dfPalette* palette = tables.palette ? &*tables.palette : nullptr;
+    const std::uint64_t bpp = bytesPerTexel(header.format);
+    return withMemoryBoundary([&]() -> Result<std::vector<RgbaImage>> {
+        std::vector<RgbaImage> levels;
+        std::uint64_t offset = tables.texelOffset;
+        std::uint32_t width = header.width, height = header.height;
+        for (std::uint32_t level = 0; level < header.levels; ++level) {
             const std::uint64_t size = static_cast<std::uint64_t>(width) * height * bpp;
             if (offset > bytes.size() || bytes.size() - offset < size) break;
-            auto image = convert3dfTexels(header->format, palette, bytes, offset, width, height);
-            if (!image) return {};
-            levels.push_back(std::move(image).value());
+            HV_TRY_ASSIGN(RgbaImage image, convert3dfTexels(header.format, palette, bytes, offset, width, height));
+            levels.push_back(std::move(image));
             offset += size;
             if (width == 1 && height == 1) break;
             width = std::max<std::uint32_t>(1, width / 2);
             height = std::max<std::uint32_t>(1, height / 2);
         }
-    } catch (const std::bad_alloc&) {
-        // No mip levels: the caller draws without the texture.
-        return {};
-    }
-    return levels;
+        if (levels.empty()) return Error::Truncated;
+        return levels;
+    });
 }
 
 }  // namespace halvren::data

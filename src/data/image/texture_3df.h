@@ -46,8 +46,9 @@ Result<RgbaImage> convert3dfTexels(TexelFormat format, const Texture3dfPalette* 
 
 // The largest level of a 3DF file.
 Result<RgbaImage> decode3dfImage(std::string_view bytes);
-// The levels of a 3DF file, largest first, as far as its data holds them;
-// empty when the file cannot be decoded.
-std::vector<RgbaImage> decode3dfMips(std::string_view bytes);
+// The levels of a 3DF file, largest first, as far as its data holds them.
+// The header's or palette's error, or Truncated when not even the largest
+// level is there. A texture decode is a memory boundary.
+Result<std::vector<RgbaImage>> decode3dfMips(std::string_view bytes);
 
 }  // namespace halvren::data

@@ -5,20 +5,15 @@
 
 namespace halvren::data {
 
-std::optional<RgbaImage> loadTexture3dfImage(const AssetReader& reader, std::string_view logicalPath) {
-    auto bytes = reader(logicalPath);
-    if (!bytes) return std::nullopt;
-    auto image = decode3dfImage(*bytes);
-    if (!image) return std::nullopt;
-    return std::move(image).value();
+Result<RgbaImage> loadTexture3dfImage(const AssetReader& reader, std::string_view logicalPath) {
+    HV_TRY_ASSIGN(const std::string bytes, reader(logicalPath));
+    return decode3dfImage(bytes);
 }
 
-std::vector<RgbaImage> loadTexture3dfMips(const AssetReader& reader, std::string_view name) {
-    auto path = data::texture3dfPath(name, 256);
-    if (!path) return {};
-    auto bytes = reader(*path);
-    if (!bytes) return {};
-    return decode3dfMips(*bytes);
+Result<std::vector<RgbaImage>> loadTexture3dfMips(const AssetReader& reader, std::string_view name) {
+    HV_TRY_ASSIGN(const std::string path, data::texture3dfPath(name, 256));
+    HV_TRY_ASSIGN(const std::string bytes, reader(path));
+    return decode3dfMips(bytes);
 }
 
 }  // namespace halvren::data

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,12 +8,12 @@
 
 namespace halvren::data {
 
-// The largest level of the 3DF texture at a logical path; nothing when it
-// cannot be read or decoded.
-std::optional<RgbaImage> loadTexture3dfImage(const AssetReader& reader, std::string_view logicalPath);
+// The largest level of the 3DF texture at a logical path; the read's or the
+// decode's error.
+Result<RgbaImage> loadTexture3dfImage(const AssetReader& reader, std::string_view logicalPath);
 
 // The levels of textures/<name> (the name carries its ".3df"), largest
-// first; empty when the texture cannot be loaded.
-std::vector<RgbaImage> loadTexture3dfMips(const AssetReader& reader, std::string_view name);
+// first; the path's (NoSpaceLeft), the read's or the decode's error.
+Result<std::vector<RgbaImage>> loadTexture3dfMips(const AssetReader& reader, std::string_view name);
 
 }  // namespace halvren::data

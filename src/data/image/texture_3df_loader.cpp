@@ -1,5 +1,6 @@
 #include "data/image/texture_3df_loader.h"
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/image/texture_3df.h"
 #include "data/image/texture_set.h"
@@ -16,15 +17,14 @@ Result<std::string> texture3dfPath(std::string_view name, std::size_t capacity) 
     return path;
 }
 
-SDL_Texture* loadTexture3df(SDL_Renderer* renderer, const data::AssetReader& reader, std::string_view name) {
-    auto path = texture3dfPath(name, kPathCapacity);
-    if (!path) return nullptr;
-    auto bytes = reader(*path);
-    if (!bytes) return nullptr;
-    auto image = data::decode3dfImage(*bytes);
-    if (!image) return nullptr;
-    auto texture = data::createLinearTexture(renderer, *image);
-    return texture ? *texture : nullptr;
+Result<platform::TextureHandle> loadTexture3df(SDL_Renderer* renderer, const data::AssetReader& reader,
+                                               std::string_view name) {
+    return withMemoryBoundary([&]() -> Result<platform::TextureHandle> {
+        HV_TRY_ASSIGN(const std::string path, texture3dfPath(name, kPathCapacity));
+        HV_TRY_ASSIGN(const std::string bytes, reader(path));
+        HV_TRY_ASSIGN(const RgbaImage image, decode3dfImage(bytes));
+        return createLinearTexture(renderer, image);
+    });
 }
 
 }  // namespace halvren::data

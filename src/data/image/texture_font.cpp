@@ -60,7 +60,10 @@ TextureFont loadTextureFont(SDL_Renderer* renderer, const AssetReader& reader, s
         if (page == 1 && names[1] == names[0]) {
             font.pages[1] = font.pages[0];
         } else {
-            font.pages[page] = data::loadTexture3df(renderer, reader, text::cat(names[page], ".3df"));
+            if (auto texture = data::loadTexture3df(renderer, reader, text::cat(names[page], ".3df"))) {
+                font.owned[page] = std::move(texture).value();
+                font.pages[page] = font.owned[page].get();
+            }
         }
     }
     const TextureFontGlyph& w = font.glyphs['w'];
@@ -68,10 +71,6 @@ TextureFont loadTextureFont(SDL_Renderer* renderer, const AssetReader& reader, s
     return font;
 }
 
-void freeTextureFont(TextureFont& font) {
-    if (font.pages[0]) SDL_DestroyTexture(font.pages[0]);
-    if (font.pages[1] && font.pages[1] != font.pages[0]) SDL_DestroyTexture(font.pages[1]);
-    font = TextureFont{};
-}
+void freeTextureFont(TextureFont& font) { font = TextureFont{}; }
 
 }  // namespace halvren::data

@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "data/archive/asset_reader.h"
+#include "platform/sdl_handles.h"
 
 namespace halvren::data {
 
@@ -31,7 +32,9 @@ struct TextureFontGlyph {
 
 // Glyph rectangles over up to two 3DF atlas pages.
 struct TextureFont {
-    std::array<SDL_Texture*, 2> pages{};
+    // Page 1 may be page 0 itself: `owned` frees, `pages` is what is drawn.
+    std::array<platform::TextureHandle, 2> owned;
+    std::array<SDL_Texture*, 2> pages{};  // borrowed from `owned`
     std::array<TextureFontGlyph, 256> glyphs{};
     float spaceWidth = 14.0f;
 };

@@ -6,33 +6,31 @@
 
 namespace halvren::data {
 
-Result<SDL_Texture*> createTextureFromRgba(SDL_Renderer* renderer, const RgbaImage& image) {
+Result<platform::TextureHandle> createTextureFromRgba(SDL_Renderer* renderer, const RgbaImage& image) {
     if (image.width > 0x7FFFFFFFu / 4 || image.height > 0x7FFFFFFFu) return Error::Sdl;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                             static_cast<int>(image.width), static_cast<int>(image.height));
-    if (!texture || !SDL_UpdateTexture(texture, nullptr, image.pixels.data(), static_cast<int>(image.width * 4)) ||
-        !SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND) ||
-        !SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST)) {
+    platform::TextureHandle texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                                      static_cast<int>(image.width), static_cast<int>(image.height)));
+    if (!texture ||
+        !SDL_UpdateTexture(texture.get(), nullptr, image.pixels.data(), static_cast<int>(image.width * 4)) ||
+        !SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND) ||
+        !SDL_SetTextureScaleMode(texture.get(), SDL_SCALEMODE_NEAREST)) {
         logSdlError();
-        if (texture) SDL_DestroyTexture(texture);
         return Error::Sdl;
     }
     return texture;
 }
 
-Result<SDL_Texture*> createLinearTexture(SDL_Renderer* renderer, const RgbaImage& image) {
-    HV_TRY_ASSIGN(SDL_Texture * texture, createTextureFromRgba(renderer, image));
-    if (!SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR)) {
+Result<platform::TextureHandle> createLinearTexture(SDL_Renderer* renderer, const RgbaImage& image) {
+    HV_TRY_ASSIGN(platform::TextureHandle texture, createTextureFromRgba(renderer, image));
+    if (!SDL_SetTextureScaleMode(texture.get(), SDL_SCALEMODE_LINEAR)) {
         logSdlError();
-        SDL_DestroyTexture(texture);
         return Error::Sdl;
     }
     return texture;
 }
 
 Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage& image) {
-    HV_TRY_ASSIGN(SDL_Texture * created, createTextureFromRgba(renderer, image));
-    platform::TextureHandle texture(created);
+    HV_TRY_ASSIGN(platform::TextureHandle texture, createTextureFromRgba(renderer, image));
     // Room first, so that running out of memory leaves the set as it was.
     const std::size_t before = set.textures.size();
     set.textures.reserve(before + 1);

@@ -36,9 +36,9 @@ struct TextureSet {
 
 // A static ABGR8888 texture (bytes R, G, B, A) with alpha blending and
 // nearest scaling; Sdl, logged, on failure.
-Result<SDL_Texture*> createTextureFromRgba(SDL_Renderer* renderer, const RgbaImage& image);
+Result<platform::TextureHandle> createTextureFromRgba(SDL_Renderer* renderer, const RgbaImage& image);
 // The same with linear scaling.
-Result<SDL_Texture*> createLinearTexture(SDL_Renderer* renderer, const RgbaImage& image);
+Result<platform::TextureHandle> createLinearTexture(SDL_Renderer* renderer, const RgbaImage& image);
 
 // Adds a texture of the image (which stays the caller's); on failure the set
 // is as it was.

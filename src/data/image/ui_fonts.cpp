@@ -25,8 +25,9 @@ const UiFonts& loadUiFonts(const AssetReader& reader, std::string_view smallName
     Loaded& state = loaded();
     if (!state.loaded) {
         state.loaded = true;
-        state.fonts.small = loadBitmapFont(reader, smallName, language);
-        state.fonts.system = loadBitmapFont(reader, systemName, language);
+        // A font that cannot be loaded is left out; its text is not drawn.
+        if (auto font = loadBitmapFont(reader, smallName, language)) state.fonts.small = std::move(*font);
+        if (auto font = loadBitmapFont(reader, systemName, language)) state.fonts.system = std::move(*font);
     }
     return state.fonts;
 }

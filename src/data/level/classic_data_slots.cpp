@@ -66,11 +66,7 @@ Result<std::vector<VarPair>> readClassicVariablesFile(ClassicDataSourceState& st
     const DatEntry* entry = state.commonOther.findEntry(name);
     if (!entry) return std::vector<VarPair>{};
     HV_TRY_ASSIGN(std::string bytes, readArchiveEntry(state.commonOther, *entry));
-    try {
-        return parseVariables(bytes);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return parseVariables(bytes);
 }
 
 std::uint32_t classicSpriteFrameCount(ClassicDataSourceState& state, std::string_view spriteName) {
@@ -114,15 +110,11 @@ Result<Scriptlet> readScriptletFiles(ClassicDataSourceState& state, std::string_
     const DatEntry* scr = state.commonOther.findEntry(scrName);
     if (!scr) return Error::NotFound;
     Scriptlet scriptlet;
-    try {
-        HV_TRY_ASSIGN(std::string commands, readArchiveEntry(state.commonOther, *scr));
-        HV_TRY_ASSIGN(scriptlet.commands, parseScriptletCommands(commands));
-        if (const DatEntry* pts = state.commonOther.findEntry(ptsName)) {
-            HV_TRY_ASSIGN(std::string points, readArchiveEntry(state.commonOther, *pts));
-            HV_TRY_ASSIGN(scriptlet.points, parseScriptletPoints(points));
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    HV_TRY_ASSIGN(std::string commands, readArchiveEntry(state.commonOther, *scr));
+    HV_TRY_ASSIGN(scriptlet.commands, parseScriptletCommands(commands));
+    if (const DatEntry* pts = state.commonOther.findEntry(ptsName)) {
+        HV_TRY_ASSIGN(std::string points, readArchiveEntry(state.commonOther, *pts));
+        HV_TRY_ASSIGN(scriptlet.points, parseScriptletPoints(points));
     }
     return scriptlet;
 }
@@ -136,11 +128,7 @@ Result<std::vector<DialogueLine>> readDialogFile(ClassicDataSourceState& state, 
     }
     if (!entry) return Error::NotFound;
     HV_TRY_ASSIGN(std::string bytes, readArchiveEntry(state.commonLang, *entry));
-    try {
-        return parseDialogue(bytes, name, dialogueHasSkipMark(name, editionLanguage));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return parseDialogue(bytes, name, dialogueHasSkipMark(name, editionLanguage));
 }
 
 }  // namespace halvren::data

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/archive/asset_probe.h"
 #include "data/level/classic_data_slots.h"
@@ -38,12 +39,6 @@ void releaseClassicDataSource(void* state) {
     delete classic;
 }
 
-DataSource failed(Error error) {
-    DataSource source;
-    source.error = error;
-    return source;
-}
-
 std::vector<std::string> entryNames(const DatArchive& archive) {
     std::vector<std::string> names;
     names.reserve(archive.entries.size());
@@ -58,25 +53,37 @@ std::vector<std::string> gamestartNames(const DatArchive& archive) {
     return gamestartNamesOf(names);
 }
 
+// Each slot that answers a Result is a memory boundary: the level load calls
+// them one file at a time.
 void fillSlots(DataSource& source) {
-    source.readDataFile = [](void* s, std::string_view name) { return readClassicDataFile(stateOf(s), name); };
-    source.findInLevelArchives = [](void* s, std::optional<std::string_view> folder, std::string_view name) {
-        return findInLevelArchives(stateOf(s), folder, name);
+    source.readDataFile = [](void* s, std::string_view name) {
+        return withMemoryBoundary([&] { return readClassicDataFile(stateOf(s), name); });
     };
-    source.readVariablesFile = [](void* s, std::string_view name) { return readClassicVariablesFile(stateOf(s), name); };
+    source.findInLevelArchives = [](void* s, std::optional<std::string_view> folder, std::string_view name) {
+        return withMemoryBoundary([&] { return findInLevelArchives(stateOf(s), folder, name); });
+    };
+    source.readVariablesFile = [](void* s, std::string_view name) {
+        return withMemoryBoundary([&] { return readClassicVariablesFile(stateOf(s), name); });
+    };
     source.spriteFrameCount = [](void* s, std::string_view name) { return classicSpriteFrameCount(stateOf(s), name); };
     source.backgroundSize = [](void* s) { return classicBackgroundSize(stateOf(s)); };
     source.readOverrideFile = [](void* s, std::string_view name) {
         ClassicDataSourceState& state = stateOf(s);
         return data::readOverrideFile(state.mods, state.level, name);
     };
-    source.levelGeometry = [](void* s) { return readLevelGeometry(stateOf(s).roots, stateOf(s).level); };
-    source.hasVoice = [](void* s, std::string_view name) { return hasVoiceFile(stateOf(s).roots, name); };
-    source.sceneScripts = [](void* s, std::string_view name) { return readScriptletFiles(stateOf(s), name); };
-    source.dialog = [](void* s, std::string_view name, std::uint32_t language) {
-        return readDialogFile(stateOf(s), name, language);
+    source.levelGeometry = [](void* s) {
+        return withMemoryBoundary([&] { return readLevelGeometry(stateOf(s).roots, stateOf(s).level); });
     };
-    source.levelBackground = [](void* s) { return readLevelBackground(stateOf(s).roots, stateOf(s).level); };
+    source.hasVoice = [](void* s, std::string_view name) { return hasVoiceFile(stateOf(s).roots, name); };
+    source.sceneScripts = [](void* s, std::string_view name) {
+        return withMemoryBoundary([&] { return readScriptletFiles(stateOf(s), name); });
+    };
+    source.dialog = [](void* s, std::string_view name, std::uint32_t language) {
+        return withMemoryBoundary([&] { return readDialogFile(stateOf(s), name, language); });
+    };
+    source.levelBackground = [](void* s) {
+        return withMemoryBoundary([&] { return readLevelBackground(stateOf(s).roots, stateOf(s).level); });
+    };
     source.release = releaseClassicDataSource;
 }
 
@@ -117,12 +124,11 @@ Result<std::unique_ptr<ClassicDataSourceState>> openState(const std::string& dat
 
 void installProjectDataSourceOpener(DataSourceOpener opener) { projectOpener() = opener; }
 
-DataSource openClassicDataSource(const std::string& datFolder, std::string_view levelName) {
+Result<DataSource> openClassicDataSource(const std::string& datFolder, std::string_view levelName) {
     if (DataSourceOpener opener = projectOpener()) return opener(levelName);
-    try {
-        auto opened = openState(datFolder, levelName);
-        if (!opened) return failed(opened.error());
-        std::unique_ptr<ClassicDataSourceState> state = std::move(opened).value();
+    // A level open is a memory boundary; a half-built state closes as it goes.
+    return withMemoryBoundary([&]() -> Result<DataSource> {
+        HV_TRY_ASSIGN(std::unique_ptr<ClassicDataSourceState> state, openState(datFolder, levelName));
 
         DataSource source;
         auto& roots = std::get<ArchivesRoot>(state->roots.roots.front());
@@ -134,9 +140,7 @@ DataSource openClassicDataSource(const std::string& datFolder, std::string_view 
         source.stateAgain = state.get();
         state.release();
         return source;
-    } catch (const std::bad_alloc&) {
-        return failed(Error::OutOfMemory);
-    }
+    });
 }
 
 }  // namespace halvren::data

@@ -8,13 +8,13 @@
 namespace halvren::data {
 
 // Opens the DataSource of a level folder of Vardun's `dat` folder. A failed
-// open closes what it opened and returns a record with only the error set.
-// While a project opener is installed, every request goes to it instead.
-DataSource openClassicDataSource(const std::string& datFolder, std::string_view levelName);
+// open closes what it opened and answers its error. While a project opener is
+// installed, every request goes to it instead.
+Result<DataSource> openClassicDataSource(const std::string& datFolder, std::string_view levelName);
 
 // The project's provider, installed by start-up when a project or package is
 // loaded; null to go back to Vardun's own levels.
-using DataSourceOpener = DataSource (*)(std::string_view levelName);
+using DataSourceOpener = Result<DataSource> (*)(std::string_view levelName);
 void installProjectDataSourceOpener(DataSourceOpener opener);
 
 }  // namespace halvren::data

@@ -55,9 +55,6 @@ struct DataSource {
                                                 std::uint32_t editionLanguage) = nullptr;
     Result<LevelBackground> (*levelBackground)(void* state) = nullptr;
     void (*release)(void* state) = nullptr;
-
-    // The named error of a failed open; the slots are all null then.
-    std::optional<Error> error;
 };
 
 }  // namespace halvren::data

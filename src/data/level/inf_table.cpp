@@ -1,8 +1,8 @@
 #include "data/level/inf_table.h"
 
-#include <new>
 #include <optional>
 
+#include "base/memory_boundary.h"
 #include "base/line_reader.h"
 #include "base/text.h"
 #include "data/decimal.h"
@@ -13,7 +13,8 @@ Result<InfTable> readInfTable(std::string_view bytes, std::string_view marker) {
     InfTable table;
     std::optional<std::int32_t> open;
     std::string current;
-    try {
+    // A file parse is a memory boundary.
+    HV_TRY(withMemoryBoundary([&]() -> Status {
         auto store = [&] {
             if (open) table[*open] = current;
         };
@@ -33,9 +34,8 @@ Result<InfTable> readInfTable(std::string_view bytes, std::string_view marker) {
             }
         }
         store();
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return {};
+    }));
     return table;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/little_endian.h"
 
@@ -305,13 +306,12 @@ Status parseModelFrames(std::string_view bytes, Model& model) {
 
 Result<Model> buildModel(std::string_view msh, std::string_view ani, std::string_view bfr, bool has2sFile) {
     Model model;
-    try {
+    // A model parse is a memory boundary.
+    HV_TRY(withMemoryBoundary([&]() -> Status {
         HV_TRY(parseModelMesh(msh, model));
         HV_TRY(parseModelClips(ani, model));
-        HV_TRY(parseModelFrames(bfr, model));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return parseModelFrames(bfr, model);
+    }));
     HV_TRY(checkModelClips(model));
     model.has2sFile = has2sFile;
     return model;

@@ -52,11 +52,11 @@ Result<EffectDescriptor> loadEffect(ModelSource& source, std::string_view name) 
     return withMemoryBoundary([&]() -> Result<EffectDescriptor> { return parseEffectDescriptor(bytes); });
 }
 
-std::optional<RgbaImage> loadTexture3dfImage(ModelSource& source, std::string_view logicalPath) {
+Result<RgbaImage> loadTexture3dfImage(ModelSource& source, std::string_view logicalPath) {
     return loadTexture3dfImage(readerOf(source), logicalPath);
 }
 
-std::vector<RgbaImage> loadTexture3dfMips(ModelSource& source, std::string_view name) {
+Result<std::vector<RgbaImage>> loadTexture3dfMips(ModelSource& source, std::string_view name) {
     return loadTexture3dfMips(readerOf(source), name);
 }
 
@@ -64,13 +64,13 @@ void releaseModelSource(ModelSource& source) { closeAssetRoots(source.roots); }
 
 TextureSource textureSourceOver(ModelSource& models) { return TextureSource{&models}; }
 
-std::optional<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath) {
-    if (!source.models) return std::nullopt;
+Result<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath) {
+    if (!source.models) return Error::NoSource;
     return loadTexture3dfImage(*source.models, logicalPath);
 }
 
-std::vector<RgbaImage> loadTexture3dfMips(TextureSource& source, std::string_view name) {
-    if (!source.models) return {};
+Result<std::vector<RgbaImage>> loadTexture3dfMips(TextureSource& source, std::string_view name) {
+    if (!source.models) return Error::NoSource;
     return loadTexture3dfMips(*source.models, name);
 }
 

@@ -29,10 +29,10 @@ Result<Model> loadModel(ModelSource& source, std::string_view name);
 // effects/<name>/<name>.dsc.
 Result<EffectDescriptor> loadEffect(ModelSource& source, std::string_view name);
 
-// The texture operations over the same roots; nothing (or an empty list)
-// when the texture cannot be loaded.
-std::optional<RgbaImage> loadTexture3dfImage(ModelSource& source, std::string_view logicalPath);
-std::vector<RgbaImage> loadTexture3dfMips(ModelSource& source, std::string_view name);
+// The texture operations over the same roots; the load's error when the
+// texture cannot be loaded.
+Result<RgbaImage> loadTexture3dfImage(ModelSource& source, std::string_view logicalPath);
+Result<std::vector<RgbaImage>> loadTexture3dfMips(ModelSource& source, std::string_view name);
 
 void releaseModelSource(ModelSource& source);
 
@@ -43,8 +43,9 @@ struct TextureSource {
 };
 
 TextureSource textureSourceOver(ModelSource& models);
-std::optional<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath);
-std::vector<RgbaImage> loadTexture3dfMips(TextureSource& source, std::string_view name);
+// NoSource once released.
+Result<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath);
+Result<std::vector<RgbaImage>> loadTexture3dfMips(TextureSource& source, std::string_view name);
 
 // Drops what the texture source holds; its model source stays open.
 void releaseTextureSourceCache(TextureSource& source);

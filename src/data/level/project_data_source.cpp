@@ -1,9 +1,9 @@
 #include "data/level/project_data_source.h"
 
 #include <memory>
-#include <new>
 
 #include "base/fs.h"
+#include "base/memory_boundary.h"
 #include "data/archive/asset_probe.h"
 #include "data/archive/asset_roots.h"
 #include "data/archive/safe_path.h"
@@ -113,12 +113,6 @@ void releaseProjectState(void* state) {
     delete project;
 }
 
-DataSource failed(Error error) {
-    DataSource source;
-    source.error = error;
-    return source;
-}
-
 Result<LevelGeometry> readProjectGeometry(ProjectState& state) {
     HV_TRY_ASSIGN(LevelGeometry geometry, readLevelGeometry(state.roots, state.name));
     // The paths come only from the scripts, even when the assets hold paths.ap.
@@ -129,21 +123,22 @@ Result<LevelGeometry> readProjectGeometry(ProjectState& state) {
     return geometry;
 }
 
+// Each slot that answers a Result is a memory boundary: the level load calls
+// them one file at a time.
 void fillSlots(DataSource& source) {
-    source.levelGeometry = [](void* s) {
-        try {
-            return readProjectGeometry(stateOf(s));
-        } catch (const std::bad_alloc&) {
-            return Result<LevelGeometry>(Error::OutOfMemory);
-        }
-    };
+    source.levelGeometry = [](void* s) { return withMemoryBoundary([&] { return readProjectGeometry(stateOf(s)); }); };
     source.sceneScripts = [](void*, std::string_view name) {
-        return readers().scene ? readers().scene(name) : Result<Scriptlet>(Error::NotFound);
+        return withMemoryBoundary(
+            [&] { return readers().scene ? readers().scene(name) : Result<Scriptlet>(Error::NotFound); });
     };
     source.dialog = [](void*, std::string_view name, std::uint32_t) {
-        return readers().dialog ? readers().dialog(name) : Result<std::vector<DialogueLine>>(Error::NotFound);
+        return withMemoryBoundary([&] {
+            return readers().dialog ? readers().dialog(name) : Result<std::vector<DialogueLine>>(Error::NotFound);
+        });
     };
-    source.levelBackground = [](void* s) { return readLevelBackground(stateOf(s).roots, stateOf(s).name); };
+    source.levelBackground = [](void* s) {
+        return withMemoryBoundary([&] { return readLevelBackground(stateOf(s).roots, stateOf(s).name); });
+    };
     source.hasVoice = [](void* s, std::string_view name) { return hasVoiceFile(stateOf(s).roots, name); };
     source.backgroundSize = [](void* s) { return levelBackgroundSize(stateOf(s).roots, stateOf(s).name); };
     source.spriteFrameCount = [](void* s, std::string_view sprite) {
@@ -161,15 +156,16 @@ void installProjectDeclarationReaders(const ProjectDeclarationReaders& installed
     assetsFolder().reset();
 }
 
-DataSource openProjectDataSource(std::string_view name) {
+Result<DataSource> openProjectDataSource(std::string_view name) {
     const ProjectDeclarationReaders& r = readers();
     std::optional<ProjectPlace> place = r.place && r.findLevel ? r.place() : std::nullopt;
-    if (!place) return failed(Error::NoProject);
+    if (!place) return Error::NoProject;
     // The name becomes part of asset paths: it must stay one path component.
-    if (!isSafePathComponent(name)) return failed(Error::NoSuchLevel);
-    try {
+    if (!isSafePathComponent(name)) return Error::NoSuchLevel;
+    // A level open is a memory boundary; a half-built state goes with it.
+    return withMemoryBoundary([&]() -> Result<DataSource> {
         std::optional<ProjectLevel> level = r.findLevel(name);
-        if (!level || !isSafePathComponent(level->name)) return failed(Error::NoSuchLevel);
+        if (!level || !isSafePathComponent(level->name)) return Error::NoSuchLevel;
 
         auto state = std::make_unique<ProjectState>();
         state->name = level->name;
@@ -190,9 +186,7 @@ DataSource openProjectDataSource(std::string_view name) {
         fillSlots(source);
         source.state = state.release();
         return source;
-    } catch (const std::bad_alloc&) {
-        return failed(Error::OutOfMemory);
-    }
+    });
 }
 
 }  // namespace halvren::data

@@ -61,6 +61,6 @@ void installProjectDeclarationReaders(const ProjectDeclarationReaders& readers);
 // NoProject without a loaded project (or readers), NoSuchLevel when the
 // project declares no such level or battle or the name is no single safe
 // path component, OutOfMemory.
-DataSource openProjectDataSource(std::string_view name);
+Result<DataSource> openProjectDataSource(std::string_view name);
 
 }  // namespace halvren::data

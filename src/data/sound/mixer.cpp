@@ -267,6 +267,8 @@ Result<std::uint32_t> startSound(Mixer& mixer, SoundCategory category, const Sou
                                  bool loop) {
     if (category == SoundCategory::voice) stopCategory(mixer, SoundCategory::voice);
     std::uint32_t id = mixer.nextId;
+    // Kept: the mixer never throws, and a sound that finds no room is simply
+    // not started; its callers go on without it.
     try {
         mixer.playing.push_back(PlayingSound{&sound, 0.0, id, gain, pan, loop, category});
     } catch (const std::bad_alloc&) {

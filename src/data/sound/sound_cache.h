@@ -33,7 +33,8 @@ SoundSource makeSoundSource(std::function<std::optional<std::uint64_t>(SoundArch
 constexpr std::size_t soundNameLimit = 112;
 
 // Decoded sounds by lower-cased name, each decoded once for the whole run;
-// a name that failed once is remembered and never tried again.
+// a name that failed once is remembered and never tried again (running out
+// of memory excepted).
 class SoundCache {
 public:
     explicit SoundCache(SoundSource source) : source_(std::move(source)) {}

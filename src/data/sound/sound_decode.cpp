@@ -2,9 +2,8 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
+#include "base/memory_boundary.h"
 #include "data/sound/pcm_decoders.h"
 
 namespace halvren::data {
@@ -28,13 +27,8 @@ Result<Sound> makeSound(const std::int16_t* frames, std::uint64_t frameCount, st
     Sound sound;
     sound.channels = channels;
     sound.sampleRate = sampleRate;
-    try {
-        sound.samples.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    } catch (const std::length_error&) {
-        return Error::OutOfMemory;
-    }
+    if (count > sound.samples.max_size()) return Error::OutOfMemory;
+    sound.samples.resize(static_cast<std::size_t>(count));
     if (count > 0) std::memcpy(sound.samples.data(), frames, static_cast<std::size_t>(count) * sizeof(std::int16_t));
     return sound;
 }
@@ -47,7 +41,10 @@ Result<Sound> decodeSoundData(std::string_view bytes) {
     PcmBuffer buffer{wav ? decodeWavS16(bytes.data(), bytes.size()) : decodeMp3S16(bytes.data(), bytes.size()),
                      wav ? &freeWavS16 : &freeMp3S16};
     if (buffer.pcm.frames == nullptr) return Error::BadAudio;
-    return makeSound(buffer.pcm.frames, buffer.pcm.frameCount, buffer.pcm.channels, buffer.pcm.sampleRate);
+    // A sound decode is a memory boundary; the decoder's buffer is freed on the way out.
+    return withMemoryBoundary([&] {
+        return makeSound(buffer.pcm.frames, buffer.pcm.frameCount, buffer.pcm.channels, buffer.pcm.sampleRate);
+    });
 }
 
 }  // namespace halvren::data

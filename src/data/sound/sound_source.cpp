@@ -1,9 +1,9 @@
 #include "data/sound/sound_source.h"
 
 #include <memory>
-#include <new>
 
 #include "base/fs.h"
+#include "base/memory_boundary.h"
 #include "data/archive/mount_tables.h"
 #include "data/sound/sound_decode.h"
 
@@ -51,24 +51,20 @@ SoundSource soundSourceOverRoots(AssetRoots roots) {
     return source;
 }
 
-std::optional<SoundSource> openSoundSource(const std::string& datFolder) {
-    try {
+Result<SoundSource> openSoundSource(const std::string& datFolder) {
+    // A sound source open is a memory boundary; roots left behind by a
+    // failure close as they go out of scope.
+    return withMemoryBoundary([&]() -> Result<SoundSource> {
         AssetRoots roots;
         roots.roots.push_back(ArchivesRoot{datFolder, {}});
         auto& archives = std::get<ArchivesRoot>(roots.roots.front());
         for (SoundArchive archive : {SoundArchive::effects, SoundArchive::voice}) {
             Result<const DatArchive*> opened = openArchiveCached(archives, soundArchivePath(archive));
-            if (!opened || *opened == nullptr) {
-                closeAssetRoots(roots);
-                return std::nullopt;
-            }
+            if (!opened) return opened.error();
+            if (*opened == nullptr) return Error::NotFound;
         }
         return soundSourceOverRoots(std::move(roots));
-    } catch (const std::bad_alloc&) {
-        // Closing is left to the roots' owner going out of scope: the archives
-        // close with their files.
-        return std::nullopt;
-    }
+    });
 }
 
 void releaseSoundSource(SoundSource& source) {

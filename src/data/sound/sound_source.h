@@ -18,9 +18,9 @@ std::string_view soundArchivePath(SoundArchive archive);
 SoundSource soundSourceOverRoots(AssetRoots roots);
 
 // The source start-up builds: one archives root over the `dat` folder with
-// common/sound.dat and common/voice.dat opened. Nothing when either cannot be
-// opened (the game then runs silent, without a message).
-std::optional<SoundSource> openSoundSource(const std::string& datFolder);
+// common/sound.dat and common/voice.dat opened. The open's error when either
+// cannot be opened (the game then runs silent, without a message).
+Result<SoundSource> openSoundSource(const std::string& datFolder);
 
 // Drops the source's operations and, with the last copy, closes its roots.
 void releaseSoundSource(SoundSource& source);

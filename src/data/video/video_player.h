@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "data/sound/sound.h"
+#include "base/result.h"
+#include "platform/sdl_handles.h"
 #include "data/video/video_stream.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace halvren::data {
 
@@ -19,15 +19,10 @@ constexpr std::int32_t videoCentred = -1000;
 // One playing video: its decoder, the picture as RGBA and as a streaming
 // texture, and its whole sound track decoded in advance.
 struct VideoPlayer {
-    VideoPlayer() = default;
-    ~VideoPlayer();
-    VideoPlayer(const VideoPlayer&) = delete;
-    VideoPlayer& operator=(const VideoPlayer&) = delete;
-
     std::unique_ptr<VideoStream> stream;
     double lastFrameTime = -1.0;  // seconds
     std::vector<std::uint8_t> rgba;  // width × height × 4
-    SDL_Texture* texture = nullptr;
+    platform::TextureHandle texture;
     std::uint64_t startTick = 0;  // SDL_GetTicks of the start
     Sound soundTrack;             // 16-bit stereo 44,100 Hz; empty without sound
     bool hasSound = false;
@@ -43,9 +38,10 @@ struct VideoPlayer {
 };
 
 // Opens a video file at its path (at most 599 bytes): pictures, sound track
-// and texture. Nothing when any part fails; what was made is freed.
-std::unique_ptr<VideoPlayer> openVideoPlayer(SDL_Renderer* renderer, const VideoFile& file, std::int32_t x,
-                                             std::int32_t y, bool doubled);
+// and texture. The failing part's error (NameTooLong, BadPathName, NoVideo,
+// Overflow, Texture, OutOfMemory) when any part fails; what was made is freed.
+Result<std::unique_ptr<VideoPlayer>> openVideoPlayer(SDL_Renderer* renderer, const VideoFile& file, std::int32_t x,
+                                                     std::int32_t y, bool doubled);
 
 // Decodes pictures until the one due at `seconds` since the start, dropping
 // those whose time has passed, and uploads the last one into the texture.

@@ -99,8 +99,10 @@ bool playNextVideo(VideoPlayback& playback, VideoHost& host) {
         if (entry.restartLevelMusic) playback.restartNoted = true;
         std::optional<VideoFile> path = findVideoFile(host, entry.name);
         if (!path) continue;
-        std::unique_ptr<VideoPlayer> player = openVideoPlayer(host.renderer, *path, entry.x, entry.y, entry.doubled);
-        if (player == nullptr) continue;
+        Result<std::unique_ptr<VideoPlayer>> opened = openVideoPlayer(host.renderer, *path, entry.x, entry.y, entry.doubled);
+        // A video that cannot be played is skipped and play goes on.
+        if (!opened) continue;
+        std::unique_ptr<VideoPlayer> player = std::move(opened).value();
         player->caption = isCaptionVideo(host.rows, entry.name);
         if (host.interruptLevel && host.interruptLevel()) {
             if (host.mixer != nullptr) stopCategory(*host.mixer, SoundCategory::sfx);
@@ -135,8 +137,9 @@ Result<std::unique_ptr<VideoPlayer>> openVideoForShot(const VideoHost& host, std
                                                       std::uint64_t milliseconds) {
     std::optional<VideoFile> path = findVideoFile(host, name);
     if (!path) return Error::NoVideo;
-    std::unique_ptr<VideoPlayer> player = openVideoPlayer(host.renderer, *path, 0, 60, true);
-    if (player == nullptr) return Error::NoFfmpeg;
+    Result<std::unique_ptr<VideoPlayer>> opened = openVideoPlayer(host.renderer, *path, 0, 60, true);
+    if (!opened) return opened.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::NoFfmpeg;
+    std::unique_ptr<VideoPlayer> player = std::move(opened).value();
     player->caption = isCaptionVideo(host.rows, name);
     advanceVideo(*player, static_cast<double>(milliseconds) / 1000.0);
     logInfof("video ", name, ": ", player->width, "x", player->height, ", frame ", player->framesShown, ", audio ",

@@ -71,13 +71,8 @@ struct TrackWriter {
             if (capacity64 > (1 << 24)) return Error::BadAudio;
             const int capacity = static_cast<int>(capacity64);
             const std::size_t old = samples.size();
-            try {
-                samples.resize(old + static_cast<std::size_t>(capacity) * 2);
-            } catch (const std::bad_alloc&) {
-                return Error::OutOfMemory;
-            } catch (const std::length_error&) {
-                return Error::OutOfMemory;
-            }
+            // The video load's boundary names running out of memory.
+            samples.resize(old + static_cast<std::size_t>(capacity) * 2);
             std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(samples.data() + old)};
             const int written = av().swr_convert(resampler, out, capacity, input, input ? count : 0);
             if (written < 0) {
@@ -252,7 +247,7 @@ Result<Sound> decodeVideoAudio(const VideoFile& file) {
     try {
         track.samples.shrink_to_fit();
     } catch (const std::bad_alloc&) {
-        // Only a trim: the track stands as it is.
+        // Kept: a failed trim is simply dropped, and the track stands as it is.
     }
     return track;
 }
