@@ -39,8 +39,8 @@ struct BackgroundPause {
 
 // The run: the records each subsystem owns, and the shell's own state.
 struct App {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = nullptr;      // borrowed from the session's window
+    SDL_Renderer* renderer = nullptr;  // borrowed from the session's window
 
     ui::Screens screens;
     render::FrameTarget frame;

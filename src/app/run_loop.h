@@ -21,8 +21,8 @@ struct InputScript;
 
 // What main hands to the run loop.
 struct LoopContext {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = nullptr;      // borrowed
+    SDL_Renderer* renderer = nullptr;  // borrowed
     const CommandLineOptions* options = nullptr;
     std::vector<float>* mixDump = nullptr;  // only with --mix-dump
 };

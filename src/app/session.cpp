@@ -104,7 +104,7 @@ Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {
     context.window = app.window;
     context.renderer = app.renderer;
     context.options = &options;
-    return runInteractive(app, options, context, resources.audioStream, resources.audioStream != nullptr);
+    return runInteractive(app, options, context, resources.audioStream.get(), resources.audioStream != nullptr);
 }
 
 // Steps 12 to 17: the App, the providers, the assets, saves and options, and
@@ -143,10 +143,10 @@ Status runSession(SessionInputs& inputs) {
     const bool headless = drawsHeadless(options, inputs.settings.fullscreen, rendererChosen);
     HV_TRY_ASSIGN(GameWindow window, openGameWindow(options, headless));
     resources.sdlStarted = true;
-    app.window = window.window;
-    app.renderer = window.renderer;
-    resources.headlessOutput = std::move(window.headless);
-    if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream = openAudioStream();
+    app.window = window.window.get();
+    app.renderer = window.renderer.get();
+    resources.window = std::move(window);
+    if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream.reset(openAudioStream());
 
     // Out of memory anywhere in steps 12 to 17 still passes through the
     // release sequence.

@@ -25,21 +25,14 @@ void releaseSession(App& app, SessionResources& resources) {
     releaseApp(app);
     releaseScreenResources(app.screens.resources);
     releaseProviders(app);
-    if (resources.audioStream) {
-        SDL_DestroyAudioStream(resources.audioStream);
-        resources.audioStream = nullptr;
-    }
+    resources.audioStream.reset();
     app.audio.mixer.playing.clear();  // nothing may point into the cache's sounds
     app.audio.cache.reset();
-    if (app.renderer) {
-        SDL_DestroyRenderer(app.renderer);
-        app.renderer = nullptr;
-    }
-    resources.headlessOutput.reset();
-    if (app.window) {
-        SDL_DestroyWindow(app.window);
-        app.window = nullptr;
-    }
+    app.renderer = nullptr;
+    resources.window.renderer.reset();
+    resources.window.headless.reset();
+    app.window = nullptr;
+    resources.window.window.reset();
     if (resources.sdlStarted) {
         SDL_Quit();
         resources.sdlStarted = false;

@@ -4,16 +4,14 @@
 
 #include "app/window.h"
 
-struct SDL_AudioStream;
-
 namespace halvren::app {
 
 struct App;
 
 // What the session made beside the App, released after it.
 struct SessionResources {
-    SDL_AudioStream* audioStream = nullptr;
-    std::unique_ptr<HeadlessOutput> headlessOutput;  // freed after the renderer
+    platform::AudioStreamHandle audioStream;
+    GameWindow window;  // the App's window and renderer borrow from it
     bool sdlStarted = false;
 };
 

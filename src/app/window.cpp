@@ -31,7 +31,7 @@ namespace {
 // which is the output size the GL renderer would have had.
 bool makeHeadlessRenderer(GameWindow& made) {
     int w = 0, h = 0;
-    if (!SDL_GetWindowSizeInPixels(made.window, &w, &h) || w <= 0 || h <= 0) return false;
+    if (!SDL_GetWindowSizeInPixels(made.window.get(), &w, &h) || w <= 0 || h <= 0) return false;
     const std::size_t pitch = std::size_t(w) * 4;
     void* pixels = std::calloc(std::size_t(h), pitch);
     if (pixels == nullptr) return SDL_OutOfMemory();
@@ -41,24 +41,30 @@ bool makeHeadlessRenderer(GameWindow& made) {
         return false;
     }
     made.headless = std::make_unique<HeadlessOutput>(surface, pixels);
-    made.renderer = SDL_CreateSoftwareRenderer(surface);
+    made.renderer.reset(SDL_CreateSoftwareRenderer(surface));
     return made.renderer != nullptr;
 }
 
 bool makeWindowAndRenderer(const CommandLineOptions& options, bool headless, SDL_WindowFlags flags,
                            GameWindow& made) {
     if (!headless) {
-        return SDL_CreateWindowAndRenderer("Halvren viewer", options.windowWidth, options.windowHeight, flags,
-                                           &made.window, &made.renderer);
+        SDL_Window* window = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        const bool made_ = SDL_CreateWindowAndRenderer("Halvren viewer", options.windowWidth, options.windowHeight,
+                                                       flags, &window, &renderer);
+        made.window.reset(window);
+        made.renderer.reset(renderer);
+        return made_;
     }
-    made.window = SDL_CreateWindow("Halvren viewer", options.windowWidth, options.windowHeight, flags);
+    made.window.reset(SDL_CreateWindow("Halvren viewer", options.windowWidth, options.windowHeight, flags));
     return made.window != nullptr && makeHeadlessRenderer(made);
 }
 
+// Before SDL_Quit, in the order the handles need.
 void releaseWindow(GameWindow& made) {
-    if (made.renderer) SDL_DestroyRenderer(made.renderer);
+    made.renderer.reset();
     made.headless.reset();
-    if (made.window) SDL_DestroyWindow(made.window);
+    made.window.reset();
 }
 
 }  // namespace
@@ -77,16 +83,16 @@ Result<GameWindow> openGameWindow(const CommandLineOptions& options, bool headle
         SDL_Quit();
         return Error::Sdl;
     }
-    if (!SDL_SetRenderLogicalPresentation(made.renderer, 640, 480, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE) ||
-        !SDL_SetRenderDrawBlendMode(made.renderer, SDL_BLENDMODE_BLEND)) {
+    if (!SDL_SetRenderLogicalPresentation(made.renderer.get(), 640, 480, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE) ||
+        !SDL_SetRenderDrawBlendMode(made.renderer.get(), SDL_BLENDMODE_BLEND)) {
         logSdlError();
         releaseWindow(made);
         SDL_Quit();
         return Error::Sdl;
     }
-    SDL_SetRenderVSync(made.renderer, 1);
+    SDL_SetRenderVSync(made.renderer.get(), 1);
     // A headless window is never shown: its icon would only cost the decode.
-    if (!headless) launcher::loadWindowIcon(made.window);
+    if (!headless) launcher::loadWindowIcon(made.window.get());
     return made;
 }
 

@@ -6,10 +6,8 @@
 
 #include "app/config/command_line.h"
 #include "base/result.h"
+#include "platform/sdl_handles.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Surface;
 
 namespace halvren::app {
 
@@ -29,10 +27,11 @@ private:
     void* pixels_;
 };
 
+// Declared so that the renderer goes first, then its surface, then the window.
 struct GameWindow {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    platform::WindowHandle window;
     std::unique_ptr<HeadlessOutput> headless;  // only with the headless renderer
+    platform::RendererHandle renderer;
 };
 
 // Hidden in the batch and scripted runs (--shot, --input, --frames).

@@ -70,29 +70,29 @@ TEST(Window, HeadlessRendererHasTheWindowsOutputSize) {
     ASSERT_TRUE(opened.ok()) << errorName(opened.error());
     GameWindow& made = *opened;
     ASSERT_NE(made.headless, nullptr);
-    EXPECT_STREQ(SDL_GetRendererName(made.renderer), "software");
+    EXPECT_STREQ(SDL_GetRendererName(made.renderer.get()), "software");
     int w = 0, h = 0;
-    EXPECT_TRUE(SDL_GetRenderOutputSize(made.renderer, &w, &h));
+    EXPECT_TRUE(SDL_GetRenderOutputSize(made.renderer.get(), &w, &h));
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
     SDL_RendererLogicalPresentation mode{};
-    EXPECT_TRUE(SDL_GetRenderLogicalPresentation(made.renderer, &w, &h, &mode));
+    EXPECT_TRUE(SDL_GetRenderLogicalPresentation(made.renderer.get(), &w, &h, &mode));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     EXPECT_EQ(mode, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE);
-    EXPECT_NE(SDL_GetWindowFlags(made.window) & SDL_WINDOW_HIDDEN, 0u);
+    EXPECT_NE(SDL_GetWindowFlags(made.window.get()) & SDL_WINDOW_HIDDEN, 0u);
     // What the renderer draws lands on the headless surface.
-    EXPECT_TRUE(SDL_SetRenderDrawColor(made.renderer, 200, 10, 20, 255));
-    EXPECT_TRUE(SDL_RenderClear(made.renderer));
-    EXPECT_TRUE(SDL_FlushRenderer(made.renderer));
+    EXPECT_TRUE(SDL_SetRenderDrawColor(made.renderer.get(), 200, 10, 20, 255));
+    EXPECT_TRUE(SDL_RenderClear(made.renderer.get()));
+    EXPECT_TRUE(SDL_FlushRenderer(made.renderer.get()));
     Uint8 r = 0, g = 0, b = 0, a = 0;
     EXPECT_TRUE(SDL_ReadSurfacePixel(made.headless->surface(), 799, 599, &r, &g, &b, &a));
     EXPECT_EQ(r, 200);
     EXPECT_EQ(g, 10);
     EXPECT_EQ(b, 20);
-    SDL_DestroyRenderer(made.renderer);
+    made.renderer.reset();
     made.headless.reset();
-    SDL_DestroyWindow(made.window);
+    made.window.reset();
     SDL_Quit();
 }
 
