@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
@@ -13,40 +12,11 @@
 #include "script/arena.h"
 #include "script/registry.h"
 #include "script/script_file.h"
+#include "support/failing_allocation.h"
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 
-// Allocation failure injection for this test binary: once armed on a thread,
-// the countdown-th allocation there throws std::bad_alloc. Unarmed, plain
-// operator new (malloc, as the default operator delete expects).
-namespace {
-thread_local long gAllocationsLeft = -1;
-thread_local bool gFailed = false;
-
-void* allocateOrFail(std::size_t size) {
-    if (gAllocationsLeft == 0) {
-        gAllocationsLeft = -1;
-        gFailed = true;
-        throw std::bad_alloc();
-    }
-    if (gAllocationsLeft > 0) --gAllocationsLeft;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-// Fails the allocation after `allowed` more; returns whether it did fail.
-template <class Work>
-bool runFailingAfter(long allowed, Work&& work) {
-    gFailed = false;
-    gAllocationsLeft = allowed;
-    work();
-    gAllocationsLeft = -1;
-    return gFailed;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrFail(size); }
-void* operator new[](std::size_t size) { return allocateOrFail(size); }
+using halvren::testing::runFailingAfter;
 
 namespace halvren::rules {
 namespace {

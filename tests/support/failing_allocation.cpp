@@ -1,0 +1,39 @@
+#include "support/failing_allocation.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local long gAllocationsLeft = -1;
+thread_local bool gFailed = false;
+
+void* allocateOrFail(std::size_t size) {
+    if (gAllocationsLeft == 0) {
+        gAllocationsLeft = -1;
+        gFailed = true;
+        throw std::bad_alloc();
+    }
+    if (gAllocationsLeft > 0) --gAllocationsLeft;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrFail(size); }
+void* operator new[](std::size_t size) { return allocateOrFail(size); }
+
+namespace halvren::testing {
+
+void armAllocationFailure(long allowed) {
+    gFailed = false;
+    gAllocationsLeft = allowed;
+}
+
+bool disarmAllocationFailure() {
+    gAllocationsLeft = -1;
+    return gFailed;
+}
+
+}  // namespace halvren::testing

@@ -1,0 +1,21 @@
+#pragma once
+
+// Allocation failure injection for the test binary: once armed on a thread,
+// the allowed+1-th allocation there throws std::bad_alloc. Unarmed, plain
+// operator new (malloc, as the default operator delete expects).
+
+namespace halvren::testing {
+
+void armAllocationFailure(long allowed);
+// Disarms; whether an allocation failed since the arming.
+bool disarmAllocationFailure();
+
+// Fails the allocation after `allowed` more; returns whether it did fail.
+template <class Work>
+bool runFailingAfter(long allowed, Work&& work) {
+    armAllocationFailure(allowed);
+    work();
+    return disarmAllocationFailure();
+}
+
+}  // namespace halvren::testing
