@@ -221,3 +221,43 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInTheScriptStageIsOutO
 
 }  // namespace
 }  // namespace halvren::world
+
+namespace halvren::script {
+namespace {
+
+// An add that runs out of memory leaves the table as it was: the variables
+// before it are all found with their values, the new one is not, and the
+// next add of it works. Twenty adds cross the point where the index is built
+// and where it grows.
+TEST(ScriptCallMemoryBoundaries, AVariableAddThatRunsOutOfMemoryLeavesTheTableAsItWas) {
+    std::vector<SymbolId> ids;
+    for (int i = 0; i < 20; ++i) ids.push_back(*internName("boundary_var_" + std::to_string(i)));
+    ScriptObject object;
+    int failures = 0;
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+        for (long allowed = 0;; ++allowed) {
+            bool threw = false;
+            const bool failed = testing::runFailingAfter(allowed, [&] {
+                try {
+                    object.vars.add(ids[n], {ScriptValue::ofInt(static_cast<std::int32_t>(n)), VarKind::int_});
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+            });
+            ASSERT_EQ(failed, threw) << n;
+            ASSERT_EQ(object.vars.count(), threw ? n : n + 1) << n;
+            for (std::size_t k = 0; k < n; ++k) {
+                auto index = object.vars.indexOf(ids[k]);
+                ASSERT_TRUE(index) << n << " " << k;
+                EXPECT_EQ(object.vars.slotAt(*index).value.payload.i, static_cast<std::int32_t>(k));
+            }
+            if (!threw) break;
+            EXPECT_FALSE(object.vars.indexOf(ids[n])) << n;
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 10);
+}
+
+}  // namespace
+}  // namespace halvren::script
