@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/program_state.h"
+#include "classic/class_loading.h"
 #include "core/hooks/source_name.h"
 #include "rules/project.h"
 #include "script/registry.h"
@@ -13,6 +14,7 @@
 #include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 #include "script/value.h"
+#include "support/classic_tree.h"
 #include "support/failing_allocation.h"
 #include "world/block_objects.h"
 #include "world/script_stage.h"
@@ -261,3 +263,42 @@ TEST(ScriptCallMemoryBoundaries, AVariableAddThatRunsOutOfMemoryLeavesTheTableAs
 
 }  // namespace
 }  // namespace halvren::script
+
+namespace halvren::classic {
+namespace {
+
+// A class load that runs out of memory anywhere (the file parse, the parent
+// it inherits, the function slots) is OutOfMemory, and leaves no half-made
+// class listed: the next load of the path reads it again and gets it whole.
+TEST(ClassLoadMemoryBoundaries, AFailedAllocationAnywhereInAClassLoadLeavesNoHalfMadeClass) {
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        script::ScriptRuntime runtime;
+        testing::ClassicFiles files;
+        files.add("classes/door.s", "#inherit base.s\nint locked;\nfunction open() { locked = 0; }");
+        files.add("base.s", "int hp;\nfunction init() { hp = 1; }");
+        files.install(runtime);
+        Result<script::ScriptClass*> cls = Error::OutOfMemory;
+        const bool failed = testing::runFailingAfter(allowed, [&] { cls = loadClass(runtime, "classes/door.s"); });
+        if (cls) {
+            EXPECT_FALSE(failed) << allowed;
+            break;
+        }
+        ASSERT_TRUE(failed) << allowed << ": " << errorName(cls.error());
+        EXPECT_EQ(cls.error(), Error::OutOfMemory) << allowed;
+        ++failures;
+        auto again = loadClass(runtime, "classes/door.s");
+        ASSERT_TRUE(again) << allowed << ": " << errorName(again.error());
+        EXPECT_FALSE((*again)->loading) << allowed;
+        ASSERT_NE((*again)->parent, nullptr) << allowed;
+        EXPECT_FALSE((*again)->parent->loading) << allowed;
+        for (const char* name : {"open", "init"}) {
+            auto id = script::lookupSymbol(name);
+            EXPECT_TRUE(id && script::findFunctionInChain(*again, *id) != nullptr) << allowed << " " << name;
+        }
+    }
+    EXPECT_GT(failures, 10);
+}
+
+}  // namespace
+}  // namespace halvren::classic
