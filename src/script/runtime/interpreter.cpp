@@ -23,7 +23,7 @@ Result<ScriptObject*> ScriptRuntime::createObject(std::string_view name, ScriptC
         object->name = arena.copyText(name);
         object->cls = cls;
         ScriptObject* raw = object.get();
-        objects.reserve(objects.size() + 1);
+        if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 16 : objects.size() * 2);
         if (name.size() <= 256) objectsByName.emplace(text::toLowerAscii(name), raw);
         objects.push_back(std::move(object));
         return raw;
