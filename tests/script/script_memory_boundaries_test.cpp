@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fs.h"
 #include "base/log.h"
 #include "base/program_state.h"
 #include "classic/class_loading.h"
@@ -11,6 +12,7 @@
 #include "rules/project.h"
 #include "script/registry.h"
 #include "script/runtime/runtime.h"
+#include "script/script_sources.h"
 #include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 #include "script/value.h"
@@ -190,14 +192,43 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInACallIsOutOfMemoryAn
     setLogLevel(LogLevel::warn);
 }
 
+// The lab project's sources: good files, and one each of a parse, a link
+// and a check fault.
+std::vector<rules::ProjectSourceFile> labSources() {
+    const std::string src = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/lab/src";
+    std::vector<rules::ProjectSourceFile> sources;
+    auto paths = script::collectScriptPaths(src);
+    EXPECT_TRUE(paths);
+    if (!paths) return sources;
+    for (const std::string& path : *paths) {
+        auto text = fs::readFile(fs::join(src, path));
+        EXPECT_TRUE(text) << path;
+        if (text) sources.push_back({path, std::move(*text)});
+    }
+    return sources;
+}
+
+std::vector<std::string> keptFiles(const World& world) {
+    std::vector<std::string> names;
+    for (const script::ScriptFile& file : world.registry.files) names.emplace_back(file.fileName);
+    return names;
+}
+
 // The level start's script stage: out of memory anywhere in parsing,
-// registering and checking the files ends the stage with OutOfMemory; a
-// stage that gets through has left out exactly the failing file.
+// linking, registering and checking the files ends the stage with
+// OutOfMemory; a stage that gets through has left out exactly the failing
+// files.
 TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInTheScriptStageIsOutOfMemory) {
-    std::vector<rules::ProjectSourceFile> sources = kProject;
-    sources.push_back({"b.hvs", "module broken { trait Shaky : Nope { } }"});
-    const std::vector<std::string> kept = {"engine.hvs", "a.hvs"};
+    const std::vector<rules::ProjectSourceFile> sources = labSources();
     setLogLevel(LogLevel::none);
+    std::vector<std::string> kept;
+    {
+        core::SourceNameContext classic;
+        World world;
+        ASSERT_TRUE(runScriptStage(world, &sources, {}, classic));
+        kept = keptFiles(world);
+    }
+    ASSERT_EQ(kept.size(), sources.size() + 1 - 3);
     int failures = 0;
     bool reachedTheEnd = false;
     for (long allowed = 0; !reachedTheEnd && allowed < 1000000; ++allowed) {
@@ -207,9 +238,7 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInTheScriptStageIsOutO
         const bool failed = runFailingAfter(allowed, [&] { status = runScriptStage(world, &sources, {}, classic); });
         reachedTheEnd = !failed;
         if (status) {
-            std::vector<std::string> names;
-            for (const script::ScriptFile& file : world.registry.files) names.emplace_back(file.fileName);
-            EXPECT_EQ(names, kept) << "allowed " << allowed;
+            EXPECT_EQ(keptFiles(world), kept) << "allowed " << allowed;
             continue;
         }
         ASSERT_TRUE(failed) << "allowed " << allowed << ": " << errorName(status.error());
