@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "base/log.h"
 #include "base/program_state.h"
 #include "classic/class_loading.h"
+#include "core/natives/natives.h"
 #include "core/hooks/source_name.h"
 #include "rules/project.h"
 #include "script/registry.h"
@@ -331,3 +333,35 @@ TEST(ClassLoadMemoryBoundaries, AFailedAllocationAnywhereInAClassLoadLeavesNoHal
 
 }  // namespace
 }  // namespace halvren::classic
+
+namespace halvren::core {
+namespace {
+
+// The native table's registration is a boundary; one that runs out of memory
+// leaves no native entered that the runtime does not own, and registering
+// again then works.
+TEST(NativeRegistrationMemoryBoundaries, AFailedRegistrationLeavesNoEntryTheRuntimeDoesNotOwn) {
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        script::ScriptRuntime runtime;
+        Status status = Error::OutOfMemory;
+        const bool failed = testing::runFailingAfter(allowed, [&] { status = registerNatives(runtime, nullptr); });
+        std::set<const script::NativeEntry*> owned;
+        for (const auto& entry : runtime.nativeStore) owned.insert(entry.get());
+        runtime.natives.forEach([&](script::SymbolId, script::NativeEntry* entry) {
+            EXPECT_EQ(owned.count(entry), 1u) << "allowed " << allowed << ": " << entry;
+        });
+        if (status) {
+            EXPECT_FALSE(failed) << allowed;
+            break;
+        }
+        ASSERT_TRUE(failed) << allowed << ": " << errorName(status.error());
+        EXPECT_EQ(status.error(), Error::OutOfMemory) << allowed;
+        ++failures;
+        EXPECT_TRUE(registerNatives(runtime, nullptr)) << allowed;
+    }
+    EXPECT_GT(failures, 100);
+}
+
+}  // namespace
+}  // namespace halvren::core
