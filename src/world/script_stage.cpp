@@ -4,7 +4,6 @@
 #include <new>
 #include <span>
 
-#include "base/memory_boundary.h"
 #include "core/hooks/engine_hooks.h"
 #include "core/hooks/runtime_hooks.h"
 #include "script/check/check_module.h"
@@ -88,8 +87,7 @@ Status checkPasses(World& world, script::Arena& arena) {
 
 Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>* sources,
                       const LevelStartOptions& options, core::SourceNameContext& classicSources) {
-    // The stage is a boundary of the level start.
-    return withMemoryBoundary([&]() -> Status {
+    try {
         world.runtime = std::make_unique<script::ScriptRuntime>();
         world.runtime->recordedInit = options.recordedInit;
         HV_TRY(installLevelRuntime(world, classicSources));
@@ -104,7 +102,9 @@ Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>*
         HV_TRY(checkPasses(world, arena));
         world.instantiateBlock = &instantiateBlockHook;
         return {};
-    });
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
 }
 
 std::size_t keptProjectFiles(const World& world) {
