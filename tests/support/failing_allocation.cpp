@@ -21,8 +21,13 @@ void* allocateOrFail(std::size_t size) {
 
 }  // namespace
 
+// The deletes match the news (malloc and free), as a sanitizer build checks.
 void* operator new(std::size_t size) { return allocateOrFail(size); }
 void* operator new[](std::size_t size) { return allocateOrFail(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace halvren::testing {
 

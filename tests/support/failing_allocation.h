@@ -2,7 +2,7 @@
 
 // Allocation failure injection for the test binary: once armed on a thread,
 // the allowed+1-th allocation there throws std::bad_alloc. Unarmed, plain
-// operator new (malloc, as the default operator delete expects).
+// operator new (malloc, freed by the matching operator delete).
 
 namespace halvren::testing {
 
