@@ -16,10 +16,10 @@
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 
-using halvren::testing::runFailingAfter;
-
 namespace halvren::rules {
 namespace {
+
+using testing::runFailingAfter;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -97,6 +97,8 @@ TEST_F(MemoryBoundaries, AFailedAllocationAnywhereInAProjectLoadIsOutOfMemory) {
 namespace halvren::script {
 namespace {
 
+using testing::runFailingAfter;
+
 // A file parse and a registry rebuild are boundaries of their own.
 TEST(ScriptMemoryBoundaries, AFileParseAndARegistryRebuildTurnAFailedAllocationIntoOutOfMemory) {
     const std::string text = "module m {\n  fn F() { }\n  enum E { a }\n  battle b { }\n}\nbattle c { }\n";
@@ -147,6 +149,8 @@ TEST(ScriptMemoryBoundaries, AFileParseAndARegistryRebuildTurnAFailedAllocationI
 
 namespace halvren {
 namespace {
+
+using testing::runFailingAfter;
 
 TEST(LogMemoryBoundaries, ALogLineThatRanOutOfMemoryLeavesLoggingWorking) {
     LogCapture capture;

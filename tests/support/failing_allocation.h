@@ -1,20 +1,30 @@
 #pragma once
 
-// Allocation failure injection for the test binary: once armed on a thread,
-// the allowed+1-th allocation there throws std::bad_alloc. Unarmed, plain
-// operator new (malloc, freed by the matching operator delete).
+#include <utility>
 
 namespace halvren::testing {
 
+// Allocation failure injection for the test binary, which replaces operator
+// new: once armed on a thread, the allocation after `allowed` more there
+// throws std::bad_alloc, once. Unarmed, allocation is plain malloc.
 void armAllocationFailure(long allowed);
-// Disarms; whether an allocation failed since the arming.
+// Disarms; whether the armed allocation did fail.
 bool disarmAllocationFailure();
 
-// Fails the allocation after `allowed` more; returns whether it did fail.
+// Runs `work` with the allocation after `allowed` more failing; answers
+// whether it did fail.
 template <class Work>
 bool runFailingAfter(long allowed, Work&& work) {
+    // Disarmed on the way out even when `work` throws.
+    struct Disarm {
+        bool done = false;
+        ~Disarm() {
+            if (!done) disarmAllocationFailure();
+        }
+    } disarm;
     armAllocationFailure(allowed);
-    work();
+    std::forward<Work>(work)();
+    disarm.done = true;
     return disarmAllocationFailure();
 }
 

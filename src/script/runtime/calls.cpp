@@ -3,8 +3,8 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "script/runtime/call_boundary.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
 namespace halvren::script {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "battle/state/battle_state.h"
-#include "script/runtime/call_boundary.h"
+#include "script/runtime/script_call_boundary.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/world.h"
 

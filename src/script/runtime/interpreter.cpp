@@ -4,9 +4,9 @@
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/name_list.h"
-#include "script/runtime/call_boundary.h"
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
 namespace halvren::script {
@@ -209,6 +209,12 @@ inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) 
     local.set = true;
 }
 
+struct DepthGuard {
+    explicit DepthGuard(ScriptRuntime& r) : runtime(r) { ++runtime.callDepth; }
+    ~DepthGuard() { --runtime.callDepth; }
+    ScriptRuntime& runtime;
+};
+
 }  // namespace
 
 CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
@@ -225,7 +231,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         return result;
     }
     {
-        CallDepthGuard depth(runtime);
+        DepthGuard depth(runtime);
         // Only the function's own locals are made, not all sixteen places.
         alignas(LocalSlot) unsigned char inFrame[sizeof(LocalSlot) * kFrameLocals];
         std::unique_ptr<LocalSlot[]> onHeap;

@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "script/runtime/call_boundary.h"
+#include "script/runtime/script_call_boundary.h"
 
 namespace halvren {
 void writeLogLine(std::string_view prefix, std::string_view message);
