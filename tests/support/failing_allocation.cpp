@@ -21,7 +21,8 @@ void* allocateOrFail(std::size_t size) {
 
 }  // namespace
 
-// The deletes match the news (malloc and free), as a sanitizer build checks.
+// Plain operator new (malloc) unless armed. The nothrow forms fail alike, and
+// every delete frees, so that a sanitizer build sees matching pairs.
 void* operator new(std::size_t size) { return allocateOrFail(size); }
 void* operator new[](std::size_t size) { return allocateOrFail(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
