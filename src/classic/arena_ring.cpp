@@ -13,6 +13,7 @@ Result<std::string_view> Arena::copy(std::string_view text) {
         texts_.push_back(std::move(block));
         return std::string_view(texts_.back().get(), text.size());
     } catch (const std::bad_alloc&) {
+        // The row cache takes a failed copy as a lost entry and goes on.
         return Error::OutOfMemory;
     }
 }

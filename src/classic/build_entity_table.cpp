@@ -434,6 +434,7 @@ void buildEntityTableFrom(std::span<const script::ScriptFile> files, std::string
                 }
         if (const Status set = setEntityPartyOrder(order); !set) logWarningf("entities: ", errorName(set.error()));
     } catch (const std::bad_alloc&) {
+        // The table before stays; play goes on.
         logWarningf("entities: ", errorName(Error::OutOfMemory));
     }
 
@@ -464,6 +465,7 @@ void buildEntityTableFrom(std::span<const script::ScriptFile> files, std::string
         installProjectExamineTexts(std::move(examine));
         data::nextRowCacheGeneration();
     } catch (const std::bad_alloc&) {
+        // Without the texts play goes on with the names as they are.
         logWarningf("texts: ", errorName(Error::OutOfMemory));
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 
 namespace halvren::classic {
@@ -122,41 +123,44 @@ Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, 
     cls->sourcePath = runtime.arena.copyText(lowered);
     cls->loading = true;
     runtime.classMap.emplace(lowered, cls);
+    // A load that fails, out of memory included, takes the half-made class
+    // back out, so that the next load of the path starts again.
+    struct Listed {
+        ScriptRuntime& runtime;
+        const std::string& key;
+        bool kept = false;
+        ~Listed() {
+            if (!kept) runtime.classMap.erase(key);
+        }
+    } listed{runtime, lowered};
     auto script = parseClassicFunctions(runtime, path);
     if (!script) {
         const Error e = script.error();
         if (e != Error::OutOfMemory && e != Error::ScriptNotFound) runtime.diagnostic.source = lowered;
-        runtime.classMap.erase(lowered);
         return e;
     }
     std::uint32_t expansions = 0;
-    Status merged = loadFileAt(runtime, *cls, **script, (*script)->path, 0, chain, expansions);
-    if (!merged) {
-        runtime.classMap.erase(lowered);
-        return merged.error();
-    }
+    HV_TRY(loadFileAt(runtime, *cls, **script, (*script)->path, 0, chain, expansions));
     cls->loading = false;
+    listed.kept = true;
     return cls;
 }
 
 }  // namespace
 
 Result<ScriptClass*> loadClass(ScriptRuntime& runtime, std::string_view path) {
-    try {
+    // A class load is a boundary.
+    return withMemoryBoundary([&]() -> Result<ScriptClass*> {
         return loadClassAt(runtime, path, 1);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Status loadClassFile(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicScript& script,
                      std::string_view path, std::uint32_t depth) {
-    try {
+    return withMemoryBoundary([&]() -> Status {
         std::uint32_t expansions = 0;
         return loadFileAt(runtime, cls, script, path, depth, 1, expansions);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<std::string_view> classScriptName(script::Arena& arena, std::string_view name) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/archive/safe_path.h"
 
@@ -567,7 +568,8 @@ bool holdsControlByte(std::string_view path) {
 
 Result<const ParsedClassicScript*> parseClassicFunctions(ScriptRuntime& runtime, std::string_view path,
                                                          FaultDetail& diagnostic) {
-    try {
+    // A class file parse is a boundary.
+    return withMemoryBoundary([&]() -> Result<const ParsedClassicScript*> {
         std::string lowered = text::toLowerAscii(path);
         auto cached = runtime.classicScripts.find(lowered);
         if (cached != runtime.classicScripts.end()) return static_cast<const ParsedClassicScript*>(cached->second);
@@ -594,9 +596,7 @@ Result<const ParsedClassicScript*> parseClassicFunctions(ScriptRuntime& runtime,
         script->path = arena.copyText(lowered);
         runtime.classicScripts.emplace(std::move(lowered), script);
         return static_cast<const ParsedClassicScript*>(script);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<const ParsedClassicScript*> parseClassicFunctions(ScriptRuntime& runtime, std::string_view path) {

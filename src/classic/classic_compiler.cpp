@@ -484,11 +484,7 @@ public:
         return slot;
     }
     Status compileStatement(std::vector<ScriptStatement>& out, const void* statement) override {
-        try {
-            return classic::compileStatement(context_, out, *static_cast<const ClassicStatement*>(statement));
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+        return classic::compileStatement(context_, out, *static_cast<const ClassicStatement*>(statement));
     }
     std::vector<std::string_view>& localNames() override { return context_.localNames; }
     bool keepResult() const override { return !context_.missingInclude; }
@@ -507,12 +503,8 @@ Result<const void*> ClassicFunctionCompiler::parseClassicFunctions(ScriptRuntime
 Result<std::unique_ptr<ClassicCodeGen>> ClassicFunctionCompiler::beginFunction(ScriptRuntime& runtime,
                                                                                const ScriptClass* cls,
                                                                                const void* context) {
-    try {
-        return std::unique_ptr<ClassicCodeGen>(
-            std::make_unique<CodeGen>(runtime, cls, static_cast<const ParsedClassicScript*>(context)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return std::unique_ptr<ClassicCodeGen>(
+        std::make_unique<CodeGen>(runtime, cls, static_cast<const ParsedClassicScript*>(context)));
 }
 
 Result<std::optional<ClassVarInit>> ClassicFunctionCompiler::findClassVarInitializer(ScriptRuntime&,

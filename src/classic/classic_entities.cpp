@@ -7,6 +7,7 @@
 
 #include "classic/classic_texts.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "classic/build_entity_table.h"
 #include "classic/classic_id.h"
@@ -153,8 +154,11 @@ std::uint32_t classicIdForTable(std::optional<std::uint32_t> id) { return id.val
 
 void loadClassicTextsAndEntities(const std::string& datFolder) {
     loadTexts(datFolder);
-    std::vector<std::string> folders = classic::listFolderNames(datFolder).valueOr({});
-    const Status built = buildEntities(datFolder, folders);
+    // The table's build is a boundary: without it play goes on.
+    const Status built = withMemoryBoundary([&] {
+        std::vector<std::string> folders = classic::listFolderNames(datFolder).valueOr({});
+        return buildEntities(datFolder, folders);
+    });
     if (!built) logWarningf("entities: ", errorName(built.error()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/memory_boundary.h"
 #include "classic/class_loading.h"
 #include "classic/field_names.h"
 #include "script/symbols.h"
@@ -10,78 +11,83 @@ namespace halvren::classic {
 
 using namespace script;
 
-Result<bool> collectExprNames(NameSet& set, const ExprNode* e) {
+namespace {
+
+Result<bool> exprNames(NameSet& set, const ExprNode* e) {
     if (e == nullptr) return true;
-    try {
-        switch (e->kind) {
-            case ExprKind::literal:
-            case ExprKind::local: return false;
-            case ExprKind::classicName: set.insert(e->ops.classicName.symbol); return false;
-            case ExprKind::classicOp:
-                for (const ExprNode* arg : e->ops.classicOp.args) {
-                    HV_TRY_ASSIGN(bool stop, collectExprNames(set, arg));
-                    if (stop) return true;
-                }
-                return false;
-            case ExprKind::unary: return collectExprNames(set, e->ops.unary.operand);
-            case ExprKind::binary:
-            case ExprKind::logical: {
-                const ExprNode* left = e->kind == ExprKind::binary ? e->ops.binary.left : e->ops.logical.left;
-                const ExprNode* right = e->kind == ExprKind::binary ? e->ops.binary.right : e->ops.logical.right;
-                HV_TRY_ASSIGN(bool stop, collectExprNames(set, left));
+    switch (e->kind) {
+        case ExprKind::literal:
+        case ExprKind::local: return false;
+        case ExprKind::classicName: set.insert(e->ops.classicName.symbol); return false;
+        case ExprKind::classicOp:
+            for (const ExprNode* arg : e->ops.classicOp.args) {
+                HV_TRY_ASSIGN(bool stop, exprNames(set, arg));
                 if (stop) return true;
-                return collectExprNames(set, right);
             }
-            case ExprKind::assign: {
-                const auto& assign = *static_cast<const AssignOps*>(e->ops.assign);
-                if (assign.targetKind == AssignTarget::classicName) set.insert(assign.target.classicName.symbol);
-                else if (assign.targetKind != AssignTarget::local) return true;
-                return collectExprNames(set, assign.value);
-            }
-            default: return true;
+            return false;
+        case ExprKind::unary: return exprNames(set, e->ops.unary.operand);
+        case ExprKind::binary:
+        case ExprKind::logical: {
+            const ExprNode* left = e->kind == ExprKind::binary ? e->ops.binary.left : e->ops.logical.left;
+            const ExprNode* right = e->kind == ExprKind::binary ? e->ops.binary.right : e->ops.logical.right;
+            HV_TRY_ASSIGN(bool stop, exprNames(set, left));
+            if (stop) return true;
+            return exprNames(set, right);
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        case ExprKind::assign: {
+            const auto& assign = *static_cast<const AssignOps*>(e->ops.assign);
+            if (assign.targetKind == AssignTarget::classicName) set.insert(assign.target.classicName.symbol);
+            else if (assign.targetKind != AssignTarget::local) return true;
+            return exprNames(set, assign.value);
+        }
+        default: return true;
     }
 }
 
-Result<bool> collectBodyNames(NameSet& set, StatementList statements) {
-    try {
-        for (const ScriptStatement& s : statements) {
-            bool stop = false;
-            switch (s.kind) {
-                case StatementKind::expressionStatement: {
-                    HV_TRY_ASSIGN(stop, collectExprNames(set, s.ops.expr));
-                    break;
-                }
-                case StatementKind::localDeclaration: break;
-                case StatementKind::assignment: {
-                    if (s.ops.assign.targetKind == AssignTarget::classicName) {
-                        set.insert(s.ops.assign.target.classicName.symbol);
-                    } else if (s.ops.assign.targetKind != AssignTarget::local) {
-                        return true;
-                    }
-                    HV_TRY_ASSIGN(stop, collectExprNames(set, s.ops.assign.value));
-                    break;
-                }
-                case StatementKind::ifStatement: {
-                    HV_TRY_ASSIGN(stop, collectExprNames(set, s.ops.ifStmt.condition));
-                    if (!stop) {
-                        HV_TRY_ASSIGN(stop, collectBodyNames(set, s.ops.ifStmt.thenBody));
-                    }
-                    if (!stop) {
-                        HV_TRY_ASSIGN(stop, collectBodyNames(set, s.ops.ifStmt.elseBody));
-                    }
-                    break;
-                }
-                default: return true;
+Result<bool> bodyNames(NameSet& set, StatementList statements) {
+    for (const ScriptStatement& s : statements) {
+        bool stop = false;
+        switch (s.kind) {
+            case StatementKind::expressionStatement: {
+                HV_TRY_ASSIGN(stop, exprNames(set, s.ops.expr));
+                break;
             }
-            if (stop) return true;
+            case StatementKind::localDeclaration: break;
+            case StatementKind::assignment: {
+                if (s.ops.assign.targetKind == AssignTarget::classicName) {
+                    set.insert(s.ops.assign.target.classicName.symbol);
+                } else if (s.ops.assign.targetKind != AssignTarget::local) {
+                    return true;
+                }
+                HV_TRY_ASSIGN(stop, exprNames(set, s.ops.assign.value));
+                break;
+            }
+            case StatementKind::ifStatement: {
+                HV_TRY_ASSIGN(stop, exprNames(set, s.ops.ifStmt.condition));
+                if (!stop) {
+                    HV_TRY_ASSIGN(stop, bodyNames(set, s.ops.ifStmt.thenBody));
+                }
+                if (!stop) {
+                    HV_TRY_ASSIGN(stop, bodyNames(set, s.ops.ifStmt.elseBody));
+                }
+                break;
+            }
+            default: return true;
         }
-        return false;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        if (stop) return true;
     }
+    return false;
+}
+
+}  // namespace
+
+// Each walk is an entry of its own; out of memory in it is OutOfMemory.
+Result<bool> collectExprNames(NameSet& set, const ExprNode* expression) {
+    return withMemoryBoundary([&] { return exprNames(set, expression); });
+}
+
+Result<bool> collectBodyNames(NameSet& set, StatementList statements) {
+    return withMemoryBoundary([&] { return bodyNames(set, statements); });
 }
 
 namespace {

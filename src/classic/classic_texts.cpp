@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/line_reader.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/decimal.h"
 
@@ -28,8 +29,9 @@ const bool textsReset = registerProgramStateReset([] { currentTexts() = CurrentT
 }  // namespace
 
 Result<NumberedTexts> readNumberedTexts(std::string_view bytes) {
-    NumberedTexts texts;
-    try {
+    // A text file parse is a boundary.
+    return withMemoryBoundary([&]() -> Result<NumberedTexts> {
+        NumberedTexts texts;
         text::LineReader reader(bytes);
         while (!reader.atEnd()) {
             const std::string_view line = *reader.nextLine();
@@ -40,10 +42,8 @@ Result<NumberedTexts> readNumberedTexts(std::string_view bytes) {
             if (!number) continue;
             texts[*number] = kv->second;
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
-    return texts;
+        return texts;
+    });
 }
 
 std::uint8_t editionLanguageOf(const NumberedTexts& texts) {

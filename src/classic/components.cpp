@@ -69,68 +69,64 @@ std::string_view valueLabel(const ScriptValue& value) {
 
 Result<ScriptObject*> attachComponent(ScriptRuntime& runtime, ScriptObject& host, const ComponentDecl& declaration,
                                       const NamedValue* values, std::uint32_t count) {
-    try {
-        auto layoutAt = runtime.componentLayouts.find(&declaration);
-        const ComponentLayout* layout = layoutAt != runtime.componentLayouts.end() ? layoutAt->second : nullptr;
-        HV_TRY_ASSIGN(ScriptClass * cls, classFor(runtime, declaration, layout));
-        Span<FieldDecl> params = layout != nullptr ? layout->params : declaration.fields;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            bool known = false;
-            for (const FieldDecl& field : params)
-                if (!field.isVar && field.name == values[i].name) known = true;
-            if (!known) {
-                HV_TRY_ASSIGN(std::string message, missingParamText(declaration.name, values[i].name));
-                runtime.fault = {"", message, 0};
-                return Error::ScriptFault;
-            }
-        }
-        auto component = std::make_unique<ScriptObject>();
-        component->name = runtime.arena.copyText(declaration.name);
-        component->cls = cls;
-        component->host = &host;
-        component->neededRoles = layout != nullptr ? layout->roleMask : 0;
+    auto layoutAt = runtime.componentLayouts.find(&declaration);
+    const ComponentLayout* layout = layoutAt != runtime.componentLayouts.end() ? layoutAt->second : nullptr;
+    HV_TRY_ASSIGN(ScriptClass * cls, classFor(runtime, declaration, layout));
+    Span<FieldDecl> params = layout != nullptr ? layout->params : declaration.fields;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        bool known = false;
         for (const FieldDecl& field : params)
-            HV_TRY(setObjectVar(*component, text::toLowerAscii(field.name), {zeroOfKind(field.kind), field.kind}));
-        CallFrame frame;
-        frame.self = component.get();
-        for (const FieldDecl& field : params) {
-            ScriptValue value;
-            bool have = false;
-            if (!field.isVar)
-                for (std::uint32_t i = 0; i < count; ++i)
-                    if (values[i].name == field.name) {
-                        value = values[i].value;
-                        have = true;
-                    }
-            if (!have && field.defaultValue != nullptr) {
-                HV_TRY_ASSIGN(value, evalExpr(runtime, frame, field.defaultValue));
-                have = true;
-            }
-            if (!have) continue;
-            if (field.typeRef != nullptr && field.typeRef->kind != 0 && value.kind != ValueKind::nil) {
-                TraitRef ref;
-                ref.name = field.typeRef->name;
-                ref.kind = static_cast<TraitRefKind>(field.typeRef->kind);
-                ref.declaration = field.typeRef->declaration;
-                if (!valueIsTrait(runtime, value, ref)) {
-                    std::string_view type = field.typeText.empty() ? field.typeRef->name : field.typeText;
-                    logWarningf(declaration.name, ".", field.name, ": ", valueLabel(value), " is not ", type, " (nil)");
-                    value = ScriptValue::nil();
-                }
-            }
-            HV_TRY_ASSIGN(value, coerceValue(value, field.kind, runtime.scratch));
-            HV_TRY_ASSIGN(SymbolId id, internName(field.name));
-            auto index = component->vars.indexOf(id);
-            if (index) HV_TRY(storeVariable(runtime, *component, *index, value));
+            if (!field.isVar && field.name == values[i].name) known = true;
+        if (!known) {
+            HV_TRY_ASSIGN(std::string message, missingParamText(declaration.name, values[i].name));
+            runtime.fault = {"", message, 0};
+            return Error::ScriptFault;
         }
-        ScriptObject* raw = component.get();
-        runtime.componentObjects.push_back(std::move(component));
-        host.components.push_back(raw);
-        recomputeMethodSet(runtime, host);
-        return raw;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
     }
+    auto component = std::make_unique<ScriptObject>();
+    component->name = runtime.arena.copyText(declaration.name);
+    component->cls = cls;
+    component->host = &host;
+    component->neededRoles = layout != nullptr ? layout->roleMask : 0;
+    for (const FieldDecl& field : params)
+        HV_TRY(setObjectVar(*component, text::toLowerAscii(field.name), {zeroOfKind(field.kind), field.kind}));
+    CallFrame frame;
+    frame.self = component.get();
+    for (const FieldDecl& field : params) {
+        ScriptValue value;
+        bool have = false;
+        if (!field.isVar)
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (values[i].name == field.name) {
+                    value = values[i].value;
+                    have = true;
+                }
+        if (!have && field.defaultValue != nullptr) {
+            HV_TRY_ASSIGN(value, evalExpr(runtime, frame, field.defaultValue));
+            have = true;
+        }
+        if (!have) continue;
+        if (field.typeRef != nullptr && field.typeRef->kind != 0 && value.kind != ValueKind::nil) {
+            TraitRef ref;
+            ref.name = field.typeRef->name;
+            ref.kind = static_cast<TraitRefKind>(field.typeRef->kind);
+            ref.declaration = field.typeRef->declaration;
+            if (!valueIsTrait(runtime, value, ref)) {
+                std::string_view type = field.typeText.empty() ? field.typeRef->name : field.typeText;
+                logWarningf(declaration.name, ".", field.name, ": ", valueLabel(value), " is not ", type, " (nil)");
+                value = ScriptValue::nil();
+            }
+        }
+        HV_TRY_ASSIGN(value, coerceValue(value, field.kind, runtime.scratch));
+        HV_TRY_ASSIGN(SymbolId id, internName(field.name));
+        auto index = component->vars.indexOf(id);
+        if (index) HV_TRY(storeVariable(runtime, *component, *index, value));
+    }
+    ScriptObject* raw = component.get();
+    runtime.componentObjects.push_back(std::move(component));
+    host.components.push_back(raw);
+    recomputeMethodSet(runtime, host);
+    return raw;
 }
 
 }  // namespace halvren::classic

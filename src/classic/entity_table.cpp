@@ -43,19 +43,15 @@ std::string_view fileStem(std::string_view path) {
 Result<EntityEntry> makeEntityEntry(std::uint8_t group, std::string_view archivePath, std::string_view entryName,
                                     std::string_view namePart, std::optional<std::uint32_t> classicId,
                                     std::string_view classText, bool projectActive) {
-    try {
-        EntityEntry entry;
-        entry.archivePath = archivePath;
-        entry.entryName = entryName;
-        entry.namePart = namePart;
-        if (projectActive) entry.displayName = fileStem(entryName);
-        entry.classicId = classicId;
-        entry.classText = classText;
-        entry.group = group & 0x7;
-        return entry;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    EntityEntry entry;
+    entry.archivePath = archivePath;
+    entry.entryName = entryName;
+    entry.namePart = namePart;
+    if (projectActive) entry.displayName = fileStem(entryName);
+    entry.classicId = classicId;
+    entry.classText = classText;
+    entry.group = group & 0x7;
+    return entry;
 }
 
 Status installEntityTable(std::span<const EntityInstall> entries) {
@@ -65,17 +61,13 @@ Status installEntityTable(std::span<const EntityInstall> entries) {
     std::unordered_map<std::uint32_t, std::string_view> names;
     std::unordered_map<std::string, std::uint32_t> byName;
     if (!arena) return Error::OutOfMemory;
-    try {
-        table.entities.reserve(entries.size());
-        byName.reserve(entries.size());
-        for (const EntityInstall& entry : entries) {
-            HV_TRY_ASSIGN(const std::string_view name, arena->copy(entry.name));
-            byName.try_emplace(text::toLowerAscii(name), static_cast<std::uint32_t>(table.entities.size()));
-            table.entities.push_back({name, {}, entry.classicId, static_cast<std::uint8_t>(entry.kind & 0x7)});
-            if (entry.classicId != 0) names.emplace(entry.classicId, name);  // the first entry keeps it
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    table.entities.reserve(entries.size());
+    byName.reserve(entries.size());
+    for (const EntityInstall& entry : entries) {
+        HV_TRY_ASSIGN(const std::string_view name, arena->copy(entry.name));
+        byName.try_emplace(text::toLowerAscii(name), static_cast<std::uint32_t>(table.entities.size()));
+        table.entities.push_back({name, {}, entry.classicId, static_cast<std::uint8_t>(entry.kind & 0x7)});
+        if (entry.classicId != 0) names.emplace(entry.classicId, name);  // the first entry keeps it
     }
     programArenaRing().park(std::move(state.arena));
     state.arena = std::move(arena);
@@ -97,14 +89,10 @@ std::string_view entityNameOfClassicId(std::uint32_t classicId) {
 Status setEntityPartyOrder(std::span<const std::string_view> names) {
     Current& state = current();
     std::vector<std::string_view> order;
-    try {
-        order.reserve(names.size());
-        for (std::string_view name : names) {
-            HV_TRY_ASSIGN(const std::string_view copy, state.arena->copy(name));
-            order.push_back(copy);
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    order.reserve(names.size());
+    for (std::string_view name : names) {
+        HV_TRY_ASSIGN(const std::string_view copy, state.arena->copy(name));
+        order.push_back(copy);
     }
     state.table.partyOrder = std::move(order);
     return {};

@@ -10,12 +10,8 @@ namespace halvren::classic {
 Result<std::vector<std::string>> listFolderNames(const std::string& folder) {
     HV_TRY_ASSIGN(const std::vector<fs::FolderEntry> entries, fs::listFolder(folder));
     std::vector<std::string> names;
-    try {
-        for (const fs::FolderEntry& entry : entries) {
-            if (entry.kind == fs::EntryKind::folder) names.push_back(entry.name);
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    for (const fs::FolderEntry& entry : entries) {
+        if (entry.kind == fs::EntryKind::folder) names.push_back(entry.name);
     }
     return names;
 }

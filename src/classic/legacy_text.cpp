@@ -80,17 +80,13 @@ Result<std::optional<std::string>> utf8ToLegacyText(std::string_view text) {
         }
     }
     if (ascii) return std::optional<std::string>{};
-    try {
-        std::vector<std::uint32_t> codePoints;
-        codePoints.reserve(text.size());
-        if (!decodeUtf8(text, codePoints)) return std::optional<std::string>{};
-        std::string out;
-        out.reserve(codePoints.size());
-        for (std::uint32_t cp : codePoints) out.push_back(legacyByteOf(cp));
-        return std::optional<std::string>(std::move(out));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    std::vector<std::uint32_t> codePoints;
+    codePoints.reserve(text.size());
+    if (!decodeUtf8(text, codePoints)) return std::optional<std::string>{};
+    std::string out;
+    out.reserve(codePoints.size());
+    for (std::uint32_t cp : codePoints) out.push_back(legacyByteOf(cp));
+    return std::optional<std::string>(std::move(out));
 }
 
 }  // namespace halvren::classic

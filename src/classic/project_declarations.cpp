@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "classic/legacy_text.h"
 #include "data/level/classic_data_source.h"
@@ -240,7 +241,8 @@ std::optional<data::ProjectLevel> findProjectLevel(std::string_view name) {
 }  // namespace
 
 Result<data::Scriptlet> sceneScriptOf(const DataBlock& scene) {
-    try {
+    // A declaration read is an entry: the data source asks outside any boundary.
+    return withMemoryBoundary([&]() -> Result<data::Scriptlet> {
         data::Scriptlet scriptlet;
         scriptlet.disabled = boolLiteral(fieldOf(scene, "enabled")) == std::optional<bool>(false);
         if (const ExprNode* points = fieldOf(scene, "points"); isList(points)) {
@@ -260,13 +262,11 @@ Result<data::Scriptlet> sceneScriptOf(const DataBlock& scene) {
             scriptlet.commands.push_back(std::move(converted));
         }
         return scriptlet;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<std::vector<data::DialogueLine>> dialogLinesOf(const DataBlock& dialog) {
-    try {
+    return withMemoryBoundary([&]() -> Result<std::vector<data::DialogueLine>> {
         std::vector<data::DialogueLine> lines;
         for (const ExprNode* command : dialog.commands) {
             if (command->kind != ExprKind::call || command->ops.call.name != "Line") continue;
@@ -284,9 +284,7 @@ Result<std::vector<data::DialogueLine>> dialogLinesOf(const DataBlock& dialog) {
             lines.push_back(std::move(line));
         }
         return lines;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<data::Scriptlet> readSceneScript(std::string_view name) {
@@ -302,11 +300,9 @@ Result<std::vector<data::DialogueLine>> readDialogLines(std::string_view name) {
 }
 
 Result<std::vector<data::LevelPath>> readProjectPaths(std::string_view levelName) {
-    try {
+    return withMemoryBoundary([&]() -> Result<std::vector<data::LevelPath>> {
         return collectPaths(levelName);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 void installProjectDataSource() {

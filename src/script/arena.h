@@ -132,6 +132,8 @@ private:
             std::size_t grown = blocks_.empty() ? kBlockSize : std::min(blocks_.back().size * 2, kMaxGrownBlock);
             if (grown < kBlockSize) grown = kBlockSize;
             const std::size_t blockSize = size + align > grown ? size + align : grown;
+            // Room in the list first: a block the list cannot take would leak.
+            if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.empty() ? 8 : blocks_.size() * 2);
             void* block = takePooledArenaBlock(blockSize);
             if (block == nullptr) block = ::operator new(blockSize);
             blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(next), Block{block, blockSize});

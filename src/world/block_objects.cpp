@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "core/blocks/block_apply.h"
 #include "core/blocks/block_lookup.h"
@@ -79,7 +80,9 @@ Status applyBlockChain(World& world, script::ScriptObject& object, const script:
 Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::ScriptModule* module,
                                                     const script::DataBlock& block, std::string_view ownerName,
                                                     std::string_view objectName, const WorldObject* objectTemplate) {
-    try {
+    // An object made from a block is a boundary: the level load and the
+    // tools make them outside any script call.
+    return withMemoryBoundary([&]() -> Result<script::ScriptObject*> {
         script::ScriptRuntime& runtime = *world.runtime;
         HV_TRY_ASSIGN(script::ScriptObject * object,
                       runtime.createObject(objectName.empty() ? block.name : objectName, nullptr));
@@ -101,22 +104,18 @@ Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::
         HV_TRY(applyBlockChain(world, *object, module, block, 0));
         script::recomputeMethodSet(runtime, *object);
         return object;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<script::ScriptObject*> instantiateBlockHook(World& world, std::string_view objectName, std::string_view blockName,
                                                    const WorldObject* objectTemplate) {
     auto found = core::resolveBlockPath(world.registry, blockName, kInstancePrefixes);
     if (!found) return static_cast<script::ScriptObject*>(nullptr);
-    std::optional<WorldObject> copy;
-    try {
+    return withMemoryBoundary([&]() -> Result<script::ScriptObject*> {
+        std::optional<WorldObject> copy;
         if (objectTemplate != nullptr) copy = *objectTemplate;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
-    return createObjectFromBlock(world, found->module, *found->block, {}, objectName, copy ? &*copy : nullptr);
+        return createObjectFromBlock(world, found->module, *found->block, {}, objectName, copy ? &*copy : nullptr);
+    });
 }
 
 }  // namespace halvren::world

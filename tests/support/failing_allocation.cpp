@@ -21,9 +21,24 @@ void* allocateOrFail(std::size_t size) {
 
 }  // namespace
 
-// Plain operator new (malloc, as the default operator delete expects) unless armed.
+// Plain operator new (malloc) unless armed. The nothrow forms fail alike, and
+// every delete frees, so that a sanitizer build sees matching pairs.
 void* operator new(std::size_t size) { return allocateOrFail(size); }
 void* operator new[](std::size_t size) { return allocateOrFail(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocateOrFail(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace halvren::testing {
 

@@ -116,23 +116,19 @@ Status attachAbilityComponents(ScriptRuntime& runtime, ScriptObject& fighter) {
     const rules::AbilitiesRow* row = services.fighterAbilities != nullptr ? services.fighterAbilities(runtime, fighter) : nullptr;
     if (row == nullptr) row = &kNoAbilities;
     const AbilityTable& table = resolveNativeMarkBits();
-    try {
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            std::vector<Param> params;
-            if (!givenParams(runtime, *row, i, params)) continue;
-            HV_TRY_ASSIGN(script::ScriptClass * cls, abilityClass(runtime, table[i]));
-            auto component = std::make_unique<ScriptObject>();
-            component->name = table[i].name;
-            component->cls = cls;
-            component->host = &fighter;
-            ScriptObject* raw = component.get();
-            runtime.componentObjects.push_back(std::move(component));
-            fighter.components.push_back(raw);
-            script::recomputeMethodSet(runtime, fighter);
-            for (const Param& param : params) HV_TRY(script::setObjectVar(*raw, param.name, {param.value, param.kind}));
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::vector<Param> params;
+        if (!givenParams(runtime, *row, i, params)) continue;
+        HV_TRY_ASSIGN(script::ScriptClass * cls, abilityClass(runtime, table[i]));
+        auto component = std::make_unique<ScriptObject>();
+        component->name = table[i].name;
+        component->cls = cls;
+        component->host = &fighter;
+        ScriptObject* raw = component.get();
+        runtime.componentObjects.push_back(std::move(component));
+        fighter.components.push_back(raw);
+        script::recomputeMethodSet(runtime, fighter);
+        for (const Param& param : params) HV_TRY(script::setObjectVar(*raw, param.name, {param.value, param.kind}));
     }
     return {};
 }

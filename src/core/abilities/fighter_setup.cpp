@@ -59,7 +59,7 @@ void registerClassResist(std::vector<world::ClassResist>& table, const ClassIden
     try {
         entry.key = text::toLowerAscii(identity.className);
     } catch (const std::bad_alloc&) {
-        entry.key.clear();
+        entry.key.clear();  // Never fails: the entry then matches by id alone.
     }
     if (resistWords) entry.resist = resistFlagsFromWords(*resistWords);
     if (armorGiven) entry.armor = -std::clamp(armorClass, 0, 3);

@@ -128,11 +128,7 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
 
 Status attachBlockComponents(const script::PackageRegistry& registry, ScriptRuntime& runtime, ScriptObject& object,
                              const script::ScriptModule* module, const script::DataBlock& block) {
-    try {
-        return applyBlock(registry, runtime, object, module, block);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return applyBlock(registry, runtime, object, module, block);
 }
 
 std::optional<std::uint32_t> weaponClassId(std::string_view name) {

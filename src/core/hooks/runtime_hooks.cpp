@@ -192,44 +192,40 @@ std::optional<ScriptValue> hostVariableHook(void* world, ScriptObject& object, s
 Result<ScriptValue> nativeMethodHook(void* context, ScriptRuntime& runtime, ScriptObject* acting, std::string_view method,
                                      const ScriptValue* args, std::uint32_t count) {
     world::World& world = *static_cast<world::World*>(context);
-    try {
-        if (method == "inventory") {
-            if (acting == nullptr) return listOf(runtime, {});
-            return inventoryOf(world, runtime, *acting);
-        }
-        if (method == "equipped") {
-            std::int32_t place = 0;
-            if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "hand") place = kHandPlace;
-            else if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "armor") place = kArmorPlace;
-            else return Error::NoSuchPlace;
-            const EngineServices& services = engineServices();
-            ScriptObject* item = acting != nullptr && services.findItemAt != nullptr
-                                     ? services.findItemAt(runtime, *acting, place) : nullptr;
-            return item != nullptr ? script::referenceTo(*item) : ScriptValue::nil();
-        }
-        if (method == "party_slot") {
-            const std::vector<ScriptObject*> party = partyHeroes(world);
-            for (std::size_t i = 0; i < party.size(); ++i)
-                if (party[i] == acting) return ScriptValue::ofInt(static_cast<std::int32_t>(i));
-            return ScriptValue::nil();
-        }
-        if (method == "skill") {
-            ScriptObject* weapon = count >= 1 ? script::objectOfValue(args[0]) : nullptr;
-            if (weapon == nullptr) return Error::NotAWeapon;
-            if (acting == nullptr || acting->engine == nullptr) return ScriptValue::nil();
-            const auto id = static_cast<std::uint32_t>(script::classicIdValue(*weapon));
-            for (const world::WeaponSkill& skill : acting->engine->weaponSkills)
-                if (skill.weaponClass == id) return ScriptValue::ofInt(skill.level);
-            return ScriptValue::nil();
-        }
-        if (method == "ai_profile" || method == "forced_target" || method == "reward") {
-            if (acting == nullptr) return ScriptValue::nil();
-            return battleMethod(world, runtime, *acting, method);
-        }
-        return Error::NoSuchNative;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    if (method == "inventory") {
+        if (acting == nullptr) return listOf(runtime, {});
+        return inventoryOf(world, runtime, *acting);
     }
+    if (method == "equipped") {
+        std::int32_t place = 0;
+        if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "hand") place = kHandPlace;
+        else if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "armor") place = kArmorPlace;
+        else return Error::NoSuchPlace;
+        const EngineServices& services = engineServices();
+        ScriptObject* item = acting != nullptr && services.findItemAt != nullptr
+                                 ? services.findItemAt(runtime, *acting, place) : nullptr;
+        return item != nullptr ? script::referenceTo(*item) : ScriptValue::nil();
+    }
+    if (method == "party_slot") {
+        const std::vector<ScriptObject*> party = partyHeroes(world);
+        for (std::size_t i = 0; i < party.size(); ++i)
+            if (party[i] == acting) return ScriptValue::ofInt(static_cast<std::int32_t>(i));
+        return ScriptValue::nil();
+    }
+    if (method == "skill") {
+        ScriptObject* weapon = count >= 1 ? script::objectOfValue(args[0]) : nullptr;
+        if (weapon == nullptr) return Error::NotAWeapon;
+        if (acting == nullptr || acting->engine == nullptr) return ScriptValue::nil();
+        const auto id = static_cast<std::uint32_t>(script::classicIdValue(*weapon));
+        for (const world::WeaponSkill& skill : acting->engine->weaponSkills)
+            if (skill.weaponClass == id) return ScriptValue::ofInt(skill.level);
+        return ScriptValue::nil();
+    }
+    if (method == "ai_profile" || method == "forced_target" || method == "reward") {
+        if (acting == nullptr) return ScriptValue::nil();
+        return battleMethod(world, runtime, *acting, method);
+    }
+    return Error::NoSuchNative;
 }
 
 Tile relativeTile(world::World& world, ScriptRuntime& runtime, const battle::FighterSlot& slot, std::int32_t right,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "classic/components.h"
 #include "script/runtime/trait_calls.h"
@@ -247,13 +248,17 @@ script::NativeFunction functionOf(std::string_view name) {
 const NativeRow* nativeRows() { return kRows; }
 
 Status registerNatives(script::ScriptRuntime& runtime, void* context) {
-    for (const NativeRow& row : kRows) {
-        script::NativeDescriptor descriptor{row.signature, row.scriptName, static_cast<std::uint8_t>(row.query),
-                                            static_cast<std::uint8_t>(row.setup), static_cast<std::uint8_t>(row.unlisted),
-                                            static_cast<std::uint8_t>(row.thisArg)};
-        HV_TRY(classic::registerNative(runtime, row.name, functionOf(row.name), context, descriptor));
-    }
-    return {};
+    // The table's registration is a boundary: tools register outside a level start.
+    return withMemoryBoundary([&]() -> Status {
+        for (const NativeRow& row : kRows) {
+            script::NativeDescriptor descriptor{row.signature, row.scriptName, static_cast<std::uint8_t>(row.query),
+                                                static_cast<std::uint8_t>(row.setup),
+                                                static_cast<std::uint8_t>(row.unlisted),
+                                                static_cast<std::uint8_t>(row.thisArg)};
+            HV_TRY(classic::registerNative(runtime, row.name, functionOf(row.name), context, descriptor));
+        }
+        return {};
+    });
 }
 
 }  // namespace halvren::core

@@ -185,32 +185,28 @@ const ClassicClassSchema& obstacleSchema() { return kObstacleSchema; }
 const ClassicClassSchema& lookSchema() { return kLookSchema; }
 
 Result<std::vector<const FieldSpec*>> fieldSchemaFor(const ClassicClassSchema& schema) {
-    try {
-        // Root first: collect the chain, then merge from the top down.
-        std::vector<const ClassicClassSchema*> chain;
-        for (const ClassicClassSchema* at = &schema; at != nullptr && chain.size() < kKinds.size() + 2;
-             at = at->parent.empty() ? nullptr : blockKindSchema(at->parent))
-            chain.push_back(at);
-        std::vector<const FieldSpec*> fields;
-        for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
-            for (const FieldSpec& field : (*level)->fields) {
-                if (field.blockOnly) continue;
-                bool replaced = false;
-                for (const FieldSpec*& entry : fields) {
-                    if (equalsIgnoreCase(entry->name, field.name) ||
-                        (!field.replacedName.empty() && entry->name == field.replacedName)) {
-                        entry = &field;
-                        replaced = true;
-                        break;
-                    }
+    // Root first: collect the chain, then merge from the top down.
+    std::vector<const ClassicClassSchema*> chain;
+    for (const ClassicClassSchema* at = &schema; at != nullptr && chain.size() < kKinds.size() + 2;
+         at = at->parent.empty() ? nullptr : blockKindSchema(at->parent))
+        chain.push_back(at);
+    std::vector<const FieldSpec*> fields;
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        for (const FieldSpec& field : (*level)->fields) {
+            if (field.blockOnly) continue;
+            bool replaced = false;
+            for (const FieldSpec*& entry : fields) {
+                if (equalsIgnoreCase(entry->name, field.name) ||
+                    (!field.replacedName.empty() && entry->name == field.replacedName)) {
+                    entry = &field;
+                    replaced = true;
+                    break;
                 }
-                if (!replaced) fields.push_back(&field);
             }
+            if (!replaced) fields.push_back(&field);
         }
-        return fields;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
     }
+    return fields;
 }
 
 const FieldSpec* findBlockField(const ClassicClassSchema& schema, std::string_view name) {

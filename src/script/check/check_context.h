@@ -5,7 +5,8 @@
 // helpers every pass shares.
 //
 // Allocation failures inside the passes surface as std::bad_alloc (as the
-// arena's do); checkModule turns them into OutOfMemory at its boundary.
+// arena's do); checkModule and checkRegisteredFiles turn them into
+// OutOfMemory at their boundaries.
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "script/check/check_blocks.h"
 #include "script/check/check_components.h"
@@ -68,7 +69,9 @@ Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks
     // The foundation is told by its flag: a project file named "engine.hvs"
     // is checked like any other.
     if (file.foundation || file.modules.empty()) return {};
-    try {
+    // A file check is a boundary: the passes below throw bad_alloc as the
+    // arena does.
+    return withMemoryBoundary([&]() -> Status {
         CheckContext context;
         context.registry = &registry;
         context.allocator = &allocator;
@@ -76,13 +79,14 @@ Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks
         context.diagnostic = &out;
         for (const ScriptModule* module : file.modules) HV_TRY(checkOneModule(context, *module, file.fileName));
         return {};
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
-Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks,
-                            std::size_t& checkedCount, std::vector<ScriptDiagnostic>* dropped) {
+namespace {
+
+// A file that fails the check is dropped only once its diagnostic is kept.
+Status checkPassesOver(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, std::size_t& checkedCount,
+                       std::vector<ScriptDiagnostic>* dropped) {
     for (;;) {
         if (registry.warnings.size() > registry.savedWarningCount) registry.warnings.resize(registry.savedWarningCount);
         bool passed = true;
@@ -92,11 +96,7 @@ Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const C
             if (status) continue;
             if (status.error() == Error::OutOfMemory) return Error::OutOfMemory;
             logScriptWarningWithNote(diagnostic, status.error());
-            try {
-                if (dropped != nullptr) dropped->push_back(diagnostic);
-            } catch (const std::bad_alloc&) {
-                return Error::OutOfMemory;
-            }
+            if (dropped != nullptr) dropped->push_back(diagnostic);
             registry.files.erase(registry.files.begin() + static_cast<std::ptrdiff_t>(i));
             ScriptDiagnostic rebuild;
             auto again = registerPackages(registry, rebuild);
@@ -112,6 +112,13 @@ Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const C
         registry.savedWarningCount = registry.warnings.size();
         return {};
     }
+}
+
+}  // namespace
+
+Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks,
+                            std::size_t& checkedCount, std::vector<ScriptDiagnostic>* dropped) {
+    return withMemoryBoundary([&]() -> Status { return checkPassesOver(registry, allocator, hooks, checkedCount, dropped); });
 }
 
 }  // namespace halvren::script

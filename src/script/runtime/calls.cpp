@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
 namespace halvren::script {
@@ -115,38 +116,36 @@ const EnumValue* findNameInList(Span<EnumValue> values, std::string_view name) {
 Status registerNativeEntry(ScriptRuntime& runtime, std::string_view name, NativeFunction function, void* context,
                            const NativeDescriptor& descriptor) {
     HV_TRY_ASSIGN(SymbolId id, internName(name));
-    try {
-        auto entry = std::make_unique<NativeEntry>();
-        entry->name = name;
-        entry->context = context;
-        entry->function = function;
-        entry->descriptor = descriptor;
-        entry->numeric = text::startsWith(descriptor.signature, "int(") || text::startsWith(descriptor.signature, "bool(");
-        entry->boolResult = descriptor.signature.size() >= 5 && text::startsWith(descriptor.signature, "bool(");
-        std::string_view params;
-        std::size_t open = descriptor.signature.find('(');
-        std::size_t close = descriptor.signature.rfind(')');
-        if (open != std::string_view::npos && close != std::string_view::npos && close > open)
-            params = descriptor.signature.substr(open + 1, close - open - 1);
-        for (std::uint32_t i = 0; !text::trim(params).empty(); ++i) {
-            std::size_t comma = params.find(',');
-            std::string_view param = comma == std::string_view::npos ? params : params.substr(0, comma);
-            entry->paramTypes.push_back(typeWordOf(param));
-            if (comma == std::string_view::npos) {
-                entry->variadic = text::endsWith(text::trim(param, " ?"), "...");
-                break;
-            }
-            params.remove_prefix(comma + 1);
+    auto entry = std::make_unique<NativeEntry>();
+    entry->name = name;
+    entry->context = context;
+    entry->function = function;
+    entry->descriptor = descriptor;
+    entry->numeric = text::startsWith(descriptor.signature, "int(") || text::startsWith(descriptor.signature, "bool(");
+    entry->boolResult = descriptor.signature.size() >= 5 && text::startsWith(descriptor.signature, "bool(");
+    std::string_view params;
+    std::size_t open = descriptor.signature.find('(');
+    std::size_t close = descriptor.signature.rfind(')');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+        params = descriptor.signature.substr(open + 1, close - open - 1);
+    for (std::uint32_t i = 0; !text::trim(params).empty(); ++i) {
+        std::size_t comma = params.find(',');
+        std::string_view param = comma == std::string_view::npos ? params : params.substr(0, comma);
+        entry->paramTypes.push_back(typeWordOf(param));
+        if (comma == std::string_view::npos) {
+            entry->variadic = text::endsWith(text::trim(param, " ?"), "...");
+            break;
         }
-        if (!descriptor.unlisted) {
-            std::string key(descriptor.scriptName.empty() ? name : descriptor.scriptName);
-            runtime.scriptNames.emplace(std::move(key), id);
-        }
-        runtime.natives.put(id, entry.get());
-        runtime.nativeStore.push_back(std::move(entry));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        params.remove_prefix(comma + 1);
     }
+    if (!descriptor.unlisted) {
+        std::string key(descriptor.scriptName.empty() ? name : descriptor.scriptName);
+        runtime.scriptNames.emplace(std::move(key), id);
+    }
+    // Owned before it is entered, so that no table points at a freed entry.
+    NativeEntry* raw = entry.get();
+    runtime.nativeStore.push_back(std::move(entry));
+    runtime.natives.put(id, raw);
     return {};
 }
 
@@ -156,16 +155,18 @@ NativeCallInfo nativeCallInfo(const ScriptRuntime& runtime, SymbolId id) {
     return {entry->numeric, entry->descriptor.query != 0, entry->descriptor.setup != 0};
 }
 
-Result<ScriptValue> callByName(ScriptRuntime& runtime, ScriptObject* self, SymbolId id, std::string_view name,
-                               const ScriptValue* args, std::uint32_t count, const CallFrame* caller) {
+namespace {
+
+Result<ScriptValue> callByNameInside(ScriptRuntime& runtime, ScriptObject* self, SymbolId id, std::string_view name,
+                                     const ScriptValue* args, std::uint32_t count, const CallFrame* caller) {
     if (name.size() <= kMaxNameBytes) {
         if (self != nullptr)
             if (FunctionSlot* slot = findFunctionInChain(self->cls, id)) return valueOf(runFunction(runtime, self, *slot, args, count));
         if (const NativeEntry* entry = runtime.natives.find(id)) {
-            const bool savedLinked = runtime.linkedCall;
-            runtime.linkedCall = false;
-            auto answer = callNative(runtime, *entry, self, args, count);
-            runtime.linkedCall = savedLinked;
+            auto answer = [&] {
+                ScopedValue<bool> linked(runtime.linkedCall, false);
+                return callNative(runtime, *entry, self, args, count);
+            }();
             if (!answer) {
                 if (answer.error() == Error::OutOfMemory) return Error::OutOfMemory;
                 logWarningf("builtin ", entry->name, ": ", errorName(answer.error()));
@@ -174,12 +175,15 @@ Result<ScriptValue> callByName(ScriptRuntime& runtime, ScriptObject* self, Symbo
             return applyBoolRule(*entry, caller, *answer);
         }
     }
-    try {
-        ++runtime.unknownFunctions[std::string(name)];
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    ++runtime.unknownFunctions[std::string(name)];
     return ScriptValue::ofInt(0);
+}
+
+}  // namespace
+
+Result<ScriptValue> callByName(ScriptRuntime& runtime, ScriptObject* self, SymbolId id, std::string_view name,
+                               const ScriptValue* args, std::uint32_t count, const CallFrame* caller) {
+    return atScriptCallBoundary(runtime, [&] { return callByNameInside(runtime, self, id, name, args, count, caller); });
 }
 
 Result<ScriptValue> callWithNamedArgs(ScriptRuntime& runtime, CallFrame& frame, ScriptObject* object,
@@ -236,13 +240,11 @@ std::string_view traitNameOf(const TraitRef& ref) {
             value = ScriptValue::ofString(name);
         }
     }
-    const bool savedLinked = runtime.linkedCall;
-    ScriptObject* savedActing = runtime.actingObject;
-    runtime.linkedCall = true;
-    runtime.actingObject = frame.self;
-    auto answer = callNative(runtime, *entry, actingFor(frame.self), values, total);
-    runtime.linkedCall = savedLinked;
-    runtime.actingObject = savedActing;
+    auto answer = [&] {
+        ScopedValue<bool> linked(runtime.linkedCall, true);
+        ScopedValue<ScriptObject*> acting(runtime.actingObject, frame.self);
+        return callNative(runtime, *entry, actingFor(frame.self), values, total);
+    }();
     if (!answer) {
         if (answer.error() == Error::OutOfMemory) return Error::OutOfMemory;
         return scriptFault(runtime, &frame, text::cat(call.name, ": ", errorName(answer.error())));
@@ -255,15 +257,10 @@ std::string_view traitNameOf(const TraitRef& ref) {
     const std::uint32_t count = record.fields.count;
     ScriptValue* keys = nullptr;
     ScriptValue* values = nullptr;
-    ScriptMap* map = nullptr;
-    try {
-        map = runtime.scratch.make<ScriptMap>();
-        if (count > 0) {
-            keys = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * count, alignof(ScriptValue)));
-            values = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * count, alignof(ScriptValue)));
-        }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    ScriptMap* map = runtime.scratch.make<ScriptMap>();
+    if (count > 0) {
+        keys = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * count, alignof(ScriptValue)));
+        values = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * count, alignof(ScriptValue)));
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         const FieldDecl& field = record.fields[i];
@@ -358,11 +355,7 @@ Result<ScriptValue> evalCall(ScriptRuntime& runtime, CallFrame& frame, const Exp
 Result<Span<ScriptValue>> evalArguments(ScriptRuntime& runtime, CallFrame& frame, Span<ExprNode*> expressions) {
     Span<ScriptValue> out;
     if (expressions.count == 0) return out;
-    try {
-        out.data = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * expressions.count, alignof(ScriptValue)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    out.data = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * expressions.count, alignof(ScriptValue)));
     out.count = expressions.count;
     for (std::uint32_t i = 0; i < expressions.count; ++i) {
         new (out.data + i) ScriptValue();

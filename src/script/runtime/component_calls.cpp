@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
 namespace halvren::script {
@@ -41,13 +42,15 @@ std::optional<ComponentFunction> componentCallFallback(ScriptRuntime& runtime, S
 
 CallResult callComponentFunction(ScriptRuntime& runtime, ScriptObject& object, SymbolId id, std::string_view name,
                                  const ScriptValue* args, std::uint32_t count) {
-    if (FunctionSlot* slot = findFunctionInChain(object.cls, id)) {
-        if (!functionSlotNameMatches(*slot, name)) return {};
-        return runFunction(runtime, &object, *slot, args, count);
-    }
-    if (auto pair = componentCallFallback(runtime, object, id, name))
-        return runFunction(runtime, pair->object, *pair->slot, args, count);
-    return {};
+    return atScriptCallBoundary(runtime, [&]() -> CallResult {
+        if (FunctionSlot* slot = findFunctionInChain(object.cls, id)) {
+            if (!functionSlotNameMatches(*slot, name)) return {};
+            return runFunction(runtime, &object, *slot, args, count);
+        }
+        if (auto pair = componentCallFallback(runtime, object, id, name))
+            return runFunction(runtime, pair->object, *pair->slot, args, count);
+        return {};
+    });
 }
 
 namespace {
@@ -196,29 +199,27 @@ CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionS
     CallResult result;
     const ScriptClass* cls = self != nullptr ? self->cls : nullptr;
     InitRecord* record = nullptr;
-    try {
-        auto& byClass = runtime.initRecords[&slot];
-        auto& kept = byClass[cls];
-        if (!kept || kept->generation != slot.generation) {
-            auto fresh = std::make_unique<InitRecord>();
-            fresh->generation = slot.generation;
-            Status built = buildRecord(runtime, self, slot.owner != nullptr ? slot.owner : self != nullptr ? self->cls : nullptr,
-                                       function, *fresh);
-            if (!built) {
-                result.error = built.error();
-                return result;
-            }
-            kept = std::move(fresh);
+    // A record is kept only once it is whole; an empty place left by a
+    // failed build is built again on the next call.
+    auto& byClass = runtime.initRecords[&slot];
+    auto& kept = byClass[cls];
+    if (!kept || kept->generation != slot.generation) {
+        auto fresh = std::make_unique<InitRecord>();
+        fresh->generation = slot.generation;
+        Status built = buildRecord(runtime, self, slot.owner != nullptr ? slot.owner : self != nullptr ? self->cls : nullptr,
+                                   function, *fresh);
+        if (!built) {
+            result.error = built.error();
+            return result;
         }
-        record = kept.get();
-    } catch (const std::bad_alloc&) {
-        result.error = Error::OutOfMemory;
-        return result;
+        kept = std::move(fresh);
     }
+    record = kept.get();
     if (!record->valid) return invokeFunction(runtime, self, function, args, count);
-    ++runtime.callDepth;
-    Status replayed = replayEffects(runtime, self, *record);
-    --runtime.callDepth;
+    Status replayed = [&] {
+        CallDepthGuard depth(runtime);
+        return replayEffects(runtime, self, *record);
+    }();
     if (!replayed) {
         result.error = replayed.error();
         if (runtime.callDepth == 0) {

@@ -182,14 +182,10 @@ Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, Binar
         if (op == BinaryOp::add && left.kind == ValueKind::string && right.kind == ValueKind::string) {
             const std::size_t size = left.payload.s.size() + right.payload.s.size();
             if (size == 0) return ScriptValue::ofString({});
-            try {
-                char* out = static_cast<char*>(runtime.scratch.allocate(size, 1));
-                std::copy(left.payload.s.begin(), left.payload.s.end(), out);
-                std::copy(right.payload.s.begin(), right.payload.s.end(), out + left.payload.s.size());
-                return ScriptValue::ofString(std::string_view(out, size));
-            } catch (const std::bad_alloc&) {
-                return Error::OutOfMemory;
-            }
+            char* out = static_cast<char*>(runtime.scratch.allocate(size, 1));
+            std::copy(left.payload.s.begin(), left.payload.s.end(), out);
+            std::copy(right.payload.s.begin(), right.payload.s.end(), out + left.payload.s.size());
+            return ScriptValue::ofString(std::string_view(out, size));
         }
         std::string message;
         writeValue(message, left);
@@ -456,12 +452,7 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
 
 Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<ExprNode*> items) {
     if (items.count == 0) return static_cast<ScriptValue*>(nullptr);
-    ScriptValue* out;
-    try {
-        out = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * items.count, alignof(ScriptValue)));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    auto* out = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * items.count, alignof(ScriptValue)));
     for (std::uint32_t i = 0; i < items.count; ++i) {
         new (out + i) ScriptValue();
         HV_TRY_ASSIGN(out[i], evalExpr(runtime, frame, items[i]));
@@ -475,12 +466,7 @@ Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<Exp
 }
 
 [[gnu::noinline]] Result<ScriptValue> evalMap(ScriptRuntime& runtime, CallFrame& frame, const MapOps& ops) {
-    ScriptMap* map;
-    try {
-        map = runtime.scratch.make<ScriptMap>();
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    ScriptMap* map = runtime.scratch.make<ScriptMap>();
     HV_TRY_ASSIGN(ScriptValue * keys, evalInto(runtime, frame, ops.keys));
     HV_TRY_ASSIGN(ScriptValue * values, evalInto(runtime, frame, ops.values));
     *map = {keys, ops.keys.count, values, ops.values.count};
@@ -507,13 +493,9 @@ Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<Exp
     if (ops.mode == TraitTestMode::get || found.empty()) {
         return ops.mode == TraitTestMode::get ? ScriptValue::nil() : ScriptValue::ofList(nullptr, 0);
     }
-    try {
-        auto* items = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * found.size(), alignof(ScriptValue)));
-        for (std::size_t i = 0; i < found.size(); ++i) new (items + i) ScriptValue(referenceTo(*found[i]));
-        return ScriptValue::ofList(items, static_cast<std::uint32_t>(found.size()));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    auto* items = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * found.size(), alignof(ScriptValue)));
+    for (std::size_t i = 0; i < found.size(); ++i) new (items + i) ScriptValue(referenceTo(*found[i]));
+    return ScriptValue::ofList(items, static_cast<std::uint32_t>(found.size()));
 }
 
 struct NestingCount {

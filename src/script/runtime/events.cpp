@@ -2,6 +2,7 @@
 #include <string>
 
 #include "battle/state/battle_state.h"
+#include "script/runtime/script_call_boundary.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/world.h"
 
@@ -52,11 +53,7 @@ Result<std::int32_t> subscribeHandler(ScriptRuntime& runtime, ScriptObject* comp
     if (slot == nullptr || !functionSlotNameMatches(*slot, handler)) return Error::NoSuchMethod;
     for (const EventSubscription& s : runtime.subscriptions)
         if (s.listener == component && s.handler == *id && s.event == event) return 0;
-    try {
-        runtime.subscriptions.push_back({component, runtime.arena.copyText(event), *id});
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    runtime.subscriptions.push_back({component, runtime.arena.copyText(event), *id});
     return 1;
 }
 
@@ -89,7 +86,7 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::World* world, std:
         std::uint32_t& depth;
         ~DepthGuard() { --depth; }
     } guard{++runtime.emitDepth};
-    try {
+    return atScriptCallBoundary(runtime, [&]() -> Result<std::int32_t> {
         auto& list = runtime.subscriptions;
         for (std::size_t i = 0; i < list.size();) {
             if (attached(list[i])) ++i;
@@ -123,9 +120,7 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::World* world, std:
         if (battle::BattleState* battle = runningBattle(world); battle != nullptr && battle->log)
             battle->log->line("  emit ", event, " n=", std::to_string(ran));
         return ran;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Status setBattleVar(battle::BattleState& battle, world::World& world, std::string_view name, const ScriptValue& value) {
@@ -133,7 +128,7 @@ Status setBattleVar(battle::BattleState& battle, world::World& world, std::strin
     static TraitHookCache battleOnVar;
     static TraitHookCache onVarBit;
     ScriptRuntime& runtime = *world.runtime;
-    try {
+    return atScriptCallBoundary(runtime, [&]() -> Status {
         HV_TRY_ASSIGN(ScriptValue copy, cloneScriptValue(value, runtime.arena));
         // The handlers may add variables: the name they receive is a copy of its own.
         const std::string_view kept = runtime.arena.copyText(name);
@@ -163,9 +158,7 @@ Status setBattleVar(battle::BattleState& battle, world::World& world, std::strin
             if (result.error) return *result.error;
         }
         return {};
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 AnsweredValue fighterSideValue(world::World& world, ScriptObject& object, std::string_view key) {

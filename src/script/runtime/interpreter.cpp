@@ -1,10 +1,12 @@
 #include <new>
 #include <string>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/name_list.h"
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
 namespace halvren::script {
@@ -14,17 +16,18 @@ ScriptRuntime::ScriptRuntime()
 ScriptRuntime::~ScriptRuntime() = default;
 
 Result<ScriptObject*> ScriptRuntime::createObject(std::string_view name, ScriptClass* cls) {
-    try {
+    // An entry of its own: tools and the level start create objects outside
+    // any script call. The object is entered in both tables or in neither.
+    return withMemoryBoundary([&]() -> Result<ScriptObject*> {
         auto object = std::make_unique<ScriptObject>();
         object->name = arena.copyText(name);
         object->cls = cls;
         ScriptObject* raw = object.get();
-        objects.push_back(std::move(object));
+        if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 16 : objects.size() * 2);
         if (name.size() <= 256) objectsByName.emplace(text::toLowerAscii(name), raw);
+        objects.push_back(std::move(object));
         return raw;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 ScriptClass* ScriptRuntime::newClass() {
@@ -103,8 +106,8 @@ bool isInitName(std::string_view name) {
 CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
                            const ScriptFunction& function, const ScriptValue* args, std::uint32_t count);
 
-CallResult runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
-                       std::uint32_t count) {
+static CallResult runFunctionInside(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
+                                    const ScriptValue* args, std::uint32_t count) {
     CallResult result;
     if (runtime.callDepth >= kMaxCallDepth) {
         result.error = Error::StackOverflow;
@@ -125,6 +128,11 @@ CallResult runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot&
     return invokeFunction(runtime, self, function, args, count);
 }
 
+CallResult runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                       std::uint32_t count) {
+    return atScriptCallBoundary(runtime, [&] { return runFunctionInside(runtime, self, slot, args, count); });
+}
+
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot) {
     if (slot.declaration == nullptr) {
         if (slot.compiled == nullptr) return Error::ScriptNotFound;
@@ -139,36 +147,33 @@ Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSl
     else if (parsed.error() == Error::OutOfMemory) return Error::OutOfMemory;
     HV_TRY_ASSIGN(std::unique_ptr<ClassicCodeGen> gen, compiler.beginFunction(runtime, slot.owner, context));
     const ClassicFunctionDecl& decl = *slot.declaration;
-    try {
-        std::vector<ScriptParam> params;
-        for (const ClassicParamDecl& p : decl.params) {
-            HV_TRY_ASSIGN(std::uint16_t local, gen->localSlot(p.typeCode, p.name));
-            ScriptParam param;
-            param.name = p.name;
-            param.slot = local;
-            param.kind = varKindOfByte(p.typeCode);
-            params.push_back(param);
-        }
-        std::vector<ScriptStatement> body;
-        for (const void* statement : decl.body) HV_TRY(gen->compileStatement(body, statement));
-        auto* function = runtime.arena.make<ScriptFunction>();
-        function->name = decl.name;
-        function->line = decl.line;
-        function->sourceFile = slot.sourcePath;
-        function->params = runtime.arena.copySpan(params);
-        function->body = runtime.arena.copySpan(body);
-        HV_TRY_ASSIGN(auto names, data::takeNameList(gen->localNames(), runtime.arena));
-        function->localNames = {names.first, names.second};
-        function->localCount = static_cast<std::uint16_t>(names.second);
-        function->script = 0;
-        if (gen->keepResult()) {
-            slot.compiled = function;
-            slot.generation = runtime.generation;
-        }
-        return function;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+    // The slot takes the function only once it is whole.
+    std::vector<ScriptParam> params;
+    for (const ClassicParamDecl& p : decl.params) {
+        HV_TRY_ASSIGN(std::uint16_t local, gen->localSlot(p.typeCode, p.name));
+        ScriptParam param;
+        param.name = p.name;
+        param.slot = local;
+        param.kind = varKindOfByte(p.typeCode);
+        params.push_back(param);
     }
+    std::vector<ScriptStatement> body;
+    for (const void* statement : decl.body) HV_TRY(gen->compileStatement(body, statement));
+    auto* function = runtime.arena.make<ScriptFunction>();
+    function->name = decl.name;
+    function->line = decl.line;
+    function->sourceFile = slot.sourcePath;
+    function->params = runtime.arena.copySpan(params);
+    function->body = runtime.arena.copySpan(body);
+    HV_TRY_ASSIGN(auto names, data::takeNameList(gen->localNames(), runtime.arena));
+    function->localNames = {names.first, names.second};
+    function->localCount = static_cast<std::uint16_t>(names.second);
+    function->script = 0;
+    if (gen->keepResult()) {
+        slot.compiled = function;
+        slot.generation = runtime.generation;
+    }
+    return function;
 }
 
 namespace {
@@ -285,21 +290,17 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
             }
             return {};
         };
-        try {
-            Status bound = bind();
-            if (!bound) {
-                result.error = bound.error();
+        Status bound = bind();
+        if (!bound) {
+            result.error = bound.error();
+        } else {
+            auto exit = runBlock(runtime, frame, function.body);
+            if (!exit) {
+                result.error = exit.error();
             } else {
-                auto exit = runBlock(runtime, frame, function.body);
-                if (!exit) {
-                    result.error = exit.error();
-                } else {
-                    result.value = frame.returnValue;
-                    result.answered = true;
-                }
+                result.value = frame.returnValue;
+                result.answered = true;
             }
-        } catch (const std::bad_alloc&) {
-            result.error = Error::OutOfMemory;
         }
     }
     if (runtime.callDepth == 0) endTopLevel(runtime, result);

@@ -1,5 +1,6 @@
 #include "script/runtime/object.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -32,11 +33,9 @@ std::optional<std::uint32_t> VarTable::indexOf(SymbolId id) const {
     }
 }
 
-void VarTable::rebuildIndex() {
-    std::size_t size = 16;
-    while (size < keys_.size() * 2) size *= 2;
-    index_.assign(size, 0);
-    const auto mask = static_cast<std::uint32_t>(size - 1);
+void VarTable::rebuildIndex(std::vector<std::uint32_t> fresh) {
+    index_ = std::move(fresh);
+    const auto mask = static_cast<std::uint32_t>(index_.size() - 1);
     for (std::uint32_t i = 0; i < keys_.size(); ++i) {
         std::uint32_t at = hashId(keys_[i]) & mask;
         while (index_[at] != 0) at = (at + 1) & mask;
@@ -44,12 +43,33 @@ void VarTable::rebuildIndex() {
     }
 }
 
+namespace {
+
+template <class T>
+void reserveFor(std::vector<T>& list, std::size_t count) {
+    if (list.capacity() < count) list.reserve(std::max(count, list.capacity() * 2));
+}
+
+}  // namespace
+
 void VarTable::add(SymbolId id, const VarSlot& slot) {
+    // Every allocation comes before the table changes: an add that runs out
+    // of memory leaves the three lists the same length and the index whole.
+    const std::size_t count = keys_.size() + 1;
+    std::vector<std::uint32_t> fresh;
+    if (count >= kIndexFrom && count * 2 > index_.size()) {
+        std::size_t size = 16;
+        while (size < count * 2) size *= 2;
+        fresh.assign(size, 0);
+    }
+    reserveFor(keys_, count);
+    reserveFor(slots_, count);
+    reserveFor(texts_, count);
     keys_.push_back(id);
     slots_.push_back(slot);
     texts_.emplace_back();
-    if (keys_.size() >= kIndexFrom && keys_.size() * 2 > index_.size()) {
-        rebuildIndex();
+    if (!fresh.empty()) {
+        rebuildIndex(std::move(fresh));
     } else if (!index_.empty()) {
         const auto mask = static_cast<std::uint32_t>(index_.size() - 1);
         std::uint32_t at = hashId(id) & mask;
@@ -65,11 +85,7 @@ Status VarTable::storeText(std::uint32_t i, std::string_view text, std::vector<s
         if (!bytes) return Error::OutOfMemory;
         std::memcpy(bytes.get(), text.data(), text.size());
     }
-    try {
-        if (texts_[i]) retired.push_back(std::move(texts_[i]));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    if (texts_[i]) retired.push_back(std::move(texts_[i]));
     slots_[i].value = ScriptValue::ofString(std::string_view(bytes.get(), text.size()));
     texts_[i] = std::move(bytes);
     return {};
@@ -95,11 +111,7 @@ VarKind varKindOfByte(std::uint8_t byte) {
 Status setObjectVar(ScriptObject& object, std::string_view loweredName, const VarSlot& slot) {
     HV_TRY_ASSIGN(SymbolId id, internLowered(loweredName));
     if (object.vars.indexOf(id)) return {};
-    try {
-        object.vars.add(id, slot);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    object.vars.add(id, slot);
     return {};
 }
 
@@ -128,27 +140,23 @@ float valueAsFloat(const ScriptValue& value) {
 }
 
 Result<ScriptValue> valueToText(const ScriptValue& value, Arena& arena) {
-    try {
-        switch (value.kind) {
-            case ValueKind::string: return value;
-            case ValueKind::nil: return ScriptValue::ofString({});
-            case ValueKind::bool_: return ScriptValue::ofString(value.payload.b ? "true" : "false");
-            case ValueKind::object:
-                return ScriptValue::ofString(value.payload.object != nullptr ? value.payload.object->name : std::string_view());
-            case ValueKind::float_: {
-                std::string out;
-                writeFloatValue(out, value.payload.f);
-                if (out.empty()) out = "(float)";
-                return ScriptValue::ofString(arena.copyText(out));
-            }
-            default: {
-                std::string out;
-                writeValue(out, value);
-                return ScriptValue::ofString(arena.copyText(out));
-            }
+    switch (value.kind) {
+        case ValueKind::string: return value;
+        case ValueKind::nil: return ScriptValue::ofString({});
+        case ValueKind::bool_: return ScriptValue::ofString(value.payload.b ? "true" : "false");
+        case ValueKind::object:
+            return ScriptValue::ofString(value.payload.object != nullptr ? value.payload.object->name : std::string_view());
+        case ValueKind::float_: {
+            std::string out;
+            writeFloatValue(out, value.payload.f);
+            if (out.empty()) out = "(float)";
+            return ScriptValue::ofString(arena.copyText(out));
         }
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
+        default: {
+            std::string out;
+            writeValue(out, value);
+            return ScriptValue::ofString(arena.copyText(out));
+        }
     }
 }
 

@@ -52,7 +52,7 @@ public:
     Status storeText(std::uint32_t i, std::string_view text, std::vector<std::unique_ptr<char[]>>& retired);
 
 private:
-    void rebuildIndex();
+    void rebuildIndex(std::vector<std::uint32_t> fresh);
     std::vector<SymbolId> keys_;
     std::vector<VarSlot> slots_;
     std::vector<std::unique_ptr<char[]>> texts_;  // owned bytes per variable

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "script/runtime/trait_calls.h"
 
@@ -107,7 +108,8 @@ void warnDropped(std::string_view prefix, std::string_view listener, std::string
 
 Result<ScriptValue> restoreSavedValue(ScriptRuntime& runtime, Arena& arena, const ScriptValue& saved,
                                       std::string_view levelName) {
-    try {
+    // A restore is an entry of its own: the engine restores outside any call.
+    return withMemoryBoundary([&]() -> Result<ScriptValue> {
         std::vector<Pending> work;
         HV_TRY_ASSIGN(ScriptValue result, restoreOne(runtime, arena, saved, levelName, work));
         while (!work.empty()) {
@@ -118,9 +120,7 @@ Result<ScriptValue> restoreSavedValue(ScriptRuntime& runtime, Arena& arena, cons
             }
         }
         return result;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Status restoreObjectVars(ScriptRuntime& runtime, std::string_view levelName, ScriptObject& object,
@@ -159,14 +159,16 @@ ScriptObject* listenerObject(ScriptRuntime& runtime, std::string_view name) {
 }  // namespace
 
 Status restoreListeners(ScriptRuntime& runtime, Span<const SavedListener> listeners, bool party) {
-    for (const SavedListener& saved : listeners) {
-        auto result = subscribeHandler(runtime, listenerObject(runtime, saved.listener), saved.event, saved.handler);
-        if (result) continue;
-        if (result.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        if (party) warnPartyRestore(saved.listener, saved.event, saved.handler, result.error());
-        else warnSaveDropped(saved.listener, saved.event, saved.handler, result.error());
-    }
-    return {};
+    return withMemoryBoundary([&]() -> Status {
+        for (const SavedListener& saved : listeners) {
+            auto result = subscribeHandler(runtime, listenerObject(runtime, saved.listener), saved.event, saved.handler);
+            if (result) continue;
+            if (result.error() == Error::OutOfMemory) return Error::OutOfMemory;
+            if (party) warnPartyRestore(saved.listener, saved.event, saved.handler, result.error());
+            else warnSaveDropped(saved.listener, saved.event, saved.handler, result.error());
+        }
+        return {};
+    });
 }
 
 }  // namespace halvren::script

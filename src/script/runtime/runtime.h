@@ -331,6 +331,8 @@ struct ScriptRuntime {
     std::uint32_t emitDepth = 0;
     bool recordedInit = false;
     bool linkedCall = false;
+    // Set by the outermost script-call boundary (script_call_boundary.h).
+    bool insideScriptCall = false;
 
     // Natives.
     IdMap<NativeEntry> natives;

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "script/runtime/script_call_boundary.h"
 
 namespace halvren {
 void writeLogLine(std::string_view prefix, std::string_view message);
@@ -57,8 +58,10 @@ void warnScriptFault(const FaultDetail& fault, std::string_view component, std::
                 method, ")");
 }
 
-CallResult callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
-                           const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
+namespace {
+
+CallResult callTraitMethodInside(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
+                                 const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
     CallResult none;
     none.value = ScriptValue::ofInt(0);
     if (!method.hasBit || method.native || hostCount == 0) return none;
@@ -117,6 +120,14 @@ CallResult callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, s
         case CombineMode::first: break;
     }
     return none;
+}
+
+}  // namespace
+
+CallResult callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
+                           const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
+    return atScriptCallBoundary(runtime,
+                                [&] { return callTraitMethodInside(runtime, hosts, hostCount, method, args, count); });
 }
 
 const TraitMethod& hookMethod(TraitHookCache& cache, std::string_view fullName) {
