@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/fs.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "classic/build_entity_table.h"
 #include "classic/class_loading.h"
@@ -193,7 +194,9 @@ int runEntities(const std::string& projectFolder) {
         }
         files.push_back(*file);
     }
-    const launcher::GameManifest manifest = launcher::parseGameManifest(manifestText ? *manifestText : std::string());
+    // The manifest's fields are views into its text, which must outlive them.
+    const std::string manifestSource = manifestText ? std::move(*manifestText) : std::string();
+    const launcher::GameManifest manifest = launcher::parseGameManifest(manifestSource);
     classic::setUiTextKeyHook(ui::uiTextIdByKey);
     classic::buildEntityTableFrom(files, manifest.language);
 
@@ -213,9 +216,7 @@ int runEntities(const std::string& projectFolder) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc >= 5 && std::string_view(argv[1]) == "call") return runCall(argc, argv);
     if (argc == 3 && std::string_view(argv[1]) == "entities") return runEntities(argv[2]);
     if (argc < 3 || std::string_view(argv[1]) != "class") {
@@ -248,4 +249,13 @@ int main(int argc, char** argv) {
     out += text::cat("reads ", folder.reads, "\n");
     std::fwrite(out.data(), 1, out.size(), stdout);
     return allLoaded ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
+    if (code) return *code;
+    std::printf("error %s\n", std::string(errorName(code.error())).c_str());
+    return 1;
 }

@@ -10,6 +10,7 @@
 
 #include "base/fs.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "script/project_scan.h"
 #include "script/registry.h"
 #include "script/runtime/runtime.h"
@@ -197,9 +198,7 @@ int callCommand(const std::string& project, std::string_view kind, std::string_v
     return answer(runtime, script::callObjectFunction(runtime, **object, what, args->data(), count));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     setLogLevel(LogLevel::info);
     if (argc < 3) return usage();
     const std::string_view command = argv[1];
@@ -209,4 +208,11 @@ int main(int argc, char** argv) {
     if (command == "run" && argc >= 4) return runCommand(project, argv[3], argc, argv);
     if (command == "call" && argc >= 6) return callCommand(project, argv[3], argv[4], argv[5], argc, argv);
     return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
+    return code ? *code : fail(code.error());
 }
