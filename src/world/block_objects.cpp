@@ -44,22 +44,9 @@ constexpr unsigned kArchetypeDepth = 16;
 // brings no components.
 std::optional<script::BlockMatch> sameKindArchetype(const script::PackageRegistry& registry,
                                                     const script::ScriptModule* module, const script::DataBlock& block) {
-    const script::ExprNode* value = nullptr;
-    for (const script::BlockField& field : block.fields)
-        if (field.name == "same_as") {
-            value = field.value;
-            break;
-        }
-    if (value == nullptr || value->kind != script::ExprKind::qualifiedName) return std::nullopt;
-    std::string_view name = value->ops.text.name;
-    std::string_view kind;
-    if (name.size() > 2 && name.back() == '>') {
-        const std::size_t open = name.rfind('<');
-        if (open != std::string_view::npos) {
-            kind = name.substr(open + 1, name.size() - open - 2);
-            name = name.substr(0, open);
-        }
-    }
+    const std::optional<core::SameAsName> import = core::sameAsName(block);
+    if (!import) return std::nullopt;
+    const std::string_view name = import->name, kind = import->kind;
     auto found = script::findBlockOfKind(registry, module != nullptr ? module->name : std::string_view(), block.kind, name);
     if (!found || found->block == &block || (!kind.empty() && found->block->kind != kind)) return std::nullopt;
     return found;

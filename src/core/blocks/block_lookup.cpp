@@ -55,7 +55,7 @@ Status join(NameBuffer& out, std::string_view first, std::string_view separator,
 
 }  // namespace
 
-std::optional<BlockMatch> resolveSameAs(const PackageRegistry& registry, const DataBlock& block) {
+std::optional<SameAsName> sameAsName(const DataBlock& block) {
     const script::ExprNode* value = nullptr;
     for (const script::BlockField& field : block.fields)
         if (field.name == "same_as") {
@@ -63,15 +63,22 @@ std::optional<BlockMatch> resolveSameAs(const PackageRegistry& registry, const D
             break;
         }
     if (value == nullptr || value->kind != script::ExprKind::qualifiedName) return std::nullopt;
-    std::string_view name = value->ops.text.name;
-    std::string_view kind;
+    SameAsName out{value->ops.text.name, {}};
+    std::string_view& name = out.name;
     if (name.size() > 2 && name.back() == '>') {
         const std::size_t open = name.rfind('<');
         if (open != std::string_view::npos) {
-            kind = name.substr(open + 1, name.size() - open - 2);
+            out.kind = name.substr(open + 1, name.size() - open - 2);
             name = name.substr(0, open);
         }
     }
+    return out;
+}
+
+std::optional<BlockMatch> resolveSameAs(const PackageRegistry& registry, const DataBlock& block) {
+    const std::optional<SameAsName> import = sameAsName(block);
+    if (!import) return std::nullopt;
+    const std::string_view name = import->name, kind = import->kind;
     for (const HostKindRow& row : kHostKinds) {
         if (!kind.empty() && row.hostKind != kind) continue;
         NameBuffer key;

@@ -14,6 +14,14 @@
 
 namespace halvren::core {
 
+// The name a block imports (its `same_as` field) and the kind given after it
+// in angle brackets (empty: none).
+struct SameAsName {
+    std::string_view name;
+    std::string_view kind;
+};
+std::optional<SameAsName> sameAsName(const script::DataBlock& block);
+
 std::optional<script::BlockMatch> resolveSameAs(const script::PackageRegistry& registry, const script::DataBlock& block);
 // `prefixes` such as "fighter characters::" then "fighter "; keys compare
 // ASCII case-insensitively.
