@@ -21,7 +21,9 @@ std::atomic<std::size_t> heapInUse{0};
 std::atomic<std::size_t> heapPeak{0};
 constexpr std::size_t header = 16;  // keeps malloc's alignment
 
-void* counted(std::size_t size) {
+// Not inlined into the replaced operators, so that g++ does not read their
+// header arithmetic against the sizes it sees at each call.
+[[gnu::noinline]] void* counted(std::size_t size) {
     auto* block = static_cast<unsigned char*>(std::malloc(size + header));
     if (!block) return nullptr;
     std::memcpy(block, &size, sizeof size);
@@ -32,7 +34,7 @@ void* counted(std::size_t size) {
     return block + header;
 }
 
-void released(void* p) {
+[[gnu::noinline]] void released(void* p) {
     if (!p) return;
     auto* block = static_cast<unsigned char*>(p) - header;
     std::size_t size;

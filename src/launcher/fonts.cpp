@@ -163,14 +163,12 @@ Status bakeLauncherFonts(FontAtlas& atlas, SDL_Renderer* renderer, float uiScale
     }
     endPack();
 
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, side, side);
+    platform::TextureHandle texture(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, side, side));
     if (!texture) return Error::Texture;
     std::unique_ptr<unsigned char[]> strip(
         new (std::nothrow) unsigned char[static_cast<std::size_t>(side) * uploadStripRows * 4]);
-    if (!strip) {
-        SDL_DestroyTexture(texture);
-        return Error::OutOfMemory;
-    }
+    if (!strip) return Error::OutOfMemory;
     for (int y = 0; y < side; y += uploadStripRows) {
         const int rows = std::min(uploadStripRows, side - y);
         const unsigned char* from = coverage.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(side);
@@ -181,20 +179,14 @@ Status bakeLauncherFonts(FontAtlas& atlas, SDL_Renderer* renderer, float uiScale
             to += 4;
         }
         const SDL_Rect rect{0, y, side, rows};
-        if (!SDL_UpdateTexture(texture, &rect, strip.get(), side * 4)) {
-            SDL_DestroyTexture(texture);
-            return Error::Texture;
-        }
+        if (!SDL_UpdateTexture(texture.get(), &rect, strip.get(), side * 4)) return Error::Texture;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    atlas.texture = texture;
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    atlas.texture = std::move(texture);
     return {};
 }
 
-void releaseFontAtlas(FontAtlas& atlas) {
-    if (atlas.texture) SDL_DestroyTexture(atlas.texture);
-    atlas.texture = nullptr;
-}
+void releaseFontAtlas(FontAtlas& atlas) { atlas.texture.reset(); }
 
 layout::Dimensions measureLauncherText(const FontAtlas& atlas, std::string_view text, LauncherFont family, float size,
                                        float letterSpacing) {
@@ -224,8 +216,8 @@ void drawLauncherText(const FontAtlas& atlas, SDL_Renderer* renderer, layout::Re
         if (!nextCodePoint(text, at, codePoint)) return;
     }
     const FontSizeSlot& slot = fontSizeSlot(atlas, family, size);
-    SDL_SetTextureColorMod(atlas.texture, channel(color.r), channel(color.g), channel(color.b));
-    SDL_SetTextureAlphaMod(atlas.texture, channel(color.a));
+    SDL_SetTextureColorMod(atlas.texture.get(), channel(color.r), channel(color.g), channel(color.b));
+    SDL_SetTextureAlphaMod(atlas.texture.get(), channel(color.a));
     const float scale = atlas.uiScale;
     const float spacing = std::round(letterSpacing * scale);
     float x = box.x * scale;
@@ -242,7 +234,7 @@ void drawLauncherText(const FontAtlas& atlas, SDL_Renderer* renderer, layout::Re
                                    static_cast<float>(glyph.x1 - glyph.x0), static_cast<float>(glyph.y1 - glyph.y0)};
             const SDL_FRect target{quad.x0 / scale, quad.y0 / scale, (quad.x1 - quad.x0) / scale,
                                    (quad.y1 - quad.y0) / scale};
-            SDL_RenderTexture(renderer, atlas.texture, &source, &target);
+            SDL_RenderTexture(renderer, atlas.texture.get(), &source, &target);
         }
         x += spacing;
     }

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "launcher/layout.h"
+#include "platform/sdl_handles.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -71,7 +72,7 @@ struct FontSizeSlot {
 };
 
 struct FontAtlas {
-    SDL_Texture* texture = nullptr;  // white, coverage in alpha
+    platform::TextureHandle texture;  // white, coverage in alpha
     int side = 0;
     float uiScale = 1;
     std::array<std::array<FontSizeSlot, fontSizeSlotCount>, fontFamilyCount> slots{};

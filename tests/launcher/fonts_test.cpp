@@ -104,7 +104,7 @@ TEST(LauncherFontAtlas, TheSideGrowsWithTheScaleUpToFour) {
 TEST_F(FontsTest, EveryFamilyAndSizeIsBakedIntoOneTexture) {
     EXPECT_EQ(atlas_->side, 1280);
     float w = 0, h = 0;
-    ASSERT_TRUE(SDL_GetTextureSize(atlas_->texture, &w, &h));
+    ASSERT_TRUE(SDL_GetTextureSize(atlas_->texture.get(), &w, &h));
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 1280);
     for (int family = 0; family < fontFamilyCount; ++family) {
