@@ -209,12 +209,6 @@ inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) 
     local.set = true;
 }
 
-struct DepthGuard {
-    explicit DepthGuard(ScriptRuntime& r) : runtime(r) { ++runtime.callDepth; }
-    ~DepthGuard() { --runtime.callDepth; }
-    ScriptRuntime& runtime;
-};
-
 // A parameter that needs a named argument, a default, a conversion or a
 // type test; kept out of the call path that binds plain positional values.
 [[gnu::noinline]] Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param,
@@ -256,7 +250,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         return result;
     }
     {
-        DepthGuard depth(runtime);
+        CallDepthGuard depth(runtime);
         // Stack room for the function's own locals only (at most sixteen), so
         // that deep recursion keeps its frames small.
         std::unique_ptr<LocalSlot[]> onHeap;
