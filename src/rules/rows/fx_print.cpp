@@ -207,8 +207,12 @@ void writeRibbon(std::string& out, const RibbonStep& s) {
     l.real("step", s.look.step);
     l.integer("max_points", s.look.maxPoints);
     l.integer("life", s.look.life);
-    l.name("jitter") += "[" + std::to_string(s.look.jitter[0]) + ", " + std::to_string(s.look.jitter[1]) + ", " +
-                        std::to_string(s.look.jitter[2]) + "]";
+    std::string& jitter = l.name("jitter");
+    for (int i = 0; i < 3; ++i) {
+        jitter += i ? ", " : "[";
+        jitter += std::to_string(s.look.jitter[i]);
+    }
+    jitter += ']';
     l.real("width", s.look.width);
     l.integer("taper_n", s.look.taperN);
     l.real("taper", s.look.taper);
