@@ -30,7 +30,7 @@ double cpuNanoseconds() {
 
 // Lua's ns per operation for a program, or 0 when lua5.4 is not installed.
 double luaReference(const char* program, int n) {
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "lua" / "script_run.lua";
+    const auto script = std::filesystem::path(HALVREN_BENCH_DIR) / "lua" / "script_run.lua";
     const std::string command = "lua5.4 '" + script.string() + "' " + program + " " + std::to_string(n) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return 0;
