@@ -273,6 +273,11 @@ struct ScriptFunction {
     std::uint32_t bodyStart = 0;
     std::uint16_t localCount = 0;
     std::uint8_t script = 1;
+    // The body in the runtime's compiled form, for the runtime whose code
+    // number is compiledFor (none when the body stays a tree); the parse
+    // leaves both empty.
+    mutable const void* compiled = nullptr;
+    mutable std::uint64_t compiledFor = 0;
 };
 
 struct FieldDecl {

@@ -41,7 +41,7 @@ std::string classicExprTree(const ClassicExpr* e) {
         case ClassicExprKind::name: return std::string(e->text);
         case ClassicExprKind::call: {
             std::string out = text::cat("(call ", e->text);
-            for (const ClassicExpr* arg : e->args) out += " " + classicExprTree(arg);
+            for (const ClassicExpr* arg : e->args) out += text::cat(" ", classicExprTree(arg));
             return out + ")";
         }
         case ClassicExprKind::unary:
@@ -57,22 +57,22 @@ std::string classicExprTree(const ClassicExpr* e) {
 std::string classicStatementTree(const ClassicStatement* s) {
     if (s == nullptr) return "null";
     switch (s->kind) {
-        case ClassicStatementKind::expression: return "(expr " + classicExprTree(s->expr) + ")";
+        case ClassicStatementKind::expression: return text::cat("(expr ", classicExprTree(s->expr), ")");
         case ClassicStatementKind::declaration:
             return text::cat("(var ", typeWord(s->declaration.typeCode), " ", s->declaration.name, ")");
         case ClassicStatementKind::include: return text::cat("(include \"", s->path, "\")");
         case ClassicStatementKind::block: {
             std::string out = "(block";
-            for (const ClassicStatement* inner : s->block) out += " " + classicStatementTree(inner);
+            for (const ClassicStatement* inner : s->block) out += text::cat(" ", classicStatementTree(inner));
             return out + ")";
         }
         case ClassicStatementKind::if_: {
-            std::string out = "(if " + classicExprTree(s->expr) + " " + classicStatementTree(s->then);
-            if (s->otherwise != nullptr) out += " " + classicStatementTree(s->otherwise);
+            std::string out = text::cat("(if ", classicExprTree(s->expr), " ", classicStatementTree(s->then));
+            if (s->otherwise != nullptr) out += text::cat(" ", classicStatementTree(s->otherwise));
             return out + ")";
         }
         case ClassicStatementKind::return_:
-            return s->expr == nullptr ? "(return)" : "(return " + classicExprTree(s->expr) + ")";
+            return s->expr == nullptr ? "(return)" : text::cat("(return ", classicExprTree(s->expr), ")");
         case ClassicStatementKind::empty: return "(empty)";
     }
     return "?";
@@ -93,7 +93,7 @@ std::string classicItemsTree(script::Span<ClassicItem> items) {
                 for (std::uint32_t i = 0; i < item.params.count; ++i)
                     out += text::cat(i == 0 ? "" : " ", typeWord(item.params[i].typeCode), " ", item.params[i].name);
                 out += ")";
-                for (const ClassicStatement* s : item.body) out += " " + classicStatementTree(s);
+                for (const ClassicStatement* s : item.body) out += text::cat(" ", classicStatementTree(s));
                 out += ")";
                 break;
             }

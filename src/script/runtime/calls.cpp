@@ -342,6 +342,11 @@ Result<ScriptValue> evalCall(ScriptRuntime& runtime, CallFrame& frame, const Exp
             continue;
         HV_TRY_ASSIGN(args[i], evalExpr(runtime, frame, call.args[i]));
     }
+    return finishCall(runtime, frame, node, args);
+}
+
+Result<ScriptValue> finishCall(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, const ScriptValue* args) {
+    const CallOps& call = node->ops.call;
     if (call.target != nullptr) {
         // A linked function without named arguments: what callLinked and
         // callWithNamedArgs would do, without passing through them.

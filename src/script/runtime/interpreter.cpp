@@ -4,6 +4,7 @@
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/name_list.h"
+#include "script/runtime/compiled_body.h"
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/script_call_boundary.h"
@@ -12,7 +13,7 @@
 namespace halvren::script {
 
 ScriptRuntime::ScriptRuntime()
-    : argStack(new ScriptValue[kArgStackSize]), namedStack(new NamedValue[kNamedStackSize]) {}
+    : codeId(nextCodeId()), argStack(new ScriptValue[kArgStackSize]), namedStack(new NamedValue[kNamedStackSize]) {}
 ScriptRuntime::~ScriptRuntime() = default;
 
 Result<ScriptObject*> ScriptRuntime::createObject(std::string_view name, ScriptClass* cls) {
@@ -288,7 +289,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         if (!bound) {
             result.error = bound.error();
         } else {
-            auto exit = runBlock(runtime, frame, function.body);
+            const CompiledBody* compiled = compiledBodyFor(runtime, function);
+            auto exit = compiled != nullptr ? runCompiled(runtime, frame, *compiled) : runBlock(runtime, frame, function.body);
             if (!exit) {
                 result.error = exit.error();
             } else {
@@ -439,6 +441,20 @@ inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptV
 
 }  // namespace
 
+Status storeStatementValue(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
+    if (assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
+        assign.target.local.slot < frame.localCount) {
+        LocalSlot& local = frame.locals[assign.target.local.slot];
+        if (storesAsIs(local, value)) {
+            local.value = value;
+            return {};
+        }
+    }
+    if (addToOwnInt(frame, assign, value)) return {};
+    HV_TRY(storeAssignment(runtime, frame, assign, value));
+    return {};
+}
+
 Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementList statements) {
     for (const ScriptStatement& statement : statements) {
         frame.line = statement.line;
@@ -466,8 +482,7 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                         break;
                     }
                 }
-                if (addToOwnInt(frame, assign, value)) break;
-                HV_TRY(storeAssignment(runtime, frame, assign, value));
+                HV_TRY(storeStatementValue(runtime, frame, assign, value));
                 break;
             }
             case StatementKind::ifStatement: {

@@ -303,6 +303,14 @@ struct ScriptRuntime {
     Arena scratch;
     // Values that outlive a top-level call.
     Arena arena;
+    // Compiled function bodies, and the number that tells this runtime's
+    // apart from another's (numbers are never reused).
+    Arena code;
+    std::uint64_t codeId = 0;
+    bool compileBodies = true;
+    // Frames of the calls compiled bodies make to one another, as a stack.
+    std::unique_ptr<std::byte[]> compiledFrames;
+    std::uint32_t compiledLevels = 0;
     FaultDetail fault;
     NameToNumberHook nameToNumber = nullptr;
     void* nameToNumberContext = nullptr;
@@ -399,6 +407,8 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
 Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementList statements);
 Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
                                     const ScriptValue& value);
+// What an assignment statement does with its value once evaluated.
+Status storeStatementValue(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign, const ScriptValue& value);
 FunctionSlot* findFunctionInChain(const ScriptClass* cls, SymbolId id);
 // Stores a value into an object variable, copying what must outlive the call.
 Status storeVariable(ScriptRuntime& runtime, ScriptObject& object, std::uint32_t index, const ScriptValue& value);
@@ -438,6 +448,8 @@ Result<ScriptValue> callWithNamedArgs(ScriptRuntime& runtime, CallFrame& frame, 
                                       const ScriptFunction& function, const ScriptValue* args, std::uint32_t count,
                                       Span<NamedArg> named, std::string_view name);
 Result<ScriptValue> evalCall(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node);
+// A call node's call once its positional arguments are evaluated.
+Result<ScriptValue> finishCall(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, const ScriptValue* args);
 Result<Span<ScriptValue>> evalArguments(ScriptRuntime& runtime, CallFrame& frame, Span<ExprNode*> expressions);
 NativeCallInfo nativeCallInfo(const ScriptRuntime& runtime, SymbolId id);
 std::string_view paramTypeAt(std::string_view signature, std::uint32_t n);

@@ -1,0 +1,936 @@
+#include "script/runtime/compiled_body.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "script/runtime/leaf_ops.h"
+#include "script/runtime/object.h"
+
+namespace halvren::script {
+
+namespace {
+
+// The walk's frame.line after an instruction is known when the body is
+// compiled, except after a node the walk runs (it sets its own lines).
+inline constexpr std::uint32_t kKeepLine = 0xffffffffu;
+// Beyond these a body stays a tree.
+inline constexpr std::uint32_t kMaxTemps = 256;
+inline constexpr std::uint32_t kMaxBlockDepth = 200;
+inline constexpr std::size_t kMaxCode = 1u << 16;
+// Temporaries of a body that runs as an inner call.
+inline constexpr std::uint32_t kLevelTemps = 32;
+
+enum class Op : std::uint8_t {
+    move,         // t[dst] = a
+    binary,       // t[dst] = a op b
+    call,         // t[dst] = the call node with its arguments in t[extra ..]
+    generic,      // t[dst] = the walk's value of node
+    line,         // the line alone
+    localDecl,    // locals[slot] = the zero of kind
+    assign,       // the assignment statement node with the value a
+    assignLocal,  // the same, of a local (count) with =
+    assignBinary, // the same, of a local with = a op b
+    ret,          // return a
+    retNone,      // return
+    end,          // the end of the body
+    jump,
+    jumpIfFalse,  // to target unless a is true
+    jumpUnless,   // to target unless a op b is true
+    forPrep,      // counter t[dst] and end t[extra] from a and b; to target when empty
+    forNext,      // the next round, back to target while there is one
+    step,         // one round of the step budget
+    statement,    // the walk runs the statement node
+};
+
+enum class From : std::uint8_t { local, temp, constant };
+
+struct Operand {
+    const ScriptValue* constant = nullptr;
+    std::uint16_t index = 0;
+    From from = From::constant;
+};
+
+struct Instr {
+    Op op = Op::end;
+    BinaryOp binop = BinaryOp::add;
+    VarKind kind = VarKind::any;
+    std::uint8_t hasSlot = 0;  // loops and declarations: the local exists
+    std::uint16_t dst = 0;
+    std::uint16_t count = 0;  // call: its arguments; loops, declarations: the local
+    std::uint16_t extra = 0;  // call: the first argument; loops: the end
+    std::uint32_t line = kKeepLine;
+    // The walk's evaluation nesting, over the body's own, during the op.
+    std::uint32_t nest = 0;
+    std::int32_t target = -1;    // jumps; statement: where a break goes
+    std::int32_t continueTo = -1;  // statement: where a continue goes
+    Operand a, b;
+    const void* node = nullptr;
+};
+
+const ScriptValue kNil{};
+
+}  // namespace
+
+struct CompiledBody {
+    const Instr* code = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t temps = 0;
+    // The deepest nesting at which the walk would test the limit.
+    std::uint32_t maxNest = 0;
+    // Every parameter untyped: any argument binds as it is.
+    bool plainParams = false;
+};
+
+namespace {
+
+bool isLeaf(const ExprNode* node) { return node->kind == ExprKind::literal || node->kind == ExprKind::local; }
+
+class Compiler {
+public:
+    explicit Compiler(const ScriptFunction& function) : function_(function) {}
+
+    bool compile() {
+        compileBlock(function_.body);
+        const std::size_t end = emit(Instr{});
+        for (std::size_t at : toEnd_) code_[at].target = static_cast<std::int32_t>(end);
+        for (std::size_t at : continueToEnd_) code_[at].continueTo = static_cast<std::int32_t>(end);
+        return ok_ && code_.size() <= kMaxCode;
+    }
+
+    const std::vector<Instr>& code() const { return code_; }
+    std::uint32_t temps() const { return temps_; }
+    std::uint32_t maxNest() const { return maxNest_; }
+
+private:
+    struct Value {
+        Operand operand;
+        std::uint32_t line;
+    };
+    // Jumps waiting for a place: the instruction and whether it is its
+    // continue place.
+    struct Loop {
+        std::vector<std::pair<std::size_t, bool>> breaks;
+        std::vector<std::pair<std::size_t, bool>> continues;
+    };
+
+    std::size_t emit(const Instr& instr) {
+        code_.push_back(instr);
+        return code_.size() - 1;
+    }
+    std::int32_t here() const { return static_cast<std::int32_t>(code_.size()); }
+
+    std::uint16_t takeTemp() {
+        if (top_ >= kMaxTemps) {
+            ok_ = false;
+            return 0;
+        }
+        const auto temp = static_cast<std::uint16_t>(top_++);
+        temps_ = std::max(temps_, top_);
+        return temp;
+    }
+    void testsNesting(std::uint32_t depth) { maxNest_ = std::max(maxNest_, depth); }
+
+    static Operand tempOperand(std::uint16_t temp) {
+        Operand operand;
+        operand.from = From::temp;
+        operand.index = temp;
+        return operand;
+    }
+
+    Value leaf(const ExprNode* node) const {
+        Operand operand;
+        if (node->kind == ExprKind::literal) {
+            operand.constant = &node->ops.literal;
+        } else if (node->ops.local.slot < function_.localCount) {
+            operand.from = From::local;
+            operand.index = node->ops.local.slot;
+        } else {
+            operand.constant = &kNil;
+        }
+        return {operand, node->line};
+    }
+
+    // The node's value, evaluated where the walk would evaluate it: with
+    // `want` a temp, it lands there; else a leaf stays an operand.
+    Value compileExpr(const ExprNode* node, std::uint32_t depth, int want) {
+        if (isLeaf(node)) {
+            Value value = leaf(node);
+            if (want < 0) return value;
+            Instr move;
+            move.op = Op::move;
+            move.dst = static_cast<std::uint16_t>(want);
+            move.a = value.operand;
+            move.line = value.line;
+            emit(move);
+            return {tempOperand(move.dst), value.line};
+        }
+        if (node->kind == ExprKind::binary) return compileBinary(node, depth, want);
+        if (node->kind == ExprKind::call && node->ops.call.named.count == 0 &&
+            node->ops.call.args.count <= kMaxPositionalArgs)
+            return compileCall(node, depth, want);
+        testsNesting(depth);
+        Instr generic;
+        generic.op = Op::generic;
+        generic.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
+        generic.node = node;
+        generic.nest = depth;
+        emit(generic);
+        return {tempOperand(generic.dst), kKeepLine};
+    }
+
+    // Both operands as the walk takes them: the left one's value before the
+    // right one runs, even when the right one changes the left's local.
+    std::pair<Value, Value> compileOperands(const BinaryOps& ops, std::uint32_t depth) {
+        Value left = compileExpr(ops.left, depth, -1);
+        if (left.operand.from == From::local && !isLeaf(ops.right)) {
+            const std::uint16_t temp = takeTemp();
+            Instr move;
+            move.op = Op::move;
+            move.dst = temp;
+            move.a = left.operand;
+            move.line = left.line;
+            emit(move);
+            left.operand = tempOperand(temp);
+        }
+        Value right = compileExpr(ops.right, depth, -1);
+        return {left, right};
+    }
+
+    Value compileBinary(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const std::uint32_t mark = top_;
+        auto [left, right] = compileOperands(node->ops.binary, depth + 1);
+        top_ = mark;
+        Instr binary;
+        binary.op = Op::binary;
+        binary.binop = node->ops.binary.op;
+        binary.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
+        binary.a = left.operand;
+        binary.b = right.operand;
+        binary.line = right.line;
+        binary.nest = depth + 1;
+        emit(binary);
+        return {tempOperand(binary.dst), right.line};
+    }
+
+    Value compileCall(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const CallOps& call = node->ops.call;
+        const std::uint32_t mark = top_;
+        const std::uint32_t first = top_;
+        for (std::uint32_t i = 0; i < call.args.count; ++i) takeTemp();
+        std::uint32_t line = node->line;
+        for (std::uint32_t i = 0; i < call.args.count && ok_; ++i)
+            line = compileExpr(call.args[i], depth + 1, static_cast<int>(first + i)).line;
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::call;
+        instr.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
+        instr.extra = static_cast<std::uint16_t>(first);
+        instr.count = static_cast<std::uint16_t>(call.args.count);
+        instr.node = node;
+        instr.line = line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), line};
+    }
+
+    // A jump to be placed past the branch the condition guards.
+    std::size_t compileCondition(const ExprNode* condition) {
+        const std::uint32_t mark = top_;
+        Instr jump;
+        if (condition->kind == ExprKind::binary) {
+            testsNesting(0);
+            auto [left, right] = compileOperands(condition->ops.binary, 1);
+            jump.op = Op::jumpUnless;
+            jump.binop = condition->ops.binary.op;
+            jump.a = left.operand;
+            jump.b = right.operand;
+            jump.line = right.line;
+            jump.nest = 1;
+        } else {
+            Value value = compileExpr(condition, 0, -1);
+            jump.op = Op::jumpIfFalse;
+            jump.a = value.operand;
+            jump.line = value.line;
+        }
+        top_ = mark;
+        return emit(jump);
+    }
+
+    void place(const std::vector<std::pair<std::size_t, bool>>& jumps, std::int32_t at) {
+        for (auto [index, isContinue] : jumps) (isContinue ? code_[index].continueTo : code_[index].target) = at;
+    }
+
+    void compileBlock(StatementList statements) {
+        if (++blockDepth_ > kMaxBlockDepth) ok_ = false;
+        for (const ScriptStatement& statement : statements) {
+            if (!ok_) break;
+            compileStatement(statement);
+        }
+        --blockDepth_;
+    }
+
+    void breakOrContinue(const ScriptStatement& statement, bool isContinue) {
+        Instr jump;
+        jump.op = Op::jump;
+        jump.line = statement.line;
+        const std::size_t at = emit(jump);
+        if (loops_.empty()) toEnd_.push_back(at);
+        else (isContinue ? loops_.back().continues : loops_.back().breaks).push_back({at, false});
+    }
+
+    void walkStatement(const ScriptStatement& statement) {
+        Instr instr;
+        instr.op = Op::statement;
+        instr.node = &statement;
+        const std::size_t at = emit(instr);
+        if (loops_.empty()) {
+            toEnd_.push_back(at);
+            continueToEnd_.push_back(at);
+        } else {
+            loops_.back().breaks.push_back({at, false});
+            loops_.back().continues.push_back({at, true});
+        }
+    }
+
+    void compileStatement(const ScriptStatement& statement) {
+        const std::uint32_t mark = top_;
+        switch (statement.kind) {
+            case StatementKind::expressionStatement: {
+                Value value = compileExpr(statement.ops.expr, 0, -1);
+                if (isLeaf(statement.ops.expr)) {
+                    Instr line;
+                    line.op = Op::line;
+                    line.line = value.line;
+                    emit(line);
+                }
+                break;
+            }
+            case StatementKind::localDeclaration: {
+                Instr decl;
+                decl.op = Op::localDecl;
+                decl.count = statement.ops.localDecl.slot;
+                decl.hasSlot = decl.count < function_.localCount;
+                decl.kind = statement.ops.localDecl.kind;
+                decl.line = statement.line;
+                emit(decl);
+                break;
+            }
+            case StatementKind::assignment: {
+                const AssignOps& ops = statement.ops.assign;
+                Instr assign;
+                assign.node = &ops;
+                assign.count = ops.target.local.slot;
+                const bool toLocal = ops.targetKind == AssignTarget::local && ops.op == AssignOp::set &&
+                                     ops.target.local.slot < function_.localCount;
+                if (toLocal && ops.value->kind == ExprKind::binary) {
+                    testsNesting(0);
+                    auto [left, right] = compileOperands(ops.value->ops.binary, 1);
+                    assign.op = Op::assignBinary;
+                    assign.binop = ops.value->ops.binary.op;
+                    assign.a = left.operand;
+                    assign.b = right.operand;
+                    assign.line = right.line;
+                    assign.nest = 1;
+                } else {
+                    Value value = compileExpr(ops.value, 0, -1);
+                    assign.op = toLocal ? Op::assignLocal : Op::assign;
+                    assign.a = value.operand;
+                    assign.line = value.line;
+                }
+                emit(assign);
+                break;
+            }
+            case StatementKind::ifStatement: {
+                const IfOps& ops = statement.ops.ifStmt;
+                const std::size_t test = compileCondition(ops.condition);
+                compileBlock(ops.thenBody);
+                if (ops.elseBody.count == 0) {
+                    code_[test].target = here();
+                    break;
+                }
+                Instr jump;
+                jump.op = Op::jump;
+                const std::size_t skip = emit(jump);
+                code_[test].target = here();
+                compileBlock(ops.elseBody);
+                code_[skip].target = here();
+                break;
+            }
+            case StatementKind::returnStatement: {
+                Instr ret;
+                if (statement.ops.expr != nullptr) {
+                    Value value = compileExpr(statement.ops.expr, 0, -1);
+                    ret.op = Op::ret;
+                    ret.a = value.operand;
+                    ret.line = value.line;
+                } else {
+                    ret.op = Op::retNone;
+                    ret.line = statement.line;
+                }
+                emit(ret);
+                break;
+            }
+            case StatementKind::whileStatement: {
+                const WhileOps& ops = statement.ops.whileStmt;
+                const std::int32_t top = here();
+                const std::size_t test = compileCondition(ops.condition);
+                Instr step;
+                step.op = Op::step;
+                emit(step);
+                loops_.emplace_back();
+                compileBlock(ops.body);
+                Instr back;
+                back.op = Op::jump;
+                back.target = top;
+                emit(back);
+                code_[test].target = here();
+                place(loops_.back().breaks, here());
+                place(loops_.back().continues, top);
+                loops_.pop_back();
+                break;
+            }
+            case StatementKind::forStatement: {
+                const ForOps& ops = statement.ops.forStmt;
+                if (ops.end == nullptr) {
+                    walkStatement(statement);
+                    break;
+                }
+                Value first = compileExpr(ops.first, 0, -1);
+                if (first.operand.from == From::local && !isLeaf(ops.end)) {
+                    const std::uint16_t temp = takeTemp();
+                    Instr move;
+                    move.op = Op::move;
+                    move.dst = temp;
+                    move.a = first.operand;
+                    move.line = first.line;
+                    emit(move);
+                    first.operand = tempOperand(temp);
+                }
+                Value end = compileExpr(ops.end, 0, -1);
+                Instr prep;
+                prep.op = Op::forPrep;
+                prep.a = first.operand;
+                prep.b = end.operand;
+                prep.dst = takeTemp();
+                prep.extra = takeTemp();
+                prep.count = ops.slot;
+                prep.hasSlot = ops.slot < function_.localCount;
+                prep.line = end.line;
+                const std::size_t at = emit(prep);
+                const std::int32_t body = here();
+                loops_.emplace_back();
+                compileBlock(ops.body);
+                Instr next = prep;
+                next.op = Op::forNext;
+                next.line = kKeepLine;
+                next.target = body;
+                const std::int32_t nextAt = static_cast<std::int32_t>(emit(next));
+                code_[at].target = here();
+                place(loops_.back().breaks, here());
+                place(loops_.back().continues, nextAt);
+                loops_.pop_back();
+                break;
+            }
+            case StatementKind::breakStatement: breakOrContinue(statement, false); break;
+            case StatementKind::continueStatement: breakOrContinue(statement, true); break;
+            default: walkStatement(statement); break;
+        }
+        top_ = mark;
+    }
+
+    const ScriptFunction& function_;
+    std::vector<Instr> code_;
+    std::vector<Loop> loops_;
+    std::vector<std::size_t> toEnd_;
+    std::vector<std::size_t> continueToEnd_;
+    std::uint32_t top_ = 0;
+    std::uint32_t temps_ = 0;
+    std::uint32_t maxNest_ = 0;
+    std::uint32_t blockDepth_ = 0;
+    bool ok_ = true;
+};
+
+
+// An int operator of two ints as the walk answers it in .hvs code.
+inline ScriptValue intOp(BinaryOp op, std::int32_t a, std::int32_t b) {
+    switch (op) {
+        case BinaryOp::add:
+        case BinaryOp::sub:
+        case BinaryOp::mul:
+        case BinaryOp::div: return leaf::intValue(leaf::intArith(static_cast<int>(op), a, b));
+        case BinaryOp::mod: return leaf::intValue(b == 0 || b == -1 ? 0 : a % b);
+        case BinaryOp::lt:
+        case BinaryOp::le:
+        case BinaryOp::gt:
+        case BinaryOp::ge: return ScriptValue::ofBool(leaf::compareInts(static_cast<int>(op), a, b));
+        case BinaryOp::eq: return ScriptValue::ofBool(a == b);
+        case BinaryOp::ne: return ScriptValue::ofBool(a != b);
+    }
+    return ScriptValue::nil();
+}
+
+inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) {
+    switch (op) {
+        case BinaryOp::add:
+        case BinaryOp::sub:
+        case BinaryOp::mul:
+        case BinaryOp::div: return leaf::intArith(static_cast<int>(op), a, b) != 0;
+        case BinaryOp::mod: return b != 0 && b != -1 && a % b != 0;
+        case BinaryOp::lt:
+        case BinaryOp::le:
+        case BinaryOp::gt:
+        case BinaryOp::ge: return leaf::compareInts(static_cast<int>(op), a, b);
+        case BinaryOp::eq: return a == b;
+        case BinaryOp::ne: return a != b;
+    }
+    return false;
+}
+
+inline bool givesInt(BinaryOp op) { return op <= BinaryOp::div || op == BinaryOp::mod; }
+
+inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
+    return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
+}
+
+// An assignment of a op b to a local where either is not an int, or the
+// local wants a conversion: as the walk evaluates and stores it.
+[[gnu::noinline]] Status assignBinarySlow(ScriptRuntime& runtime, CallFrame& frame, const Instr& instr,
+                                          const ScriptValue& x, const ScriptValue& y) {
+    ScriptValue value;
+    if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+        value = intOp(instr.binop, x.payload.i, y.payload.i);
+    } else {
+        HV_TRY_ASSIGN(value, evalBinaryOp(runtime, frame, instr.binop, x, y));
+    }
+    LocalSlot& local = frame.locals[instr.count];
+    if (storesAsIs(local, value)) {
+        local.value = value;
+        return {};
+    }
+    return storeStatementValue(runtime, frame, *static_cast<const AssignOps*>(instr.node), value);
+}
+
+inline bool truthOf(const ScriptValue& value) {
+    return value.kind == ValueKind::bool_ ? value.payload.b : truthOfValue(value);
+}
+
+// A call a compiled body makes to another compiled body, run in the same
+// loop: the caller's place and the callee's frame.
+struct Level {
+    CallFrame* callerFrame = nullptr;
+    ScriptValue* callerTemps = nullptr;
+    const Instr* callerCode = nullptr;
+    const Instr* callerIp = nullptr;
+    std::uint32_t callerBase = 0;
+    CallFrame frame;
+    LocalSlot locals[kFrameLocals];
+    // Every temporary is written before it is read, so none is reset.
+    ScriptValue temps[kLevelTemps];
+};
+
+// Every level a runtime can need: each one is a call, and calls stop at
+// the depth limit.
+Level& levelAt(ScriptRuntime& runtime, std::uint32_t index) {
+    return std::launder(reinterpret_cast<Level*>(runtime.compiledFrames.get()))[index];
+}
+
+[[gnu::noinline]] Error rangeFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& first,
+                                   const ScriptValue& end) {
+    std::string message = "a range is of ints: ";
+    writeValue(message, first);
+    message += "..";
+    writeValue(message, end);
+    return scriptFault(runtime, &frame, message);
+}
+
+}  // namespace
+
+std::uint64_t nextCodeId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction& function) {
+    if (!runtime.compileBodies || !function.script) return nullptr;
+    if (function.compiledFor == runtime.codeId) return static_cast<const CompiledBody*>(function.compiled);
+    Compiler compiler(function);
+    CompiledBody* body = nullptr;
+    if (compiler.compile()) {
+        const std::vector<Instr>& code = compiler.code();
+        auto* instrs = static_cast<Instr*>(runtime.code.allocate(sizeof(Instr) * code.size(), alignof(Instr)));
+        std::uninitialized_copy(code.begin(), code.end(), instrs);
+        body = runtime.code.make<CompiledBody>();
+        body->code = instrs;
+        body->count = static_cast<std::uint32_t>(code.size());
+        body->temps = compiler.temps();
+        body->maxNest = compiler.maxNest();
+        body->plainParams = std::all_of(function.params.begin(), function.params.end(), [](const ScriptParam& param) {
+            return param.kind == VarKind::any && (param.typeRef == nullptr || param.typeRef->kind == 0);
+        });
+    }
+    function.compiled = body;
+    function.compiledFor = runtime.codeId;
+    return body;
+}
+
+namespace {
+
+// The callee's compiled body when the call can run in the caller's loop:
+// plain positional parameters that take the arguments as they are, a frame
+// that fits a level, and no nesting limit in reach; else none, and
+// invokeFunction makes the call.
+const CompiledBody* enterable(ScriptRuntime& runtime, const ScriptFunction& callee, const ScriptValue* args,
+                              std::uint32_t count) {
+    if (callee.localCount > kFrameLocals || count < callee.params.count) return nullptr;
+    const CompiledBody* body = runtime.compileBodies && callee.compiledFor == runtime.codeId
+                                   ? static_cast<const CompiledBody*>(callee.compiled)
+                                   : compiledBodyFor(runtime, callee);
+    if (body == nullptr || body->temps > kLevelTemps || runtime.evalNesting + body->maxNest >= kMaxEvalNesting)
+        return nullptr;
+    for (std::uint32_t i = 0; i < callee.params.count && !body->plainParams; ++i) {
+        const ScriptParam& param = callee.params[i];
+        if (param.typeRef != nullptr && param.typeRef->kind != 0) return nullptr;
+        const ScriptValue& value = args[i];
+        const bool asIs = param.kind == VarKind::any || (param.kind == VarKind::int_ && value.kind == ValueKind::int_) ||
+                          (param.kind == VarKind::bool_ && value.kind == ValueKind::bool_) ||
+                          (param.kind == VarKind::float_ && value.kind == ValueKind::float_);
+        if (!asIs) return nullptr;
+    }
+    if (!runtime.compiledFrames) {
+        static_assert(std::is_trivially_destructible_v<Level> && alignof(Level) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
+        for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
+    }
+    return body;
+}
+
+}  // namespace
+
+Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const CompiledBody& body) {
+    std::uint32_t base = runtime.evalNesting;
+    // Where the walk would stop at its nesting or stack limit, the walk runs.
+    if (base + body.maxNest >= kMaxEvalNesting) return runBlock(runtime, outer, outer.function->body);
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (base == 0) runtime.stackBase = here;
+    else if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack / 2)
+        return runBlock(runtime, outer, outer.function->body);
+
+    // However the run ends, out of memory too: the body's own nesting, call
+    // depth and inner frames.
+    struct Restore {
+        ScriptRuntime& runtime;
+        std::uint32_t nesting, depth, levels;
+        ~Restore() {
+            runtime.evalNesting = nesting;
+            runtime.callDepth = depth;
+            runtime.compiledLevels = levels;
+        }
+    } restore{runtime, base, runtime.callDepth, runtime.compiledLevels};
+    const std::uint32_t outerLevels = runtime.compiledLevels;
+
+    auto* temps = static_cast<ScriptValue*>(__builtin_alloca(sizeof(ScriptValue) * (body.temps + 1)));
+    for (std::uint32_t i = 0; i < body.temps; ++i) new (temps + i) ScriptValue();
+    CallFrame* frame = &outer;
+    LocalSlot* locals = frame->locals;
+    const Instr* code = body.code;
+    const Instr* ip = code;
+
+    auto in = [&](const Operand& operand) -> const ScriptValue& {
+        switch (operand.from) {
+            case From::local: return locals[operand.index].value;
+            case From::temp: return temps[operand.index];
+            default: return *operand.constant;
+        }
+    };
+    auto setLine = [&](std::uint32_t line) {
+        if (line != kKeepLine) frame->line = line;
+    };
+    auto fail = [](Error error) -> Result<BlockExit> { return error; };
+    auto setLoopVar = [&](const Instr& instr, std::int32_t value) {
+        if (instr.hasSlot) {
+            LocalSlot& local = locals[instr.count];
+            local.value = leaf::intValue(value);
+            local.kind = VarKind::any;
+            local.set = true;
+        }
+    };
+    // An assignment to a local: as the walk stores it. False with the
+    // store's error kept in `storeError`.
+    Error storeError = Error::ScriptFault;
+    auto store = [&](const Instr& instr, const ScriptValue& value) {
+        LocalSlot& local = locals[instr.count];
+        if (storesAsIs(local, value)) {
+            local.value = value;
+            return true;
+        }
+        Status stored = storeStatementValue(runtime, *frame, *static_cast<const AssignOps*>(instr.node), value);
+        if (!stored) storeError = stored.error();
+        return bool(stored);
+    };
+    auto overBudget = [&] { return ++runtime.stepsUsed > runtime.stepBudget; };
+    // Back from an inner call to the caller's next instruction, with the
+    // function's answer in the call's temporary.
+    auto leave = [&](const ScriptValue answer) {
+        Level& level = levelAt(runtime, --runtime.compiledLevels);
+        --runtime.callDepth;
+        frame = level.callerFrame;
+        locals = frame->locals;
+        temps = level.callerTemps;
+        code = level.callerCode;
+        base = level.callerBase;
+        ip = level.callerIp;
+        temps[ip->dst] = answer;
+        runtime.evalNesting = base;
+        ++ip;
+    };
+
+    for (;;) {
+        const Instr& instr = *ip;
+        switch (instr.op) {
+            case Op::move:
+                temps[instr.dst] = in(instr.a);
+                setLine(instr.line);
+                ++ip;
+                break;
+            case Op::binary: {
+                const ScriptValue& x = in(instr.a);
+                const ScriptValue& y = in(instr.b);
+                setLine(instr.line);
+                if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+                    temps[instr.dst] = intOp(instr.binop, x.payload.i, y.payload.i);
+                } else {
+                    runtime.evalNesting = base + instr.nest;
+                    auto value = evalBinaryOp(runtime, *frame, instr.binop, x, y);
+                    if (!value) return fail(value.error());
+                    runtime.evalNesting = base;
+                    temps[instr.dst] = *value;
+                }
+                ++ip;
+                break;
+            }
+            case Op::call: {
+                setLine(instr.line);
+                runtime.evalNesting = base + instr.nest;
+                const auto* node = static_cast<const ExprNode*>(instr.node);
+                const CallTarget* target = node->ops.call.target;
+                const ScriptValue* args = temps + instr.extra;
+                if (target != nullptr && target->kind == CallTargetKind::function) {
+                    const ScriptFunction& callee = *target->function;
+                    const CompiledBody* inner = enterable(runtime, callee, args, instr.count);
+                    if (inner == nullptr) {
+                        CallResult result = invokeFunction(runtime, frame->self, callee, args, instr.count);
+                        if (result.error) return fail(*result.error);
+                        temps[instr.dst] = result.value;
+                        runtime.evalNesting = base;
+                        ++ip;
+                        break;
+                    }
+                    // What invokeFunction does on entry, then the callee's
+                    // body in this loop.
+                    if (runtime.callDepth >= kMaxCallDepth) return fail(Error::StackOverflow);
+                    if (overBudget()) return fail(scriptFault(runtime, nullptr, "script ran too long"));
+                    ++runtime.callDepth;
+                    Level& level = levelAt(runtime, runtime.compiledLevels++);
+                    level.callerFrame = frame;
+                    level.callerTemps = temps;
+                    level.callerCode = code;
+                    level.callerIp = ip;
+                    level.callerBase = base;
+                    CallFrame& callee_frame = level.frame;
+                    callee_frame.self = frame->self;
+                    callee_frame.function = &callee;
+                    callee_frame.line = callee.line;
+                    callee_frame.localCount = callee.localCount;
+                    callee_frame.locals = level.locals;
+                    callee_frame.returnValue = ScriptValue::nil();
+                    for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+                    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+                        const ScriptParam& param = callee.params[i];
+                        if (param.slot < callee.localCount) {
+                            LocalSlot& local = level.locals[param.slot];
+                            local.value = args[i];
+                            local.kind = param.kind;
+                            local.set = true;
+                        }
+                    }
+                    frame = &callee_frame;
+                    locals = level.locals;
+                    temps = level.temps;
+                    code = inner->code;
+                    ip = code;
+                    base = runtime.evalNesting;
+                    break;
+                }
+                auto value = finishCall(runtime, *frame, node, args);
+                if (!value) return fail(value.error());
+                temps[instr.dst] = *value;
+                runtime.evalNesting = base;
+                ++ip;
+                break;
+            }
+            case Op::generic: {
+                runtime.evalNesting = base + instr.nest;
+                auto value = evalExpr(runtime, *frame, static_cast<const ExprNode*>(instr.node));
+                if (!value) return fail(value.error());
+                runtime.evalNesting = base;
+                temps[instr.dst] = *value;
+                ++ip;
+                break;
+            }
+            case Op::line:
+                frame->line = instr.line;
+                ++ip;
+                break;
+            case Op::localDecl:
+                frame->line = instr.line;
+                if (instr.hasSlot) {
+                    LocalSlot& local = locals[instr.count];
+                    local.value = zeroOfKind(instr.kind);
+                    local.kind = instr.kind;
+                    local.set = true;
+                }
+                ++ip;
+                break;
+            case Op::assign: {
+                const ScriptValue value = in(instr.a);
+                setLine(instr.line);
+                Status stored = storeStatementValue(runtime, *frame, *static_cast<const AssignOps*>(instr.node), value);
+                if (!stored) return fail(stored.error());
+                ++ip;
+                break;
+            }
+            case Op::assignLocal: {
+                const ScriptValue value = in(instr.a);
+                setLine(instr.line);
+                if (!store(instr, value)) return fail(storeError);
+                ++ip;
+                break;
+            }
+            case Op::assignBinary: {
+                const ScriptValue& x = in(instr.a);
+                const ScriptValue& y = in(instr.b);
+                setLine(instr.line);
+                if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+                    // Straight into the local, so that the answer never waits in memory.
+                    LocalSlot& local = locals[instr.count];
+                    if (local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && givesInt(instr.binop)))) {
+                        local.value = intOp(instr.binop, x.payload.i, y.payload.i);
+                        ++ip;
+                        break;
+                    }
+                }
+                runtime.evalNesting = base + instr.nest;
+                Status stored = assignBinarySlow(runtime, *frame, instr, x, y);
+                if (!stored) return fail(stored.error());
+                runtime.evalNesting = base;
+                ++ip;
+                break;
+            }
+            case Op::ret:
+                // An inner call's frame goes with it: only its answer is kept.
+                if (runtime.compiledLevels != outerLevels) {
+                    leave(in(instr.a));
+                    break;
+                }
+                frame->returnValue = in(instr.a);
+                setLine(instr.line);
+                return BlockExit::return_;
+            case Op::retNone:
+                if (runtime.compiledLevels != outerLevels) {
+                    leave(frame->returnValue);
+                    break;
+                }
+                frame->line = instr.line;
+                return BlockExit::return_;
+            case Op::end:
+                if (runtime.compiledLevels == outerLevels) return BlockExit::normal;
+                leave(frame->returnValue);
+                break;
+            case Op::jump:
+                setLine(instr.line);
+                ip = code + instr.target;
+                break;
+            case Op::jumpIfFalse: {
+                setLine(instr.line);
+                ip = truthOf(in(instr.a)) ? ip + 1 : code + instr.target;
+                break;
+            }
+            case Op::jumpUnless: {
+                const ScriptValue& x = in(instr.a);
+                const ScriptValue& y = in(instr.b);
+                setLine(instr.line);
+                bool truth;
+                if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+                    truth = intTruth(instr.binop, x.payload.i, y.payload.i);
+                } else {
+                    runtime.evalNesting = base + instr.nest;
+                    auto value = evalBinaryOp(runtime, *frame, instr.binop, x, y);
+                    if (!value) return fail(value.error());
+                    runtime.evalNesting = base;
+                    truth = truthOf(*value);
+                }
+                ip = truth ? ip + 1 : code + instr.target;
+                break;
+            }
+            case Op::forPrep: {
+                const ScriptValue first = in(instr.a);
+                const ScriptValue end = in(instr.b);
+                setLine(instr.line);
+                if (first.kind != ValueKind::int_ || end.kind != ValueKind::int_)
+                    return fail(rangeFault(runtime, *frame, first, end));
+                if (first.payload.i >= end.payload.i) {
+                    ip = code + instr.target;
+                    break;
+                }
+                temps[instr.dst] = first;
+                temps[instr.extra] = end;
+                setLoopVar(instr, first.payload.i);
+                if (overBudget()) return fail(scriptFault(runtime, frame, "script ran too long"));
+                ++ip;
+                break;
+            }
+            case Op::forNext: {
+                // The round count stays below the end, an int, so it never wraps.
+                const std::int32_t next = temps[instr.dst].payload.i + 1;
+                if (next >= temps[instr.extra].payload.i) {
+                    ++ip;
+                    break;
+                }
+                temps[instr.dst].payload.i = next;
+                setLoopVar(instr, next);
+                if (overBudget()) return fail(scriptFault(runtime, frame, "script ran too long"));
+                ip = code + instr.target;
+                break;
+            }
+            case Op::step:
+                if (overBudget()) return fail(scriptFault(runtime, frame, "script ran too long"));
+                ++ip;
+                break;
+            case Op::statement: {
+                const auto* statement = static_cast<const ScriptStatement*>(instr.node);
+                auto exit = runBlock(runtime, *frame, StatementList{const_cast<ScriptStatement*>(statement), 1});
+                if (!exit) return fail(exit.error());
+                switch (*exit) {
+                    case BlockExit::normal: ++ip; break;
+                    case BlockExit::return_:
+                        if (runtime.compiledLevels == outerLevels) return BlockExit::return_;
+                        leave(frame->returnValue);
+                        break;
+                    case BlockExit::break_: ip = code + instr.target; break;
+                    case BlockExit::continue_: ip = code + instr.continueTo; break;
+                }
+                break;
+            }
+            default: __builtin_unreachable();
+        }
+    }
+}
+
+}  // namespace halvren::script

@@ -1,0 +1,28 @@
+#pragma once
+
+// Function bodies compiled to a flat run of instructions over the frame's
+// locals and a few temporaries, so that a call no longer walks the tree
+// through a C++ frame per node. It does what runBlock does with the same
+// body, step for step: the same values, faults and fault lines, nesting
+// counts and step budget. What it does not compile stays a tree node that
+// the walk runs in its place.
+
+#include "script/runtime/runtime.h"
+
+namespace halvren::script {
+
+struct CompiledBody;
+
+// The compiled body of a .hvs function for this runtime, compiled on first
+// use; none for classic functions, for bodies that stay trees, and while
+// runtime.compileBodies is off.
+const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction& function);
+
+// Runs the frame's function body as runBlock would.
+Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& frame, const CompiledBody& body);
+
+// The next runtime's code number; numbers are never reused, so that a body
+// compiled for a runtime that is gone is never taken for another's.
+std::uint64_t nextCodeId();
+
+}  // namespace halvren::script
