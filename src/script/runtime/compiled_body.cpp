@@ -1,6 +1,7 @@
 #include "script/runtime/compiled_body.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -45,12 +46,16 @@ enum class Op : std::uint8_t {
     forNext,      // the next round, back to target while there is one
     step,         // one round of the step budget
     statement,    // the walk runs the statement node
+    // The common operators of binary, assignBinary and jumpUnless on their own.
+    binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
 
 struct Operand {
     const ScriptValue* constant = nullptr;
+    // The place in the locals or temporaries in bytes, set with the code.
+    std::uint32_t offset = 0;
     std::uint16_t index = 0;
     From from = From::constant;
 };
@@ -68,6 +73,9 @@ struct Instr {
     std::uint32_t nest = 0;
     std::int32_t target = -1;    // jumps; statement: where a break goes
     std::int32_t continueTo = -1;  // statement: where a continue goes
+    // Both as places in the code, set with the code.
+    const Instr* jumpTo = nullptr;
+    const Instr* continueAt = nullptr;
     Operand a, b;
     const void* node = nullptr;
 };
@@ -398,7 +406,7 @@ private:
             }
             case StatementKind::forStatement: {
                 const ForOps& ops = statement.ops.forStmt;
-                if (ops.end == nullptr) {
+                if (ops.end == nullptr || ops.slot >= function_.localCount) {
                     walkStatement(statement);
                     break;
                 }
@@ -421,7 +429,6 @@ private:
                 prep.dst = takeTemp();
                 prep.extra = takeTemp();
                 prep.count = ops.slot;
-                prep.hasSlot = ops.slot < function_.localCount;
                 prep.line = end.line;
                 const std::size_t at = emit(prep);
                 const std::int32_t body = here();
@@ -550,6 +557,35 @@ Level& levelAt(ScriptRuntime& runtime, std::uint32_t index) {
     return scriptFault(runtime, &frame, message);
 }
 
+Operand placed(Operand operand) {
+    static_assert(offsetof(LocalSlot, value) == 0);
+    if (operand.from == From::local) operand.offset = operand.index * std::uint32_t{sizeof(LocalSlot)};
+    if (operand.from == From::temp) operand.offset = operand.index * std::uint32_t{sizeof(ScriptValue)};
+    return operand;
+}
+
+Op specialised(const Instr& instr) {
+    const BinaryOp op = instr.binop;
+    switch (instr.op) {
+        case Op::binary: return op == BinaryOp::add ? Op::binaryAdd : op == BinaryOp::sub ? Op::binarySub : Op::binary;
+        case Op::assignBinary:
+            return op == BinaryOp::add ? Op::assignAdd : op == BinaryOp::sub ? Op::assignSub : Op::assignBinary;
+        case Op::jumpUnless:
+            return op == BinaryOp::lt ? Op::jumpUnlessLt : op == BinaryOp::ge ? Op::jumpUnlessGe : Op::jumpUnless;
+        default: return instr.op;
+    }
+}
+
+// An instruction in its place: jumps and operands as places, the common
+// operators on their own.
+void finish(Instr& instr, const Instr* code) {
+    if (instr.target >= 0) instr.jumpTo = code + instr.target;
+    if (instr.continueTo >= 0) instr.continueAt = code + instr.continueTo;
+    instr.a = placed(instr.a);
+    instr.b = placed(instr.b);
+    instr.op = specialised(instr);
+}
+
 }  // namespace
 
 std::uint64_t nextCodeId() {
@@ -566,6 +602,7 @@ const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction
         const std::vector<Instr>& code = compiler.code();
         auto* instrs = static_cast<Instr*>(runtime.code.allocate(sizeof(Instr) * code.size(), alignof(Instr)));
         std::uninitialized_copy(code.begin(), code.end(), instrs);
+        for (std::size_t i = 0; i < code.size(); ++i) finish(instrs[i], instrs);
         body = runtime.code.make<CompiledBody>();
         body->code = instrs;
         body->count = static_cast<std::uint32_t>(code.size());
@@ -644,8 +681,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
 
     auto in = [&](const Operand& operand) -> const ScriptValue& {
         switch (operand.from) {
-            case From::local: return locals[operand.index].value;
-            case From::temp: return temps[operand.index];
+            case From::local:
+                return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+            case From::temp:
+                return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
             default: return *operand.constant;
         }
     };
@@ -654,12 +693,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto fail = [](Error error) -> Result<BlockExit> { return error; };
     auto setLoopVar = [&](const Instr& instr, std::int32_t value) {
-        if (instr.hasSlot) {
-            LocalSlot& local = locals[instr.count];
-            local.value = leaf::intValue(value);
-            local.kind = VarKind::any;
-            local.set = true;
-        }
+        LocalSlot& local = locals[instr.count];
+        local.value = leaf::intValue(value);
+        local.kind = VarKind::any;
+        local.set = true;
     };
     // An assignment to a local: as the walk stores it. False with the
     // store's error kept in `storeError`.
@@ -691,6 +728,72 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         ++ip;
     };
 
+    // The three operator instructions, each for one operator or (-1) for
+    // the instruction's; false with the error in `pending`.
+    Error pending = Error::ScriptFault;
+    auto binary = [&]<int kOp>(const Instr& instr) {
+        const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
+        const ScriptValue& x = in(instr.a);
+        const ScriptValue& y = in(instr.b);
+        setLine(instr.line);
+        if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+            temps[instr.dst] = intOp(op, x.payload.i, y.payload.i);
+            return true;
+        }
+        runtime.evalNesting = base + instr.nest;
+        auto value = evalBinaryOp(runtime, *frame, op, x, y);
+        if (!value) {
+            pending = value.error();
+            return false;
+        }
+        runtime.evalNesting = base;
+        temps[instr.dst] = *value;
+        return true;
+    };
+    auto assignBinary = [&]<int kOp>(const Instr& instr) {
+        const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
+        const ScriptValue& x = in(instr.a);
+        const ScriptValue& y = in(instr.b);
+        setLine(instr.line);
+        if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+            // Straight into the local, so that the answer never waits in memory.
+            LocalSlot& local = locals[instr.count];
+            if (local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && givesInt(op)))) {
+                local.value = intOp(op, x.payload.i, y.payload.i);
+                return true;
+            }
+        }
+        runtime.evalNesting = base + instr.nest;
+        Status stored = assignBinarySlow(runtime, *frame, instr, x, y);
+        if (!stored) {
+            pending = stored.error();
+            return false;
+        }
+        runtime.evalNesting = base;
+        return true;
+    };
+    auto jumpUnless = [&]<int kOp>(const Instr& instr) {
+        const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
+        const ScriptValue& x = in(instr.a);
+        const ScriptValue& y = in(instr.b);
+        setLine(instr.line);
+        bool truth;
+        if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+            truth = intTruth(op, x.payload.i, y.payload.i);
+        } else {
+            runtime.evalNesting = base + instr.nest;
+            auto value = evalBinaryOp(runtime, *frame, op, x, y);
+            if (!value) {
+                pending = value.error();
+                return false;
+            }
+            runtime.evalNesting = base;
+            truth = truthOf(*value);
+        }
+        ip = truth ? ip + 1 : instr.jumpTo;
+        return true;
+    };
+
     for (;;) {
         const Instr& instr = *ip;
         switch (instr.op) {
@@ -699,22 +802,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.line);
                 ++ip;
                 break;
-            case Op::binary: {
-                const ScriptValue& x = in(instr.a);
-                const ScriptValue& y = in(instr.b);
-                setLine(instr.line);
-                if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
-                    temps[instr.dst] = intOp(instr.binop, x.payload.i, y.payload.i);
-                } else {
-                    runtime.evalNesting = base + instr.nest;
-                    auto value = evalBinaryOp(runtime, *frame, instr.binop, x, y);
-                    if (!value) return fail(value.error());
-                    runtime.evalNesting = base;
-                    temps[instr.dst] = *value;
-                }
+            case Op::binary:
+                if (!binary.template operator()<-1>(instr)) return fail(pending);
                 ++ip;
                 break;
-            }
+            case Op::binaryAdd:
+                if (!binary.template operator()<int(BinaryOp::add)>(instr)) return fail(pending);
+                ++ip;
+                break;
+            case Op::binarySub:
+                if (!binary.template operator()<int(BinaryOp::sub)>(instr)) return fail(pending);
+                ++ip;
+                break;
             case Op::call: {
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest;
@@ -813,26 +912,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 break;
             }
-            case Op::assignBinary: {
-                const ScriptValue& x = in(instr.a);
-                const ScriptValue& y = in(instr.b);
-                setLine(instr.line);
-                if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
-                    // Straight into the local, so that the answer never waits in memory.
-                    LocalSlot& local = locals[instr.count];
-                    if (local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && givesInt(instr.binop)))) {
-                        local.value = intOp(instr.binop, x.payload.i, y.payload.i);
-                        ++ip;
-                        break;
-                    }
-                }
-                runtime.evalNesting = base + instr.nest;
-                Status stored = assignBinarySlow(runtime, *frame, instr, x, y);
-                if (!stored) return fail(stored.error());
-                runtime.evalNesting = base;
+            case Op::assignBinary:
+                if (!assignBinary.template operator()<-1>(instr)) return fail(pending);
                 ++ip;
                 break;
-            }
+            case Op::assignAdd:
+                if (!assignBinary.template operator()<int(BinaryOp::add)>(instr)) return fail(pending);
+                ++ip;
+                break;
+            case Op::assignSub:
+                if (!assignBinary.template operator()<int(BinaryOp::sub)>(instr)) return fail(pending);
+                ++ip;
+                break;
             case Op::ret:
                 // An inner call's frame goes with it: only its answer is kept.
                 if (runtime.compiledLevels != outerLevels) {
@@ -855,30 +946,22 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 break;
             case Op::jump:
                 setLine(instr.line);
-                ip = code + instr.target;
+                ip = instr.jumpTo;
                 break;
             case Op::jumpIfFalse: {
                 setLine(instr.line);
-                ip = truthOf(in(instr.a)) ? ip + 1 : code + instr.target;
+                ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
                 break;
             }
-            case Op::jumpUnless: {
-                const ScriptValue& x = in(instr.a);
-                const ScriptValue& y = in(instr.b);
-                setLine(instr.line);
-                bool truth;
-                if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
-                    truth = intTruth(instr.binop, x.payload.i, y.payload.i);
-                } else {
-                    runtime.evalNesting = base + instr.nest;
-                    auto value = evalBinaryOp(runtime, *frame, instr.binop, x, y);
-                    if (!value) return fail(value.error());
-                    runtime.evalNesting = base;
-                    truth = truthOf(*value);
-                }
-                ip = truth ? ip + 1 : code + instr.target;
+            case Op::jumpUnless:
+                if (!jumpUnless.template operator()<-1>(instr)) return fail(pending);
                 break;
-            }
+            case Op::jumpUnlessLt:
+                if (!jumpUnless.template operator()<int(BinaryOp::lt)>(instr)) return fail(pending);
+                break;
+            case Op::jumpUnlessGe:
+                if (!jumpUnless.template operator()<int(BinaryOp::ge)>(instr)) return fail(pending);
+                break;
             case Op::forPrep: {
                 const ScriptValue first = in(instr.a);
                 const ScriptValue end = in(instr.b);
@@ -886,7 +969,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 if (first.kind != ValueKind::int_ || end.kind != ValueKind::int_)
                     return fail(rangeFault(runtime, *frame, first, end));
                 if (first.payload.i >= end.payload.i) {
-                    ip = code + instr.target;
+                    ip = instr.jumpTo;
                     break;
                 }
                 temps[instr.dst] = first;
@@ -906,7 +989,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 temps[instr.dst].payload.i = next;
                 setLoopVar(instr, next);
                 if (overBudget()) return fail(scriptFault(runtime, frame, "script ran too long"));
-                ip = code + instr.target;
+                ip = instr.jumpTo;
                 break;
             }
             case Op::step:
@@ -923,8 +1006,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                         if (runtime.compiledLevels == outerLevels) return BlockExit::return_;
                         leave(frame->returnValue);
                         break;
-                    case BlockExit::break_: ip = code + instr.target; break;
-                    case BlockExit::continue_: ip = code + instr.continueTo; break;
+                    case BlockExit::break_: ip = instr.jumpTo; break;
+                    case BlockExit::continue_: ip = instr.continueAt; break;
                 }
                 break;
             }
