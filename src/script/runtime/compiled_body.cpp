@@ -92,6 +92,10 @@ struct CompiledBody {
     std::uint32_t maxNest = 0;
     // Every parameter untyped: any argument binds as it is.
     bool plainParams = false;
+    // Its locals and temporaries fit an inner call's level.
+    bool fitsLevel = false;
+    // Its locals are its parameters, in order: binding fills them all.
+    bool paramsFillLocals = false;
 };
 
 namespace {
@@ -110,6 +114,9 @@ public:
         return ok_ && code_.size() <= kMaxCode;
     }
 
+    // Whether the body loops or calls: a straight run of statements runs as
+    // quickly walked, and compiling it would only cost memory.
+    bool repeats() const { return repeats_; }
     const std::vector<Instr>& code() const { return code_; }
     std::uint32_t temps() const { return temps_; }
     std::uint32_t maxNest() const { return maxNest_; }
@@ -245,6 +252,7 @@ private:
         instr.line = line;
         instr.nest = depth + 1;
         emit(instr);
+        repeats_ = true;
         return {tempOperand(instr.dst), line};
     }
 
@@ -386,6 +394,7 @@ private:
                 break;
             }
             case StatementKind::whileStatement: {
+                repeats_ = true;
                 const WhileOps& ops = statement.ops.whileStmt;
                 const std::int32_t top = here();
                 const std::size_t test = compileCondition(ops.condition);
@@ -410,6 +419,7 @@ private:
                     walkStatement(statement);
                     break;
                 }
+                repeats_ = true;
                 Value first = compileExpr(ops.first, 0, -1);
                 if (first.operand.from == From::local && !isLeaf(ops.end)) {
                     const std::uint16_t temp = takeTemp();
@@ -462,6 +472,7 @@ private:
     std::uint32_t maxNest_ = 0;
     std::uint32_t blockDepth_ = 0;
     bool ok_ = true;
+    bool repeats_ = false;
 };
 
 
@@ -483,6 +494,7 @@ inline ScriptValue intOp(BinaryOp op, std::int32_t a, std::int32_t b) {
     return ScriptValue::nil();
 }
 
+
 inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) {
     switch (op) {
         case BinaryOp::add:
@@ -498,6 +510,39 @@ inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) {
         case BinaryOp::ne: return a != b;
     }
     return false;
+}
+
+// An int answer into a local as three integer words: a sum carried from
+// round to round through the local then never waits on a move into a
+// vector register (the local's next reads are narrow). The empty asm keeps
+// the compiler from merging the words into one vector store.
+inline void storeWords(ScriptValue& value, std::uint64_t low, std::uint64_t high, std::uint64_t kind) {
+    static_assert(sizeof(ScriptValue) == 24 && offsetof(ScriptValue, kindWord) == 16);
+    auto* bytes = reinterpret_cast<char*>(&value);
+    const std::uint64_t words[3] = {low, high, kind};
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t word = words[i];
+        __asm__("" : "+r"(word));
+        std::memcpy(bytes + 8 * i, &word, sizeof word);
+    }
+}
+
+inline void storeInt(ScriptValue& value, std::int32_t number) {
+    storeWords(value, static_cast<std::uint32_t>(number), 0, static_cast<std::uint64_t>(ValueKind::int_));
+}
+
+// An int operator's answer stored as intOp gives it.
+inline void storeIntOp(ScriptValue& out, BinaryOp op, std::int32_t a, std::int32_t b) {
+    switch (op) {
+        case BinaryOp::add:
+        case BinaryOp::sub:
+        case BinaryOp::mul:
+        case BinaryOp::div: storeInt(out, leaf::intArith(static_cast<int>(op), a, b)); return;
+        case BinaryOp::mod: storeInt(out, b == 0 || b == -1 ? 0 : a % b); return;
+        default: break;
+    }
+    const bool truth = intTruth(op, a, b);
+    storeWords(out, truth ? 1u : 0u, 0, static_cast<std::uint64_t>(ValueKind::bool_));
 }
 
 inline bool givesInt(BinaryOp op) { return op <= BinaryOp::div || op == BinaryOp::mod; }
@@ -531,6 +576,7 @@ inline bool truthOf(const ScriptValue& value) {
 // A call a compiled body makes to another compiled body, run in the same
 // loop: the caller's place and the callee's frame.
 struct Level {
+    Level* callerLevel = nullptr;  // none: the caller is the outer body
     CallFrame* callerFrame = nullptr;
     ScriptValue* callerTemps = nullptr;
     const Instr* callerCode = nullptr;
@@ -546,6 +592,20 @@ struct Level {
 // the depth limit.
 Level& levelAt(ScriptRuntime& runtime, std::uint32_t index) {
     return std::launder(reinterpret_cast<Level*>(runtime.compiledFrames.get()))[index];
+}
+
+// The parameters of an inner call that need their declared kinds: what
+// invokeFunction binds for arguments that take them as they are.
+void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* args) {
+    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+        const ScriptParam& param = callee.params[i];
+        if (param.slot < callee.localCount) {
+            LocalSlot& local = level.locals[param.slot];
+            local.value = args[i];
+            local.kind = param.kind;
+            local.set = true;
+        }
+    }
 }
 
 [[gnu::noinline]] Error rangeFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& first,
@@ -598,7 +658,7 @@ const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction
     if (function.compiledFor == runtime.codeId) return static_cast<const CompiledBody*>(function.compiled);
     Compiler compiler(function);
     CompiledBody* body = nullptr;
-    if (compiler.compile()) {
+    if (compiler.compile() && (compiler.repeats() || runtime.compileEveryBody)) {
         const std::vector<Instr>& code = compiler.code();
         auto* instrs = static_cast<Instr*>(runtime.code.allocate(sizeof(Instr) * code.size(), alignof(Instr)));
         std::uninitialized_copy(code.begin(), code.end(), instrs);
@@ -608,6 +668,10 @@ const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction
         body->count = static_cast<std::uint32_t>(code.size());
         body->temps = compiler.temps();
         body->maxNest = compiler.maxNest();
+        body->fitsLevel = body->temps <= kLevelTemps && function.localCount <= kFrameLocals;
+        body->paramsFillLocals = function.params.count == function.localCount;
+        for (std::uint32_t i = 0; i < function.params.count; ++i)
+            if (function.params[i].slot != i) body->paramsFillLocals = false;
         body->plainParams = std::all_of(function.params.begin(), function.params.end(), [](const ScriptParam& param) {
             return param.kind == VarKind::any && (param.typeRef == nullptr || param.typeRef->kind == 0);
         });
@@ -625,12 +689,11 @@ namespace {
 // invokeFunction makes the call.
 const CompiledBody* enterable(ScriptRuntime& runtime, const ScriptFunction& callee, const ScriptValue* args,
                               std::uint32_t count) {
-    if (callee.localCount > kFrameLocals || count < callee.params.count) return nullptr;
+    if (count < callee.params.count) return nullptr;
     const CompiledBody* body = runtime.compileBodies && callee.compiledFor == runtime.codeId
                                    ? static_cast<const CompiledBody*>(callee.compiled)
                                    : compiledBodyFor(runtime, callee);
-    if (body == nullptr || body->temps > kLevelTemps || runtime.evalNesting + body->maxNest >= kMaxEvalNesting)
-        return nullptr;
+    if (body == nullptr || !body->fitsLevel || runtime.evalNesting + body->maxNest >= kMaxEvalNesting) return nullptr;
     for (std::uint32_t i = 0; i < callee.params.count && !body->plainParams; ++i) {
         const ScriptParam& param = callee.params[i];
         if (param.typeRef != nullptr && param.typeRef->kind != 0) return nullptr;
@@ -670,7 +733,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             runtime.compiledLevels = levels;
         }
     } restore{runtime, base, runtime.callDepth, runtime.compiledLevels};
-    const std::uint32_t outerLevels = runtime.compiledLevels;
+    // The running inner call's level; none while the outer body runs.
+    Level* current = nullptr;
 
     auto* temps = static_cast<ScriptValue*>(__builtin_alloca(sizeof(ScriptValue) * (body.temps + 1)));
     for (std::uint32_t i = 0; i < body.temps; ++i) new (temps + i) ScriptValue();
@@ -714,8 +778,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     auto overBudget = [&] { return ++runtime.stepsUsed > runtime.stepBudget; };
     // Back from an inner call to the caller's next instruction, with the
     // function's answer in the call's temporary.
-    auto leave = [&](const ScriptValue answer) {
-        Level& level = levelAt(runtime, --runtime.compiledLevels);
+    // The answer stays where the callee left it: a level outlives its call.
+    auto leave = [&](const ScriptValue& answer) {
+        Level& level = *current;
+        current = level.callerLevel;
+        --runtime.compiledLevels;
         --runtime.callDepth;
         frame = level.callerFrame;
         locals = frame->locals;
@@ -759,7 +826,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             // Straight into the local, so that the answer never waits in memory.
             LocalSlot& local = locals[instr.count];
             if (local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && givesInt(op)))) {
-                local.value = intOp(op, x.payload.i, y.payload.i);
+                storeIntOp(local.value, op, x.payload.i, y.payload.i);
                 return true;
             }
         }
@@ -836,7 +903,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     if (runtime.callDepth >= kMaxCallDepth) return fail(Error::StackOverflow);
                     if (overBudget()) return fail(scriptFault(runtime, nullptr, "script ran too long"));
                     ++runtime.callDepth;
-                    Level& level = levelAt(runtime, runtime.compiledLevels++);
+                    Level& level = current != nullptr ? current[1] : levelAt(runtime, runtime.compiledLevels);
+                    ++runtime.compiledLevels;
+                    level.callerLevel = current;
+                    current = &level;
                     level.callerFrame = frame;
                     level.callerTemps = temps;
                     level.callerCode = code;
@@ -849,15 +919,15 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     callee_frame.localCount = callee.localCount;
                     callee_frame.locals = level.locals;
                     callee_frame.returnValue = ScriptValue::nil();
-                    for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
-                    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
-                        const ScriptParam& param = callee.params[i];
-                        if (param.slot < callee.localCount) {
-                            LocalSlot& local = level.locals[param.slot];
-                            local.value = args[i];
-                            local.kind = param.kind;
-                            local.set = true;
+                    if (inner->plainParams && inner->paramsFillLocals) {
+                        for (std::uint32_t i = 0; i < callee.localCount; ++i) {
+                            level.locals[i].value = args[i];
+                            level.locals[i].kind = VarKind::any;
+                            level.locals[i].set = true;
                         }
+                    } else {
+                        for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+                        bindLevel(level, callee, args);
                     }
                     frame = &callee_frame;
                     locals = level.locals;
@@ -926,7 +996,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 break;
             case Op::ret:
                 // An inner call's frame goes with it: only its answer is kept.
-                if (runtime.compiledLevels != outerLevels) {
+                if (current != nullptr) {
                     leave(in(instr.a));
                     break;
                 }
@@ -934,14 +1004,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.line);
                 return BlockExit::return_;
             case Op::retNone:
-                if (runtime.compiledLevels != outerLevels) {
+                if (current != nullptr) {
                     leave(frame->returnValue);
                     break;
                 }
                 frame->line = instr.line;
                 return BlockExit::return_;
             case Op::end:
-                if (runtime.compiledLevels == outerLevels) return BlockExit::normal;
+                if (current == nullptr) return BlockExit::normal;
                 leave(frame->returnValue);
                 break;
             case Op::jump:
@@ -1003,7 +1073,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 switch (*exit) {
                     case BlockExit::normal: ++ip; break;
                     case BlockExit::return_:
-                        if (runtime.compiledLevels == outerLevels) return BlockExit::return_;
+                        if (current == nullptr) return BlockExit::return_;
                         leave(frame->returnValue);
                         break;
                     case BlockExit::break_: ip = instr.jumpTo; break;
