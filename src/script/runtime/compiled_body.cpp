@@ -64,7 +64,7 @@ struct Instr {
     Op op = Op::end;
     BinaryOp binop = BinaryOp::add;
     VarKind kind = VarKind::any;
-    std::uint8_t hasSlot = 0;  // loops and declarations: the local exists
+    std::uint8_t hasSlot = 0;  // declarations: the local exists
     std::uint16_t dst = 0;
     std::uint16_t count = 0;  // call: its arguments; loops, declarations: the local
     std::uint16_t extra = 0;  // call: the first argument; loops: the end
@@ -579,7 +579,6 @@ struct Level {
     Level* callerLevel = nullptr;  // none: the caller is the outer body
     CallFrame* callerFrame = nullptr;
     ScriptValue* callerTemps = nullptr;
-    const Instr* callerCode = nullptr;
     const Instr* callerIp = nullptr;
     std::uint32_t callerBase = 0;
     CallFrame frame;
@@ -740,8 +739,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     for (std::uint32_t i = 0; i < body.temps; ++i) new (temps + i) ScriptValue();
     CallFrame* frame = &outer;
     LocalSlot* locals = frame->locals;
-    const Instr* code = body.code;
-    const Instr* ip = code;
+    const Instr* ip = body.code;
 
     auto in = [&](const Operand& operand) -> const ScriptValue& {
         switch (operand.from) {
@@ -787,7 +785,6 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         frame = level.callerFrame;
         locals = frame->locals;
         temps = level.callerTemps;
-        code = level.callerCode;
         base = level.callerBase;
         ip = level.callerIp;
         temps[ip->dst] = answer;
@@ -909,7 +906,6 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     current = &level;
                     level.callerFrame = frame;
                     level.callerTemps = temps;
-                    level.callerCode = code;
                     level.callerIp = ip;
                     level.callerBase = base;
                     CallFrame& callee_frame = level.frame;
@@ -932,8 +928,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     frame = &callee_frame;
                     locals = level.locals;
                     temps = level.temps;
-                    code = inner->code;
-                    ip = code;
+                    ip = inner->code;
                     base = runtime.evalNesting;
                     break;
                 }
