@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,15 @@ const char* kHelpers =
     "fn wide(p) { var a = p; var b = a + 1; var c = b + 1; var d = c + 1; var e = d + 1; var g = e + 1;\n"
     "var h = g + 1; var i = h + 1; var j = i + 1; var k = j + 1; var m = k + 1; var o = m + 1;\n"
     "var q = o + 1; var r = q + 1; var t = r + 1; var u = t + 1; var v = u + 1; return v; }\n"
+    "fn firstOf(v) { for x in v { if (x > 1) { return x; } if (x == 0) { break; } } return -1; }\n"
+    "fn sumOf(v) {\n"
+    "var t = 0;\n"
+    "for x in v {\n"
+    "t += x;\n"
+    "}\n"
+    "return t;\n"
+    "}\n"
+    "fn named(v) { var int k; k = v; return [k, v]; }\n"
     "fn late(x) {\n"
     "var n = x * 2;\n"
     "return n +\n"
@@ -287,6 +298,27 @@ void leftAssignsFirstLocal(ScriptRig& rig) {
     sum->ops.binary.left = node;
 }
 
+void idIsClassic(ScriptRig& rig) { rig.function("id")->script = 0; }
+
+// Names of ints, as a level's tables give them to int variables.
+std::optional<std::int32_t> numberOfName(void*, std::string_view variable, std::string_view text) {
+    if (text == "one") return 1;
+    if (text == variable) return 99;
+    return std::nullopt;
+}
+void namesAreNumbers(ScriptRig& rig) { rig.runtime->nameToNumber = numberOfName; }
+
+// A variable the host holds and the component does not.
+void hostHoldsShared(ScriptRig& rig) {
+    ASSERT_TRUE(setObjectVar(*rig.host, "shared", {ScriptValue::ofInt(40), VarKind::int_}));
+}
+
+std::string manyArgs(int count) {
+    std::string text = "return id(";
+    for (int i = 0; i < count; ++i) text += (i > 0 ? ", " : "") + std::to_string(i);
+    return text + ");";
+}
+
 std::vector<Row> statementRows() {
     return {
         {"var int n; var float x; var string t; var bool q; var v; return [n, x, t, q, v];"},
@@ -408,8 +440,8 @@ std::vector<Row> expressionRows() {
         {"var x = 1; return x + id(x);"},
         {"var x = 1; return id(x) + x;"},
         {"var x = 1; return [x, id(x), x + 1];"},
-        {"var x = 1;\nreturn x + 0;", {}, false, rightAssignsFirstLocal},
-        {"var x = 1;\nreturn 0 + x;", {}, false, leftAssignsFirstLocal},
+        {"var x = 1;\nreturn x + 5;", {}, false, rightAssignsFirstLocal},
+        {"var x = 1;\nreturn 5 + x;", {}, false, leftAssignsFirstLocal},
         {"return -a;", {I(kMin)}},
         {"return -a;", {F(2.5f)}},
         {"return -a;", {S("x")}},
@@ -484,6 +516,17 @@ std::vector<Row> callRows() {
         {"return [wide(1), wide(2) + wide(3)];"},
         {"return self.fib(10) + dynTwice(fib(5));"},
         {"var t = 0; for i in 0 .. 20 { t += fib(i % 7); } return t;"},
+        {"return [firstOf([1, 5, 2]), firstOf([1, 0, 7]), firstOf([]), sumOf([1, 2]), sumOf({})];"},
+        {"return sumOf([1, \"a\"]) + 1;"},
+        {"return firstOf(a);", {I(3)}},
+        {"var t = 0; for i in 0 .. 3 { t += sumOf([i, i]); } return t;"},
+        {"return [id(1), id(true), id(2 < 3), id()];", {}, false, idIsClassic},
+        {"var int n;\nn = \"one\";\nvar int k = 0;\nk = \"k\";\nreturn [n, k, named(\"one\"), named(\"k\"), named(\"zz\")];",
+         {}, false, namesAreNumbers},
+        {"hits = \"one\"; return hits;", {}, false, namesAreNumbers},
+        {"shared += 2;\nshared = shared * 2;\nreturn [shared, id(shared)];", {}, false, hostHoldsShared},
+        {manyArgs(32)},
+        {"hits = 1;\n" + manyArgs(33)},
         {"component T { var int hits;\n"
          "fn f(n) {\n"
          "hits += 1;\n"
