@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -225,6 +226,12 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0) {
         out += " steps=" + std::to_string(runtime.stepsUsed) + " depth=" + std::to_string(runtime.callDepth) +
                " nesting=" + std::to_string(runtime.evalNesting) + " levels=" + std::to_string(runtime.compiledLevels) +
                " args=" + std::to_string(runtime.argTop) + " named=" + std::to_string(runtime.namedTop);
+        for (const auto* counts : {&runtime.unknownFunctions, &runtime.unknownNames}) {
+            std::map<std::string, std::uint32_t> sorted(counts->begin(), counts->end());
+            out += " unknown{";
+            for (const auto& [name, count] : sorted) out += name + "=" + std::to_string(count) + " ";
+            out += "}";
+        }
     }
     const ScriptFunction* f = rig.function("f");
     run.compiledF = f != nullptr && f->compiledFor == runtime.codeId && f->compiled != nullptr;
@@ -476,6 +483,11 @@ std::vector<Row> expressionRows() {
         {"return dynNothing(1) + 1;"},
         {"hits = 2;\nreturn nowhere(1);"},
         {"return str(1) + id(\"b\") + dynTwice(2);"},
+        {"return print(1) + print(2) * print(3);"},
+        {"var t = [print(1), {print(2): print(3)}];\nif (print(4) < print(5)) { print(6); } else { print(7); }"},
+        {"for i in print(1) .. print(2) + 2 { print(i); }\nwhile (print(5) > 1) { }\nhits += print(7);\nself.fl = print(8);"},
+        {"for x in [print(1), print(2)] { print(x); }\nreturn [id(print(3), print(4)), dynTwice(print(5)), self.id(print(6))];"},
+        {"return [dynNothing(1), dynNothing(2), print(dynNothing(3))];"},
         {"var t = -\"a\";"},
         {"hits = 1;\nvar y = not a;\nreturn y + \"s\";", {I(0)}},
         {"var x = 1;\nvar y = [x,\nx + nil];"},
@@ -573,6 +585,10 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var t = 0;\nfor x in [1, 2, 3] {\nt += id(x);\n}\nfor k in {\"a\": 1} {\nt += 1;\n}\nreturn t;"},
         {"var i = 0;\nwhile (i < 3) {\ni += 1;\nself.bump();\nfor j in 0 .. i { hits += dynTwice(j); }\n}\nreturn hits;"},
         {"return [even(9),\nwide(1),\ndefaults(1)];"},
+        {"return down(20) +\ntyped(1, 2, true, \"s\");"},
+        {"return [even(6), floaty(1), sumOf([1, 2]), firstOf([0, 3])];"},
+        {"return self.fib(4) + dynTwice(fib(3)) + id(1, 2);"},
+        {"var t = 0;\nfor i in 0 .. 3 {\nt += sumOf([i, 1]) + late(i);\n}"},
         {"var i = 0;\nwhile (id(i) < 4) {\ni += 1;\n}\nfor j in id(0) .. id(3) {\n}\nreturn i;"},
     };
     for (const Row& row : rows) {
