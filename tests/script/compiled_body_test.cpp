@@ -194,7 +194,8 @@ struct Outcome {
     std::uint64_t steps = 0;
 };
 
-Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0) {
+// `flip`: the second call runs the other way, in the same runtime.
+Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool flip = false) {
     Outcome run;
     ScriptRig rig(wrap(row.body));
     if (!rig.ok()) {
@@ -226,6 +227,7 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0) {
         out += " steps=" + std::to_string(runtime.stepsUsed) + " depth=" + std::to_string(runtime.callDepth) +
                " nesting=" + std::to_string(runtime.evalNesting) + " levels=" + std::to_string(runtime.compiledLevels) +
                " args=" + std::to_string(runtime.argTop) + " named=" + std::to_string(runtime.namedTop);
+        if (flip) runtime.compileBodies = !runtime.compileBodies;
         for (const auto* counts : {&runtime.unknownFunctions, &runtime.unknownNames}) {
             std::map<std::string, std::uint32_t> sorted(counts->begin(), counts->end());
             out += " unknown{";
@@ -233,6 +235,7 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0) {
             out += "}";
         }
     }
+    if (flip) runtime.compileBodies = compiled;
     const ScriptFunction* f = rig.function("f");
     run.compiledF = f != nullptr && f->compiledFor == runtime.codeId && f->compiled != nullptr;
     return run;
@@ -644,6 +647,101 @@ TEST(CompiledBody, NestingLimitComesAtTheSameCall) {
         ASSERT_TRUE(rig.ok()) << rig.error << "\n" << row.body.substr(0, 200) << " ... " << row.body.size();
     }
     compareRows(rows);
+}
+
+// Small programs made from a fixed seed: statements and expressions of
+// every kind above, mixed, over a few lines each, under a small budget so
+// that a loop that never ends stops with a fault the two must agree on.
+class ProgramMaker {
+public:
+    explicit ProgramMaker(std::uint32_t seed) : state_(seed) {}
+
+    std::string body() {
+        std::string text = "var x = 1;\nvar y = 2.5;\nvar int z = 3;\n";
+        const int count = 2 + pick(5);
+        for (int i = 0; i < count; ++i) text += statement(0);
+        return text + "return [x, y, z, " + expr(1) + "];";
+    }
+
+private:
+    int pick(int n) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<int>((state_ >> 8) % static_cast<std::uint32_t>(n));
+    }
+    std::string expr(int depth) {
+        static const char* leaves[] = {"a", "b", "x", "y", "z", "hits", "0", "1", "-1", "7", "2147483647",
+                                       "2.5", "\"s\"", "true", "nil", "fl"};
+        static const char* ops[] = {"+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">="};
+        static const char* ints[] = {"a", "x", "z", "hits", "0", "1", "-1", "7", "2147483647", "-2147483647"};
+        if (depth > 3 || pick(3) == 0) return pick(4) == 0 ? leaves[pick(16)] : ints[pick(10)];
+        switch (pick(10)) {
+            case 0: return "-" + expr(depth + 1);
+            case 1: return "not " + expr(depth + 1);
+            case 2: return "id(" + expr(depth + 1) + ")";
+            case 3: return "dynTwice(" + expr(depth + 1) + ")";
+            case 4: return "[" + expr(depth + 1) + ", " + expr(depth + 1) + "]";
+            case 5: return "self.id(" + expr(depth + 1) + ")";
+            case 6: return "(" + expr(depth + 1) + (pick(2) ? " and " : " or ") + expr(depth + 1) + ")";
+            case 7: return "down(" + std::to_string(pick(4)) + ")";
+            default: return "(" + expr(depth + 1) + " " + ops[pick(11)] + "\n" + expr(depth + 1) + ")";
+        }
+    }
+    std::string block(int depth) {
+        std::string text = "{\n";
+        const int count = pick(3);
+        for (int i = 0; i < count; ++i) text += statement(depth + 1);
+        return text + "}\n";
+    }
+    std::string loopBlock(int depth) {
+        ++loops_;
+        std::string text = block(depth);
+        --loops_;
+        return text;
+    }
+    std::string statement(int depth) {
+        if (depth > 2) return "x = " + expr(1) + ";\n";
+        switch (pick(14)) {
+            case 0: return "x = " + expr(0) + ";\n";
+            case 1: return "y += " + expr(0) + ";\n";
+            case 2: return "z -= " + expr(0) + ";\n";
+            case 3: return "hits += " + expr(0) + ";\n";
+            case 4: return "if (" + expr(0) + ") " + block(depth) + "else " + block(depth);
+            case 5: return "if (" + expr(0) + ") " + block(depth);
+            case 6: return "while (x < " + std::to_string(pick(5)) + ") {\nx += 1;\n" + loopBlock(depth) + "}\n";
+            case 7: return "for i in " + std::to_string(pick(3) - 1) + " .. " + expr(3) + " " + loopBlock(depth);
+            case 8: return "for v in [" + expr(2) + ", " + expr(2) + "] " + loopBlock(depth);
+            case 9:
+                if (loops_ == 0 && pick(4) != 0) return "z += 1;\n";
+                return pick(2) ? "break;\n" : "continue;\n";
+            case 10: return pick(3) == 0 ? "return " + expr(0) + ";\n" : "print(" + expr(0) + ");\n";
+            case 11: return "var w = " + expr(0) + ";\n";
+            case 12: return "self.fl = " + expr(0) + ";\n";
+            default: return expr(0) + ";\n";
+        }
+    }
+    std::uint32_t state_;
+    int loops_ = 0;
+};
+
+TEST(CompiledBody, MadeProgramsMatchTheWalk) {
+    for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+        ProgramMaker maker(seed);
+        const Row row{maker.body(), {I(static_cast<std::int32_t>(seed % 5)), F(0.5f)}};
+        compareRow(row, 4000);
+    }
+}
+
+// Switching compilation off or on between two calls of one runtime: the
+// body compiled for the first call neither leaks into a walked second call
+// nor stays stale for a compiled one.
+TEST(CompiledBody, SwitchingBetweenCallsChangesNothing) {
+    for (const auto& rows : {statementRows(), callRows()})
+        for (const Row& row : rows) {
+            if (row.known) continue;
+            const std::string walked = runOnce(row, false).description;
+            EXPECT_EQ(runOnce(row, true, 0, true).description, walked) << row.body;
+            EXPECT_EQ(runOnce(row, false, 0, true).description, walked) << row.body;
+        }
 }
 
 // Rows that differ, each marked DIFFERS where it is written: skipped here
