@@ -191,6 +191,7 @@ std::string variablesOf(ScriptObject& object) {
 struct Outcome {
     std::string description;
     bool compiledF = false;
+    bool ranInnerLevels = false;  // a compiled body called another in its own loop
     std::uint64_t steps = 0;
 };
 
@@ -237,6 +238,7 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool fl
     }
     if (flip) runtime.compileBodies = compiled;
     const ScriptFunction* f = rig.function("f");
+    run.ranInnerLevels = runtime.compiledFrames != nullptr;
     run.compiledF = f != nullptr && f->compiledFor == runtime.codeId && f->compiled != nullptr;
     return run;
 }
@@ -250,7 +252,8 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 // Both runs of a row must agree, leave every counter at zero after both
 // calls, and the compiled run must have compiled f (else the row would
 // compare the walk with itself).
-void compareRow(const Row& row, std::uint64_t budget = 0) {
+// True when the compiled run entered inner levels.
+bool compareRow(const Row& row, std::uint64_t budget = 0) {
     const std::string label = row.body + (budget != 0 ? " @budget " + std::to_string(budget) : std::string());
     const Outcome compiled = runOnce(row, true, budget);
     const Outcome walked = runOnce(row, false, budget);
@@ -259,12 +262,17 @@ void compareRow(const Row& row, std::uint64_t budget = 0) {
         << label << "\n" << compiled.description;
     EXPECT_TRUE(compiled.compiledF) << "f stayed a tree: " << label;
     EXPECT_FALSE(walked.compiledF) << label;
+    EXPECT_FALSE(walked.ranInnerLevels) << label;
+    return compiled.ranInnerLevels;
 }
 
-// The rows marked known are left to KnownDifferences.
-void compareRows(const std::vector<Row>& rows) {
+// The rows marked known are left to KnownDifferences. The count of rows
+// whose compiled run entered inner levels.
+int compareRows(const std::vector<Row>& rows) {
+    int inner = 0;
     for (const Row& row : rows)
-        if (!row.known) compareRow(row);
+        if (!row.known && compareRow(row)) ++inner;
+    return inner;
 }
 
 ScriptValue I(std::int32_t v) { return ScriptValue::ofInt(v); }
@@ -576,7 +584,11 @@ std::vector<Row> callRows() {
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
 TEST(CompiledBody, ExpressionsMatchTheWalk) { compareRows(expressionRows()); }
-TEST(CompiledBody, CallsMatchTheWalk) { compareRows(callRows()); }
+TEST(CompiledBody, CallsMatchTheWalk) {
+    // Most call rows run callees in the caller's loop, else the rows would
+    // only compare invokeFunction with itself.
+    EXPECT_GE(compareRows(callRows()), 20);
+}
 
 // At every budget from 1 to one past what the run takes, the two stop at
 // the same step with the same fault and line.
