@@ -52,6 +52,14 @@ const char* kHelpers =
     "return t;\n"
     "}\n"
     "fn named(v) { var int k; k = v; return [k, v]; }\n"
+    "fn t32() { return id(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32); }\n"
+    "fn t33(x) { return x + id(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32); }\n"
+    "fn sixteen(p) { var c = p; var d = c + 1; var e = d + 1; var g = e + 1; var h = g + 1; var i = h + 1;\n"
+    "var j = i + 1; var k = j + 1; var m = k + 1; var o = m + 1; var q = o + 1; var r = q + 1;\n"
+    "var t = r + 1; var u = t + 1; var v = u + 1;\n"
+    "return v +\n"
+    "nil; }\n"
+    "fn intParam(n: int) { n = n / 2.0; n += 0.5; return n; }\n"
     "fn late(x) {\n"
     "var n = x * 2;\n"
     "return n +\n"
@@ -539,6 +547,9 @@ std::vector<Row> callRows() {
         {"return [wide(1), wide(2) + wide(3)];"},
         {"return self.fib(10) + dynTwice(fib(5));"},
         {"var t = 0; for i in 0 .. 20 { t += fib(i % 7); } return t;"},
+        {"return [t32(), t33(1), t32() + t33(2)];"},
+        {"return sixteen(1);"},
+        {"return [intParam(3), intParam(2.5), intParam(\"4\")];"},
         {"return [firstOf([1, 5, 2]), firstOf([1, 0, 7]), firstOf([]), sumOf([1, 2]), sumOf({})];"},
         {"return sumOf([1, \"a\"]) + 1;"},
         {"return firstOf(a);", {I(3)}},
@@ -601,6 +612,7 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var i = 0;\nwhile (i < 3) {\ni += 1;\nself.bump();\nfor j in 0 .. i { hits += dynTwice(j); }\n}\nreturn hits;"},
         {"return [even(9),\nwide(1),\ndefaults(1)];"},
         {"return down(20) +\ntyped(1, 2, true, \"s\");"},
+        {"return [t32(),\nt33(1),\nintParam(3)] + sixteen(2);"},
         {"return [even(6), floaty(1), sumOf([1, 2]), firstOf([0, 3])];"},
         {"return self.fib(4) + dynTwice(fib(3)) + id(1, 2);"},
         {"var t = 0;\nfor i in 0 .. 3 {\nt += sumOf([i, 1]) + late(i);\n}"},
