@@ -1,0 +1,784 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "core/natives/natives.h"
+#include "script/runtime/runtime.h"
+#include "support/script_rig.h"
+
+// Function bodies run compiled and run by the tree walk must not differ in
+// anything a script or the engine can see: the answer, the fault with its
+// file and line, the component's variables, the step count, and counters
+// that are back to zero. Each row runs in a fresh rig both ways, twice.
+
+namespace halvren::script {
+namespace {
+
+using test::ScriptRig;
+
+// What every wrapped row may call. Calls to functions of the text are linked
+// to them, calls to natives to the native; a name starting with "dyn" stays
+// a call by name, and any other name stays unlinked.
+const char* kHelpers =
+    "fn id(x) { return x; }\n"
+    "fn bump() { hits += 1; return hits; }\n"
+    "fn boom(x) {\n"
+    "var y = x;\n"
+    "return y + true;\n"
+    "}\n"
+    "fn fib(k) { if (k < 2) { return k; } return fib(k - 1) + fib(k - 2); }\n"
+    "fn down(n) { if (n == 0) { return 0; } hits += 1; return 1 + down(n - 1); }\n"
+    "fn even(n) { if (n == 0) { return true; } return odd(n - 1); }\n"
+    "fn odd(n) { if (n == 0) { return false; } return even(n - 1); }\n"
+    "fn typed(n: int, x: float, t: bool, s: string) { return [n, x, t, s]; }\n"
+    "fn floaty(x: float) { x = x + 1; return x; }\n"
+    "fn defaults(a, b = 7) { return [a, b]; }\n"
+    "fn dynTwice(x) { return x * 2; }\n"
+    "fn wide(p) { var a = p; var b = a + 1; var c = b + 1; var d = c + 1; var e = d + 1; var g = e + 1;\n"
+    "var h = g + 1; var i = h + 1; var j = i + 1; var k = j + 1; var m = k + 1; var o = m + 1;\n"
+    "var q = o + 1; var r = q + 1; var t = r + 1; var u = t + 1; var v = u + 1; return v; }\n"
+    "fn firstOf(v) { for x in v { if (x > 1) { return x; } if (x == 0) { break; } } return -1; }\n"
+    "fn sumOf(v) {\n"
+    "var t = 0;\n"
+    "for x in v {\n"
+    "t += x;\n"
+    "}\n"
+    "return t;\n"
+    "}\n"
+    "fn named(v) { var int k; k = v; return [k, v]; }\n"
+    "fn t32() { return id(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32); }\n"
+    "fn t33(x) { return x + id(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32); }\n"
+    "fn sixteen(p) { var c = p; var d = c + 1; var e = d + 1; var g = e + 1; var h = g + 1; var i = h + 1;\n"
+    "var j = i + 1; var k = j + 1; var m = k + 1; var o = m + 1; var q = o + 1; var r = q + 1;\n"
+    "var t = r + 1; var u = t + 1; var v = u + 1;\n"
+    "return v +\n"
+    "nil; }\n"
+    "fn intParam(n: int) { n = n / 2.0; n += 0.5; return n; }\n"
+    "fn late(x) {\n"
+    "var n = x * 2;\n"
+    "return n +\n"
+    "nil;\n"
+    "}\n";
+
+std::string wrap(const std::string& body) {
+    if (body.rfind("component", 0) == 0) return body;
+    return "component T {\n"
+           "var int hits; var float fl; var string s; var bool flag; var list<int> l; param int hp = 5;\n"
+           "fn f(a, b) {\n" +
+           body + "\n}\n" + kHelpers + "}\n";
+}
+
+void linkExpr(ScriptRig& rig, ExprNode* node);
+
+void linkExprs(ScriptRig& rig, Span<ExprNode*> nodes) {
+    for (ExprNode* node : nodes) linkExpr(rig, node);
+}
+
+void linkExpr(ScriptRig& rig, ExprNode* node) {
+    if (node == nullptr) return;
+    switch (node->kind) {
+        case ExprKind::call: {
+            CallOps& call = node->ops.call;
+            linkExprs(rig, call.args);
+            for (NamedArg& arg : call.named) linkExpr(rig, arg.value);
+            if (call.name.rfind("dyn", 0) == 0) {
+                call.target = nullptr;
+            } else if (ScriptFunction* function = rig.function(call.name)) {
+                call.target->kind = CallTargetKind::function;
+                call.target->function = function;
+            } else if (rig.runtime->natives.find(call.symbol) != nullptr) {
+                call.target->kind = CallTargetKind::native;
+                call.target->native = call.symbol;
+            }
+            break;
+        }
+        case ExprKind::unary: linkExpr(rig, node->ops.unary.operand); break;
+        case ExprKind::binary:
+            linkExpr(rig, node->ops.binary.left);
+            linkExpr(rig, node->ops.binary.right);
+            break;
+        case ExprKind::logical:
+            linkExpr(rig, node->ops.logical.left);
+            linkExpr(rig, node->ops.logical.right);
+            break;
+        case ExprKind::field: linkExpr(rig, node->ops.field.receiver); break;
+        case ExprKind::index:
+            linkExpr(rig, node->ops.index.container);
+            linkExpr(rig, node->ops.index.index);
+            break;
+        case ExprKind::listLiteral: linkExprs(rig, node->ops.list.items); break;
+        case ExprKind::mapLiteral:
+            linkExprs(rig, node->ops.map.keys);
+            linkExprs(rig, node->ops.map.values);
+            break;
+        case ExprKind::methodCall:
+            linkExpr(rig, node->ops.methodCall->receiver);
+            linkExprs(rig, node->ops.methodCall->args);
+            for (NamedArg& arg : node->ops.methodCall->named) linkExpr(rig, arg.value);
+            break;
+        case ExprKind::traitTest: linkExpr(rig, node->ops.traitTest.operand); break;
+        default: break;
+    }
+}
+
+void linkBlock(ScriptRig& rig, StatementList statements) {
+    for (ScriptStatement& statement : statements) {
+        switch (statement.kind) {
+            case StatementKind::expressionStatement:
+            case StatementKind::returnStatement: linkExpr(rig, statement.ops.expr); break;
+            case StatementKind::assignment:
+                linkExpr(rig, statement.ops.assign.value);
+                if (statement.ops.assign.targetKind == AssignTarget::field)
+                    linkExpr(rig, statement.ops.assign.target.field.receiver);
+                break;
+            case StatementKind::ifStatement:
+                linkExpr(rig, statement.ops.ifStmt.condition);
+                linkBlock(rig, statement.ops.ifStmt.thenBody);
+                linkBlock(rig, statement.ops.ifStmt.elseBody);
+                break;
+            case StatementKind::whileStatement:
+                linkExpr(rig, statement.ops.whileStmt.condition);
+                linkBlock(rig, statement.ops.whileStmt.body);
+                break;
+            case StatementKind::forStatement:
+                linkExpr(rig, statement.ops.forStmt.first);
+                linkExpr(rig, statement.ops.forStmt.end);
+                linkBlock(rig, statement.ops.forStmt.body);
+                break;
+            default: break;
+        }
+    }
+}
+
+// print, keeping what it was given so that the order of its calls shows.
+Result<ScriptValue> recordPrint(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue* args,
+                                std::uint32_t count) {
+    auto& printed = *static_cast<std::string*>(context);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        writeValue(printed, args[i]);
+        printed += ';';
+    }
+    return ScriptValue::ofInt(0);
+}
+
+struct Row {
+    std::string body;  // f's body, or a whole text that declares f
+    std::vector<ScriptValue> args = {};
+    // DIFFERS: the two runs do not agree; the row is skipped with a message.
+    bool known = false;
+    void (*patch)(ScriptRig&) = nullptr;
+};
+
+void linkAll(ScriptRig& rig) {
+    for (ScriptModule* module : rig.parsed->file->modules) {
+        for (ComponentDecl* decl : module->components)
+            for (ScriptFunction* function : decl->functions) {
+                linkBlock(rig, function->body);
+                for (ScriptParam& param : function->params) linkExpr(rig, param.defaultValue);
+            }
+        for (ScriptFunction* function : module->functions) linkBlock(rig, function->body);
+    }
+}
+
+std::string variablesOf(ScriptObject& object) {
+    std::string out = std::string(object.name) + "{";
+    for (std::uint32_t i = 0; i < object.vars.count(); ++i) {
+        out += std::string(symbolName(object.vars.keyAt(i))) + ":" +
+               std::to_string(static_cast<int>(object.vars.slotAt(i).kind)) + "=" +
+               test::valueString(object.vars.slotAt(i).value) + " ";
+    }
+    return out + "}";
+}
+
+struct Outcome {
+    std::string description;
+    bool compiledF = false;
+    bool ranInnerLevels = false;  // a compiled body called another in its own loop
+    std::uint64_t steps = 0;
+};
+
+// `flip`: the second call runs the other way, in the same runtime.
+Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool flip = false) {
+    Outcome run;
+    ScriptRig rig(wrap(row.body));
+    if (!rig.ok()) {
+        run.description = "rig: " + rig.error;
+        return run;
+    }
+    std::string printed;
+    if (!core::registerNatives(*rig.runtime, nullptr) ||
+        !registerNativeEntry(*rig.runtime, "print", recordPrint, &printed, NativeDescriptor{"int(string)", "", 0, 0, 0, 0})) {
+        run.description = "natives not registered";
+        return run;
+    }
+    linkAll(rig);
+    if (row.patch != nullptr) row.patch(rig);
+    rig.runtime->compileBodies = compiled;
+    if (budget != 0) rig.runtime->stepBudget = budget;
+    ScriptRuntime& runtime = *rig.runtime;
+    for (int round = 0; round < 2; ++round) {
+        CallResult result = rig.run("f", row.args);
+        std::string& out = run.description;
+        if (round == 1) out += " | again: ";
+        else run.steps = runtime.stepsUsed;
+        out += rig.describe(result);
+        if (result.error && *result.error == Error::ScriptFault) out += " in \"" + runtime.fault.source + "\"";
+        out += " printed[" + printed + "]";
+        printed.clear();
+        for (ScriptObject* object : rig.components) out += " " + variablesOf(*object);
+        out += " " + variablesOf(*rig.host);
+        out += " steps=" + std::to_string(runtime.stepsUsed) + " depth=" + std::to_string(runtime.callDepth) +
+               " nesting=" + std::to_string(runtime.evalNesting) + " levels=" + std::to_string(runtime.compiledLevels) +
+               " args=" + std::to_string(runtime.argTop) + " named=" + std::to_string(runtime.namedTop);
+        if (flip) runtime.compileBodies = !runtime.compileBodies;
+        for (const auto* counts : {&runtime.unknownFunctions, &runtime.unknownNames}) {
+            std::map<std::string, std::uint32_t> sorted(counts->begin(), counts->end());
+            out += " unknown{";
+            for (const auto& [name, count] : sorted) out += name + "=" + std::to_string(count) + " ";
+            out += "}";
+        }
+    }
+    if (flip) runtime.compileBodies = compiled;
+    const ScriptFunction* f = rig.function("f");
+    run.ranInnerLevels = runtime.compiledFrames != nullptr;
+    run.compiledF = f != nullptr && f->compiledFor == runtime.codeId && f->compiled != nullptr;
+    return run;
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Both runs of a row must agree, leave every counter at zero after both
+// calls, and the compiled run must have compiled f (else the row would
+// compare the walk with itself).
+// True when the compiled run entered inner levels.
+bool compareRow(const Row& row, std::uint64_t budget = 0) {
+    const std::string label = row.body + (budget != 0 ? " @budget " + std::to_string(budget) : std::string());
+    const Outcome compiled = runOnce(row, true, budget);
+    const Outcome walked = runOnce(row, false, budget);
+    EXPECT_EQ(compiled.description, walked.description) << label;
+    EXPECT_EQ(countOf(compiled.description, " depth=0 nesting=0 levels=0 args=0 named=0"), 2u)
+        << label << "\n" << compiled.description;
+    EXPECT_TRUE(compiled.compiledF) << "f stayed a tree: " << label;
+    EXPECT_FALSE(walked.compiledF) << label;
+    EXPECT_FALSE(walked.ranInnerLevels) << label;
+    return compiled.ranInnerLevels;
+}
+
+// The rows marked known are left to KnownDifferences. The count of rows
+// whose compiled run entered inner levels.
+int compareRows(const std::vector<Row>& rows) {
+    int inner = 0;
+    for (const Row& row : rows)
+        if (!row.known && compareRow(row)) ++inner;
+    return inner;
+}
+
+ScriptValue I(std::int32_t v) { return ScriptValue::ofInt(v); }
+ScriptValue F(float v) { return ScriptValue::ofFloat(v); }
+ScriptValue S(const char* v) { return ScriptValue::ofString(v); }
+ScriptValue B(bool v) { return ScriptValue::ofBool(v); }
+const ScriptValue kNil = ScriptValue::nil();
+constexpr std::int32_t kMin = INT32_MIN;
+constexpr std::int32_t kMax = INT32_MAX;
+
+// `x + (x = 5)`: .hvs has no assignment expression, so the right operand is
+// made one by hand, an assignment of 5 to the first local.
+void rightAssignsFirstLocal(ScriptRig& rig) {
+    ScriptFunction& f = *rig.function("f");
+    ExprNode* sum = f.body[f.body.count - 1].ops.expr;
+    auto* assign = rig.runtime->arena.make<AssignOps>();
+    assign->target.local.slot = 2;  // after a and b
+    assign->value = sum->ops.binary.right;
+    assign->targetKind = AssignTarget::local;
+    assign->op = AssignOp::set;
+    auto* node = rig.runtime->arena.make<ExprNode>();
+    node->kind = ExprKind::assign;
+    node->ops.assign = assign;
+    node->line = sum->ops.binary.right->line;
+    node->depth = 2;
+    sum->ops.binary.right = node;
+}
+void leftAssignsFirstLocal(ScriptRig& rig) {
+    ScriptFunction& f = *rig.function("f");
+    ExprNode* sum = f.body[f.body.count - 1].ops.expr;
+    auto* assign = rig.runtime->arena.make<AssignOps>();
+    assign->target.local.slot = 2;
+    assign->value = sum->ops.binary.left;
+    assign->targetKind = AssignTarget::local;
+    assign->op = AssignOp::set;
+    auto* node = rig.runtime->arena.make<ExprNode>();
+    node->kind = ExprKind::assign;
+    node->ops.assign = assign;
+    node->line = sum->ops.binary.left->line;
+    node->depth = 2;
+    sum->ops.binary.left = node;
+}
+
+void idIsClassic(ScriptRig& rig) { rig.function("id")->script = 0; }
+
+// Names of ints, as a level's tables give them to int variables.
+std::optional<std::int32_t> numberOfName(void*, std::string_view variable, std::string_view text) {
+    if (text == "one") return 1;
+    if (text == variable) return 99;
+    return std::nullopt;
+}
+void namesAreNumbers(ScriptRig& rig) { rig.runtime->nameToNumber = numberOfName; }
+
+// A variable the host holds and the component does not.
+void hostHoldsShared(ScriptRig& rig) {
+    ASSERT_TRUE(setObjectVar(*rig.host, "shared", {ScriptValue::ofInt(40), VarKind::int_}));
+}
+
+std::string manyArgs(int count) {
+    std::string text = "return id(";
+    for (int i = 0; i < count; ++i) text += (i > 0 ? ", " : "") + std::to_string(i);
+    return text + ");";
+}
+
+std::vector<Row> statementRows() {
+    return {
+        {"var int n; var float x; var string t; var bool q; var v; return [n, x, t, q, v];"},
+        {"var int n = 3; n = 2.9; return n;"},
+        {"var int n = 3; n = 2 > 1; return n;"},
+        {"var int n; n += 2.5; n -= 1; return n;"},
+        {"var int n = 1; n = n * 3; n = n < 4; return n;"},
+        {"var float x = 1; x = x + 1; x += 1; x = x / 0; return x;"},
+        {"var string t; t = 12; t += \"a\"; t = t + 1.5; return t;"},
+        {"var bool q; q = 1; var bool r = \"\"; return [q, r];"},
+        {"var q = 1;\nq = q + 1.5;\nq -= \"a\";\nreturn q;"},
+        {"var n; n = a; n += 1; return n;", {I(kMax)}},
+        {"if (false) { var int k; } k = 2.5; k += 1; return k;"},
+        {"hits += 1; hits -= 3; hits = hits + 10; return hits;"},
+        {"fl += 1; fl = fl / 4; s = 5; s += \"x\"; flag = 2; hp = \"9\"; return [fl, s, flag, hp];"},
+        {"hits = 2147483647; hits += 1; hits -= 2; return hits;"},
+        {"hits = 2.7; hits += 1.5; return hits;"},
+        {"self.hits = 3; self.hits += 2; self.fl = 1; return [self.hits, self.fl];"},
+        {"hits = 1;\nself.NaMe = 1;"},
+        {"hits = 1;\nself.nothing = 1;"},
+        {"var x = 5;\nx.y = 1;"},
+        {"hits = 1;\nmissing = 2;"},
+        {"hits += \"a\";"},
+        {"var r = 0; if (a == 1) { r = 10; } else if (a == 2) { r = 20; } else { r = 30; } return r;", {I(1)}},
+        {"var r = 0; if (a == 1) { r = 10; } else if (a == 2) { r = 20; } else { r = 30; } return r;", {I(2)}},
+        {"var r = 0; if (a == 1) { r = 10; } else if (a == 2) { r = 20; } else { r = 30; } return r;", {S("2")}},
+        {"if (a) { } else { } if (a > 1) { } else { hits = 1; } return a;", {I(0)}},
+        {"if (a) { } else { } if (a > 1) { } else { hits = 1; } return a;", {I(3)}},
+        {"if (a) { hits = 1; } if (b) { hits += 1; } return hits;", {S(""), F(0.5f)}},
+        {"if (a > 0) { if (a > 1) { if (a > 2) { return 3; } return 2; } return 1; } return 0;", {I(2)}},
+        {"if (a > 0) { if (a > 1) { if (a > 2) { return 3; } return 2; } return 1; } return 0;", {I(3)}},
+        {"if (a > 0) {\nif (a > 1) {\nreturn a + true;\n}\n}\nreturn 0;", {I(5)}},
+        {"if (a < b) {\nreturn 1;\n}\nreturn 0;", {S("x"), I(1)}},
+        {"var i = 0; var n = 0; while (i < 10) { i += 1; if (i % 2 == 0) { continue; } if (i > 7) { break; } n += i; } return [i, n];"},
+        {"var i = 0; while (true) { i += 1; if (i == 5) { break; } } return i;"},
+        {"var i = 3; while (i) { i -= 1; } return i;"},
+        {"var i = 0; while (i < a) { i += 1; } return i;", {F(2.5f)}},
+        {"var i = 0;\nwhile (i < a) {\ni += 1;\n}\nreturn i;", {S("x")}},
+        {"var t = 0; for i in 0 .. 0 { t += 1; } for i in 5 .. 2 { t += 1; } for i in -3 .. -1 { t = t * 10 + i; } return t;"},
+        {"var t = 0; for i in a .. b { t += i; } return t;", {I(2), I(6)}},
+        {"var t = 0; for i in a .. b { t += i; } return t;", {I(6), I(2)}},
+        {"var t = 0; for i in a .. b { t += i; } return t;", {I(kMin), I(kMin + 2)}},
+        {"var t = 0; for i in a .. b { t += i; } return [t, i];", {I(kMax - 2), I(kMax)}},
+        {"var t = 0; for i in a .. a + 3 { t += i; a = 100; } return [t, a];", {I(1)}},
+        {"var t = 0; for i in 0 .. 3 { i = 10; t += i; } return t;"},
+        {"for i in 0 .. 3 { } return i;"},
+        {"var n = 0; for i in 0 .. 3 { var int k = i * 2; n += k; } return n;"},
+        {"var n = 0; for i in 0 .. 3 { for j in 0 .. 5 { if (j == 2) { break; } n += 1; } } return n;"},
+        {"var n = 0; for i in 0 .. 6 { if (i % 3 == 0) { continue; } n += i; } return n;"},
+        {"var t = 0; for x in [4, 5, 6] { if (x == 5) { continue; } t += x; } return t;"},
+        {"var t = 0; for x in [4, 5, 6] { if (x == 5) { break; } t += x; } return [t, x];"},
+        {"var t = \"\"; for k in {\"b\": 1, \"a\": 2} { t += k; } return t;"},
+        {"var t = 0; for x in [] { t += 1; } for k in {} { t += 1; } return t;"},
+        {"for i in 5 { }"},
+        {"hits = 1;\nfor i in 1 .. 2.5 { }"},
+        {"for i in a ..\nb { }", {S("x"), I(1)}},
+        {"for i in a .. b { }", {I(1), kNil}},
+        {"hits = 1; break; hits = 2;"},
+        {"hits = 1; continue; hits = 2;"},
+        {"if (true) { hits = 3; break; } return 1;"},
+        {"for x in [1, 2] { hits += x; } break;"},
+        {"hits = 0; while (true) { if (hits > 2) { continue; } hits += 1; if (hits == 3) { return hits; } }"},
+        {"return;"},
+        {"hits = 4;"},
+        {"return a;", {S("t")}},
+        {"for i in 0 .. 10 { if (i == 3) { return i; } } return -1;"},
+        {"var i = 0; while (true) { i += 1; if (i > 4) { return i * 100; } }"},
+        {"for x in [7, 8] { return x; }"},
+        {"for k in {\"p\": 1} { return k; }"},
+        {"for i in 0 .. 3 { for j in 0 .. 3 { if (i * j == 2) { return [i, j]; } } }"},
+        {"for i in 0 .. 3 { for x in [1, 2] { if (i == 1) { return [i, x]; } } }"},
+        {"classic::fail(\"ParseError\", \"c/a.cls\", 7, \"bad\");"},
+        {"a + 1;\nreturn 2;", {I(1)}},
+        {"a;\nb;\nreturn a;", {I(1), I(2)}},
+        {"a +\n1;", {S("x")}},
+        {"bump(); bump(); self.bump(); return hits;"},
+    };
+}
+
+// Every binary operator over values of every kind, as the value of a
+// return, of an assignment to an untyped and an int local, and as a
+// condition.
+std::vector<Row> operatorRows() {
+    const char* ops[] = {"+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">="};
+    const ScriptValue values[] = {I(7),   I(-3),  I(0),     I(-1),   I(kMin),  I(kMax),  F(2.5f),
+                                  F(0.0f), F(-1.0f), S("ab"), S(""), B(true), B(false), kNil};
+    const char* forms[] = {
+        "return a OP b;",
+        "var r = 0; r = a OP b; return r;",
+        "var int r = 0; r = a OP b; return r;",
+        "if (a OP b) { return 1; } return 0;",
+        "var n = 0; while (a OP b) { n += 1; if (n > 2) { break; } } return n;",
+    };
+    std::vector<Row> rows;
+    for (const char* op : ops)
+        for (const ScriptValue& x : values)
+            for (const ScriptValue& y : values)
+                for (const char* form : forms) {
+                    std::string body = form;
+                    body.replace(body.find("OP"), 2, op);
+                    rows.push_back({body, {x, y}});
+                }
+    return rows;
+}
+
+std::vector<Row> expressionRows() {
+    return {
+        {"return 1 + 2 * 3 - 4 / 2 % 3;"},
+        {"return 2147483647 + 1;"},
+        {"return -2147483647 - 2;"},
+        {"return 65536 * 65536;"},
+        {"return 1.5 + 1 < 3;"},
+        {"return \"a\" + \"b\" + a;", {S("c")}},
+        {"return \"a\" + \"b\" + a;", {I(1)}},
+        {"return [1] + 1;"},
+        {"return {} == {};"},
+        {"return 1 +\ntrue;"},
+        {"var x = 1;\nreturn x\n+ \"a\";"},
+        {"var x = 1; return x + id(x);"},
+        {"var x = 1; return id(x) + x;"},
+        {"var x = 1; return [x, id(x), x + 1];"},
+        {"var x = 1;\nreturn x + 5;", {}, false, rightAssignsFirstLocal},
+        {"var x = 1;\nreturn 5 + x;", {}, false, leftAssignsFirstLocal},
+        {"return -a;", {I(kMin)}},
+        {"return -a;", {F(2.5f)}},
+        {"return -a;", {S("x")}},
+        {"return [not a, !b];", {I(0), S("")}},
+        {"return [a and b, a or b, b and a, b or a];", {I(1), kNil}},
+        {"return false and boom(1);"},
+        {"return true or boom(1);"},
+        {"return true and\nboom(1);"},
+        {"var c = a < b; if (c) { return [c, 1]; } return [c, 0];", {I(1), I(2)}},
+        {"var c = a == b; var d = a != b; return [c, d, c == d];", {S("x"), S("x")}},
+        {"return [a, b, [a], {\"k\": a, 1: b}];", {I(1), S("s")}},
+        {"var l2 = [1, 2, 3]; return l2[a];", {I(2)}},
+        {"var l2 = [1, 2, 3];\nreturn l2[a];", {I(3)}},
+        {"var l2 = [1, 2, 3];\nreturn l2[\na];", {I(-1)}},
+        {"var l2 = [1, 2, 3];\nreturn l2[a];", {S("x")}},
+        {"return {\"k\": 1, 2: \"two\"}[a];", {I(2)}},
+        {"return {\"k\": 1}[a];", {S("z")}},
+        {"return a[0];", {I(7)}},
+        {"return self.hits + hits;"},
+        {"return self.nothing;"},
+        {"var m = {\"k\": 2}; return m.k;"},
+        {"var m = {\"k\": 2};\nreturn m.z;"},
+        {"return a.b;", {I(1)}},
+        {"return self.bump() + self.bump() * 10;"},
+        {"return self.id(a) + 1;", {I(4)}},
+        {"hits = 1;\nreturn self.nowhere();"},
+        {"return self.boom(1);"},
+        {"print(a); print(\"x\" + str(a)); print(b); return str(a);", {I(12), B(true)}},
+        {"print(str(nil)); return str([1, \"a\"]);"},
+        {"return dynTwice(a);", {I(21)}},
+        {"return dynTwice(a);", {S("q")}},
+        {"return dynNothing(1) + 1;"},
+        {"hits = 2;\nreturn nowhere(1);"},
+        {"return str(1) + id(\"b\") + dynTwice(2);"},
+        {"return print(1) + print(2) * print(3);"},
+        {"var t = [print(1), {print(2): print(3)}];\nif (print(4) < print(5)) { print(6); } else { print(7); }"},
+        {"for i in print(1) .. print(2) + 2 { print(i); }\nwhile (print(5) > 1) { }\nhits += print(7);\nself.fl = print(8);"},
+        {"for x in [print(1), print(2)] { print(x); }\nreturn [id(print(3), print(4)), dynTwice(print(5)), self.id(print(6))];"},
+        {"return [dynNothing(1), dynNothing(2), print(dynNothing(3))];"},
+        {"var t = -\"a\";"},
+        {"hits = 1;\nvar y = not a;\nreturn y + \"s\";", {I(0)}},
+        {"var x = 1;\nvar y = [x,\nx + nil];"},
+        {"var t = 0;\nfor x in [1, 2] {\nt += x;\nt += nil;\n}\nreturn t;"},
+        {"var t = 0;\nfor x in [1, 2] {\nhits += x;\n}\nreturn t +\n\"z\";"},
+        {"var t = 0;\nfor k in {\"a\": 1} {\nt = t + boom(k);\n}"},
+        {"var t = [1, 2];\nvar u = t[0] + t[1];\nreturn u + t[\n2];"},
+    };
+}
+
+std::vector<Row> callRows() {
+    return {
+        {"return fib(15);"},
+        {"return [even(10), odd(7), even(3), odd(0)];"},
+        {"return down(62);"},
+        {"return down(63);"},
+        {"return down(64);"},
+        {"return down(a) + 1;", {I(80)}},
+        {"return typed(1, 2, true, \"s\");"},
+        {"return typed(1.9, 3, 0, 5);"},
+        {"return typed(\"7\", \"2.5\", \"x\", true);"},
+        {"return typed(nil, nil, nil, nil);"},
+        {"return typed([1], 1, 1, 1);"},
+        {"return typed(1);"},
+        {"return [floaty(1), floaty(1.5), floaty(true)];"},
+        {"return floaty(\"x\");"},
+        {"return [defaults(1), defaults(1, 2), defaults()];"},
+        {"return [defaults(b: 3, a: 1), defaults(1, b = 9)];"},
+        {"return [id(1, 2, 3), dynTwice(1, 2), id()];"},
+        {"return id(a, b);", {I(1), I(2)}},
+        {"var x = 1;\nreturn x + boom(2);"},
+        {"return down(3) +\nboom(1);"},
+        {"var r = id(1);\nreturn r +\nnil;"},
+        {"return id(1) +\nnil;"},
+        {"return [id(1),\nid(2) + true];"},
+        {"return late(3);"},
+        {"return id(late(3));"},
+        {"return [wide(1), wide(2) + wide(3)];"},
+        {"return self.fib(10) + dynTwice(fib(5));"},
+        {"var t = 0; for i in 0 .. 20 { t += fib(i % 7); } return t;"},
+        {"return [t32(), t33(1), t32() + t33(2)];"},
+        {"return sixteen(1);"},
+        {"return [intParam(3), intParam(2.5), intParam(\"4\")];"},
+        {"return [firstOf([1, 5, 2]), firstOf([1, 0, 7]), firstOf([]), sumOf([1, 2]), sumOf({})];"},
+        {"return sumOf([1, \"a\"]) + 1;"},
+        {"return firstOf(a);", {I(3)}},
+        {"var t = 0; for i in 0 .. 3 { t += sumOf([i, i]); } return t;"},
+        {"return [id(1), id(true), id(2 < 3), id()];", {}, false, idIsClassic},
+        {"var int n;\nn = \"one\";\nvar int k = 0;\nk = \"k\";\nreturn [n, k, named(\"one\"), named(\"k\"), named(\"zz\")];",
+         {}, false, namesAreNumbers},
+        {"hits = \"one\"; return hits;", {}, false, namesAreNumbers},
+        {"shared += 2;\nshared = shared * 2;\nreturn [shared, id(shared)];", {}, false, hostHoldsShared},
+        {manyArgs(32)},
+        {"hits = 1;\n" + manyArgs(33)},
+        {"component T { var int hits;\n"
+         "fn f(n) {\n"
+         "hits += 1;\n"
+         "if (n == 0) {\n"
+         "return nil + 1;\n"
+         "}\n"
+         "return f(n - 1);\n"
+         "}\n"
+         "}",
+         {I(10)}},
+        {"component T { var int hits;\n"
+         "fn f(n) { hits += 1; return g(n) + 1; }\n"
+         "fn g(n) { if (n > 0) { return f(n - 1); } return h(); }\n"
+         "fn h() {\n"
+         "return\n"
+         "hits + \"!\"; }\n"
+         "}",
+         {I(20)}},
+        {"component T { var int hits;\n"
+         "fn f(n) { hits += 1; return self.g(n) + 1; }\n"
+         "fn g(n) { if (n > 0) { return f(n - 1); } return 0; }\n"
+         "}",
+         {I(40)}},
+        {"component T { var int hits;\n"
+         "fn f(n) { hits += 1; for x in [n] { return dynG(x); } }\n"
+         "fn dynG(n) { if (n > 0) { return f(n - 1); } return 0; }\n"
+         "}",
+         {I(40)}},
+    };
+}
+
+TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
+TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
+TEST(CompiledBody, ExpressionsMatchTheWalk) { compareRows(expressionRows()); }
+TEST(CompiledBody, CallsMatchTheWalk) {
+    // Most call rows run callees in the caller's loop, else the rows would
+    // only compare invokeFunction with itself.
+    EXPECT_GE(compareRows(callRows()), 20);
+}
+
+// At every budget from 1 to one past what the run takes, the two stop at
+// the same step with the same fault and line.
+TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
+    const std::vector<Row> rows = {
+        {"var t = 0;\nfor i in 0 .. 5 {\nt += i;\nhits += 1;\n}\nwhile (t > 0) {\nt -= 4;\n}\nreturn t;"},
+        {"return fib(7);"},
+        {"for i in 0 .. 4 {\nhits += down(i);\n}\nreturn hits;"},
+        {"var t = 0;\nfor x in [1, 2, 3] {\nt += id(x);\n}\nfor k in {\"a\": 1} {\nt += 1;\n}\nreturn t;"},
+        {"var i = 0;\nwhile (i < 3) {\ni += 1;\nself.bump();\nfor j in 0 .. i { hits += dynTwice(j); }\n}\nreturn hits;"},
+        {"return [even(9),\nwide(1),\ndefaults(1)];"},
+        {"return down(20) +\ntyped(1, 2, true, \"s\");"},
+        {"return [t32(),\nt33(1),\nintParam(3)] + sixteen(2);"},
+        {"return [even(6), floaty(1), sumOf([1, 2]), firstOf([0, 3])];"},
+        {"return self.fib(4) + dynTwice(fib(3)) + id(1, 2);"},
+        {"var t = 0;\nfor i in 0 .. 3 {\nt += sumOf([i, 1]) + late(i);\n}"},
+        {"var i = 0;\nwhile (id(i) < 4) {\ni += 1;\n}\nfor j in id(0) .. id(3) {\n}\nreturn i;"},
+    };
+    for (const Row& row : rows) {
+        const Outcome full = runOnce(row, false);
+        ASSERT_GT(full.steps, 0u) << row.body << "\n" << full.description;
+        ASSERT_LT(full.steps, 2000u) << row.body;
+        for (std::uint64_t budget = 1; budget <= full.steps + 1; ++budget) compareRow(row, budget);
+    }
+}
+
+// The deepest call of `f(n - 1) + 1 + ... + 1` starts under k operators,
+// so the nesting limit comes at a call depth set by k; it must come at the
+// same call, for left- and right-nested sums, through generic nodes, in
+// conditions, and with locals that need temporaries.
+std::vector<Row> nestingRows() {
+    auto sum = [](int k, const char* first, const char* op) {
+        std::string text = first;
+        for (int i = 0; i < k; ++i) text += op;
+        return text;
+    };
+    auto nested = [](int k, const char* term, const char* last) {
+        std::string text;
+        for (int i = 0; i < k; ++i) text += std::string(term) + " + (";
+        text += last;
+        for (int i = 0; i < k; ++i) text += ")";
+        return text;
+    };
+    auto component = [](const std::string& answer) {
+        return "component T { var int hits;\n"
+               "fn f(n) {\nvar x = 1;\nhits += 1;\nif (n == 0) {\nreturn 0;\n}\nreturn " +
+               answer + ";\n}\n}";
+    };
+    std::vector<std::string> texts;
+    for (int k : {40, 298, 299, 300, 499, 990}) texts.push_back(component(sum(k, "f(n - 1)", " + 1")));
+    texts.push_back(component(sum(300, "-f(n - 1)", " + x")));
+    texts.push_back(component(sum(400, "id(f(n - 1))", " - 1")) + "\n");
+    texts.push_back(component(nested(60, "1", "f(n - 1)")));
+    texts.push_back(component(nested(60, "x", "f(n - 1)")));
+    texts.push_back(component("0; if (" + sum(350, "f(n - 1)", " + 1") + " > 0) { return 1; }"));
+    std::vector<Row> rows;
+    for (std::string& text : texts) {
+        // id for the generic row.
+        text.insert(text.rfind('}'), "fn id(v) { return v; }\n");
+        for (int n = 0; n <= 62; n += (n < 20 ? 1 : 7)) rows.push_back({text, {I(n)}});
+    }
+    return rows;
+}
+
+TEST(CompiledBody, NestingLimitComesAtTheSameCall) {
+    const std::vector<Row> rows = nestingRows();
+    for (const Row& row : rows) {
+        ScriptRig rig(wrap(row.body));
+        ASSERT_TRUE(rig.ok()) << rig.error << "\n" << row.body.substr(0, 200) << " ... " << row.body.size();
+    }
+    compareRows(rows);
+}
+
+// Small programs made from a fixed seed: statements and expressions of
+// every kind above, mixed, over a few lines each, under a small budget so
+// that a loop that never ends stops with a fault the two must agree on.
+class ProgramMaker {
+public:
+    explicit ProgramMaker(std::uint32_t seed) : state_(seed) {}
+
+    std::string body() {
+        std::string text = "var x = 1;\nvar y = 2.5;\nvar int z = 3;\n";
+        const int count = 2 + pick(5);
+        for (int i = 0; i < count; ++i) text += statement(0);
+        return text + "return [x, y, z, " + expr(1) + "];";
+    }
+
+private:
+    int pick(int n) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<int>((state_ >> 8) % static_cast<std::uint32_t>(n));
+    }
+    std::string expr(int depth) {
+        static const char* leaves[] = {"a", "b", "x", "y", "z", "hits", "0", "1", "-1", "7", "2147483647",
+                                       "2.5", "\"s\"", "true", "nil", "fl"};
+        static const char* ops[] = {"+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">="};
+        static const char* ints[] = {"a", "x", "z", "hits", "0", "1", "-1", "7", "2147483647", "-2147483647"};
+        if (depth > 3 || pick(3) == 0) return pick(4) == 0 ? leaves[pick(16)] : ints[pick(10)];
+        switch (pick(10)) {
+            case 0: return "-" + expr(depth + 1);
+            case 1: return "not " + expr(depth + 1);
+            case 2: return "id(" + expr(depth + 1) + ")";
+            case 3: return "dynTwice(" + expr(depth + 1) + ")";
+            case 4: return "[" + expr(depth + 1) + ", " + expr(depth + 1) + "]";
+            case 5: return "self.id(" + expr(depth + 1) + ")";
+            case 6: return "(" + expr(depth + 1) + (pick(2) ? " and " : " or ") + expr(depth + 1) + ")";
+            case 7: return "down(" + std::to_string(pick(4)) + ")";
+            default: return "(" + expr(depth + 1) + " " + ops[pick(11)] + "\n" + expr(depth + 1) + ")";
+        }
+    }
+    std::string block(int depth) {
+        std::string text = "{\n";
+        const int count = pick(3);
+        for (int i = 0; i < count; ++i) text += statement(depth + 1);
+        return text + "}\n";
+    }
+    std::string loopBlock(int depth) {
+        ++loops_;
+        std::string text = block(depth);
+        --loops_;
+        return text;
+    }
+    std::string statement(int depth) {
+        if (depth > 2) return "x = " + expr(1) + ";\n";
+        switch (pick(14)) {
+            case 0: return "x = " + expr(0) + ";\n";
+            case 1: return "y += " + expr(0) + ";\n";
+            case 2: return "z -= " + expr(0) + ";\n";
+            case 3: return "hits += " + expr(0) + ";\n";
+            case 4: return "if (" + expr(0) + ") " + block(depth) + "else " + block(depth);
+            case 5: return "if (" + expr(0) + ") " + block(depth);
+            case 6: return "while (x < " + std::to_string(pick(5)) + ") {\nx += 1;\n" + loopBlock(depth) + "}\n";
+            case 7: return "for i in " + std::to_string(pick(3) - 1) + " .. " + expr(3) + " " + loopBlock(depth);
+            case 8: return "for v in [" + expr(2) + ", " + expr(2) + "] " + loopBlock(depth);
+            case 9:
+                if (loops_ == 0 && pick(4) != 0) return "z += 1;\n";
+                return pick(2) ? "break;\n" : "continue;\n";
+            case 10: return pick(3) == 0 ? "return " + expr(0) + ";\n" : "print(" + expr(0) + ");\n";
+            case 11: return "var w = " + expr(0) + ";\n";
+            case 12: return "self.fl = " + expr(0) + ";\n";
+            default: return expr(0) + ";\n";
+        }
+    }
+    std::uint32_t state_;
+    int loops_ = 0;
+};
+
+TEST(CompiledBody, MadeProgramsMatchTheWalk) {
+    for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+        ProgramMaker maker(seed);
+        const Row row{maker.body(), {I(static_cast<std::int32_t>(seed % 5)), F(0.5f)}};
+        compareRow(row, 4000);
+    }
+}
+
+// Switching compilation off or on between two calls of one runtime: the
+// body compiled for the first call neither leaks into a walked second call
+// nor stays stale for a compiled one.
+TEST(CompiledBody, SwitchingBetweenCallsChangesNothing) {
+    for (const auto& rows : {statementRows(), callRows()})
+        for (const Row& row : rows) {
+            if (row.known) continue;
+            const std::string walked = runOnce(row, false).description;
+            EXPECT_EQ(runOnce(row, true, 0, true).description, walked) << row.body;
+            EXPECT_EQ(runOnce(row, false, 0, true).description, walked) << row.body;
+        }
+}
+
+// Rows that differ, each marked DIFFERS where it is written: skipped here
+// with both outcomes, so that the runs above stay green.
+TEST(CompiledBody, KnownDifferences) {
+    std::string known;
+    for (const auto& rows : {statementRows(), expressionRows(), callRows(), nestingRows()})
+        for (const Row& row : rows)
+            if (row.known)
+                known += row.body + "\n  compiled: " + runOnce(row, true).description +
+                         "\n  walked:   " + runOnce(row, false).description + "\n";
+    if (!known.empty()) GTEST_SKIP() << known;
+}
+
+}  // namespace
+}  // namespace halvren::script
