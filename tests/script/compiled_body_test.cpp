@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/natives/natives.h"
+#include "script/runtime/compiled_body.h"
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 
@@ -220,6 +221,8 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool fl
     linkAll(rig);
     if (row.patch != nullptr) row.patch(rig);
     rig.runtime->compileBodies = compiled;
+    // Straight runs too, so that every row compares a compiled body.
+    rig.runtime->compileEveryBody = true;
     if (budget != 0) rig.runtime->stepBudget = budget;
     ScriptRuntime& runtime = *rig.runtime;
     for (int round = 0; round < 2; ++round) {
@@ -778,6 +781,37 @@ TEST(CompiledBody, KnownDifferences) {
                 known += row.body + "\n  compiled: " + runOnce(row, true).description +
                          "\n  walked:   " + runOnce(row, false).description + "\n";
     if (!known.empty()) GTEST_SKIP() << known;
+}
+
+// Which bodies compile: those that loop or call, and only .hvs ones; a
+// body is compiled once per runtime, and another runtime compiles its own.
+TEST(CompiledBody, WhatCompilesAndForWhichRuntime) {
+    ScriptRig rig(
+        "component T {\n"
+        "fn straight() { var a = 1; a = a + 2; return a; }\n"
+        "fn loops() { var s = 0; for i in 0 .. 3 { s += i; } return s; }\n"
+        "fn calls() { return straight(); }\n"
+        "fn classic() { for i in 0 .. 2 { } return 0; }\n"
+        "}\n");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    rig.function("classic")->script = 0;
+    ScriptRuntime& runtime = *rig.runtime;
+    EXPECT_EQ(compiledBodyFor(runtime, *rig.function("straight")), nullptr);
+    const CompiledBody* loops = compiledBodyFor(runtime, *rig.function("loops"));
+    EXPECT_NE(loops, nullptr);
+    EXPECT_EQ(compiledBodyFor(runtime, *rig.function("loops")), loops);
+    EXPECT_NE(compiledBodyFor(runtime, *rig.function("calls")), nullptr);
+    EXPECT_EQ(compiledBodyFor(runtime, *rig.function("classic")), nullptr);
+    runtime.compileBodies = false;
+    EXPECT_EQ(compiledBodyFor(runtime, *rig.function("loops")), nullptr);
+    runtime.compileBodies = true;
+
+    ScriptRuntime other;
+    const CompiledBody* own = compiledBodyFor(other, *rig.function("loops"));
+    EXPECT_NE(own, nullptr);
+    EXPECT_NE(own, loops);
+    EXPECT_GT(other.code.bytesUsed(), 0u);
+    EXPECT_EQ(rig.outcome("loops"), "3");
 }
 
 }  // namespace
