@@ -858,6 +858,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return true;
     };
 
+// One operator instruction: its handler for one operator (or -1: the
+// instruction's own).
+#define OPERATOR_CASE(name, handler, op)                                    \
+    case Op::name:                                                           \
+        if (!handler.template operator()<op>(instr)) return fail(pending); \
+        ++ip;                                                                \
+        break;
+#define JUMP_CASE(name, op)                                                  \
+    case Op::name:                                                           \
+        if (!jumpUnless.template operator()<op>(instr)) return fail(pending); \
+        break;
+
     for (;;) {
         const Instr& instr = *ip;
         switch (instr.op) {
@@ -866,18 +878,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.line);
                 ++ip;
                 break;
-            case Op::binary:
-                if (!binary.template operator()<-1>(instr)) return fail(pending);
-                ++ip;
-                break;
-            case Op::binaryAdd:
-                if (!binary.template operator()<int(BinaryOp::add)>(instr)) return fail(pending);
-                ++ip;
-                break;
-            case Op::binarySub:
-                if (!binary.template operator()<int(BinaryOp::sub)>(instr)) return fail(pending);
-                ++ip;
-                break;
+            OPERATOR_CASE(binary, binary, -1)
+            OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add))
+            OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub))
             case Op::call: {
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest;
@@ -977,18 +980,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 break;
             }
-            case Op::assignBinary:
-                if (!assignBinary.template operator()<-1>(instr)) return fail(pending);
-                ++ip;
-                break;
-            case Op::assignAdd:
-                if (!assignBinary.template operator()<int(BinaryOp::add)>(instr)) return fail(pending);
-                ++ip;
-                break;
-            case Op::assignSub:
-                if (!assignBinary.template operator()<int(BinaryOp::sub)>(instr)) return fail(pending);
-                ++ip;
-                break;
+            OPERATOR_CASE(assignBinary, assignBinary, -1)
+            OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add))
+            OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub))
             case Op::ret:
                 // An inner call's frame goes with it: only its answer is kept.
                 if (current != nullptr) {
@@ -1018,15 +1012,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
                 break;
             }
-            case Op::jumpUnless:
-                if (!jumpUnless.template operator()<-1>(instr)) return fail(pending);
-                break;
-            case Op::jumpUnlessLt:
-                if (!jumpUnless.template operator()<int(BinaryOp::lt)>(instr)) return fail(pending);
-                break;
-            case Op::jumpUnlessGe:
-                if (!jumpUnless.template operator()<int(BinaryOp::ge)>(instr)) return fail(pending);
-                break;
+            JUMP_CASE(jumpUnless, -1)
+            JUMP_CASE(jumpUnlessLt, int(BinaryOp::lt))
+            JUMP_CASE(jumpUnlessGe, int(BinaryOp::ge))
             case Op::forPrep: {
                 const ScriptValue first = in(instr.a);
                 const ScriptValue end = in(instr.b);
@@ -1079,6 +1067,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             default: __builtin_unreachable();
         }
     }
+#undef OPERATOR_CASE
+#undef JUMP_CASE
 }
 
 }  // namespace halvren::script
