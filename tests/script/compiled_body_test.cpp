@@ -205,7 +205,9 @@ struct Outcome {
 };
 
 // `flip`: the second call runs the other way, in the same runtime.
-Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool flip = false) {
+// everyBody: straight bodies run compiled also when called from outside;
+// off, as the engine runs them, they are compiled only as inner calls.
+Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool flip = false, bool everyBody = true) {
     Outcome run;
     ScriptRig rig(wrap(row.body));
     if (!rig.ok()) {
@@ -221,8 +223,7 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool fl
     linkAll(rig);
     if (row.patch != nullptr) row.patch(rig);
     rig.runtime->compileBodies = compiled;
-    // Straight runs too, so that every row compares a compiled body.
-    rig.runtime->compileEveryBody = true;
+    rig.runtime->compileEveryBody = everyBody;
     if (budget != 0) rig.runtime->stepBudget = budget;
     ScriptRuntime& runtime = *rig.runtime;
     for (int round = 0; round < 2; ++round) {
@@ -269,6 +270,7 @@ bool compareRow(const Row& row, std::uint64_t budget = 0) {
     const Outcome compiled = runOnce(row, true, budget);
     const Outcome walked = runOnce(row, false, budget);
     EXPECT_EQ(compiled.description, walked.description) << label;
+    EXPECT_EQ(runOnce(row, true, budget, false, false).description, walked.description) << "as the engine runs it: " << label;
     EXPECT_EQ(countOf(compiled.description, " depth=0 nesting=0 levels=0 args=0 named=0"), 2u)
         << label << "\n" << compiled.description;
     EXPECT_TRUE(compiled.compiledF) << "f stayed a tree: " << label;
@@ -783,8 +785,9 @@ TEST(CompiledBody, KnownDifferences) {
     if (!known.empty()) GTEST_SKIP() << known;
 }
 
-// Which bodies compile: those that loop or call, and only .hvs ones; a
-// body is compiled once per runtime, and another runtime compiles its own.
+// Which bodies compile (only .hvs ones) and run compiled when the engine
+// calls them (those that loop or call); a body is compiled once per
+// runtime, and another runtime compiles its own.
 TEST(CompiledBody, WhatCompilesAndForWhichRuntime) {
     ScriptRig rig(
         "component T {\n"
@@ -796,7 +799,10 @@ TEST(CompiledBody, WhatCompilesAndForWhichRuntime) {
     ASSERT_TRUE(rig.ok()) << rig.error;
     rig.function("classic")->script = 0;
     ScriptRuntime& runtime = *rig.runtime;
-    EXPECT_EQ(compiledBodyFor(runtime, *rig.function("straight")), nullptr);
+    // A straight body runs compiled only as a compiled body's inner call.
+    EXPECT_NE(compiledBodyFor(runtime, *rig.function("straight")), nullptr);
+    EXPECT_EQ(compiledBodyToRun(runtime, *rig.function("straight")), nullptr);
+    EXPECT_NE(compiledBodyToRun(runtime, *rig.function("calls")), nullptr);
     const CompiledBody* loops = compiledBodyFor(runtime, *rig.function("loops"));
     EXPECT_NE(loops, nullptr);
     EXPECT_EQ(compiledBodyFor(runtime, *rig.function("loops")), loops);

@@ -46,6 +46,7 @@ enum class Op : std::uint8_t {
     forNext,      // the next round, back to target while there is one
     step,         // one round of the step budget
     statement,    // the walk runs the statement node
+    selfMethod,   // t[dst] = the method call node on self, its leaf arguments in t[extra ..]
     // The common operators of binary, assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
 };
@@ -96,6 +97,10 @@ struct CompiledBody {
     bool fitsLevel = false;
     // Its locals are its parameters, in order: binding fills them all.
     bool paramsFillLocals = false;
+    // It loops or calls. A straight run of statements is as quickly walked
+    // when the engine calls it; as a compiled body's inner call it still
+    // saves the call's frame.
+    bool repeats = false;
 };
 
 namespace {
@@ -114,8 +119,6 @@ public:
         return ok_ && code_.size() <= kMaxCode;
     }
 
-    // Whether the body loops or calls: a straight run of statements runs as
-    // quickly walked, and compiling it would only cost memory.
     bool repeats() const { return repeats_; }
     const std::vector<Instr>& code() const { return code_; }
     std::uint32_t temps() const { return temps_; }
@@ -188,6 +191,8 @@ private:
         if (node->kind == ExprKind::call && node->ops.call.named.count == 0 &&
             node->ops.call.args.count <= kMaxPositionalArgs)
             return compileCall(node, depth, want);
+        if (node->kind == ExprKind::methodCall && isPlainSelfCall(*node->ops.methodCall))
+            return compileSelfMethod(node, depth, want);
         testsNesting(depth);
         Instr generic;
         generic.op = Op::generic;
@@ -254,6 +259,37 @@ private:
         emit(instr);
         repeats_ = true;
         return {tempOperand(instr.dst), line};
+    }
+
+    // A method of self with leaf arguments only: they can be read before the
+    // method is looked up, as nothing between can change them.
+    static bool isPlainSelfCall(const MethodCall& call) {
+        if (call.receiver->kind != ExprKind::self || call.named.count != 0 || call.args.count > kMaxPositionalArgs)
+            return false;
+        return std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+    }
+
+    Value compileSelfMethod(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const MethodCall& call = *node->ops.methodCall;
+        const std::uint32_t mark = top_;
+        const std::uint32_t first = top_;
+        for (std::uint32_t i = 0; i < call.args.count; ++i) takeTemp();
+        std::uint32_t line = call.receiver->line;
+        for (std::uint32_t i = 0; i < call.args.count && ok_; ++i)
+            line = compileExpr(call.args[i], depth + 1, static_cast<int>(first + i)).line;
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::selfMethod;
+        instr.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
+        instr.extra = static_cast<std::uint16_t>(first);
+        instr.count = static_cast<std::uint16_t>(call.args.count);
+        instr.node = node;
+        instr.line = line;
+        instr.nest = depth;
+        emit(instr);
+        repeats_ = true;
+        return {tempOperand(instr.dst), kKeepLine};
     }
 
     // A jump to be placed past the branch the condition guards.
@@ -647,6 +683,11 @@ void finish(Instr& instr, const Instr* code) {
 
 }  // namespace
 
+const CompiledBody* compiledBodyToRun(ScriptRuntime& runtime, const ScriptFunction& function) {
+    const CompiledBody* body = compiledBodyFor(runtime, function);
+    return body != nullptr && (body->repeats || runtime.compileEveryBody) ? body : nullptr;
+}
+
 std::uint64_t nextCodeId() {
     static std::atomic<std::uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
@@ -657,7 +698,7 @@ const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction
     if (function.compiledFor == runtime.codeId) return static_cast<const CompiledBody*>(function.compiled);
     Compiler compiler(function);
     CompiledBody* body = nullptr;
-    if (compiler.compile() && (compiler.repeats() || runtime.compileEveryBody)) {
+    if (compiler.compile()) {
         const std::vector<Instr>& code = compiler.code();
         auto* instrs = static_cast<Instr*>(runtime.code.allocate(sizeof(Instr) * code.size(), alignof(Instr)));
         std::uninitialized_copy(code.begin(), code.end(), instrs);
@@ -667,6 +708,7 @@ const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction
         body->count = static_cast<std::uint32_t>(code.size());
         body->temps = compiler.temps();
         body->maxNest = compiler.maxNest();
+        body->repeats = compiler.repeats();
         body->fitsLevel = body->temps <= kLevelTemps && function.localCount <= kFrameLocals;
         body->paramsFillLocals = function.params.count == function.localCount;
         for (std::uint32_t i = 0; i < function.params.count; ++i)
@@ -858,6 +900,65 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return true;
     };
 
+    // A call of a .hvs function from the instruction: as an inner call in
+    // this loop when the callee can run so, else through invokeFunction.
+    // False with the error in `pending`.
+    auto invoke = [&](const Instr& instr, ScriptObject* self, const ScriptFunction& callee, const ScriptValue* args) {
+        const CompiledBody* inner = enterable(runtime, callee, args, instr.count);
+        if (inner == nullptr) {
+            CallResult result = invokeFunction(runtime, self, callee, args, instr.count);
+            if (result.error) {
+                pending = *result.error;
+                return false;
+            }
+            temps[instr.dst] = result.value;
+            runtime.evalNesting = base;
+            ++ip;
+            return true;
+        }
+        // What invokeFunction does on entry, then the callee's body here.
+        if (runtime.callDepth >= kMaxCallDepth) {
+            pending = Error::StackOverflow;
+            return false;
+        }
+        if (overBudget()) {
+            pending = scriptFault(runtime, nullptr, "script ran too long");
+            return false;
+        }
+        ++runtime.callDepth;
+        Level& level = current != nullptr ? current[1] : levelAt(runtime, runtime.compiledLevels);
+        ++runtime.compiledLevels;
+        level.callerLevel = current;
+        current = &level;
+        level.callerFrame = frame;
+        level.callerTemps = temps;
+        level.callerIp = ip;
+        level.callerBase = base;
+        CallFrame& calleeFrame = level.frame;
+        calleeFrame.self = self;
+        calleeFrame.function = &callee;
+        calleeFrame.line = callee.line;
+        calleeFrame.localCount = callee.localCount;
+        calleeFrame.locals = level.locals;
+        calleeFrame.returnValue = ScriptValue::nil();
+        if (inner->plainParams && inner->paramsFillLocals) {
+            for (std::uint32_t i = 0; i < callee.localCount; ++i) {
+                level.locals[i].value = args[i];
+                level.locals[i].kind = VarKind::any;
+                level.locals[i].set = true;
+            }
+        } else {
+            for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+            bindLevel(level, callee, args);
+        }
+        frame = &calleeFrame;
+        locals = level.locals;
+        temps = level.temps;
+        ip = inner->code;
+        base = runtime.evalNesting;
+        return true;
+    };
+
 // One operator instruction: its handler for one operator (or -1: the
 // instruction's own).
 #define OPERATOR_CASE(name, handler, op)                                    \
@@ -888,51 +989,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const CallTarget* target = node->ops.call.target;
                 const ScriptValue* args = temps + instr.extra;
                 if (target != nullptr && target->kind == CallTargetKind::function) {
-                    const ScriptFunction& callee = *target->function;
-                    const CompiledBody* inner = enterable(runtime, callee, args, instr.count);
-                    if (inner == nullptr) {
-                        CallResult result = invokeFunction(runtime, frame->self, callee, args, instr.count);
-                        if (result.error) return fail(*result.error);
-                        temps[instr.dst] = result.value;
-                        runtime.evalNesting = base;
-                        ++ip;
-                        break;
-                    }
-                    // What invokeFunction does on entry, then the callee's
-                    // body in this loop.
-                    if (runtime.callDepth >= kMaxCallDepth) return fail(Error::StackOverflow);
-                    if (overBudget()) return fail(scriptFault(runtime, nullptr, "script ran too long"));
-                    ++runtime.callDepth;
-                    Level& level = current != nullptr ? current[1] : levelAt(runtime, runtime.compiledLevels);
-                    ++runtime.compiledLevels;
-                    level.callerLevel = current;
-                    current = &level;
-                    level.callerFrame = frame;
-                    level.callerTemps = temps;
-                    level.callerIp = ip;
-                    level.callerBase = base;
-                    CallFrame& callee_frame = level.frame;
-                    callee_frame.self = frame->self;
-                    callee_frame.function = &callee;
-                    callee_frame.line = callee.line;
-                    callee_frame.localCount = callee.localCount;
-                    callee_frame.locals = level.locals;
-                    callee_frame.returnValue = ScriptValue::nil();
-                    if (inner->plainParams && inner->paramsFillLocals) {
-                        for (std::uint32_t i = 0; i < callee.localCount; ++i) {
-                            level.locals[i].value = args[i];
-                            level.locals[i].kind = VarKind::any;
-                            level.locals[i].set = true;
-                        }
-                    } else {
-                        for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
-                        bindLevel(level, callee, args);
-                    }
-                    frame = &callee_frame;
-                    locals = level.locals;
-                    temps = level.temps;
-                    ip = inner->code;
-                    base = runtime.evalNesting;
+                    if (!invoke(instr, frame->self, *target->function, args)) return fail(pending);
                     break;
                 }
                 auto value = finishCall(runtime, *frame, node, args);
@@ -940,6 +997,35 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 temps[instr.dst] = *value;
                 runtime.evalNesting = base;
                 ++ip;
+                break;
+            }
+            case Op::selfMethod: {
+                // The walk's method call on self, up to the function it finds;
+                // anything else (no self, no such function, a classic one, a
+                // component's or a native method) is the walk's to answer.
+                const auto* node = static_cast<const ExprNode*>(instr.node);
+                const MethodCall& call = *node->ops.methodCall;
+                ScriptObject* object = nullptr;
+                FunctionSlot* slot = nullptr;
+                if (frame->self != nullptr) {
+                    frame->line = call.receiver->line;
+                    if (frame->self->ref.name.empty()) frame->self->ref.name = frame->self->name;
+                    object = static_cast<ScriptObject*>(frame->self->ref.object);
+                }
+                if (object != nullptr) slot = findFunctionInChain(object->cls, call.symbol);
+                if (slot == nullptr || slot->declaration != nullptr || slot->compiled == nullptr ||
+                    !functionSlotNameMatches(*slot, call.name)) {
+                    runtime.evalNesting = base + instr.nest;
+                    auto value = evalExpr(runtime, *frame, node);
+                    if (!value) return fail(value.error());
+                    runtime.evalNesting = base;
+                    temps[instr.dst] = *value;
+                    ++ip;
+                    break;
+                }
+                setLine(instr.line);
+                runtime.evalNesting = base + instr.nest + 1;
+                if (!invoke(instr, object, *slot->compiled, temps + instr.extra)) return fail(pending);
                 break;
             }
             case Op::generic: {

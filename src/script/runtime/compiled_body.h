@@ -18,6 +18,10 @@ struct CompiledBody;
 // runtime.compileBodies is off.
 const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction& function);
 
+// The compiled body to run for a call the engine makes: none for a body
+// without loops and calls (walked as quickly) unless compileEveryBody is on.
+const CompiledBody* compiledBodyToRun(ScriptRuntime& runtime, const ScriptFunction& function);
+
 // Runs the frame's function body as runBlock would.
 Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& frame, const CompiledBody& body);
 

@@ -289,7 +289,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         if (!bound) {
             result.error = bound.error();
         } else {
-            const CompiledBody* compiled = compiledBodyFor(runtime, function);
+            const CompiledBody* compiled = compiledBodyToRun(runtime, function);
             auto exit = compiled != nullptr ? runCompiled(runtime, frame, *compiled) : runBlock(runtime, frame, function.body);
             if (!exit) {
                 result.error = exit.error();

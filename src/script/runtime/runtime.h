@@ -308,7 +308,8 @@ struct ScriptRuntime {
     Arena code;
     std::uint64_t codeId = 0;
     bool compileBodies = true;
-    // Also bodies without loops and calls, which otherwise stay trees (for tests).
+    // Run bodies without loops and calls compiled also when the engine calls
+    // them, not only as inner calls (for tests).
     bool compileEveryBody = false;
     // Frames of the calls compiled bodies make to one another, as a stack.
     std::unique_ptr<std::byte[]> compiledFrames;
