@@ -173,20 +173,21 @@ private:
         return {operand, node->line};
     }
 
+    // A leaf's value copied into a temporary where the walk reads it.
+    Value moveTo(std::uint16_t temp, Value value) {
+        Instr move;
+        move.op = Op::move;
+        move.dst = temp;
+        move.a = value.operand;
+        move.line = value.line;
+        emit(move);
+        return {tempOperand(temp), value.line};
+    }
+
     // The node's value, evaluated where the walk would evaluate it: with
     // `want` a temp, it lands there; else a leaf stays an operand.
     Value compileExpr(const ExprNode* node, std::uint32_t depth, int want) {
-        if (isLeaf(node)) {
-            Value value = leaf(node);
-            if (want < 0) return value;
-            Instr move;
-            move.op = Op::move;
-            move.dst = static_cast<std::uint16_t>(want);
-            move.a = value.operand;
-            move.line = value.line;
-            emit(move);
-            return {tempOperand(move.dst), value.line};
-        }
+        if (isLeaf(node)) return want < 0 ? leaf(node) : moveTo(static_cast<std::uint16_t>(want), leaf(node));
         if (node->kind == ExprKind::binary) return compileBinary(node, depth, want);
         if (node->kind == ExprKind::call && node->ops.call.named.count == 0 &&
             node->ops.call.args.count <= kMaxPositionalArgs)
@@ -207,16 +208,7 @@ private:
     // right one runs, even when the right one changes the left's local.
     std::pair<Value, Value> compileOperands(const BinaryOps& ops, std::uint32_t depth) {
         Value left = compileExpr(ops.left, depth, -1);
-        if (left.operand.from == From::local && !isLeaf(ops.right)) {
-            const std::uint16_t temp = takeTemp();
-            Instr move;
-            move.op = Op::move;
-            move.dst = temp;
-            move.a = left.operand;
-            move.line = left.line;
-            emit(move);
-            left.operand = tempOperand(temp);
-        }
+        if (left.operand.from == From::local && !isLeaf(ops.right)) left = moveTo(takeTemp(), left);
         Value right = compileExpr(ops.right, depth, -1);
         return {left, right};
     }
@@ -239,26 +231,8 @@ private:
     }
 
     Value compileCall(const ExprNode* node, std::uint32_t depth, int want) {
-        testsNesting(depth);
-        const CallOps& call = node->ops.call;
-        const std::uint32_t mark = top_;
-        const std::uint32_t first = top_;
-        for (std::uint32_t i = 0; i < call.args.count; ++i) takeTemp();
-        std::uint32_t line = node->line;
-        for (std::uint32_t i = 0; i < call.args.count && ok_; ++i)
-            line = compileExpr(call.args[i], depth + 1, static_cast<int>(first + i)).line;
-        top_ = mark;
-        Instr instr;
-        instr.op = Op::call;
-        instr.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
-        instr.extra = static_cast<std::uint16_t>(first);
-        instr.count = static_cast<std::uint16_t>(call.args.count);
-        instr.node = node;
-        instr.line = line;
-        instr.nest = depth + 1;
-        emit(instr);
-        repeats_ = true;
-        return {tempOperand(instr.dst), line};
+        const Instr instr = compileInvocation(Op::call, node, node->ops.call.args, node->line, depth, depth + 1, want);
+        return {tempOperand(instr.dst), instr.line};
     }
 
     // A method of self with leaf arguments only: they can be read before the
@@ -269,27 +243,34 @@ private:
         return std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
     }
 
+    // Where the lookup hands over to the walk, the lines are the walk's own.
     Value compileSelfMethod(const ExprNode* node, std::uint32_t depth, int want) {
-        testsNesting(depth);
         const MethodCall& call = *node->ops.methodCall;
-        const std::uint32_t mark = top_;
+        const Instr instr = compileInvocation(Op::selfMethod, node, call.args, call.receiver->line, depth, depth, want);
+        return {tempOperand(instr.dst), kKeepLine};
+    }
+
+    // The arguments into temporaries in a row, then the instruction; its line
+    // is the last argument's (or `line` without arguments).
+    Instr compileInvocation(Op op, const ExprNode* node, Span<ExprNode*> args, std::uint32_t line, std::uint32_t depth,
+                            std::uint32_t nest, int want) {
+        testsNesting(depth);
         const std::uint32_t first = top_;
-        for (std::uint32_t i = 0; i < call.args.count; ++i) takeTemp();
-        std::uint32_t line = call.receiver->line;
-        for (std::uint32_t i = 0; i < call.args.count && ok_; ++i)
-            line = compileExpr(call.args[i], depth + 1, static_cast<int>(first + i)).line;
-        top_ = mark;
+        for (std::uint32_t i = 0; i < args.count; ++i) takeTemp();
+        for (std::uint32_t i = 0; i < args.count && ok_; ++i)
+            line = compileExpr(args[i], depth + 1, static_cast<int>(first + i)).line;
+        top_ = first;
         Instr instr;
-        instr.op = Op::selfMethod;
+        instr.op = op;
         instr.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
         instr.extra = static_cast<std::uint16_t>(first);
-        instr.count = static_cast<std::uint16_t>(call.args.count);
+        instr.count = static_cast<std::uint16_t>(args.count);
         instr.node = node;
         instr.line = line;
-        instr.nest = depth;
+        instr.nest = nest;
         emit(instr);
         repeats_ = true;
-        return {tempOperand(instr.dst), kKeepLine};
+        return instr;
     }
 
     // A jump to be placed past the branch the condition guards.
@@ -457,16 +438,7 @@ private:
                 }
                 repeats_ = true;
                 Value first = compileExpr(ops.first, 0, -1);
-                if (first.operand.from == From::local && !isLeaf(ops.end)) {
-                    const std::uint16_t temp = takeTemp();
-                    Instr move;
-                    move.op = Op::move;
-                    move.dst = temp;
-                    move.a = first.operand;
-                    move.line = first.line;
-                    emit(move);
-                    first.operand = tempOperand(temp);
-                }
+                if (first.operand.from == From::local && !isLeaf(ops.end)) first = moveTo(takeTemp(), first);
                 Value end = compileExpr(ops.end, 0, -1);
                 Instr prep;
                 prep.op = Op::forPrep;
