@@ -49,6 +49,9 @@ enum class Op : std::uint8_t {
     selfMethod,   // t[dst] = the method call node on self, its leaf arguments in t[extra ..]
     // The common operators of binary, assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
+    // And of those, the commonest operand places (L a local, K a constant,
+    // T a temporary).
+    binaryAddTT, binarySubLK, assignAddLL, assignAddLK, jumpUnlessLtLK,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -631,8 +634,27 @@ Operand placed(Operand operand) {
     return operand;
 }
 
+bool operandsAre(const Instr& instr, From a, From b) { return instr.a.from == a && instr.b.from == b; }
+
 Op specialised(const Instr& instr) {
     const BinaryOp op = instr.binop;
+    const bool tt = operandsAre(instr, From::temp, From::temp);
+    const bool ll = operandsAre(instr, From::local, From::local);
+    const bool lk = operandsAre(instr, From::local, From::constant);
+    switch (instr.op) {
+        case Op::binary:
+            if (op == BinaryOp::add && tt) return Op::binaryAddTT;
+            if (op == BinaryOp::sub && lk) return Op::binarySubLK;
+            break;
+        case Op::assignBinary:
+            if (op == BinaryOp::add && ll) return Op::assignAddLL;
+            if (op == BinaryOp::add && lk) return Op::assignAddLK;
+            break;
+        case Op::jumpUnless:
+            if (op == BinaryOp::lt && lk) return Op::jumpUnlessLtLK;
+            break;
+        default: break;
+    }
     switch (instr.op) {
         case Op::binary: return op == BinaryOp::add ? Op::binaryAdd : op == BinaryOp::sub ? Op::binarySub : Op::binary;
         case Op::assignBinary:
@@ -764,6 +786,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             default: return *operand.constant;
         }
     };
+    // An operand whose place is known when the instruction is chosen (-1:
+    // read from the operand).
+    auto at = [&]<int kFrom>(const Operand& operand) -> const ScriptValue& {
+        if constexpr (kFrom == int(From::local))
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+        else if constexpr (kFrom == int(From::temp))
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
+        else if constexpr (kFrom == int(From::constant))
+            return *operand.constant;
+        else
+            return in(operand);
+    };
     auto setLine = [&](std::uint32_t line) {
         if (line != kKeepLine) frame->line = line;
     };
@@ -809,10 +843,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     // The three operator instructions, each for one operator or (-1) for
     // the instruction's; false with the error in `pending`.
     Error pending = Error::ScriptFault;
-    auto binary = [&]<int kOp>(const Instr& instr) {
+    auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = in(instr.a);
-        const ScriptValue& y = in(instr.b);
+        const ScriptValue& x = at.template operator()<kA>(instr.a);
+        const ScriptValue& y = at.template operator()<kB>(instr.b);
         setLine(instr.line);
         if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
             temps[instr.dst] = intOp(op, x.payload.i, y.payload.i);
@@ -828,10 +862,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         temps[instr.dst] = *value;
         return true;
     };
-    auto assignBinary = [&]<int kOp>(const Instr& instr) {
+    auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = in(instr.a);
-        const ScriptValue& y = in(instr.b);
+        const ScriptValue& x = at.template operator()<kA>(instr.a);
+        const ScriptValue& y = at.template operator()<kB>(instr.b);
         setLine(instr.line);
         if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
             // Straight into the local, so that the answer never waits in memory.
@@ -850,10 +884,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         runtime.evalNesting = base;
         return true;
     };
-    auto jumpUnless = [&]<int kOp>(const Instr& instr) {
+    auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = in(instr.a);
-        const ScriptValue& y = in(instr.b);
+        const ScriptValue& x = at.template operator()<kA>(instr.a);
+        const ScriptValue& y = at.template operator()<kB>(instr.b);
         setLine(instr.line);
         bool truth;
         if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
@@ -933,14 +967,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
 
 // One operator instruction: its handler for one operator (or -1: the
 // instruction's own).
-#define OPERATOR_CASE(name, handler, op)                                    \
-    case Op::name:                                                           \
-        if (!handler.template operator()<op>(instr)) return fail(pending); \
-        ++ip;                                                                \
+#define OPERATOR_CASE(name, handler, op, a, b)                                   \
+    case Op::name:                                                                \
+        if (!handler.template operator()<op, a, b>(instr)) return fail(pending); \
+        ++ip;                                                                     \
         break;
-#define JUMP_CASE(name, op)                                                  \
-    case Op::name:                                                           \
-        if (!jumpUnless.template operator()<op>(instr)) return fail(pending); \
+#define JUMP_CASE(name, op, a, b)                                                    \
+    case Op::name:                                                                   \
+        if (!jumpUnless.template operator()<op, a, b>(instr)) return fail(pending); \
         break;
 
     for (;;) {
@@ -951,9 +985,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.line);
                 ++ip;
                 break;
-            OPERATOR_CASE(binary, binary, -1)
-            OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add))
-            OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub))
+            OPERATOR_CASE(binary, binary, -1, -1, -1)
+            OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add), -1, -1)
+            OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub), -1, -1)
+            OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
+            OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
             case Op::call: {
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest;
@@ -1038,9 +1074,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 break;
             }
-            OPERATOR_CASE(assignBinary, assignBinary, -1)
-            OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add))
-            OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub))
+            OPERATOR_CASE(assignBinary, assignBinary, -1, -1, -1)
+            OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add), -1, -1)
+            OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub), -1, -1)
+            OPERATOR_CASE(assignAddLL, assignBinary, int(BinaryOp::add), int(From::local), int(From::local))
+            OPERATOR_CASE(assignAddLK, assignBinary, int(BinaryOp::add), int(From::local), int(From::constant))
             case Op::ret:
                 // An inner call's frame goes with it: only its answer is kept.
                 if (current != nullptr) {
@@ -1070,9 +1108,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
                 break;
             }
-            JUMP_CASE(jumpUnless, -1)
-            JUMP_CASE(jumpUnlessLt, int(BinaryOp::lt))
-            JUMP_CASE(jumpUnlessGe, int(BinaryOp::ge))
+            JUMP_CASE(jumpUnless, -1, -1, -1)
+            JUMP_CASE(jumpUnlessLt, int(BinaryOp::lt), -1, -1)
+            JUMP_CASE(jumpUnlessGe, int(BinaryOp::ge), -1, -1)
+            JUMP_CASE(jumpUnlessLtLK, int(BinaryOp::lt), int(From::local), int(From::constant))
             case Op::forPrep: {
                 const ScriptValue first = in(instr.a);
                 const ScriptValue end = in(instr.b);
