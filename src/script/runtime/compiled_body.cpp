@@ -489,39 +489,10 @@ private:
 
 // An int operator of two ints as the walk answers it in .hvs code.
 inline ScriptValue intOp(BinaryOp op, std::int32_t a, std::int32_t b) {
-    switch (op) {
-        case BinaryOp::add:
-        case BinaryOp::sub:
-        case BinaryOp::mul:
-        case BinaryOp::div: return leaf::intValue(leaf::intArith(static_cast<int>(op), a, b));
-        case BinaryOp::mod: return leaf::intValue(b == 0 || b == -1 ? 0 : a % b);
-        case BinaryOp::lt:
-        case BinaryOp::le:
-        case BinaryOp::gt:
-        case BinaryOp::ge: return ScriptValue::ofBool(leaf::compareInts(static_cast<int>(op), a, b));
-        case BinaryOp::eq: return ScriptValue::ofBool(a == b);
-        case BinaryOp::ne: return ScriptValue::ofBool(a != b);
-    }
-    return ScriptValue::nil();
+    return leaf::valueOfAnswer(leaf::intAnswer(op, a, b));
 }
 
-
-inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) {
-    switch (op) {
-        case BinaryOp::add:
-        case BinaryOp::sub:
-        case BinaryOp::mul:
-        case BinaryOp::div: return leaf::intArith(static_cast<int>(op), a, b) != 0;
-        case BinaryOp::mod: return b != 0 && b != -1 && a % b != 0;
-        case BinaryOp::lt:
-        case BinaryOp::le:
-        case BinaryOp::gt:
-        case BinaryOp::ge: return leaf::compareInts(static_cast<int>(op), a, b);
-        case BinaryOp::eq: return a == b;
-        case BinaryOp::ne: return a != b;
-    }
-    return false;
-}
+inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) { return leaf::intAnswer(op, a, b).number != 0; }
 
 // An int answer into a local as three integer words: a sum carried from
 // round to round through the local then never waits on a move into a
@@ -538,29 +509,14 @@ inline void storeWords(ScriptValue& value, std::uint64_t low, std::uint64_t high
     }
 }
 
-inline void storeInt(ScriptValue& value, std::int32_t number) {
-    storeWords(value, static_cast<std::uint32_t>(number), 0, static_cast<std::uint64_t>(ValueKind::int_));
-}
-
 // An int operator's answer stored as intOp gives it.
 inline void storeIntOp(ScriptValue& out, BinaryOp op, std::int32_t a, std::int32_t b) {
-    switch (op) {
-        case BinaryOp::add:
-        case BinaryOp::sub:
-        case BinaryOp::mul:
-        case BinaryOp::div: storeInt(out, leaf::intArith(static_cast<int>(op), a, b)); return;
-        case BinaryOp::mod: storeInt(out, b == 0 || b == -1 ? 0 : a % b); return;
-        default: break;
-    }
-    const bool truth = intTruth(op, a, b);
-    storeWords(out, truth ? 1u : 0u, 0, static_cast<std::uint64_t>(ValueKind::bool_));
+    const leaf::LeafAnswer answer = leaf::intAnswer(op, a, b);
+    storeWords(out, static_cast<std::uint32_t>(answer.number), 0,
+               static_cast<std::uint64_t>(answer.truth ? ValueKind::bool_ : ValueKind::int_));
 }
 
 inline bool givesInt(BinaryOp op) { return op <= BinaryOp::div || op == BinaryOp::mod; }
-
-inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
-    return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
-}
 
 // An assignment of a op b to a local where either is not an int, or the
 // local wants a conversion: as the walk evaluates and stores it.
@@ -609,12 +565,7 @@ Level& levelAt(ScriptRuntime& runtime, std::uint32_t index) {
 void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* args) {
     for (std::uint32_t i = 0; i < callee.params.count; ++i) {
         const ScriptParam& param = callee.params[i];
-        if (param.slot < callee.localCount) {
-            LocalSlot& local = level.locals[param.slot];
-            local.value = args[i];
-            local.kind = param.kind;
-            local.set = true;
-        }
+        if (param.slot < callee.localCount) fillLocal(level.locals[param.slot], args[i], param.kind);
     }
 }
 
@@ -687,9 +638,8 @@ std::uint64_t nextCodeId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction& function) {
+const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& function) {
     if (!runtime.compileBodies || !function.script) return nullptr;
-    if (function.compiledFor == runtime.codeId) return static_cast<const CompiledBody*>(function.compiled);
     Compiler compiler(function);
     CompiledBody* body = nullptr;
     if (compiler.compile()) {
@@ -725,19 +675,10 @@ namespace {
 const CompiledBody* enterable(ScriptRuntime& runtime, const ScriptFunction& callee, const ScriptValue* args,
                               std::uint32_t count) {
     if (count < callee.params.count) return nullptr;
-    const CompiledBody* body = runtime.compileBodies && callee.compiledFor == runtime.codeId
-                                   ? static_cast<const CompiledBody*>(callee.compiled)
-                                   : compiledBodyFor(runtime, callee);
+    const CompiledBody* body = compiledBodyFor(runtime, callee);
     if (body == nullptr || !body->fitsLevel || runtime.evalNesting + body->maxNest >= kMaxEvalNesting) return nullptr;
-    for (std::uint32_t i = 0; i < callee.params.count && !body->plainParams; ++i) {
-        const ScriptParam& param = callee.params[i];
-        if (param.typeRef != nullptr && param.typeRef->kind != 0) return nullptr;
-        const ScriptValue& value = args[i];
-        const bool asIs = param.kind == VarKind::any || (param.kind == VarKind::int_ && value.kind == ValueKind::int_) ||
-                          (param.kind == VarKind::bool_ && value.kind == ValueKind::bool_) ||
-                          (param.kind == VarKind::float_ && value.kind == ValueKind::float_);
-        if (!asIs) return nullptr;
-    }
+    for (std::uint32_t i = 0; i < callee.params.count && !body->plainParams; ++i)
+        if (!takesAsIs(callee.params[i], args[i])) return nullptr;
     if (!runtime.compiledFrames) {
         static_assert(std::is_trivially_destructible_v<Level> && alignof(Level) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
@@ -803,10 +744,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto fail = [](Error error) -> Result<BlockExit> { return error; };
     auto setLoopVar = [&](const Instr& instr, std::int32_t value) {
-        LocalSlot& local = locals[instr.count];
-        local.value = leaf::intValue(value);
-        local.kind = VarKind::any;
-        local.set = true;
+        fillLocal(locals[instr.count], leaf::intValue(value), VarKind::any);
     };
     // An assignment to a local: as the walk stores it. False with the
     // store's error kept in `storeError`.
@@ -843,6 +781,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     // The three operator instructions, each for one operator or (-1) for
     // the instruction's; false with the error in `pending`.
     Error pending = Error::ScriptFault;
+    // An operator of values that are not both ints: the walk's general one.
+    auto general = [&](const Instr& instr, BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
+        runtime.evalNesting = base + instr.nest;
+        auto value = evalBinaryOp(runtime, *frame, op, x, y);
+        if (!value) {
+            pending = value.error();
+            return false;
+        }
+        runtime.evalNesting = base;
+        out = *value;
+        return true;
+    };
     auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
@@ -852,15 +802,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             temps[instr.dst] = intOp(op, x.payload.i, y.payload.i);
             return true;
         }
-        runtime.evalNesting = base + instr.nest;
-        auto value = evalBinaryOp(runtime, *frame, op, x, y);
-        if (!value) {
-            pending = value.error();
-            return false;
-        }
-        runtime.evalNesting = base;
-        temps[instr.dst] = *value;
-        return true;
+        return general(instr, op, x, y, temps[instr.dst]);
     };
     auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
@@ -893,14 +835,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
             truth = intTruth(op, x.payload.i, y.payload.i);
         } else {
-            runtime.evalNesting = base + instr.nest;
-            auto value = evalBinaryOp(runtime, *frame, op, x, y);
-            if (!value) {
-                pending = value.error();
-                return false;
-            }
-            runtime.evalNesting = base;
-            truth = truthOf(*value);
+            ScriptValue value;
+            if (!general(instr, op, x, y, value)) return false;
+            truth = truthOf(value);
         }
         ip = truth ? ip + 1 : instr.jumpTo;
         return true;
@@ -948,11 +885,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         calleeFrame.locals = level.locals;
         calleeFrame.returnValue = ScriptValue::nil();
         if (inner->plainParams && inner->paramsFillLocals) {
-            for (std::uint32_t i = 0; i < callee.localCount; ++i) {
-                level.locals[i].value = args[i];
-                level.locals[i].kind = VarKind::any;
-                level.locals[i].set = true;
-            }
+            for (std::uint32_t i = 0; i < callee.localCount; ++i) fillLocal(level.locals[i], args[i], VarKind::any);
         } else {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
@@ -1051,12 +984,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 break;
             case Op::localDecl:
                 frame->line = instr.line;
-                if (instr.hasSlot) {
-                    LocalSlot& local = locals[instr.count];
-                    local.value = zeroOfKind(instr.kind);
-                    local.kind = instr.kind;
-                    local.set = true;
-                }
+                if (instr.hasSlot) fillLocal(locals[instr.count], zeroOfKind(instr.kind), instr.kind);
                 ++ip;
                 break;
             case Op::assign: {

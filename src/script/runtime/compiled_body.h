@@ -14,9 +14,15 @@ namespace halvren::script {
 struct CompiledBody;
 
 // The compiled body of a .hvs function for this runtime, compiled on first
-// use; none for classic functions, for bodies that stay trees, and while
+// use (compileBody compiles it and remembers it in the function); none for
+// classic functions, for bodies that stay trees, and while
 // runtime.compileBodies is off.
-const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction& function);
+const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& function);
+inline const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptFunction& function) {
+    if (runtime.compileBodies && function.compiledFor == runtime.codeId)
+        return static_cast<const CompiledBody*>(function.compiled);
+    return compileBody(runtime, function);
+}
 
 // The compiled body to run for a call the engine makes: none for a body
 // without loops and calls (walked as quickly) unless compileEveryBody is on.

@@ -37,6 +37,7 @@ namespace {
 bool isNumber(const ScriptValue& v) { return v.kind == ValueKind::int_ || v.kind == ValueKind::float_; }
 float asFloat(const ScriptValue& v) { return v.kind == ValueKind::int_ ? static_cast<float>(v.payload.i) : v.payload.f; }
 
+using leaf::compareInts;
 using leaf::intArith;
 
 float floatArith(int op, float a, float b) {
@@ -56,14 +57,6 @@ bool compareFloats(int op, float a, float b) {
         case 7: return !(b < a) || std::isnan(a) || std::isnan(b);
         case 8: return !(a <= b);
         default: return !(a < b);
-    }
-}
-bool compareInts(int op, std::int32_t a, std::int32_t b) {
-    switch (op) {
-        case 6: return a < b;
-        case 7: return a <= b;
-        case 8: return a > b;
-        default: return a >= b;
     }
 }
 
@@ -364,20 +357,8 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
     HV_TRY_ASSIGN(ScriptValue right, evalExpr(runtime, frame, ops.right));
     if (left.kind == ValueKind::int_ && right.kind == ValueKind::int_) {
         // The common case without the general checks.
-        std::int32_t a = left.payload.i, b = right.payload.i;
-        switch (ops.op) {
-            case BinaryOp::add:
-            case BinaryOp::sub:
-            case BinaryOp::mul:
-            case BinaryOp::div: return leaf::intValue(intArith(static_cast<int>(ops.op), a, b));
-            case BinaryOp::lt:
-            case BinaryOp::le:
-            case BinaryOp::gt:
-            case BinaryOp::ge: return truthValue(&frame, compareInts(static_cast<int>(ops.op), a, b));
-            case BinaryOp::eq: return truthValue(&frame, a == b);
-            case BinaryOp::ne: return truthValue(&frame, a != b);
-            default: break;
-        }
+        const leaf::LeafAnswer answer = leaf::intAnswer(ops.op, left.payload.i, right.payload.i);
+        return answer.truth ? truthValue(&frame, answer.number != 0) : leaf::intValue(answer.number);
     }
     return evalBinaryOp(runtime, frame, ops.op, left, right);
 }

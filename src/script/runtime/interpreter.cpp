@@ -189,27 +189,6 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
     return valueIsTrait(runtime, value, ref);
 }
 
-// Whether a positional argument binds unchanged: no conversion by the
-// parameter's kind and no declared type to test.
-inline bool takesAsIs(const ScriptParam& param, const ScriptValue& value) {
-    if (param.typeRef != nullptr && param.typeRef->kind != 0) return false;
-    switch (param.kind) {
-        case VarKind::any: return true;
-        case VarKind::int_: return value.kind == ValueKind::int_;
-        case VarKind::bool_: return value.kind == ValueKind::bool_;
-        case VarKind::float_: return value.kind == ValueKind::float_;
-        default: return false;
-    }
-}
-
-// Field by field: a whole-record store built on the stack first makes the
-// copy wait for its narrow writes.
-inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) {
-    local.value = value;
-    local.kind = kind;
-    local.set = true;
-}
-
 // A parameter that needs a named argument, a default, a conversion or a
 // type test; kept out of the call path that binds plain positional values.
 [[gnu::noinline]] Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param,
@@ -304,11 +283,6 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
 }
 
 namespace {
-
-// An untyped or int local given an int: nothing to convert.
-inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
-    return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
-}
 
 // A statement storing an int operator between leaves into a local, run as
 // runBlock would run it; false, with nothing done, for any other.

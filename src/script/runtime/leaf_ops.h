@@ -1,8 +1,8 @@
 #pragma once
 
 // Int operators between int locals and literals, read without evaluating
-// either as a node. Inline so that statements and loop bodies reach them
-// without a call.
+// either as a node, and the binding and store tests the tree walk and the
+// compiled bodies share. Inline so that hot paths reach them without a call.
 
 #include <bit>
 #include <cstdint>
@@ -66,26 +66,32 @@ inline bool inClassicFrame(const CallFrame& frame) {
     return frame.function != nullptr && !frame.function->script;
 }
 
+// Any operator of two ints, as the general evaluation answers it in .hvs
+// code.
+inline LeafAnswer intAnswer(BinaryOp op, std::int32_t a, std::int32_t b) {
+    switch (op) {
+        case BinaryOp::add:
+        case BinaryOp::sub:
+        case BinaryOp::mul:
+        case BinaryOp::div: return {intArith(static_cast<int>(op), a, b), false};
+        case BinaryOp::mod: return {b == 0 || b == -1 ? 0 : a % b, false};
+        case BinaryOp::lt:
+        case BinaryOp::le:
+        case BinaryOp::gt:
+        case BinaryOp::ge: return {compareInts(static_cast<int>(op), a, b) ? 1 : 0, true};
+        case BinaryOp::eq: return {a == b ? 1 : 0, true};
+        case BinaryOp::ne: return {a != b ? 1 : 0, true};
+    }
+    return {0, false};
+}
+
 // An int operator between two int leaves, as the general evaluation would
 // answer it, leaving the frame's line where evaluating the operands would.
 inline bool leafIntAnswer(CallFrame& frame, const BinaryOps& ops, LeafAnswer& out) {
     std::int32_t a, b;
     if (!leafInt(frame, ops.left, a) || !leafInt(frame, ops.right, b)) return false;
     frame.line = ops.right->line;
-    switch (ops.op) {
-        case BinaryOp::add:
-        case BinaryOp::sub:
-        case BinaryOp::mul:
-        case BinaryOp::div: out = {intArith(static_cast<int>(ops.op), a, b), false}; return true;
-        case BinaryOp::mod: out = {b == 0 || b == -1 ? 0 : a % b, false}; return true;
-        case BinaryOp::lt:
-        case BinaryOp::le:
-        case BinaryOp::gt:
-        case BinaryOp::ge: out = {compareInts(static_cast<int>(ops.op), a, b) ? 1 : 0, true}; break;
-        case BinaryOp::eq: out = {a == b ? 1 : 0, true}; break;
-        case BinaryOp::ne: out = {a != b ? 1 : 0, true}; break;
-        default: return false;
-    }
+    out = intAnswer(ops.op, a, b);
     if (inClassicFrame(frame)) out.truth = false;
     return true;
 }
@@ -137,3 +143,33 @@ inline bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const Ex
 }
 
 }  // namespace halvren::script::leaf
+
+namespace halvren::script {
+
+// Whether a positional argument binds unchanged: no conversion by the
+// parameter's kind and no declared type to test.
+inline bool takesAsIs(const ScriptParam& param, const ScriptValue& value) {
+    if (param.typeRef != nullptr && param.typeRef->kind != 0) return false;
+    switch (param.kind) {
+        case VarKind::any: return true;
+        case VarKind::int_: return value.kind == ValueKind::int_;
+        case VarKind::bool_: return value.kind == ValueKind::bool_;
+        case VarKind::float_: return value.kind == ValueKind::float_;
+        default: return false;
+    }
+}
+
+// Field by field: a whole-record store built on the stack first makes the
+// copy wait for its narrow writes.
+inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) {
+    local.value = value;
+    local.kind = kind;
+    local.set = true;
+}
+
+// An untyped or int local given an int: nothing to convert.
+inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
+    return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
+}
+
+}  // namespace halvren::script
