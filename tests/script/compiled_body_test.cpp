@@ -622,6 +622,10 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"return self.fib(4) + dynTwice(fib(3)) + id(1, 2);"},
         {"var t = 0;\nfor i in 0 .. 3 {\nt += sumOf([i, 1]) + late(i);\n}"},
         {"var i = 0;\nwhile (id(i) < 4) {\ni += 1;\n}\nfor j in id(0) .. id(3) {\n}\nreturn i;"},
+        // Loop ends reached from ops on other lines, and after the walk.
+        {"var t = 0;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = t + i;\n}\n}\nreturn t;"},
+        {"var t = 1;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = -t;\n}\n}\nwhile (t < 9) {\nt = t +\n2;\n}\nreturn t;"},
+        {"for i in 0 .. 9 {\nif (i > 5) {\nbreak;\n}\nvar u = i;\n}\nwhile (hits < 3) {\nif (hits > 0) {\nhits = hits + 2;\n} else {\nhits = 1;\n}\n}"},
     };
     for (const Row& row : rows) {
         const Outcome full = runOnce(row, false);
@@ -818,6 +822,31 @@ TEST(CompiledBody, WhatCompilesAndForWhichRuntime) {
     EXPECT_NE(own, loops);
     EXPECT_GT(other.code.bytesUsed(), 0u);
     EXPECT_EQ(rig.outcome("loops"), "3");
+}
+
+// A call site that has entered one method of self as an inner call reaches
+// another object's method of that name when run for that object.
+TEST(CompiledBody, OneCallSiteReachesEachObjectsOwnMethod) {
+    ScriptRig rig(
+        "component A {\n"
+        "fn hit(n) { return n + 1; }\n"
+        "fn go() { var s = 0; for i in 0 .. 3 { s = s + self.hit(i); } return s; }\n"
+        "}\n"
+        "component B {\n"
+        "fn hit(n) { return n * 10; }\n"
+        "}\n");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    ScriptObject* a = rig.componentObject("A");
+    ScriptObject* b = rig.componentObject("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const ScriptFunction& go = *rig.function("go");
+    for (const auto& [self, answer] : {std::pair{a, 6}, std::pair{b, 30}, std::pair{a, 6}}) {
+        const CallResult result = invokeFunction(*rig.runtime, self, go, nullptr, 0);
+        ASSERT_FALSE(result.error) << rig.describe(result);
+        EXPECT_EQ(test::valueString(result.value), std::to_string(answer));
+    }
+    EXPECT_NE(compiledBodyFor(*rig.runtime, go), nullptr);
 }
 
 }  // namespace

@@ -72,16 +72,24 @@ struct Instr {
     std::uint16_t dst = 0;
     std::uint16_t count = 0;  // call: its arguments; loops, declarations: the local
     std::uint16_t extra = 0;  // call: the first argument; loops: the end
+    // The walk's frame.line while the op runs (kKeepLine: the frame holds
+    // it). Lines are stored lazily: only before something can read them (a
+    // fault or the walk), and as storeLine where a later instruction reads
+    // the frame's line without knowing it.
     std::uint32_t line = kKeepLine;
     // The walk's evaluation nesting, over the body's own, during the op.
     std::uint32_t nest = 0;
     std::int32_t target = -1;    // jumps; statement: where a break goes
     std::int32_t continueTo = -1;  // statement: where a continue goes
+    std::uint32_t storeLine = kKeepLine;
     // Both as places in the code, set with the code.
     const Instr* jumpTo = nullptr;
     const Instr* continueAt = nullptr;
     Operand a, b;
     const void* node = nullptr;
+    // Calls: the callee's body as last entered from here, its parameters
+    // taking any argument as it is.
+    mutable const CompiledBody* callee = nullptr;
 };
 
 const ScriptValue kNil{};
@@ -119,7 +127,9 @@ public:
         const std::size_t end = emit(Instr{});
         for (std::size_t at : toEnd_) code_[at].target = static_cast<std::int32_t>(end);
         for (std::size_t at : continueToEnd_) code_[at].continueTo = static_cast<std::int32_t>(end);
-        return ok_ && code_.size() <= kMaxCode;
+        if (!ok_ || code_.size() > kMaxCode) return false;
+        placeLines();
+        return true;
     }
 
     bool repeats() const { return repeats_; }
@@ -473,6 +483,74 @@ private:
         top_ = mark;
     }
 
+    // Whether the op leaves the frame's line as the compiler knows it: not
+    // when the walk runs part of it (the walk sets lines of its own).
+    static bool keepsKnownLine(const Instr& instr) {
+        switch (instr.op) {
+            case Op::generic:
+            case Op::statement:
+            case Op::selfMethod:
+            case Op::assign: return false;
+            case Op::call: {
+                const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call.target;
+                return target != nullptr && target->kind == CallTargetKind::function;
+            }
+            default: return true;
+        }
+    }
+
+    template <class Visit>
+    void forEachSuccessor(std::size_t at, Visit&& visit) const {
+        const Instr& instr = code_[at];
+        const bool falls = instr.op != Op::jump && instr.op != Op::ret && instr.op != Op::retNone && instr.op != Op::end;
+        if (falls) visit(at + 1);
+        if (instr.target >= 0) visit(static_cast<std::size_t>(instr.target));
+        if (instr.continueTo >= 0) visit(static_cast<std::size_t>(instr.continueTo));
+    }
+
+    // Which line each op runs under where it has none of its own, and which
+    // ops store theirs: the frame's line is left stale until a fault or the
+    // walk could read it, except where ops that do not know their line read
+    // it after paths that leave it differently.
+    void placeLines() {
+        constexpr std::uint32_t kUnknown = kKeepLine;   // the frame holds it
+        constexpr std::uint32_t kUnreached = kKeepLine - 1;
+        const std::size_t count = code_.size();
+        std::vector<std::uint32_t> entry(count, kUnreached);
+        std::vector<std::uint32_t> out(count, kUnreached);
+        const auto meet = [](std::uint32_t a, std::uint32_t b) {
+            if (a == kUnreached) return b;
+            if (b == kUnreached || a == b) return a;
+            return kUnknown;
+        };
+        const auto owns = [](const Instr& instr) { return instr.line != kKeepLine; };
+        // The frame holds the function's line on entry.
+        entry[0] = kUnknown;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t at = 0; at < count; ++at) {
+                const Instr& instr = code_[at];
+                const std::uint32_t after = !keepsKnownLine(instr) ? kUnknown : owns(instr) ? instr.line : entry[at];
+                if (after == out[at] || entry[at] == kUnreached) continue;
+                out[at] = after;
+                changed = true;
+                forEachSuccessor(at, [&](std::size_t next) { entry[next] = meet(entry[next], after); });
+            }
+        }
+        // An op reading a line it does not know needs it stored by every op
+        // before it that knows it.
+        for (std::size_t at = 0; at < count; ++at)
+            forEachSuccessor(at, [&](std::size_t next) {
+                if (entry[next] == kUnknown && !owns(code_[next]) && out[at] != kUnknown && out[at] != kUnreached)
+                    code_[at].storeLine = out[at];
+            });
+        for (std::size_t at = 0; at < count; ++at) {
+            Instr& instr = code_[at];
+            if (!keepsKnownLine(instr)) instr.storeLine = instr.line;
+            if (!owns(instr)) instr.line = entry[at] == kUnreached ? kUnknown : entry[at];
+        }
+    }
+
     const ScriptFunction& function_;
     std::vector<Instr> code_;
     std::vector<Loop> loops_;
@@ -488,17 +566,17 @@ private:
 
 
 // An int operator of two ints as the walk answers it in .hvs code.
-inline ScriptValue intOp(BinaryOp op, std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] inline ScriptValue intOp(BinaryOp op, std::int32_t a, std::int32_t b) {
     return leaf::valueOfAnswer(leaf::intAnswer(op, a, b));
 }
 
-inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) { return leaf::intAnswer(op, a, b).number != 0; }
+[[gnu::always_inline]] inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) { return leaf::intAnswer(op, a, b).number != 0; }
 
 // An int answer into a local as three integer words: a sum carried from
 // round to round through the local then never waits on a move into a
 // vector register (the local's next reads are narrow). The empty asm keeps
 // the compiler from merging the words into one vector store.
-inline void storeWords(ScriptValue& value, std::uint64_t low, std::uint64_t high, std::uint64_t kind) {
+[[gnu::always_inline]] inline void storeWords(ScriptValue& value, std::uint64_t low, std::uint64_t high, std::uint64_t kind) {
     static_assert(sizeof(ScriptValue) == 24 && offsetof(ScriptValue, kindWord) == 16);
     auto* bytes = reinterpret_cast<char*>(&value);
     const std::uint64_t words[3] = {low, high, kind};
@@ -510,7 +588,7 @@ inline void storeWords(ScriptValue& value, std::uint64_t low, std::uint64_t high
 }
 
 // An int operator's answer stored as intOp gives it.
-inline void storeIntOp(ScriptValue& out, BinaryOp op, std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] inline void storeIntOp(ScriptValue& out, BinaryOp op, std::int32_t a, std::int32_t b) {
     const leaf::LeafAnswer answer = leaf::intAnswer(op, a, b);
     storeWords(out, static_cast<std::uint32_t>(answer.number), 0,
                static_cast<std::uint64_t>(answer.truth ? ValueKind::bool_ : ValueKind::int_));
@@ -672,8 +750,9 @@ namespace {
 // plain positional parameters that take the arguments as they are, a frame
 // that fits a level, and no nesting limit in reach; else none, and
 // invokeFunction makes the call.
-const CompiledBody* enterable(ScriptRuntime& runtime, const ScriptFunction& callee, const ScriptValue* args,
-                              std::uint32_t count) {
+const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
+                              const ScriptValue* args) {
+    const std::uint32_t count = instr.count;
     if (count < callee.params.count) return nullptr;
     const CompiledBody* body = compiledBodyFor(runtime, callee);
     if (body == nullptr || !body->fitsLevel || runtime.evalNesting + body->maxNest >= kMaxEvalNesting) return nullptr;
@@ -684,6 +763,21 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const ScriptFunction& call
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
         for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
     }
+    // Whatever the arguments, the next call from here can enter it so.
+    if (body->plainParams) instr.callee = body;
+    return body;
+}
+
+// The callee's body as enterable tells it for a call site that entered it
+// before with parameters that take any argument: only the nesting room is
+// left to test, and that the function still has the same compiled body for
+// this runtime.
+[[gnu::always_inline]] inline const CompiledBody* enteredBefore(const ScriptRuntime& runtime, const Instr& instr,
+                                                                const ScriptFunction& callee) {
+    const CompiledBody* body = instr.callee;
+    if (body == nullptr || callee.compiled != body || callee.compiledFor != runtime.codeId || !runtime.compileBodies ||
+        runtime.evalNesting + body->maxNest >= kMaxEvalNesting)
+        return nullptr;
     return body;
 }
 
@@ -742,6 +836,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     auto setLine = [&](std::uint32_t line) {
         if (line != kKeepLine) frame->line = line;
     };
+    // The op's line into the frame, before anything that can read it.
+    auto sync = [&](const Instr& instr) { setLine(instr.line); };
     auto fail = [](Error error) -> Result<BlockExit> { return error; };
     auto setLoopVar = [&](const Instr& instr, std::int32_t value) {
         fillLocal(locals[instr.count], leaf::intValue(value), VarKind::any);
@@ -755,11 +851,16 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             local.value = value;
             return true;
         }
+        sync(instr);
         Status stored = storeStatementValue(runtime, *frame, *static_cast<const AssignOps*>(instr.node), value);
         if (!stored) storeError = stored.error();
         return bool(stored);
     };
     auto overBudget = [&] { return ++runtime.stepsUsed > runtime.stepBudget; };
+    auto tooLong = [&](const Instr& instr) {
+        sync(instr);
+        return scriptFault(runtime, frame, "script ran too long");
+    };
     // Back from an inner call to the caller's next instruction, with the
     // function's answer in the call's temporary.
     // The answer stays where the callee left it: a level outlives its call.
@@ -783,6 +884,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     Error pending = Error::ScriptFault;
     // An operator of values that are not both ints: the walk's general one.
     auto general = [&](const Instr& instr, BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
+        sync(instr);
         runtime.evalNesting = base + instr.nest;
         auto value = evalBinaryOp(runtime, *frame, op, x, y);
         if (!value) {
@@ -797,7 +899,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
-        setLine(instr.line);
+        setLine(instr.storeLine);
         if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
             temps[instr.dst] = intOp(op, x.payload.i, y.payload.i);
             return true;
@@ -808,7 +910,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
-        setLine(instr.line);
+        setLine(instr.storeLine);
         if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
             // Straight into the local, so that the answer never waits in memory.
             LocalSlot& local = locals[instr.count];
@@ -817,6 +919,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 return true;
             }
         }
+        sync(instr);
         runtime.evalNesting = base + instr.nest;
         Status stored = assignBinarySlow(runtime, *frame, instr, x, y);
         if (!stored) {
@@ -830,7 +933,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
-        setLine(instr.line);
+        setLine(instr.storeLine);
         bool truth;
         if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
             truth = intTruth(op, x.payload.i, y.payload.i);
@@ -846,9 +949,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     // A call of a .hvs function from the instruction: as an inner call in
     // this loop when the callee can run so, else through invokeFunction.
     // False with the error in `pending`.
-    auto invoke = [&](const Instr& instr, ScriptObject* self, const ScriptFunction& callee, const ScriptValue* args) {
-        const CompiledBody* inner = enterable(runtime, callee, args, instr.count);
+    auto invoke = [&](const Instr& instr, ScriptObject* self, const ScriptFunction& callee, const ScriptValue* args) __attribute__((always_inline)) {
+        const CompiledBody* inner = enteredBefore(runtime, instr, callee);
+        if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
         if (inner == nullptr) {
+            sync(instr);
             CallResult result = invokeFunction(runtime, self, callee, args, instr.count);
             if (result.error) {
                 pending = *result.error;
@@ -861,10 +966,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         }
         // What invokeFunction does on entry, then the callee's body here.
         if (runtime.callDepth >= kMaxCallDepth) {
+            sync(instr);
             pending = Error::StackOverflow;
             return false;
         }
         if (overBudget()) {
+            sync(instr);
             pending = scriptFault(runtime, nullptr, "script ran too long");
             return false;
         }
@@ -915,7 +1022,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         switch (instr.op) {
             case Op::move:
                 temps[instr.dst] = in(instr.a);
-                setLine(instr.line);
+                setLine(instr.storeLine);
                 ++ip;
                 break;
             OPERATOR_CASE(binary, binary, -1, -1, -1)
@@ -924,7 +1031,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
             OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
             case Op::call: {
-                setLine(instr.line);
+                setLine(instr.storeLine);
                 runtime.evalNesting = base + instr.nest;
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const CallTarget* target = node->ops.call.target;
@@ -933,6 +1040,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     if (!invoke(instr, frame->self, *target->function, args)) return fail(pending);
                     break;
                 }
+                sync(instr);
                 auto value = finishCall(runtime, *frame, node, args);
                 if (!value) return fail(value.error());
                 temps[instr.dst] = *value;
@@ -970,6 +1078,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 break;
             }
             case Op::generic: {
+                sync(instr);
                 runtime.evalNesting = base + instr.nest;
                 auto value = evalExpr(runtime, *frame, static_cast<const ExprNode*>(instr.node));
                 if (!value) return fail(value.error());
@@ -979,11 +1088,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 break;
             }
             case Op::line:
-                frame->line = instr.line;
+                setLine(instr.storeLine);
                 ++ip;
                 break;
             case Op::localDecl:
-                frame->line = instr.line;
+                setLine(instr.storeLine);
                 if (instr.hasSlot) fillLocal(locals[instr.count], zeroOfKind(instr.kind), instr.kind);
                 ++ip;
                 break;
@@ -997,7 +1106,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             }
             case Op::assignLocal: {
                 const ScriptValue value = in(instr.a);
-                setLine(instr.line);
+                setLine(instr.storeLine);
                 if (!store(instr, value)) return fail(storeError);
                 ++ip;
                 break;
@@ -1014,25 +1123,28 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     break;
                 }
                 frame->returnValue = in(instr.a);
-                setLine(instr.line);
+                sync(instr);
                 return BlockExit::return_;
             case Op::retNone:
                 if (current != nullptr) {
                     leave(frame->returnValue);
                     break;
                 }
-                frame->line = instr.line;
+                sync(instr);
                 return BlockExit::return_;
             case Op::end:
-                if (current == nullptr) return BlockExit::normal;
+                if (current == nullptr) {
+                    sync(instr);
+                    return BlockExit::normal;
+                }
                 leave(frame->returnValue);
                 break;
             case Op::jump:
-                setLine(instr.line);
+                setLine(instr.storeLine);
                 ip = instr.jumpTo;
                 break;
             case Op::jumpIfFalse: {
-                setLine(instr.line);
+                setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
                 break;
             }
@@ -1043,9 +1155,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             case Op::forPrep: {
                 const ScriptValue first = in(instr.a);
                 const ScriptValue end = in(instr.b);
-                setLine(instr.line);
-                if (first.kind != ValueKind::int_ || end.kind != ValueKind::int_)
+                setLine(instr.storeLine);
+                if (first.kind != ValueKind::int_ || end.kind != ValueKind::int_) {
+                    sync(instr);
                     return fail(rangeFault(runtime, *frame, first, end));
+                }
                 if (first.payload.i >= end.payload.i) {
                     ip = instr.jumpTo;
                     break;
@@ -1053,11 +1167,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 temps[instr.dst] = first;
                 temps[instr.extra] = end;
                 setLoopVar(instr, first.payload.i);
-                if (overBudget()) return fail(scriptFault(runtime, frame, "script ran too long"));
+                if (overBudget()) return fail(tooLong(instr));
                 ++ip;
                 break;
             }
             case Op::forNext: {
+                setLine(instr.storeLine);
                 // The round count stays below the end, an int, so it never wraps.
                 const std::int32_t next = temps[instr.dst].payload.i + 1;
                 if (next >= temps[instr.extra].payload.i) {
@@ -1066,16 +1181,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 }
                 temps[instr.dst].payload.i = next;
                 setLoopVar(instr, next);
-                if (overBudget()) return fail(scriptFault(runtime, frame, "script ran too long"));
+                if (overBudget()) return fail(tooLong(instr));
                 ip = instr.jumpTo;
                 break;
             }
             case Op::step:
-                if (overBudget()) return fail(scriptFault(runtime, frame, "script ran too long"));
+                setLine(instr.storeLine);
+                if (overBudget()) return fail(tooLong(instr));
                 ++ip;
                 break;
             case Op::statement: {
                 const auto* statement = static_cast<const ScriptStatement*>(instr.node);
+                sync(instr);
                 auto exit = runBlock(runtime, *frame, StatementList{const_cast<ScriptStatement*>(statement), 1});
                 if (!exit) return fail(exit.error());
                 switch (*exit) {

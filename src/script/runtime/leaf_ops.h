@@ -68,7 +68,7 @@ inline bool inClassicFrame(const CallFrame& frame) {
 
 // Any operator of two ints, as the general evaluation answers it in .hvs
 // code.
-inline LeafAnswer intAnswer(BinaryOp op, std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] inline LeafAnswer intAnswer(BinaryOp op, std::int32_t a, std::int32_t b) {
     switch (op) {
         case BinaryOp::add:
         case BinaryOp::sub:
@@ -96,7 +96,7 @@ inline bool leafIntAnswer(CallFrame& frame, const BinaryOps& ops, LeafAnswer& ou
     return true;
 }
 
-inline ScriptValue valueOfAnswer(const LeafAnswer& answer) {
+[[gnu::always_inline]] inline ScriptValue valueOfAnswer(const LeafAnswer& answer) {
     return answer.truth ? ScriptValue::ofBool(answer.number != 0) : ScriptValue::ofInt(answer.number);
 }
 
