@@ -58,7 +58,8 @@ enum class From : std::uint8_t { local, temp, constant };
 
 struct Operand {
     const ScriptValue* constant = nullptr;
-    // The place in the locals or temporaries in bytes, set with the code.
+    // The place in the locals or temporaries in bytes, set with the code;
+    // an int constant's number.
     std::uint32_t offset = 0;
     std::uint16_t index = 0;
     From from = From::constant;
@@ -660,6 +661,8 @@ Operand placed(Operand operand) {
     static_assert(offsetof(LocalSlot, value) == 0);
     if (operand.from == From::local) operand.offset = operand.index * std::uint32_t{sizeof(LocalSlot)};
     if (operand.from == From::temp) operand.offset = operand.index * std::uint32_t{sizeof(ScriptValue)};
+    if (operand.from == From::constant && operand.constant != nullptr && operand.constant->kind == ValueKind::int_)
+        operand.offset = static_cast<std::uint32_t>(operand.constant->payload.i);
     return operand;
 }
 
@@ -669,7 +672,9 @@ Op specialised(const Instr& instr) {
     const BinaryOp op = instr.binop;
     const bool tt = operandsAre(instr, From::temp, From::temp);
     const bool ll = operandsAre(instr, From::local, From::local);
-    const bool lk = operandsAre(instr, From::local, From::constant);
+    // The K ops take an int constant.
+    const bool lk = operandsAre(instr, From::local, From::constant) && instr.b.constant != nullptr &&
+                    instr.b.constant->kind == ValueKind::int_;
     switch (instr.op) {
         case Op::binary:
             if (op == BinaryOp::add && tt) return Op::binaryAddTT;
@@ -856,7 +861,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (!stored) storeError = stored.error();
         return bool(stored);
     };
-    auto overBudget = [&] { return ++runtime.stepsUsed > runtime.stepBudget; };
+    auto overBudget = [&] { return __builtin_expect(++runtime.stepsUsed > runtime.stepBudget, 0); };
     auto tooLong = [&](const Instr& instr) {
         sync(instr);
         return scriptFault(runtime, frame, "script ran too long");
@@ -895,13 +900,19 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         out = *value;
         return true;
     };
+    // An int operand's number: a constant place holds an int, kept in the
+    // instruction.
+    auto intIn = []<int kFrom>(const Operand& operand, const ScriptValue& value) {
+        if constexpr (kFrom == int(From::constant)) return static_cast<std::int32_t>(operand.offset);
+        else return value.payload.i;
+    };
     auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
         setLine(instr.storeLine);
-        if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
-            temps[instr.dst] = intOp(op, x.payload.i, y.payload.i);
+        if (x.kind == ValueKind::int_ && (kB == int(From::constant) || y.kind == ValueKind::int_)) [[likely]] {
+            temps[instr.dst] = intOp(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
             return true;
         }
         return general(instr, op, x, y, temps[instr.dst]);
@@ -911,11 +922,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
         setLine(instr.storeLine);
-        if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
+        if (x.kind == ValueKind::int_ && (kB == int(From::constant) || y.kind == ValueKind::int_)) [[likely]] {
             // Straight into the local, so that the answer never waits in memory.
             LocalSlot& local = locals[instr.count];
-            if (local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && givesInt(op)))) {
-                storeIntOp(local.value, op, x.payload.i, y.payload.i);
+            if (local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && givesInt(op)))) [[likely]] {
+                storeIntOp(local.value, op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
                 return true;
             }
         }
@@ -935,8 +946,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const ScriptValue& y = at.template operator()<kB>(instr.b);
         setLine(instr.storeLine);
         bool truth;
-        if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
-            truth = intTruth(op, x.payload.i, y.payload.i);
+        if (x.kind == ValueKind::int_ && (kB == int(From::constant) || y.kind == ValueKind::int_)) [[likely]] {
+            truth = intTruth(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
         } else {
             ScriptValue value;
             if (!general(instr, op, x, y, value)) return false;
