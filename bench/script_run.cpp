@@ -3,6 +3,7 @@
 // arena kept.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -29,7 +30,7 @@ double cpuNanoseconds() {
 }
 
 // Lua's ns per operation for a program, or 0 when lua5.4 is not installed.
-double luaReference(const char* program, int n) {
+double luaRun(const char* program, int n) {
     const auto script = std::filesystem::path(HALVREN_BENCH_DIR) / "lua" / "script_run.lua";
     const std::string command = "lua5.4 '" + script.string() + "' " + program + " " + std::to_string(n) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -38,6 +39,17 @@ double luaReference(const char* program, int n) {
     if (std::fscanf(pipe, "%lf", &ns) != 1) ns = 0;
     pclose(pipe);
     return ns;
+}
+
+// The better of Lua's runs before and after ours: a core of a shared
+// machine that changes speed halfway weighs on neither side alone.
+template <class Ours>
+double luaAround(const char* program, int n, Ours&& ours) {
+    const double before = luaRun(program, n);
+    ours();
+    const double after = luaRun(program, n);
+    if (before <= 0 || after <= 0) return std::max(before, after);
+    return std::min(before, after);
 }
 
 const char* kProgram =
@@ -69,19 +81,20 @@ void run(benchmark::State& state, const char* function, const char* luaName, int
     const std::size_t keptBefore = rig.runtime->arena.bytesUsed();
     double elapsed = 0;
     double best = 0;
-    for (auto _ : state) {
-        const double start = cpuNanoseconds();
-        CallResult result = rig.run(function, {arg});
-        const double took = cpuNanoseconds() - start;
-        elapsed += took;
-        if (best == 0 || took < best) best = took;
-        if (result.error) state.SkipWithError(std::string(halvren::errorName(*result.error)).c_str());
-        benchmark::DoNotOptimize(result.value);
-    }
+    const double lua = luaAround(luaName, luaName == std::string("fib") ? 1 : n, [&] {
+        for (auto _ : state) {
+            const double start = cpuNanoseconds();
+            CallResult result = rig.run(function, {arg});
+            const double took = cpuNanoseconds() - start;
+            elapsed += took;
+            if (best == 0 || took < best) best = took;
+            if (result.error) state.SkipWithError(std::string(halvren::errorName(*result.error)).c_str());
+            benchmark::DoNotOptimize(result.value);
+        }
+    });
     // The best run, as the Lua reference reports its best of five; the mean
     // beside it.
     const double ns = best / operations;
-    const double lua = luaReference(luaName, luaName == std::string("fib") ? 1 : n);
     state.counters["mean_ns_per_op"] = elapsed / (static_cast<double>(state.iterations()) * operations);
     state.counters["ns_per_op"] = ns;
     state.counters["lua_ns_per_op"] = lua;
@@ -122,7 +135,7 @@ void dispatch(benchmark::State& state, ScriptRig& rig, const char* luaName, Once
     const double operations = static_cast<double>(state.iterations()) * kDispatches;
     const double ns = elapsed / operations;
     const double cpp = plainElapsed / operations;
-    const double lua = luaReference(luaName, kDispatches);
+    const double lua = luaRun(luaName, kDispatches);
     state.counters["ns_per_op"] = ns;
     state.counters["lua_ns_per_op"] = lua;
     state.counters["ratio"] = lua > 0 ? ns / lua : 0;

@@ -16,8 +16,9 @@ namespace halvren::script {
 
 namespace {
 
-// The walk's frame.line after an instruction is known when the body is
-// compiled, except after a node the walk runs (it sets its own lines).
+// The walk's frame.line at an instruction is known when the body is
+// compiled, except after a node the walk runs (it sets its own lines):
+// there the frame holds it.
 inline constexpr std::uint32_t kKeepLine = 0xffffffffu;
 // Beyond these a body stays a tree.
 inline constexpr std::uint32_t kMaxTemps = 256;
@@ -47,11 +48,13 @@ enum class Op : std::uint8_t {
     step,         // one round of the step budget
     statement,    // the walk runs the statement node
     selfMethod,   // t[dst] = the method call node on self, its leaf arguments in t[extra ..]
-    // The common operators of binary, assignBinary and jumpUnless on their own.
+    // The ops below store no line. The common operators of binary,
+    // assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
     // And of those, the commonest operand places (L a local, K a constant,
     // T a temporary).
     binaryAddTT, binarySubLK, assignAddLL, assignAddLK, jumpUnlessLtLK,
+    forNextQuiet,  // forNext
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -503,8 +506,8 @@ private:
     template <class Visit>
     void forEachSuccessor(std::size_t at, Visit&& visit) const {
         const Instr& instr = code_[at];
-        const bool falls = instr.op != Op::jump && instr.op != Op::ret && instr.op != Op::retNone && instr.op != Op::end;
-        if (falls) visit(at + 1);
+        const Op op = instr.op;
+        if (op != Op::jump && op != Op::ret && op != Op::retNone && op != Op::end) visit(at + 1);
         if (instr.target >= 0) visit(static_cast<std::size_t>(instr.target));
         if (instr.continueTo >= 0) visit(static_cast<std::size_t>(instr.continueTo));
     }
@@ -571,13 +574,16 @@ private:
     return leaf::valueOfAnswer(leaf::intAnswer(op, a, b));
 }
 
-[[gnu::always_inline]] inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) { return leaf::intAnswer(op, a, b).number != 0; }
+[[gnu::always_inline]] inline bool intTruth(BinaryOp op, std::int32_t a, std::int32_t b) {
+    return leaf::intAnswer(op, a, b).number != 0;
+}
 
 // An int answer into a local as three integer words: a sum carried from
 // round to round through the local then never waits on a move into a
 // vector register (the local's next reads are narrow). The empty asm keeps
 // the compiler from merging the words into one vector store.
-[[gnu::always_inline]] inline void storeWords(ScriptValue& value, std::uint64_t low, std::uint64_t high, std::uint64_t kind) {
+[[gnu::always_inline]] inline void storeWords(ScriptValue& value, std::uint64_t low, std::uint64_t high,
+                                              std::uint64_t kind) {
     static_assert(sizeof(ScriptValue) == 24 && offsetof(ScriptValue, kindWord) == 16);
     auto* bytes = reinterpret_cast<char*>(&value);
     const std::uint64_t words[3] = {low, high, kind};
@@ -596,6 +602,22 @@ private:
 }
 
 inline bool givesInt(BinaryOp op) { return op <= BinaryOp::div || op == BinaryOp::mod; }
+
+// The operator's int path: both operands ints (a K operand always is). In
+// bit operations, so that the hot path is one test.
+template <int kB>
+[[gnu::always_inline]] inline bool intOperands(const ScriptValue& x, const ScriptValue& y) {
+    static_assert(ValueKind::int_ == ValueKind{0});
+    if constexpr (kB == int(From::constant)) return x.kind == ValueKind::int_;
+    else return (static_cast<unsigned>(x.kind) | static_cast<unsigned>(y.kind)) == 0;
+}
+
+// A local that takes the answer of an int operator as it is: as storesAsIs.
+[[gnu::always_inline]] inline bool takesIntAnswer(const LocalSlot& local, BinaryOp op) {
+    const bool untyped = local.kind == VarKind::any;
+    const bool typedInt = local.kind == VarKind::int_;
+    return local.set & (untyped | (typedInt & givesInt(op)));
+}
 
 // An assignment of a op b to a local where either is not an int, or the
 // local wants a conversion: as the walk evaluates and stores it.
@@ -661,14 +683,18 @@ Operand placed(Operand operand) {
     static_assert(offsetof(LocalSlot, value) == 0);
     if (operand.from == From::local) operand.offset = operand.index * std::uint32_t{sizeof(LocalSlot)};
     if (operand.from == From::temp) operand.offset = operand.index * std::uint32_t{sizeof(ScriptValue)};
-    if (operand.from == From::constant && operand.constant != nullptr && operand.constant->kind == ValueKind::int_)
-        operand.offset = static_cast<std::uint32_t>(operand.constant->payload.i);
+    const bool intConstant = operand.from == From::constant && operand.constant != nullptr &&
+                             operand.constant->kind == ValueKind::int_;
+    if (intConstant) operand.offset = static_cast<std::uint32_t>(operand.constant->payload.i);
     return operand;
 }
 
 bool operandsAre(const Instr& instr, From a, From b) { return instr.a.from == a && instr.b.from == b; }
 
 Op specialised(const Instr& instr) {
+    // Only the general ops store a line.
+    if (instr.storeLine != kKeepLine) return instr.op;
+    if (instr.op == Op::forNext) return Op::forNextQuiet;
     const BinaryOp op = instr.binop;
     const bool tt = operandsAre(instr, From::temp, From::temp);
     const bool ll = operandsAre(instr, From::local, From::local);
@@ -910,8 +936,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
-        setLine(instr.storeLine);
-        if (x.kind == ValueKind::int_ && (kB == int(From::constant) || y.kind == ValueKind::int_)) [[likely]] {
+        if constexpr (kOp < 0) setLine(instr.storeLine);
+        if (intOperands<kB>(x, y)) [[likely]] {
             temps[instr.dst] = intOp(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
             return true;
         }
@@ -921,11 +947,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
-        setLine(instr.storeLine);
-        if (x.kind == ValueKind::int_ && (kB == int(From::constant) || y.kind == ValueKind::int_)) [[likely]] {
+        if constexpr (kOp < 0) setLine(instr.storeLine);
+        if (intOperands<kB>(x, y)) [[likely]] {
             // Straight into the local, so that the answer never waits in memory.
             LocalSlot& local = locals[instr.count];
-            if (local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && givesInt(op)))) [[likely]] {
+            if (takesIntAnswer(local, op)) [[likely]] {
                 storeIntOp(local.value, op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
                 return true;
             }
@@ -944,9 +970,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
-        setLine(instr.storeLine);
+        if constexpr (kOp < 0) setLine(instr.storeLine);
         bool truth;
-        if (x.kind == ValueKind::int_ && (kB == int(From::constant) || y.kind == ValueKind::int_)) [[likely]] {
+        if (intOperands<kB>(x, y)) [[likely]] {
             truth = intTruth(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
         } else {
             ScriptValue value;
@@ -957,10 +983,28 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return true;
     };
 
+    // A loop's next round, or on past the loop after its last; false when
+    // the step budget has run out.
+    auto nextRound = [&](const Instr& instr) {
+        // The round count stays below the end, an int, so it never wraps.
+        const std::int32_t next = temps[instr.dst].payload.i + 1;
+        if (next >= temps[instr.extra].payload.i) {
+            ++ip;
+            return true;
+        }
+        temps[instr.dst].payload.i = next;
+        setLoopVar(instr, next);
+        if (overBudget()) return false;
+        ip = instr.jumpTo;
+        return true;
+    };
+
     // A call of a .hvs function from the instruction: as an inner call in
     // this loop when the callee can run so, else through invokeFunction.
-    // False with the error in `pending`.
-    auto invoke = [&](const Instr& instr, ScriptObject* self, const ScriptFunction& callee, const ScriptValue* args) __attribute__((always_inline)) {
+    // False with the error in `pending`. Inlined: a call out of the loop
+    // would keep the loop's places in memory.
+    auto invoke = [&](const Instr& instr, ScriptObject* self, const ScriptFunction& callee,
+                      const ScriptValue* args) __attribute__((always_inline)) {
         const CompiledBody* inner = enteredBefore(runtime, instr, callee);
         if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
         if (inner == nullptr) {
@@ -1182,20 +1226,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 break;
             }
-            case Op::forNext: {
+            case Op::forNext:
                 setLine(instr.storeLine);
-                // The round count stays below the end, an int, so it never wraps.
-                const std::int32_t next = temps[instr.dst].payload.i + 1;
-                if (next >= temps[instr.extra].payload.i) {
-                    ++ip;
-                    break;
-                }
-                temps[instr.dst].payload.i = next;
-                setLoopVar(instr, next);
-                if (overBudget()) return fail(tooLong(instr));
-                ip = instr.jumpTo;
+                if (!nextRound(instr)) return fail(tooLong(instr));
                 break;
-            }
+            case Op::forNextQuiet:
+                if (!nextRound(instr)) return fail(tooLong(instr));
+                break;
             case Op::step:
                 setLine(instr.storeLine);
                 if (overBudget()) return fail(tooLong(instr));
