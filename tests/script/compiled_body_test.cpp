@@ -296,37 +296,33 @@ const ScriptValue kNil = ScriptValue::nil();
 constexpr std::int32_t kMin = INT32_MIN;
 constexpr std::int32_t kMax = INT32_MAX;
 
-// `x + (x = 5)`: .hvs has no assignment expression, so the right operand is
-// made one by hand, an assignment of 5 to the first local.
-void rightAssignsFirstLocal(ScriptRig& rig) {
-    ScriptFunction& f = *rig.function("f");
-    ExprNode* sum = f.body[f.body.count - 1].ops.expr;
-    auto* assign = rig.runtime->arena.make<AssignOps>();
-    assign->target.local.slot = 2;  // after a and b
-    assign->value = sum->ops.binary.right;
-    assign->targetKind = AssignTarget::local;
-    assign->op = AssignOp::set;
-    auto* node = rig.runtime->arena.make<ExprNode>();
-    node->kind = ExprKind::assign;
-    node->ops.assign = assign;
-    node->line = sum->ops.binary.right->line;
-    node->depth = 2;
-    sum->ops.binary.right = node;
-}
-void leftAssignsFirstLocal(ScriptRig& rig) {
-    ScriptFunction& f = *rig.function("f");
-    ExprNode* sum = f.body[f.body.count - 1].ops.expr;
+// `x + (x = 5)`: .hvs has no assignment expression, so an operand of the
+// last statement's sum is made one by hand, an assignment of it to the first
+// local (after a and b).
+ExprNode* assignedToFirstLocal(ScriptRig& rig, ExprNode* value) {
     auto* assign = rig.runtime->arena.make<AssignOps>();
     assign->target.local.slot = 2;
-    assign->value = sum->ops.binary.left;
+    assign->value = value;
     assign->targetKind = AssignTarget::local;
     assign->op = AssignOp::set;
     auto* node = rig.runtime->arena.make<ExprNode>();
     node->kind = ExprKind::assign;
     node->ops.assign = assign;
-    node->line = sum->ops.binary.left->line;
+    node->line = value->line;
     node->depth = 2;
-    sum->ops.binary.left = node;
+    return node;
+}
+BinaryOps& lastSum(ScriptRig& rig) {
+    ScriptFunction& f = *rig.function("f");
+    return f.body[f.body.count - 1].ops.expr->ops.binary;
+}
+void rightAssignsFirstLocal(ScriptRig& rig) {
+    BinaryOps& sum = lastSum(rig);
+    sum.right = assignedToFirstLocal(rig, sum.right);
+}
+void leftAssignsFirstLocal(ScriptRig& rig) {
+    BinaryOps& sum = lastSum(rig);
+    sum.left = assignedToFirstLocal(rig, sum.left);
 }
 
 void idIsClassic(ScriptRig& rig) { rig.function("id")->script = 0; }
