@@ -61,7 +61,7 @@ void parseLargeClassFile(benchmark::State& state) {
     for (auto _ : state) {
         timing.reference([&] { benchmark::DoNotOptimize(lexAll(text)); });
         timing.measured([&] {
-            script::ScriptRuntime runtime;
+            script::runtime::ScriptRuntime runtime;
             runtime.readScript = readFile;
             runtime.readScriptContext = &files;
             auto script = classic::parseClassicFunctions(runtime, "big.wpn");
@@ -82,13 +82,13 @@ void load500Classes(benchmark::State& state) {
     bench::SideBySide timing;
     for (auto _ : state) {
         timing.reference([&] {
-            script::ScriptRuntime runtime;
+            script::runtime::ScriptRuntime runtime;
             runtime.readScript = readFile;
             runtime.readScriptContext = &files;
             for (const auto& [path, text] : files.texts) benchmark::DoNotOptimize(classic::parseClassicFunctions(runtime, path));
         });
         timing.measured([&] {
-            script::ScriptRuntime runtime;
+            script::runtime::ScriptRuntime runtime;
             runtime.readScript = readFile;
             runtime.readScriptContext = &files;
             for (int i = 0; i < 500; ++i) {

@@ -26,7 +26,7 @@ Result<std::optional<std::string>> readClass(void*, std::string_view path) {
 }
 
 void classicCall(benchmark::State& state) {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     runtime.readScript = readClass;
     classic::ClassicFunctionCompiler compiler;
     runtime.classicCompiler = &compiler;
@@ -41,11 +41,11 @@ void classicCall(benchmark::State& state) {
     bench::SideBySide timing;
     for (auto _ : state) {
         timing.measured([&] {
-            auto r = script::callByName(runtime, *object, work, "work", &arg, 1);
+            auto r = script::runtime::callByName(runtime, *object, work, "work", &arg, 1);
             benchmark::DoNotOptimize(r);
         });
         timing.reference([&] {
-            auto r = script::callByName(runtime, *object, empty, "empty", &arg, 1);
+            auto r = script::runtime::callByName(runtime, *object, empty, "empty", &arg, 1);
             benchmark::DoNotOptimize(r);
         });
     }

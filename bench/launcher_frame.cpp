@@ -53,7 +53,7 @@ void launcherFrame(benchmark::State& bench) {
     state->layout = &layout;
     const auto pane = bench.range(0);
     state->settingsOpen = pane != 0;
-    state->settingsTab = static_cast<halvren::app::LauncherTab>(pane);
+    state->settingsTab = static_cast<halvren::config::LauncherTab>(pane);
     (void)setPathField(state->settings.gamePath, "/a/rather/long/path/to/where/the/game/was/installed/long/ago/Vardun");
     state->pointer = {300, 300};
     for (int i = 0; i < 3; ++i) drawLauncher(*state, {900, 620}, 0);

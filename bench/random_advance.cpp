@@ -1,7 +1,7 @@
 // A cloud's draws advanced by 2^31 at once, beside 64 single draws.
 #include <benchmark/benchmark.h>
 
-#include "battle/program_random.h"
+#include "base/program_random.h"
 #include "side_by_side.h"
 
 namespace {
@@ -10,9 +10,9 @@ void BM_AdvanceByTwoToThe31(benchmark::State& state) {
     halvren::bench::SideBySide timing;
     std::uint32_t x = 1;
     for (auto _ : state) {
-        timing.measured([&] { x = halvren::battle::randomAdvance(x, std::uint64_t{1} << 31); });
+        timing.measured([&] { x = halvren::randomAdvance(x, std::uint64_t{1} << 31); });
         timing.reference([&] {
-            for (int i = 0; i < 64; ++i) x = halvren::battle::randomStep(x);
+            for (int i = 0; i < 64; ++i) x = halvren::randomStep(x);
         });
         benchmark::DoNotOptimize(x);
     }

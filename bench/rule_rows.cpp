@@ -46,23 +46,23 @@ std::vector<std::string> tunableNames(const char* prefix, int count) {
 
 // Hot paths look fixed names up by a key whose hash is worked out once.
 void lookup(benchmark::State& state, bool hits, bool precomputed = false) {
-    app::clearTunables();
+    config::clearTunables();
     const auto names = tunableNames("attack_tunable_", 2000);
     std::unordered_map<std::string_view, std::int32_t> reference;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        (void)app::setTunable(names[i], app::TunableValue::ofInt(static_cast<std::int32_t>(i)));
+        (void)config::setTunable(names[i], config::TunableValue::ofInt(static_cast<std::int32_t>(i)));
         reference.emplace(names[i], static_cast<std::int32_t>(i));
     }
     const auto asked = hits ? names : tunableNames("missing_tunable_", 2000);
-    std::vector<app::TunableKey> keys(asked.begin(), asked.end());
+    std::vector<config::TunableKey> keys(asked.begin(), asked.end());
     double figure = 0, base = 0;
     for (auto _ : state) {
         std::int64_t sum = 0;
         figure += nanosPerOp([&] {
             if (precomputed) {
-                for (const app::TunableKey& key : keys) sum += app::tunableInt(key, 1);
+                for (const config::TunableKey& key : keys) sum += config::tunableInt(key, 1);
             } else {
-                for (const std::string& name : asked) sum += app::tunableInt(name, 1);
+                for (const std::string& name : asked) sum += config::tunableInt(name, 1);
             }
         }, asked.size());
         base += nanosPerOp([&] {
@@ -75,7 +75,7 @@ void lookup(benchmark::State& state, bool hits, bool precomputed = false) {
     }
     const auto n = static_cast<double>(state.iterations());
     report(state, figure / n, base / n);
-    app::clearTunables();
+    config::clearTunables();
 }
 void tunableLookupHit(benchmark::State& state) { lookup(state, true); }
 void tunableLookupMiss(benchmark::State& state) { lookup(state, false); }

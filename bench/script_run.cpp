@@ -16,6 +16,7 @@
 namespace {
 
 using namespace halvren::script;
+using namespace halvren::script::runtime;
 using halvren::test::ScriptRig;
 
 constexpr int kLoop = 1'000'000;

@@ -121,7 +121,7 @@ struct StageOutcome {
 };
 
 StageOutcome runStage(const std::vector<rules::ProjectSourceFile>& sources) {
-    world::World world;
+    world::state::World world;
     core::SourceNameContext classic;
     StageOutcome outcome;
     outcome.ok = static_cast<bool>(world::runScriptStage(world, &sources, world::LevelStartOptions{}, classic));

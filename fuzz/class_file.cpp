@@ -24,7 +24,7 @@ halvren::Result<std::optional<std::string>> readSame(void* context, std::string_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input{std::string_view(reinterpret_cast<const char*>(data), size)};
-    halvren::script::ScriptRuntime runtime;
+    halvren::script::runtime::ScriptRuntime runtime;
     runtime.readScript = readSame;
     runtime.readScriptContext = &input;
     (void)halvren::classic::parseClassicFunctions(runtime, "classes\\fuzz.s");

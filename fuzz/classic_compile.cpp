@@ -34,8 +34,8 @@ Result<std::optional<std::string>> readSame(void* context, std::string_view) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     setLogLevel(LogLevel::none);
     Input input{std::string_view(reinterpret_cast<const char*>(data), size)};
-    world::World world;
-    script::ScriptRuntime& runtime = *world.runtime;
+    world::state::World world;
+    script::runtime::ScriptRuntime& runtime = *world.runtime;
     runtime.readScript = readSame;
     runtime.readScriptContext = &input;
     runtime.stepBudget = 20000;
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto object = runtime.createObject("fuzz", *cls);
     if (!object) return 0;
     std::vector<script::SymbolId> functions;
-    (*cls)->functions.forEach([&](script::SymbolId id, const script::FunctionSlot*) { functions.push_back(id); });
+    (*cls)->functions.forEach([&](script::SymbolId id, const script::runtime::FunctionSlot*) { functions.push_back(id); });
     const script::ScriptValue args[3] = {script::ScriptValue::ofInt(3), script::ScriptValue::ofFloat(1.5f),
                                          script::ScriptValue::ofString("this")};
     for (script::SymbolId id : functions)
-        (void)script::callByName(runtime, *object, id, script::symbolName(id), args, 3);
+        (void)script::runtime::callByName(runtime, *object, id, script::symbolName(id), args, 3);
     return 0;
 }

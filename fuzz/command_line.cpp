@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.emplace_back(text.substr(pos, end - pos));
         pos = end + 1;
     }
-    (void)halvren::app::parseCommandLine(args);
+    (void)halvren::config::parseCommandLine(args);
     return 0;
 }

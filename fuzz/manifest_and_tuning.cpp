@@ -3,14 +3,14 @@
 #include <string_view>
 
 #include "app/config/tuning.h"
-#include "launcher/manifest.h"
+#include "data/mods/manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    (void)launcher::parseGameManifest(text);
-    (void)launcher::parsePackageManifest(text);
-    (void)app::parseTuningText(text);
-    (void)app::descrambleTuningFile(text);
+    (void)data::parseGameManifest(text);
+    (void)data::parsePackageManifest(text);
+    (void)config::parseTuningText(text);
+    (void)config::descrambleTuningFile(text);
     return 0;
 }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sources.push_back({"a.hvs", std::string(text.substr(0, split))});
         sources.push_back({"b/c.hvs", std::string(text.substr(split + 4))});
     }
-    world::World world;
+    world::state::World world;
     core::SourceNameContext classic;
     (void)world::runScriptStage(world, &sources, world::LevelStartOptions{}, classic);
     return 0;

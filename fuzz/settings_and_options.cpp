@@ -8,7 +8,7 @@
 #include "app/config/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace halvren::app;
+    using namespace halvren::config;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     bool complete = false;
     const Settings read = parseSettingsText(text, &complete);

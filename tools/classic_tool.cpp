@@ -20,8 +20,8 @@
 #include "classic/class_loading.h"
 #include "classic/classic_texts.h"
 #include "classic/entity_table.h"
-#include "launcher/manifest.h"
-#include "launcher/manifest_text.h"
+#include "data/mods/manifest.h"
+#include "data/mods/manifest_text.h"
 #include "script/arena.h"
 #include "script/script_file.h"
 #include "script/script_sources.h"
@@ -52,9 +52,9 @@ Result<std::optional<std::string>> readUnder(void* context, std::string_view pat
     return std::optional<std::string>(std::move(bytes));
 }
 
-void printClass(std::string& out, const script::ScriptClass& cls, std::string_view path) {
-    const world::ObjectKind kind = classic::objectKindByExtension(classic::classPathExtension(path));
-    world::WorldObject object;
+void printClass(std::string& out, const script::runtime::ScriptClass& cls, std::string_view path) {
+    const world::state::ObjectKind kind = classic::objectKindByExtension(classic::classPathExtension(path));
+    world::state::WorldObject object;
     classic::setKindFromPath(object, classic::classPathExtension(path));
     out += text::cat("class ", cls.sourcePath, "\n");
     out += text::cat("kind ", classic::objectKindWord(kind), " hero ", int(object.hero), " fighter ", int(object.fighter),
@@ -62,9 +62,9 @@ void printClass(std::string& out, const script::ScriptClass& cls, std::string_vi
     const auto group = classic::classGroup(cls);
     out += text::cat("group ", group ? classic::groupWord(*group) : std::string_view("none"), "\n");
     out += text::cat("parent ", cls.parent != nullptr ? cls.parent->sourcePath : std::string_view("none"), "\n");
-    for (const script::ClassicDeclaration& var : cls.declaredVars) out += text::cat("var ", var.name, "\n");
-    std::vector<std::pair<std::string_view, const script::FunctionSlot*>> functions;
-    cls.functions.forEach([&](script::SymbolId id, const script::FunctionSlot* slot) {
+    for (const script::runtime::ClassicDeclaration& var : cls.declaredVars) out += text::cat("var ", var.name, "\n");
+    std::vector<std::pair<std::string_view, const script::runtime::FunctionSlot*>> functions;
+    cls.functions.forEach([&](script::SymbolId id, const script::runtime::FunctionSlot* slot) {
         functions.emplace_back(script::symbolName(id), slot);
     });
     std::sort(functions.begin(), functions.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -95,7 +95,7 @@ std::string_view objectNameOf(std::string_view path) {
 
 int runCall(int argc, char** argv) {
     Folder folder{argv[2], 0};
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     runtime.readScript = readUnder;
     runtime.readScriptContext = &folder;
     classic::ClassicFunctionCompiler compiler;
@@ -112,23 +112,23 @@ int runCall(int argc, char** argv) {
     auto object = runtime.createObject(objectNameOf(argv[3]), *cls);
     if (!object) return fail(object.error());
     const auto group = classic::classGroup(**cls);
-    for (const script::ClassicDeclaration& var : (*cls)->declaredVars) {
+    for (const script::runtime::ClassicDeclaration& var : (*cls)->declaredVars) {
         const std::string name = text::toLowerAscii(classic::translateClassicName(group, var.name));
-        const script::VarKind kind = script::varKindOfByte(var.typeCode);
-        if (auto set = script::setObjectVar(**object, name, {script::zeroOfKind(kind), kind}); !set)
+        const script::VarKind kind = script::runtime::varKindOfByte(var.typeCode);
+        if (auto set = script::runtime::setObjectVar(**object, name, {script::runtime::zeroOfKind(kind), kind}); !set)
             return fail(set.error());
     }
     std::vector<script::ScriptValue> args;
     for (int i = 5; i < argc; ++i) args.push_back(argumentValue(argv[i]));
     auto id = script::internName(argv[4]);
     if (!id) return fail(id.error());
-    auto result = script::callByName(runtime, *object, *id, argv[4], args.data(),
+    auto result = script::runtime::callByName(runtime, *object, *id, argv[4], args.data(),
                                      static_cast<std::uint32_t>(args.size()));
     if (!result) return fail(result.error());
     out += "result ";
     script::writeValue(out, *result);
     out += "\n";
-    const script::VarTable& vars = (*object)->vars;
+    const script::runtime::VarTable& vars = (*object)->vars;
     for (std::uint32_t i = 0; i < vars.count(); ++i) {
         out += text::cat("var ", script::symbolName(vars.keyAt(i)), " = ");
         script::writeValue(out, vars.slotAt(i).value);
@@ -168,7 +168,7 @@ void appendTexts(std::string& out, std::string_view word, const Table& table) {
 // Parses the project's scripts as start-up does (a file that does not parse
 // is left out with a warning) and prints what the entity table build made.
 int runEntities(const std::string& projectFolder) {
-    auto manifestText = fs::readFile(fs::join(projectFolder, "halvren.mod"), launcher::manifestSizeLimit);
+    auto manifestText = fs::readFile(fs::join(projectFolder, "halvren.mod"), data::manifestSizeLimit);
     const std::string src = fs::join(projectFolder, "src");
     auto paths = script::collectScriptPaths(src);
     if (!paths) {
@@ -196,7 +196,7 @@ int runEntities(const std::string& projectFolder) {
     }
     // The manifest's fields are views into its text, which must outlive them.
     const std::string manifestSource = manifestText ? std::move(*manifestText) : std::string();
-    const launcher::GameManifest manifest = launcher::parseGameManifest(manifestSource);
+    const data::GameManifest manifest = data::parseGameManifest(manifestSource);
     classic::setUiTextKeyHook(ui::uiTextIdByKey);
     classic::buildEntityTableFrom(files, manifest.language);
 
@@ -226,7 +226,7 @@ int run(int argc, char** argv) {
         return 2;
     }
     Folder folder{argv[2], 0};
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     runtime.readScript = readUnder;
     runtime.readScriptContext = &folder;
     bool allLoaded = true;

@@ -72,7 +72,7 @@ Result<std::vector<rules::ProjectSourceFile>> readSources(const std::string& pro
 
 struct Stage {
     core::SourceNameContext classicSources;  // a project brings no classic sources
-    std::unique_ptr<world::World> world = std::make_unique<world::World>();
+    std::unique_ptr<world::state::World> world = std::make_unique<world::state::World>();
     std::size_t files = 0;
     std::size_t leftOut = 0;
 };
@@ -88,7 +88,7 @@ Result<std::unique_ptr<Stage>> runStage(const std::string& project) {
 }
 
 // One .hvs literal: an int, a float, a double-quoted string, true, false or nil.
-Result<script::ScriptValue> literal(script::ScriptRuntime& runtime, std::string_view word) {
+Result<script::ScriptValue> literal(script::runtime::ScriptRuntime& runtime, std::string_view word) {
     if (word == "true") return script::ScriptValue::ofBool(true);
     if (word == "false") return script::ScriptValue::ofBool(false);
     if (word == "nil") return script::ScriptValue::nil();
@@ -118,7 +118,7 @@ Result<script::ScriptValue> literal(script::ScriptRuntime& runtime, std::string_
     return Error::BadArgs;
 }
 
-Result<std::vector<script::ScriptValue>> literals(script::ScriptRuntime& runtime, int argc, char** argv, int from) {
+Result<std::vector<script::ScriptValue>> literals(script::runtime::ScriptRuntime& runtime, int argc, char** argv, int from) {
     std::vector<script::ScriptValue> values;
     for (int i = from; i < argc; ++i) {
         HV_TRY_ASSIGN(script::ScriptValue value, literal(runtime, argv[i]));
@@ -127,7 +127,7 @@ Result<std::vector<script::ScriptValue>> literals(script::ScriptRuntime& runtime
     return values;
 }
 
-int answer(const script::ScriptRuntime& runtime, const script::CallResult& result) {
+int answer(const script::runtime::ScriptRuntime& runtime, const script::runtime::CallResult& result) {
     if (result.error) {
         if (*result.error != Error::ScriptFault) return fail(*result.error);
         logWarningf(runtime.fault.source, ":", static_cast<unsigned long long>(runtime.fault.line), ": ",
@@ -154,20 +154,20 @@ int checkCommand(const std::string& project) {
 int runCommand(const std::string& project, std::string_view function, int argc, char** argv) {
     auto stage = runStage(project);
     if (!stage) return fail(stage.error());
-    world::World& world = *(*stage)->world;
-    script::ScriptRuntime& runtime = *world.runtime;
+    world::state::World& world = *(*stage)->world;
+    script::runtime::ScriptRuntime& runtime = *world.runtime;
     auto found = world.registry.functions.find(std::string(function));
     if (found == world.registry.functions.end()) return fail(Error::NotFound);
     auto args = literals(runtime, argc, argv, 4);
     if (!args) return fail(args.error());
     auto self = runtime.createObject("hvs", nullptr);
     if (!self) return fail(self.error());
-    script::FunctionSlot* slot = runtime.newSlot();
+    script::runtime::FunctionSlot* slot = runtime.newSlot();
     slot->compiled = found->second;
-    const script::CallResult result =
-        script::runFunction(runtime, *self, *slot, args->data(), static_cast<std::uint32_t>(args->size()));
+    const script::runtime::CallResult result =
+        script::runtime::runFunction(runtime, *self, *slot, args->data(), static_cast<std::uint32_t>(args->size()));
     if (result.error) return answer(runtime, result);
-    script::CallResult answered = result;
+    script::runtime::CallResult answered = result;
     answered.answered = true;
     return answer(runtime, answered);
 }
@@ -176,8 +176,8 @@ int callCommand(const std::string& project, std::string_view kind, std::string_v
                 int argc, char** argv) {
     auto stage = runStage(project);
     if (!stage) return fail(stage.error());
-    world::World& world = *(*stage)->world;
-    script::ScriptRuntime& runtime = *world.runtime;
+    world::state::World& world = *(*stage)->world;
+    script::runtime::ScriptRuntime& runtime = *world.runtime;
     // "module::name", or a bare name in the top-level module.
     const std::size_t split = block.rfind("::");
     const std::string_view module = split == std::string_view::npos ? std::string_view() : block.substr(0, split);
@@ -192,10 +192,10 @@ int callCommand(const std::string& project, std::string_view kind, std::string_v
     if (what.find('.') != std::string_view::npos) {
         const script::TraitMethod* method = script::findTraitMethod(what);
         if (method == nullptr) return fail(Error::NoSuchMethod);
-        script::ScriptObject* hosts[] = {*object};
-        return answer(runtime, script::callTraitMethod(runtime, hosts, 1, *method, args->data(), count));
+        script::runtime::ScriptObject* hosts[] = {*object};
+        return answer(runtime, script::runtime::callTraitMethod(runtime, hosts, 1, *method, args->data(), count));
     }
-    return answer(runtime, script::callObjectFunction(runtime, **object, what, args->data(), count));
+    return answer(runtime, script::runtime::callObjectFunction(runtime, **object, what, args->data(), count));
 }
 
 int run(int argc, char** argv) {

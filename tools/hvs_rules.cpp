@@ -101,7 +101,7 @@ int loadAndPrint(int count, char** paths) {
 }
 
 int loadProjectAndPrint(const char* folder) {
-    app::Settings settings;
+    config::Settings settings;
     app::findVardunFolder(settings);
     auto dat = app::openStartPath(folder);
     if (!dat) return fail(dat.error());

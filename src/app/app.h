@@ -22,7 +22,7 @@ namespace halvren::app {
 
 // What the last drawn frame showed; an equal key skips the redraw.
 struct RedrawKey {
-    const world::World* world = nullptr;
+    const world::state::World* world = nullptr;
     std::uint64_t tick = 0;
     float scrollX = 0.0f, scrollY = 0.0f;
     float pointerX = 0.0f, pointerY = 0.0f;
@@ -54,8 +54,8 @@ struct App {
     std::optional<data::ModelSource> models;
     std::optional<data::TextureSource> textures;
     std::optional<render::RenderResources> renderResources;
-    Settings settings;
-    SettingsPaths settingsPaths;
+    config::Settings settings;
+    config::SettingsPaths settingsPaths;
 
     std::string dataFolder;
     std::vector<std::string> levelArchives;

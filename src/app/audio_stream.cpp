@@ -18,12 +18,12 @@ constexpr std::size_t dumpFramesPerLoop = 1470;
 
 }  // namespace
 
-bool soundWanted(const CommandLineOptions& options, bool muteVariablePresent) {
+bool soundWanted(const config::CommandLineOptions& options, bool muteVariablePresent) {
     return !muteVariablePresent && !options.mute && options.frames == 0 && options.inputScript.empty() &&
            options.shotPath.empty();
 }
 
-bool sfxAndVoiceMuted(const CommandLineOptions& options, bool noSfxVariablePresent) {
+bool sfxAndVoiceMuted(const config::CommandLineOptions& options, bool noSfxVariablePresent) {
     return noSfxVariablePresent || options.noSfx;
 }
 

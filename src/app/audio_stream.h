@@ -13,10 +13,10 @@ namespace halvren::app {
 
 // Sound is wanted unless muted (HALVREN_MUTE present or --mute) or a batch
 // or scripted run (--frames, --input, --shot).
-bool soundWanted(const CommandLineOptions& options, bool muteVariablePresent);
+bool soundWanted(const config::CommandLineOptions& options, bool muteVariablePresent);
 
 // --no-sfx or HALVREN_NO_SFX mute the sfx and voice categories.
-bool sfxAndVoiceMuted(const CommandLineOptions& options, bool noSfxVariablePresent);
+bool sfxAndVoiceMuted(const config::CommandLineOptions& options, bool noSfxVariablePresent);
 
 // Opens the default playback device's stream: float32 stereo 44,100 Hz, no
 // callback, resumed. Nothing when the audio subsystem or the device fails

@@ -62,7 +62,7 @@ void applyGamma(App& app) {
     SDL_SetRenderViewport(app.renderer, hadViewport ? &viewport : nullptr);
 }
 
-render::FrameSettings frameSettingsOf(const Settings& settings) {
+render::FrameSettings frameSettingsOf(const config::Settings& settings) {
     return render::FrameSettings{settings.scaling, settings.upscale, settings.hires};
 }
 

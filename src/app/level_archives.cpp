@@ -73,7 +73,7 @@ Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder
     return archives;
 }
 
-void openModsFolders(const std::string& startPath, const SettingsPaths& paths) {
+void openModsFolders(const std::string& startPath, const config::SettingsPaths& paths) {
     data::ModsFolders folders;
     folders.game = openedFolder(data::writeModsFolder(projectFolderOf(startPath)));
     if (auto env = platform::getEnv("HALVREN_MODS"); env && !env->empty()) {

@@ -12,6 +12,6 @@ namespace halvren::app {
 Result<std::vector<std::string>> listLevelArchives(const std::string& dataFolder);
 
 // Opens the game's and the user's mods folders (program-wide); never fails.
-void openModsFolders(const std::string& startPath, const SettingsPaths& paths);
+void openModsFolders(const std::string& startPath, const config::SettingsPaths& paths);
 
 }  // namespace halvren::app

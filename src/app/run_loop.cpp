@@ -61,7 +61,7 @@ void stepVideo(App& app, UpdateContext& context) {
 void stepWorld(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
     if (context.videoPlaying || !view.viewLoaded || !view.world) return;
-    world::World& w = *view.world;
+    world::state::World& w = *view.world;
     advanceWorldClock(view.clock, context.now, [&w] { return world::worldTick(w); });
 }
 
@@ -165,7 +165,7 @@ Result<std::string> numberedPngPath(std::string_view folder, std::uint64_t numbe
 
 Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_AudioStream* stream, bool audioOn,
                    std::optional<std::uint64_t> quitDeadline) {
-    const CommandLineOptions& options = *context.options;
+    const config::CommandLineOptions& options = *context.options;
     for (;;) {
         const std::uint64_t frameStart = SDL_GetTicksNS();
         if (quitDeadline && SDL_GetTicks() >= *quitDeadline) return {};

@@ -23,7 +23,7 @@ struct InputScript;
 struct LoopContext {
     SDL_Window* window = nullptr;      // borrowed
     SDL_Renderer* renderer = nullptr;  // borrowed
-    const CommandLineOptions* options = nullptr;
+    const config::CommandLineOptions* options = nullptr;
     std::vector<float>* mixDump = nullptr;  // only with --mix-dump
 };
 

@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::uint64_t minTimeForTick = 34;
 
-void clampScroll(App& app, const CommandLineOptions& options) {
+void clampScroll(App& app, const config::CommandLineOptions& options) {
     float w = static_cast<float>(app.gameView.backgroundWidth);
     float h = static_cast<float>(app.gameView.backgroundHeight);
     if (!app.gameView.viewLoaded) {
@@ -61,7 +61,7 @@ void togglePlayView(App& app) {
     app.screens.scrollY = 0.0f;
 }
 
-void runConsoleCommands(App& app, const CommandLineOptions& options) {
+void runConsoleCommands(App& app, const config::CommandLineOptions& options) {
     for (std::size_t i = 0; i < options.consoleCommandsToRun(); ++i) {
         runConsoleLine(app, options.consoleCommands[i]);
     }
@@ -82,7 +82,7 @@ std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
     return nowMs + seconds * 1000;
 }
 
-Status startView(App& app, const CommandLineOptions& options, const std::optional<std::string>& startArea) {
+Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea) {
     if (options.shotPath.empty()) SDL_HideCursor();
 
     HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
@@ -91,7 +91,7 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {
-        const world::World& w = *app.gameView.world;
+        const world::state::World& w = *app.gameView.world;
         const bool found = std::any_of(w.areas.begin(), w.areas.end(),
                                        [&](const std::string& area) { return text::equalsNoCase(area, *startArea); });
         // Seam: placing the party at the area comes with the world's heroes.
@@ -110,7 +110,7 @@ Status startView(App& app, const CommandLineOptions& options, const std::optiona
     return {};
 }
 
-Status runVideoShot(App& app, const CommandLineOptions& options) {
+Status runVideoShot(App& app, const config::CommandLineOptions& options) {
     data::VideoHost host = videoHostOf(app);
     HV_TRY_ASSIGN(app.video.player, data::openVideoForShot(host, options.videoName, options.timeMs));
     return {};
@@ -127,12 +127,12 @@ Status savePicture(App& app, std::string_view what, const std::string& path) {
 
 }  // namespace
 
-Status runBatch(App& app, const CommandLineOptions& options) {
+Status runBatch(App& app, const config::CommandLineOptions& options) {
     const std::string output = options.shotPath;
     if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
 
     if (app.gameView.viewLoaded && app.gameView.world) {
-        world::World& w = *app.gameView.world;
+        world::state::World& w = *app.gameView.world;
         for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(world::worldTick(w));
         runConsoleCommands(app, options);
         const std::size_t count = options.consoleCommandsToRun();
@@ -159,7 +159,7 @@ Status runBatch(App& app, const CommandLineOptions& options) {
     return savePicture(app, "shot", output);
 }
 
-Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
+Status runInteractive(App& app, const config::CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
                       bool audioOn) {
     InputScript script;
     if (!options.inputScript.empty()) {

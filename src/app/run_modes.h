@@ -22,18 +22,18 @@ std::uint64_t ticksForTime(std::uint64_t ms);
 
 // The first view from the command line; ArchiveNotFound, Usage (--frames
 // without a level view) or the view's error.
-Status startView(App& app, const CommandLineOptions& options, const std::optional<std::string>& startArea);
+Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea);
 
 // --shot or --frames: draws and writes PNGs without presenting.
-Status runBatch(App& app, const CommandLineOptions& options);
+Status runBatch(App& app, const config::CommandLineOptions& options);
 
 // --video NAME: opens the video as the App's player at --time ms and logs its
 // info line; NoVideo when it is not found, NoFfmpeg when it cannot be opened.
-Status runVideoShot(App& app, const CommandLineOptions& options);
+Status runVideoShot(App& app, const config::CommandLineOptions& options);
 
 // The interactive mode: the input script, the deadline, the run loop, then
 // the --perf and --mix-dump reports (also after a loop error).
-Status runInteractive(App& app, const CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
+Status runInteractive(App& app, const config::CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
                       bool audioOn);
 
 // The quit-after deadline: now + seconds × 1,000 ms, saturating.

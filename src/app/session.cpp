@@ -32,7 +32,7 @@ namespace halvren::app {
 namespace {
 
 void setUpApp(App& app, SessionInputs& inputs) {
-    const CommandLineOptions& options = inputs.options;
+    const config::CommandLineOptions& options = inputs.options;
     app.dataFolder = inputs.start.dataFolder;
     app.levelArchives = inputs.start.levelArchives;
     app.startPath = inputs.start.startPath;
@@ -55,7 +55,7 @@ void setUpApp(App& app, SessionInputs& inputs) {
 
 // The sound cache over the sound archives: with a device stream, or for the
 // mix dump without one. Missing archives leave the game silent, unreported.
-void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpen) {
+void setUpSoundCache(App& app, const config::CommandLineOptions& options, bool streamOpen) {
     if (!streamOpen && options.mixDumpPath.empty()) return;
     // A boundary of its own: out of memory here leaves play going on silent.
     Status opened = withMemoryBoundary([&]() -> Status {
@@ -69,14 +69,14 @@ void setUpSoundCache(App& app, const CommandLineOptions& options, bool streamOpe
 
 // The start tunables; the sound director's only with a sound cache.
 void readStartTunables(App& app) {
-    app.screens.gridMode = clampGridMode(tunableInt("grid_mode", 0));
-    app.scene.shadows = tunableInt("disable_shadows", 0) == 0;
+    app.screens.gridMode = clampGridMode(config::tunableInt("grid_mode", 0));
+    app.scene.shadows = config::tunableInt("disable_shadows", 0) == 0;
     if (app.audio.cache) {
-        app.audio.tunables.volumeStart = tunableFloat("sound_volume_start", 320.0f);
-        app.audio.tunables.volumeFalloff = tunableFloat("sound_volume_falloff", 0.004f);
-        app.audio.tunables.panStart = tunableFloat("sound_pan_start", 320.0f);
-        app.audio.tunables.panFactor = tunableFloat("sound_pan_factor", 0.0008f);
-        app.audio.tunables.dialogSoundControl = tunableInt("dialog_sound_control", 1) != 0;
+        app.audio.tunables.volumeStart = config::tunableFloat("sound_volume_start", 320.0f);
+        app.audio.tunables.volumeFalloff = config::tunableFloat("sound_volume_falloff", 0.004f);
+        app.audio.tunables.panStart = config::tunableFloat("sound_pan_start", 320.0f);
+        app.audio.tunables.panFactor = config::tunableFloat("sound_pan_factor", 0.0008f);
+        app.audio.tunables.dialogSoundControl = config::tunableInt("dialog_sound_control", 1) != 0;
     }
 }
 
@@ -84,11 +84,11 @@ void readStartTunables(App& app) {
 void settleSavesAndOptions(App& app) {
     app.screens.debugOverlays = app.settings.debug;
     if (!app.playMode) return;
-    app.savesFolder = findSavesFolder();
-    OptionValues values;
+    app.savesFolder = config::findSavesFolder();
+    config::OptionValues values;
     values.shadows = app.scene.shadows;
     values.gamma = app.gamma.value;
-    readOptionsFile(app.savesFolder, values);
+    config::readOptionsFile(app.savesFolder, values);
     app.audio.mixer.categoryVolume[static_cast<int>(data::SoundCategory::sfx)] = values.sfx;
     app.audio.mixer.categoryVolume[static_cast<int>(data::SoundCategory::music)] = values.music;
     app.audio.mixer.categoryVolume[static_cast<int>(data::SoundCategory::voice)] = values.voice;
@@ -97,7 +97,7 @@ void settleSavesAndOptions(App& app) {
 }
 
 Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {
-    const CommandLineOptions& options = inputs.options;
+    const config::CommandLineOptions& options = inputs.options;
     HV_TRY(startView(app, options, inputs.start.startArea));
     if (!options.shotPath.empty() || options.frames != 0) return runBatch(app, options);
     LoopContext context;
@@ -134,7 +134,7 @@ Status runSteps(App& app, SessionInputs& inputs, SessionResources& resources) {
 }  // namespace
 
 Status runSession(SessionInputs& inputs) {
-    const CommandLineOptions& options = inputs.options;
+    const config::CommandLineOptions& options = inputs.options;
     App app;
     SessionResources resources;
 

@@ -9,9 +9,9 @@ namespace halvren::app {
 
 // What the steps before the window hand to the rest of the run.
 struct SessionInputs {
-    CommandLineOptions options;
-    Settings settings;
-    SettingsPaths settingsPaths;
+    config::CommandLineOptions options;
+    config::Settings settings;
+    config::SettingsPaths settingsPaths;
     StartState start;
     bool noArguments = false;  // started without any argument (message boxes)
 };

@@ -2,11 +2,11 @@
 
 #include <SDL3/SDL.h>
 
-#include "launcher/manifest_text.h"
+#include "data/mods/manifest_text.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "data/archive/game_folders.h"
-#include "launcher/manifest.h"
+#include "data/mods/manifest.h"
 #include "rules/project.h"
 
 namespace halvren::app {
@@ -54,17 +54,17 @@ std::string missingVardunMessage(std::string_view name, std::string_view folder,
 
 std::string newerEngineMessage(std::uint32_t major, std::uint32_t minor) {
     std::string message = text::cat("This game folder is an Halvren project that needs Halvren ", major, ".", minor,
-                                    " or newer (this one reads ", launcher::engineVersion.major, ".",
-                                    launcher::engineVersion.minor, "). Update Halvren to play it.");
+                                    " or newer (this one reads ", data::engineVersion.major, ".",
+                                    data::engineVersion.minor, "). Update Halvren to play it.");
     if (message.size() <= newerEngineLimit) return message;
     return "This game folder needs a newer Halvren.";
 }
 
 std::optional<Error> reportMissingVardun(const std::string& startPath, bool showBox) {
-    const std::string manifestText = launcher::readPackageManifestText(startPath);
-    if (launcher::parsePackageManifest(manifestText).format != launcher::PackageFormat::hvs) return std::nullopt;
+    const std::string manifestText = data::readPackageManifestText(startPath);
+    if (data::parsePackageManifest(manifestText).format != data::PackageFormat::hvs) return std::nullopt;
     const std::optional<std::string>& vardun = data::vardunFolder();
-    std::string folder = vardun ? *vardun : std::string(launcher::parseGameManifest(manifestText).game);
+    std::string folder = vardun ? *vardun : std::string(data::parseGameManifest(manifestText).game);
     std::string message = missingVardunMessage(lastComponent(startPath), folder, prefersRussian());
     logErrorText(message);
     if (showBox) showErrorBox(message);
@@ -72,7 +72,7 @@ std::optional<Error> reportMissingVardun(const std::string& startPath, bool show
 }
 
 void checkProjectVersion(const std::string& startPath, bool showBox) {
-    launcher::PackageManifest manifest = launcher::parsePackageManifest(launcher::readPackageManifestText(startPath));
+    data::PackageManifest manifest = data::parsePackageManifest(data::readPackageManifestText(startPath));
     std::string message = newerEngineMessage(manifest.engine.major, manifest.engine.minor);
     logErrorText(message);
     if (showBox) showErrorBox(message);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "launcher/manifest_text.h"
+#include "data/mods/manifest_text.h"
 #include "app/config/tuning.h"
 #include "base/fs.h"
 #include "classic/project_declarations.h"
@@ -13,9 +13,9 @@
 #include "base/text.h"
 #include "data/archive/game_folders.h"
 #include "data/archive/package_archive.h"
-#include "launcher/manifest.h"
-#include "launcher/package_list.h"
-#include "launcher/usable_start_path.h"
+#include "data/mods/manifest.h"
+#include "data/mods/package_list.h"
+#include "data/mods/usable_start_path.h"
 #include "platform/env.h"
 #include "rules/project.h"
 #include "rules/rules.h"
@@ -38,7 +38,7 @@ Status openFolder(const std::string& path) {
     return {};
 }
 
-rules::ProjectManifest copyManifest(const launcher::GameManifest& m) {
+rules::ProjectManifest copyManifest(const data::GameManifest& m) {
     return {std::string(m.format), std::string(m.engine), std::string(m.id),      std::string(m.title),
             std::string(m.base),   std::string(m.language), std::string(m.game)};
 }
@@ -69,7 +69,7 @@ Result<std::string> openPackageStart(const std::string& startPath) {
     if (!manifestEntry) return Error::BadPackage;
     // Sizes are checked before anything is read: entries may overlap, so a
     // small file can name gigabytes.
-    if (manifestEntry->size >= launcher::manifestSizeLimit) return Error::FileTooBig;
+    if (manifestEntry->size >= data::manifestSizeLimit) return Error::FileTooBig;
     HV_TRY_ASSIGN(std::string manifestText, data::readPackageEntry(package, *manifestEntry));
 
     constexpr std::string_view srcPrefix = "src/";
@@ -86,9 +86,9 @@ Result<std::string> openPackageStart(const std::string& startPath) {
 
     // A package for a newer engine is refused before its rows are loaded, as
     // a project folder is: its rows may not read as this engine's.
-    if (!launcher::isPlayableVersion(launcher::parsePackageManifest(manifestText).engine)) return Error::EngineTooNew;
+    if (!data::isPlayableVersion(data::parsePackageManifest(manifestText).engine)) return Error::EngineTooNew;
     rules::ProjectDescription description;
-    description.manifest = copyManifest(launcher::parseGameManifest(manifestText));
+    description.manifest = copyManifest(data::parseGameManifest(manifestText));
     description.manifestText = std::move(manifestText);
     description.package = std::make_unique<data::PackageArchive>(std::move(package));
     description.isPackage = true;
@@ -97,7 +97,7 @@ Result<std::string> openPackageStart(const std::string& startPath) {
 
 Result<std::string> openProjectFolder(const std::string& startPath) {
     rules::closeLoadedProject();
-    HV_TRY_ASSIGN(std::string manifestText, fs::readFile(fs::join(startPath, "halvren.mod"), launcher::manifestSizeLimit));
+    HV_TRY_ASSIGN(std::string manifestText, fs::readFile(fs::join(startPath, "halvren.mod"), data::manifestSizeLimit));
     const std::string src = fs::join(startPath, "src");
     HV_TRY(openFolder(src));
     HV_TRY_ASSIGN(std::vector<std::string> paths, script::collectScriptPaths(src));
@@ -108,7 +108,7 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
     }
 
     rules::ProjectDescription description;
-    description.manifest = copyManifest(launcher::parseGameManifest(manifestText));
+    description.manifest = copyManifest(data::parseGameManifest(manifestText));
     description.manifestText = std::move(manifestText);
     const std::string assets = fs::join(src, "assets");
     if (fs::isFolder(assets)) description.assetsFolder = assets;
@@ -119,8 +119,8 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
 Result<std::string> openVardunData(const std::string& startPath) {
     rules::resetRules();
     rules::clearBattleLocations();
-    clearTunables();
-    readTuningFile(startPath);
+    config::clearTunables();
+    config::readTuningFile(startPath);
     const std::string dat = fs::join(startPath, "dat");
     HV_TRY(openFolder(dat));
     return dat;
@@ -140,23 +140,23 @@ std::string projectFolderOf(const std::string& startPath) {
     return fs::join(packageFolderOf(startPath), "..");
 }
 
-Result<std::string> chooseStartPath(CommandLineOptions& options, Settings& settings, const SettingsPaths& paths) {
+Result<std::string> chooseStartPath(config::CommandLineOptions& options, config::Settings& settings, const config::SettingsPaths& paths) {
     if (!options.gameFolder.empty()) {
-        if (paths.file && paths.folder && options.play && !launcher::isUsableStartPath(settings.gamePath.str()) &&
-            launcher::isUsableStartPath(options.gameFolder)) {
-            if (setPathField(settings.gamePath, options.gameFolder)) writeSettingsFile(settings, paths);
+        if (paths.file && paths.folder && options.play && !data::isUsableStartPath(settings.gamePath.str()) &&
+            data::isUsableStartPath(options.gameFolder)) {
+            if (setPathField(settings.gamePath, options.gameFolder)) config::writeSettingsFile(settings, paths);
         }
         return options.gameFolder;
     }
     if (settings.gamePath.empty()) {
-        printViewerUsage();
-        reportGameDirNotSet(paths.file);
+        config::printViewerUsage();
+        config::reportGameDirNotSet(paths.file);
         return Error::Usage;
     }
     std::string startPath = settings.gamePath.str();
     if (!settings.package.empty()) {
-        auto packages = launcher::listModPackages(settings.gamePath.view(), paths.folder ? *paths.folder : "");
-        auto match = std::find_if(packages.begin(), packages.end(), [&](const launcher::PackageListEntry& p) {
+        auto packages = data::listModPackages(settings.gamePath.view(), paths.folder ? *paths.folder : "");
+        auto match = std::find_if(packages.begin(), packages.end(), [&](const data::PackageListEntry& p) {
             return text::equalsNoCase(p.name, settings.package.view());
         });
         if (match != packages.end()) {
@@ -169,7 +169,7 @@ Result<std::string> chooseStartPath(CommandLineOptions& options, Settings& setti
     return startPath;
 }
 
-std::optional<std::string> findVardunFolder(const Settings& settings) {
+std::optional<std::string> findVardunFolder(const config::Settings& settings) {
     std::optional<std::string> found;
     if (auto env = platform::getEnv("HALVREN_GAME"); env && !env->empty()) {
         found = *env;
@@ -203,9 +203,9 @@ Result<std::string> openStartPathOnce(const std::string& startPath) {
     const std::string manifestPath = fs::join(startPath, "halvren.mod");
     if (!fs::exists(manifestPath)) return openVardunData(startPath);
     HV_TRY_ASSIGN(std::string peek, peekManifest(manifestPath));
-    launcher::PackageManifest manifest = launcher::parsePackageManifest(peek);
-    if (!launcher::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
-    if (manifest.format != launcher::PackageFormat::hvs) return openVardunData(startPath);
+    data::PackageManifest manifest = data::parsePackageManifest(peek);
+    if (!data::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
+    if (manifest.format != data::PackageFormat::hvs) return openVardunData(startPath);
     return selectLevelSource(openProjectFolder(startPath), true);
 }
 

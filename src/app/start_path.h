@@ -21,11 +21,11 @@ struct StartState {
 
 // The start path from the command line or the settings (a package named by
 // the `package` setting wins over the game path); Usage when none.
-Result<std::string> chooseStartPath(CommandLineOptions& options, Settings& settings, const SettingsPaths& paths);
+Result<std::string> chooseStartPath(config::CommandLineOptions& options, config::Settings& settings, const config::SettingsPaths& paths);
 
 // Vardun's folder (HALVREN_GAME, else a game path laid out like Vardun's),
 // also kept program-wide for the project loader and the data sources.
-std::optional<std::string> findVardunFolder(const Settings& settings);
+std::optional<std::string> findVardunFolder(const config::Settings& settings);
 
 // Loads the start path and returns the data folder, or an error of the start.
 Result<std::string> openStartPath(const std::string& startPath);

@@ -21,7 +21,7 @@ SplitAt splitAtSign(std::string_view text) {
     return {text.substr(0, at), text.substr(at + 1)};
 }
 
-void writeSpriteDatPath(CommandLineOptions& options, std::string_view name) {
+void writeSpriteDatPath(config::CommandLineOptions& options, std::string_view name) {
     options.archive = text::cat(name, "/sprite.dat");
     options.level = true;
     options.heroes = true;
@@ -30,7 +30,7 @@ void writeSpriteDatPath(CommandLineOptions& options, std::string_view name) {
 
 }  // namespace
 
-Status parseStartTarget(CommandLineOptions& options, std::optional<std::string>& startArea) {
+Status parseStartTarget(config::CommandLineOptions& options, std::optional<std::string>& startArea) {
     if (options.start.empty()) return {};
     const std::string_view value = options.start;
     auto syntaxError = [&]() -> Status {

@@ -9,6 +9,6 @@
 namespace halvren::app {
 
 // Parses --start; Usage after its report line.
-Status parseStartTarget(CommandLineOptions& options, std::optional<std::string>& startArea);
+Status parseStartTarget(config::CommandLineOptions& options, std::optional<std::string>& startArea);
 
 }  // namespace halvren::app

@@ -10,7 +10,7 @@
 #include "base/log.h"
 #include "base/memory_boundary.h"
 #include "launcher/launcher_run.h"
-#include "launcher/usable_start_path.h"
+#include "data/mods/usable_start_path.h"
 #include "platform/shift_key.h"
 #include "ui/engine_services.h"
 
@@ -18,24 +18,24 @@ namespace halvren::app {
 
 namespace {
 
-bool launcherWanted(const CommandLineOptions& options, const Settings& settings, bool noArguments) {
+bool launcherWanted(const config::CommandLineOptions& options, const config::Settings& settings, bool noArguments) {
     if (!options.launcherShotPath.empty()) return true;
     if (!noArguments) return false;
-    return settings.launcher || platform::isShiftHeld() || !launcher::isUsableStartPath(settings.gamePath.str());
+    return settings.launcher || platform::isShiftHeld() || !data::isUsableStartPath(settings.gamePath.str());
 }
 
 // The log level from the window step on.
-LogLevel runLogLevel(const CommandLineOptions& options, const Settings& settings) {
+LogLevel runLogLevel(const config::CommandLineOptions& options, const config::Settings& settings) {
     if (!options.shotPath.empty() || !options.inputScript.empty()) return LogLevel::info;
     return settings.log;
 }
 
 }  // namespace
 
-bool takeLauncherOutcome(const launcher::LauncherOutcome& outcome, Settings& settings, const SettingsPaths& paths) {
+bool takeLauncherOutcome(const launcher::LauncherOutcome& outcome, config::Settings& settings, const config::SettingsPaths& paths) {
     if (outcome.end != launcher::LauncherEnd::play) return false;
     settings = outcome.settings;
-    writeSettingsFile(settings, paths);
+    config::writeSettingsFile(settings, paths);
     return true;
 }
 
@@ -47,11 +47,11 @@ Status runMainSteps(const std::vector<std::string>& args) {
     const bool noArguments = args.size() <= 1;
 
     // 1. Command line.
-    HV_TRY_ASSIGN(CommandLineOptions options, parseCommandLine(args));
+    HV_TRY_ASSIGN(config::CommandLineOptions options, config::parseCommandLine(args));
 
     // 2. Settings.
-    SettingsRead read = readSettings();
-    Settings settings = read.settings;
+    config::SettingsRead read = config::readSettings();
+    config::Settings settings = read.settings;
 
     // 3. Launcher.
     if (launcherWanted(options, settings, noArguments)) {

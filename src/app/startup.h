@@ -16,6 +16,6 @@ Status runMain(const std::vector<std::string>& args);
 // After the launcher: Play takes its settings over and writes halvren.cfg
 // when there is a settings folder, and start-up goes on (true); closed and a
 // written shot change nothing and end the program (false).
-bool takeLauncherOutcome(const launcher::LauncherOutcome& outcome, Settings& settings, const SettingsPaths& paths);
+bool takeLauncherOutcome(const launcher::LauncherOutcome& outcome, config::Settings& settings, const config::SettingsPaths& paths);
 
 }  // namespace halvren::app

@@ -10,7 +10,7 @@
 
 namespace halvren::app {
 
-bool windowHidden(const CommandLineOptions& options) {
+bool windowHidden(const config::CommandLineOptions& options) {
     return !options.shotPath.empty() || !options.inputScript.empty() || options.frames != 0;
 }
 
@@ -19,7 +19,7 @@ HeadlessOutput::~HeadlessOutput() {
     std::free(pixels_);
 }
 
-bool drawsHeadless(const CommandLineOptions& options, bool fullscreenSetting, bool rendererChosen) {
+bool drawsHeadless(const config::CommandLineOptions& options, bool fullscreenSetting, bool rendererChosen) {
     const bool batch = !options.shotPath.empty() || options.frames != 0;
     const bool fullscreen = fullscreenSetting && options.shotPath.empty();
     return batch && options.videoName.empty() && !fullscreen && !rendererChosen;
@@ -45,7 +45,7 @@ bool makeHeadlessRenderer(GameWindow& made) {
     return made.renderer != nullptr;
 }
 
-bool makeWindowAndRenderer(const CommandLineOptions& options, bool headless, SDL_WindowFlags flags,
+bool makeWindowAndRenderer(const config::CommandLineOptions& options, bool headless, SDL_WindowFlags flags,
                            GameWindow& made) {
     if (!headless) {
         SDL_Window* window = nullptr;
@@ -69,7 +69,7 @@ void releaseWindow(GameWindow& made) {
 
 }  // namespace
 
-Result<GameWindow> openGameWindow(const CommandLineOptions& options, bool headless) {
+Result<GameWindow> openGameWindow(const config::CommandLineOptions& options, bool headless) {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         logSdlError();
         return Error::Sdl;

@@ -35,7 +35,7 @@ struct GameWindow {
 };
 
 // Hidden in the batch and scripted runs (--shot, --input, --frames).
-bool windowHidden(const CommandLineOptions& options);
+bool windowHidden(const config::CommandLineOptions& options);
 
 // The batch runs draw with SDL's software renderer on a surface of the
 // window's size: no GL driver is loaded and the pictures are the same. A
@@ -45,13 +45,13 @@ bool windowHidden(const CommandLineOptions& options);
 // take this path. A window that goes fullscreen (a --frames run with the
 // setting on) keeps it too, since its output size follows the screen. A
 // renderer chosen by SDL_RENDER_DRIVER is left to SDL.
-bool drawsHeadless(const CommandLineOptions& options, bool fullscreenSetting, bool rendererChosen);
+bool drawsHeadless(const config::CommandLineOptions& options, bool fullscreenSetting, bool rendererChosen);
 
 // SDL's video subsystem, the window "Halvren viewer" and its renderer (the
 // headless one when asked), the 640 × 480 integer-scale
 // presentation, alpha blending and vsync. A failure logs "SDL: " and SDL's
 // text, releases what was made and gives Sdl.
-Result<GameWindow> openGameWindow(const CommandLineOptions& options, bool headless);
+Result<GameWindow> openGameWindow(const config::CommandLineOptions& options, bool headless);
 
 // The six blend modes by an effect's blend kind (SDL_BlendMode values).
 std::array<std::uint32_t, 6> effectBlendModes();

@@ -11,30 +11,30 @@
 
 namespace halvren::battle {
 
-std::optional<float> callStandAngle(script::ScriptRuntime& runtime, world::World&, script::ScriptObject& fighter,
+std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, world::state::World&, script::runtime::ScriptObject& fighter,
                                     bool afterMove) {
-    static script::TraitHookCache cache;
-    const script::TraitMethod& method = script::hookMethod(cache, "Fighter.StandAngle");
-    script::ScriptObject* hosts[] = {&fighter};
+    static script::runtime::TraitHookCache cache;
+    const script::TraitMethod& method = script::runtime::hookMethod(cache, "Fighter.StandAngle");
+    script::runtime::ScriptObject* hosts[] = {&fighter};
     script::ScriptValue args[] = {script::ScriptValue::ofBool(afterMove)};
-    script::CallResult result = script::callTraitMethod(runtime, hosts, 1, method, args, 1);
+    script::runtime::CallResult result = script::runtime::callTraitMethod(runtime, hosts, 1, method, args, 1);
     if (!result.answered || result.value.kind == script::ValueKind::nil) return std::nullopt;
-    return script::valueAsFloat(result.value);
+    return script::runtime::valueAsFloat(result.value);
 }
 
-void turnToAngle(world::World& world, script::ScriptObject& fighter, float angle) {
+void turnToAngle(world::state::World& world, script::runtime::ScriptObject& fighter, float angle) {
     world.recordedActions.push_back(text::cat("turn ", fighter.name, " ", angle));
 }
 
-void showCombatText(world::World& world, script::ScriptObject& fighter, std::string_view text, std::int32_t kind) {
+void showCombatText(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text, std::int32_t kind) {
     world.recordedActions.push_back(text::cat("text ", fighter.name, " ", text, " ", kind));
 }
 
-bool givesKillCredit(const FighterSlot& slot) {
+bool givesKillCredit(const state::FighterSlot& slot) {
     if (slot.object == nullptr) return false;
     // The NoKillCredit mark, which its ability component brings.
-    static script::TraitHookCache cache;
-    const std::uint32_t bit = script::hookBit(cache, "NoKillCredit");
+    static script::runtime::TraitHookCache cache;
+    const std::uint32_t bit = script::runtime::hookBit(cache, "NoKillCredit");
     return ((slot.object->methodSet[bit / 64] >> (bit % 64)) & 1u) == 0;
 }
 

@@ -9,21 +9,21 @@
 #include "battle/state/battle_state.h"
 #include "script/runtime/runtime.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 struct World;
 }
 
 namespace halvren::battle {
 
 // The Fighter.StandAngle chain's answer, in radians.
-std::optional<float> callStandAngle(script::ScriptRuntime& runtime, world::World& world, script::ScriptObject& fighter,
+std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, world::state::World& world, script::runtime::ScriptObject& fighter,
                                     bool afterMove);
 // Recorded in the World until actors turn.
-void turnToAngle(world::World& world, script::ScriptObject& fighter, float angle);
+void turnToAngle(world::state::World& world, script::runtime::ScriptObject& fighter, float angle);
 // Recorded in the World until combat texts are drawn.
-void showCombatText(world::World& world, script::ScriptObject& fighter, std::string_view text, std::int32_t kind);
+void showCombatText(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text, std::int32_t kind);
 // Killing the fighter gives the kill bonus unless it carries the NoKillCredit mark.
-bool givesKillCredit(const FighterSlot& slot);
+bool givesKillCredit(const state::FighterSlot& slot);
 // The arm byte of the weapon class of that number: its WeaponClass kind.
 std::optional<std::uint8_t> weaponClassArm(std::int32_t classNumber);
 

@@ -9,8 +9,8 @@
 
 namespace halvren::classic {
 
-using script::ScriptClass;
-using script::ScriptRuntime;
+using script::runtime::ScriptClass;
+using script::runtime::ScriptRuntime;
 
 namespace {
 
@@ -72,10 +72,10 @@ Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicS
                 if (!parent->loading) cls.parent = parent;
                 if (parent->groupKnown) offerGroup(cls, static_cast<ClassicHostGroup>(parent->hostGroup));
                 // A copy first: a class may inherit itself.
-                const std::vector<script::ClassicDeclaration> inherited = parent->declaredVars;
+                const std::vector<script::runtime::ClassicDeclaration> inherited = parent->declaredVars;
                 cls.declaredVars.insert(cls.declaredVars.end(), inherited.begin(), inherited.end());
-                std::vector<std::pair<script::SymbolId, script::FunctionSlot*>> functions;
-                parent->functions.forEach([&](script::SymbolId id, script::FunctionSlot* slot) {
+                std::vector<std::pair<script::SymbolId, script::runtime::FunctionSlot*>> functions;
+                parent->functions.forEach([&](script::SymbolId id, script::runtime::FunctionSlot* slot) {
                     if (cls.functions.find(id) == nullptr) functions.emplace_back(id, slot);
                 });
                 for (const auto& [id, slot] : functions) cls.functions.put(id, slot);
@@ -100,7 +100,7 @@ Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicS
                 if (runtime.classicFunctionNames.insert(id).second && runtime.natives.find(id) != nullptr)
                     ++runtime.generation;
                 if (cls.functions.find(id) != nullptr) break;
-                script::FunctionSlot* slot = runtime.newSlot();
+                script::runtime::FunctionSlot* slot = runtime.newSlot();
                 slot->declaration = item.function;
                 slot->sourcePath = path;
                 slot->owner = &cls;
@@ -184,8 +184,8 @@ std::string_view classPathExtension(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view() : file.substr(dot);
 }
 
-world::ObjectKind objectKindByExtension(std::string_view extension) {
-    using world::ObjectKind;
+world::state::ObjectKind objectKindByExtension(std::string_view extension) {
+    using world::state::ObjectKind;
     struct Row {
         std::string_view extension;
         ObjectKind kind;
@@ -201,15 +201,15 @@ world::ObjectKind objectKindByExtension(std::string_view extension) {
     return ObjectKind::other;
 }
 
-std::string_view objectKindWord(world::ObjectKind kind) {
+std::string_view objectKindWord(world::state::ObjectKind kind) {
     static constexpr std::string_view kWords[] = {"level", "anim",   "active_anim", "area", "item",
                                                   "actor", "weapon", "ambient",     "other"};
     const auto at = static_cast<std::size_t>(kind);
     return at < std::size(kWords) ? kWords[at] : std::string_view("other");
 }
 
-void setKindFromPath(world::WorldObject& object, std::string_view extension) {
-    object = world::freshWorldObject();
+void setKindFromPath(world::state::WorldObject& object, std::string_view extension) {
+    object = world::state::freshWorldObject();
     object.kind = objectKindByExtension(extension);
     const bool hero = equalsNoCase(extension, ".hro");
     object.hero = hero ? 1 : 0;

@@ -27,22 +27,22 @@ inline constexpr std::uint32_t kMaxInheritChain = 64;
 // The class of `path`, from the runtime's class map by lower-cased path or
 // loaded. A parse error leaves the failing file's lower-cased path, its
 // message and line in the runtime's diagnostic; a failed path is not kept.
-Result<script::ScriptClass*> loadClass(script::ScriptRuntime& runtime, std::string_view path);
+Result<script::runtime::ScriptClass*> loadClass(script::runtime::ScriptRuntime& runtime, std::string_view path);
 // Merges one parsed file (at its lower-cased `path`) into `cls`.
-Status loadClassFile(script::ScriptRuntime& runtime, script::ScriptClass& cls, const ParsedClassicScript& script,
+Status loadClassFile(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptClass& cls, const ParsedClassicScript& script,
                      std::string_view path, std::uint32_t depth);
 // The path an #inherit names: ".s" appended when its last component has no
 // dot after its first byte.
 Result<std::string_view> classScriptName(script::Arena& arena, std::string_view name);
 
 // The class's group; none when no base file gave it one.
-std::optional<ClassicHostGroup> classGroup(const script::ScriptClass& cls);
+std::optional<ClassicHostGroup> classGroup(const script::runtime::ScriptClass& cls);
 
 // The extension of a class path's last component, from its last dot.
 std::string_view classPathExtension(std::string_view path);
-world::ObjectKind objectKindByExtension(std::string_view extension);
-std::string_view objectKindWord(world::ObjectKind kind);
+world::state::ObjectKind objectKindByExtension(std::string_view extension);
+std::string_view objectKindWord(world::state::ObjectKind kind);
 // Gives a new object's record the fresh values, then its kind and flags.
-void setKindFromPath(world::WorldObject& object, std::string_view extension);
+void setKindFromPath(world::state::WorldObject& object, std::string_view extension);
 
 }  // namespace halvren::classic

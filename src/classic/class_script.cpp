@@ -15,8 +15,8 @@ namespace halvren::classic {
 
 using script::Arena;
 using script::ClassicOp;
-using script::FaultDetail;
-using script::ScriptRuntime;
+using script::runtime::FaultDetail;
+using script::runtime::ScriptRuntime;
 using script::Span;
 
 namespace {
@@ -506,7 +506,7 @@ Result<ClassicItem> parseFunctionItem(ClassicParser& p) {
     item.end = p.lastEnd;
     if (p.current.kind == ClassicTokenKind::semicolon) HV_TRY(advance(p));
 
-    auto* decl = p.arena->make<script::ClassicFunctionDecl>();
+    auto* decl = p.arena->make<script::runtime::ClassicFunctionDecl>();
     decl->name = item.name;
     decl->params = item.params;
     decl->line = item.line;

@@ -67,9 +67,9 @@ std::string_view classicDirectivePath(std::string_view line);
 enum class ClassicType : std::uint8_t { int_ = 0, float_ = 1, string = 2, object = 3 };
 
 // The runtime keeps these records of a parsed file as they are.
-using ClassicParam = script::ClassicParamDecl;
-using ClassicDeclaration = script::ClassicDeclaration;
-using ClassicFunctionEntry = script::FunctionSlot;
+using ClassicParam = script::runtime::ClassicParamDecl;
+using ClassicDeclaration = script::runtime::ClassicDeclaration;
+using ClassicFunctionEntry = script::runtime::FunctionSlot;
 
 enum class ClassicExprKind : std::uint8_t {
     int_ = 0,
@@ -136,7 +136,7 @@ struct ClassicItem {
     ClassicDeclaration declaration;
     ClassicStatement* statement = nullptr;
     // A function as the runtime compiles it, made once with the parse.
-    const script::ClassicFunctionDecl* function = nullptr;
+    const script::runtime::ClassicFunctionDecl* function = nullptr;
 };
 
 struct ParsedClassicScript {
@@ -149,7 +149,7 @@ struct ParsedClassicScript {
 struct ClassicParser {
     script::Arena* arena = nullptr;
     ClassicLexer lexer;
-    script::FaultDetail* diagnostic = nullptr;
+    script::runtime::FaultDetail* diagnostic = nullptr;
     ClassicToken current;
     std::uint32_t lastEnd = 0;  // end offset of the last token consumed
     std::uint32_t nesting = 0;
@@ -161,7 +161,7 @@ inline constexpr std::uint32_t kMaxClassicNesting = 256;
 
 // Makes the parser over a text and reads its first token.
 Status beginClassicParse(ClassicParser& parser, script::Arena& arena, std::string_view text,
-                         script::FaultDetail& diagnostic);
+                         script::runtime::FaultDetail& diagnostic);
 Status expectClassicToken(ClassicParser& parser, ClassicTokenKind kind, std::string_view message);
 Result<ClassicStatement*> parseClassicStatement(ClassicParser& parser);
 Result<script::Span<ClassicStatement*>> parseClassicBlock(ClassicParser& parser);
@@ -176,11 +176,11 @@ Result<script::Span<ClassicItem>> parseClassicItems(ClassicParser& parser);
 // path, else read through the runtime's script-reading hook with the path as
 // written, parsed and cached. ScriptNotFound leaves the diagnostic alone; a
 // parse error writes it with an empty file name and is not cached.
-Result<const ParsedClassicScript*> parseClassicFunctions(script::ScriptRuntime& runtime, std::string_view path,
-                                                         script::FaultDetail& diagnostic);
-Result<const ParsedClassicScript*> parseClassicFunctions(script::ScriptRuntime& runtime, std::string_view path);
+Result<const ParsedClassicScript*> parseClassicFunctions(script::runtime::ScriptRuntime& runtime, std::string_view path,
+                                                         script::runtime::FaultDetail& diagnostic);
+Result<const ParsedClassicScript*> parseClassicFunctions(script::runtime::ScriptRuntime& runtime, std::string_view path);
 // The same in the shape of the compiler's include hook.
-Status parseClassicScript(const ParsedClassicScript*& out, script::ScriptRuntime& runtime, std::string_view path,
-                          script::FaultDetail& diagnostic);
+Status parseClassicScript(const ParsedClassicScript*& out, script::runtime::ScriptRuntime& runtime, std::string_view path,
+                          script::runtime::FaultDetail& diagnostic);
 
 }  // namespace halvren::classic

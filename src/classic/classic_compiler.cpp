@@ -11,6 +11,7 @@
 namespace halvren::classic {
 
 using namespace script;
+using namespace script::runtime;
 
 namespace {
 

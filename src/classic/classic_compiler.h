@@ -22,9 +22,9 @@ enum class ClassicStaticType : std::uint8_t { int_ = 0, float_ = 1, reference = 
 
 ClassicStaticType staticTypeOf(std::uint8_t typeCode);
 
-using ClassicIncludeHook = Status (*)(const ParsedClassicScript*& out, script::ScriptRuntime& runtime,
-                                      std::string_view path, script::FaultDetail& diagnostic);
-using ClassicCallInfoHook = script::NativeCallInfo (*)(const script::ScriptRuntime& runtime, script::SymbolId id);
+using ClassicIncludeHook = Status (*)(const ParsedClassicScript*& out, script::runtime::ScriptRuntime& runtime,
+                                      std::string_view path, script::runtime::FaultDetail& diagnostic);
+using ClassicCallInfoHook = script::runtime::NativeCallInfo (*)(const script::runtime::ScriptRuntime& runtime, script::SymbolId id);
 
 // Start and end offsets packed as start << 32 | end; 0 is none.
 using ClassicSpan = std::uint64_t;
@@ -35,7 +35,7 @@ struct LocalSlotState {
 };
 
 struct ClassicCompileContext {
-    script::ScriptRuntime* runtime = nullptr;
+    script::runtime::ScriptRuntime* runtime = nullptr;
     ClassicIncludeHook include = nullptr;
     ClassicCallInfoHook callInfo = nullptr;
     script::Arena* arena = nullptr;
@@ -72,7 +72,7 @@ Status compileClassicDeclaration(ClassicCompileContext& context, std::vector<scr
 Status compileBodyInclude(ClassicCompileContext& context, std::vector<script::ScriptStatement>& list,
                           std::string_view path, std::uint32_t line);
 Status emitIncludeFault(ClassicCompileContext& context, std::vector<script::ScriptStatement>& list, Error error,
-                        std::string_view path, const script::FaultDetail& diagnostic);
+                        std::string_view path, const script::runtime::FaultDetail& diagnostic);
 
 struct ResolvedName {
     script::ExprNode::Operands target;
@@ -88,14 +88,14 @@ ClassicSpan statementSpan(const ClassicCompileContext& context, std::uint32_t st
 void appendStatement(std::vector<script::ScriptStatement>& list, const script::ScriptStatement& statement);
 
 // The compiler the runtime calls on a classic function's first run.
-class ClassicFunctionCompiler : public script::ClassicCompiler {
+class ClassicFunctionCompiler : public script::runtime::ClassicCompiler {
 public:
-    Result<const void*> parseClassicFunctions(script::ScriptRuntime& runtime, std::string_view path) override;
-    Result<std::unique_ptr<script::ClassicCodeGen>> beginFunction(script::ScriptRuntime& runtime,
-                                                                  const script::ScriptClass* cls,
+    Result<const void*> parseClassicFunctions(script::runtime::ScriptRuntime& runtime, std::string_view path) override;
+    Result<std::unique_ptr<script::runtime::ClassicCodeGen>> beginFunction(script::runtime::ScriptRuntime& runtime,
+                                                                  const script::runtime::ScriptClass* cls,
                                                                   const void* context) override;
-    Result<std::optional<script::ClassVarInit>> findClassVarInitializer(script::ScriptRuntime& runtime,
-                                                                       const script::ScriptClass& cls,
+    Result<std::optional<script::runtime::ClassVarInit>> findClassVarInitializer(script::runtime::ScriptRuntime& runtime,
+                                                                       const script::runtime::ScriptClass& cls,
                                                                        const script::ScriptStatement& statement) override;
 };
 

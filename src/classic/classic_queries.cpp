@@ -10,6 +10,7 @@
 namespace halvren::classic {
 
 using namespace script;
+using namespace script::runtime;
 
 namespace {
 

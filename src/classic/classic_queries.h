@@ -32,7 +32,7 @@ struct ClassVarInitializer {
 };
 
 // Whether the statement gives a declared variable of the class a constant.
-ClassVarInitializer findClassVarInitializer(const script::ScriptStatement& statement, const script::ScriptClass& cls,
+ClassVarInitializer findClassVarInitializer(const script::ScriptStatement& statement, const script::runtime::ScriptClass& cls,
                                             std::uint32_t tag);
 
 }  // namespace halvren::classic

@@ -10,6 +10,7 @@
 namespace halvren::classic {
 
 using namespace script;
+using namespace script::runtime;
 
 Status registerNative(ScriptRuntime& runtime, std::string_view name, NativeFunction function, void* context,
                       const NativeDescriptor& descriptor) {

@@ -14,8 +14,8 @@ namespace halvren::classic {
 // Enters a native under its interned name; a later registration of the same
 // name replaces the entry, while a shared script name stays with the first.
 // Error OutOfMemory.
-Status registerNative(script::ScriptRuntime& runtime, std::string_view name, script::NativeFunction function,
-                      void* context, const script::NativeDescriptor& descriptor);
+Status registerNative(script::runtime::ScriptRuntime& runtime, std::string_view name, script::runtime::NativeFunction function,
+                      void* context, const script::runtime::NativeDescriptor& descriptor);
 
 // "<component> has no param <parameter>". Error OutOfMemory.
 Result<std::string> missingParamText(std::string_view component, std::string_view parameter);
@@ -23,8 +23,8 @@ Result<std::string> missingParamText(std::string_view component, std::string_vie
 // Attaches a new component of the declaration to the host, with the given
 // parameter values, defaults, or zeros. Errors: ScriptFault (fault detail
 // filled), OutOfMemory, and the errors of evaluating a default.
-Result<script::ScriptObject*> attachComponent(script::ScriptRuntime& runtime, script::ScriptObject& host,
-                                              const script::ComponentDecl& declaration, const script::NamedValue* values,
+Result<script::runtime::ScriptObject*> attachComponent(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& host,
+                                              const script::ComponentDecl& declaration, const script::runtime::NamedValue* values,
                                               std::uint32_t count);
 
 struct FaultRecord {

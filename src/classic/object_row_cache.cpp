@@ -317,7 +317,7 @@ std::uint64_t hashObjectRowKey(const ObjectRowKey& key) {
 int objectRowScore(std::string_view rowName, std::int32_t rowId, const ObjectRowKey& key) {
     if (rowName.empty()) return static_cast<std::uint32_t>(rowId) == key.classicId ? 1 : 0;
     if (text::equalsNoCase(rowName, key.objectName)) return 3;
-    if (!key.className.empty() && world::sameNameOrAlias(rowName, key.className)) return 2;
+    if (!key.className.empty() && world::state::sameNameOrAlias(rowName, key.className)) return 2;
     return 0;
 }
 

@@ -7,10 +7,10 @@
 
 namespace halvren::combat {
 
-const rules::AbilitiesRow& fighterAiProfile(script::ScriptRuntime& runtime, script::ScriptObject& fighter) {
+const rules::AbilitiesRow& fighterAiProfile(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) {
     static const rules::AbilitiesRow none;
     const auto rows = rules::extraRows<rules::AbilitiesRow>();
-    const script::ObjectIdentity identity = script::objectIdentity(runtime, fighter);
+    const script::runtime::ObjectIdentity identity = script::runtime::objectIdentity(runtime, fighter);
     for (const rules::AbilitiesRow& row : rows)
         if (!row.fighter.name.empty() && text::equalsNoCase(row.fighter.name, fighter.name)) return row;
     if (!identity.className.empty())
@@ -23,7 +23,7 @@ const rules::AbilitiesRow& fighterAiProfile(script::ScriptRuntime& runtime, scri
     return none;
 }
 
-std::string_view aiProfileByName(script::ScriptObject& fighter) {
+std::string_view aiProfileByName(script::runtime::ScriptObject& fighter) {
     for (const rules::AiProfileRow& row : rules::activeRules().view<rules::AiProfileRow>())
         if (!row.fighter.name.empty() && text::equalsNoCase(row.fighter.name, fighter.name)) return row.profile;
     return {};

@@ -11,8 +11,8 @@ namespace halvren::combat {
 
 // The best row by the fighter's name, its class name, then its classic id;
 // a default row when none matches.
-const rules::AbilitiesRow& fighterAiProfile(script::ScriptRuntime& runtime, script::ScriptObject& fighter);
+const rules::AbilitiesRow& fighterAiProfile(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter);
 // The name of the fighter's AI profile row (empty when none names it).
-std::string_view aiProfileByName(script::ScriptObject& fighter);
+std::string_view aiProfileByName(script::runtime::ScriptObject& fighter);
 
 }  // namespace halvren::combat

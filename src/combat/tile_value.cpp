@@ -7,7 +7,7 @@
 
 namespace halvren::combat {
 
-Result<script::ScriptValue> tileValue(world::World& world, std::int32_t x, std::int32_t y) {
+Result<script::ScriptValue> tileValue(world::state::World& world, std::int32_t x, std::int32_t y) {
     auto* items = static_cast<script::ScriptValue*>(world.runtime->arena.allocate(sizeof(script::ScriptValue) * 2,
                                                                                   alignof(script::ScriptValue)));
     new (items) script::ScriptValue(script::ScriptValue::ofInt(x));

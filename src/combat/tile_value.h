@@ -5,13 +5,13 @@
 #include "base/result.h"
 #include "script/value.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 struct World;
 }
 
 namespace halvren::combat {
 
 // A battle tile as the script list [x, y], in the World's allocator.
-Result<script::ScriptValue> tileValue(world::World& world, std::int32_t x, std::int32_t y);
+Result<script::ScriptValue> tileValue(world::state::World& world, std::int32_t x, std::int32_t y);
 
 }  // namespace halvren::combat

@@ -44,7 +44,7 @@ std::optional<std::string_view> editionName(std::uint8_t number) {
 
 void checkGameFolder(LauncherState& state) {
     const std::string gamePath = state.settings.gamePath.str();
-    state.packages = listModPackages(gamePath, state.settingsFolder);
+    state.packages = data::listModPackages(gamePath, state.settingsFolder);
     state.gameFolderState = GameFolderState::not_set;
     if (gamePath.empty()) return;
     if (!fs::isFolder(gamePath)) {
@@ -61,10 +61,10 @@ void checkGameFolder(LauncherState& state) {
     state.gameFolderState = GameFolderState::found;
 }
 
-const PackageListEntry* chosenPackage(const LauncherState& state) {
+const data::PackageListEntry* chosenPackage(const LauncherState& state) {
     const std::string_view chosen = state.settings.package.view();
     if (chosen.empty()) return nullptr;
-    for (const PackageListEntry& entry : state.packages) {
+    for (const data::PackageListEntry& entry : state.packages) {
         if (text::equalsNoCase(entry.name, chosen)) return &entry;
     }
     return nullptr;
@@ -72,7 +72,7 @@ const PackageListEntry* chosenPackage(const LauncherState& state) {
 
 bool playAllowed(const LauncherState& state) {
     if (state.gameFolderState != GameFolderState::found) return false;
-    const PackageListEntry* chosen = chosenPackage(state);
+    const data::PackageListEntry* chosen = chosenPackage(state);
     return chosen == nullptr || chosen->playable;
 }
 
@@ -87,7 +87,7 @@ StatusLines folderStatus(LauncherState& state) {
     case GameFolderState::found:
         break;
     }
-    const PackageListEntry* chosen = chosenPackage(state);
+    const data::PackageListEntry* chosen = chosenPackage(state);
     if (chosen && !chosen->playable) {
         return {"Package needs a newer Halvren", "Update Halvren to play it, or choose the original game."};
     }

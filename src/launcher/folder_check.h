@@ -21,7 +21,7 @@ void checkGameFolder(LauncherState& state);
 
 // The listed entry whose name is the chosen package (ASCII
 // case-insensitively); null when none is chosen or it is not listed.
-const PackageListEntry* chosenPackage(const LauncherState& state);
+const data::PackageListEntry* chosenPackage(const LauncherState& state);
 
 // The folder found, and the chosen package playable when it is listed.
 bool playAllowed(const LauncherState& state);

@@ -38,7 +38,7 @@ void iconButtons(LauncherState& state) {
     open(state, row);
     if (iconButton(state, idOf("open_settings"), static_cast<int>(LauncherIcon::gear))) {
         state.settingsOpen = true;
-        state.settingsTab = app::LauncherTab::display;
+        state.settingsTab = config::LauncherTab::display;
     }
     if (iconButton(state, idOf("about"), static_cast<int>(LauncherIcon::info))) {
         state.aboutNote = text::cat("Halvren ", buildRevision(), " \xC2\xB7 open-source engine for Vardun");
@@ -81,10 +81,10 @@ void gameChoice(LauncherState& state) {
     ElementDeclaration chips;
     chips.layout.childGap = 4;
     open(state, chips);
-    const PackageListEntry* chosen = chosenPackage(state);
+    const data::PackageListEntry* chosen = chosenPackage(state);
     if (packageChip(state, 0, "Original", chosen == nullptr, true)) state.settings.package.clear();
     for (std::size_t i = 0; i < state.packages.size(); ++i) {
-        const PackageListEntry& entry = state.packages[i];
+        const data::PackageListEntry& entry = state.packages[i];
         if (packageChip(state, static_cast<std::uint32_t>(i + 1), entry.title, &entry == chosen, entry.playable)) {
             setPathField(state.settings.package, entry.name);
         }

@@ -58,10 +58,10 @@ layout::Dimensions windowSize(SDL_Window* window) {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-app::LauncherTab nextTab(app::LauncherTab tab, bool forward) {
-    int index = tab == app::LauncherTab::play ? 1 : static_cast<int>(tab);  // 1 to 3
+config::LauncherTab nextTab(config::LauncherTab tab, bool forward) {
+    int index = tab == config::LauncherTab::play ? 1 : static_cast<int>(tab);  // 1 to 3
     index = forward ? index % 3 + 1 : (index + 1) % 3 + 1;
-    return static_cast<app::LauncherTab>(index);
+    return static_cast<config::LauncherTab>(index);
 }
 
 Status writeShot(SDL_Renderer* renderer, const std::string& path) {
@@ -85,16 +85,16 @@ Status writeShot(SDL_Renderer* renderer, const std::string& path) {
 
 }  // namespace
 
-void initLauncherState(LauncherState& state, const app::CommandLineOptions& options, const app::Settings& settings,
-                       const app::SettingsPaths& paths) {
+void initLauncherState(LauncherState& state, const config::CommandLineOptions& options, const config::Settings& settings,
+                       const config::SettingsPaths& paths) {
     state.settings = settings;
     state.settingsFilePath = paths.file ? *paths.file : "halvren.cfg";
     state.settingsFolder = paths.folder ? *paths.folder : "";
     state.pointer = {-1, -1};
     state.hasAviFolder = true;
-    state.settingsTab = app::LauncherTab::play;
+    state.settingsTab = config::LauncherTab::play;
     state.settingsOpen = false;
-    if (options.launcherTab != app::LauncherTab::play) {
+    if (options.launcherTab != config::LauncherTab::play) {
         state.settingsOpen = true;
         state.settingsTab = options.launcherTab;
     }
@@ -180,8 +180,8 @@ void loadWindowIcon(SDL_Window* window) {
     stbi_image_free(pixels);
 }
 
-Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, const app::Settings& settings,
-                                    const app::SettingsPaths& paths) {
+Result<LauncherOutcome> runLauncher(const config::CommandLineOptions& options, const config::Settings& settings,
+                                    const config::SettingsPaths& paths) {
     const bool shot = !options.launcherShotPath.empty();
     LauncherResources made;
 

@@ -16,19 +16,19 @@ enum class LauncherEnd { closed, play, shotWritten };
 
 struct LauncherOutcome {
     LauncherEnd end = LauncherEnd::closed;
-    app::Settings settings;  // the edited settings, when Play was pressed
+    config::Settings settings;  // the edited settings, when Play was pressed
 };
 
 // Runs the launcher window until Play, close, or its shot is written.
 // Set-up errors: SdlInit, SdlWindow, OutOfMemory, FontPack, FontInit,
 // FontAtlasFull, Texture; the shot adds ReadPixels and the write's errors.
-Result<LauncherOutcome> runLauncher(const app::CommandLineOptions& options, const app::Settings& settings,
-                                    const app::SettingsPaths& paths);
+Result<LauncherOutcome> runLauncher(const config::CommandLineOptions& options, const config::Settings& settings,
+                                    const config::SettingsPaths& paths);
 
 // The record's values before the check: the settings copy with the command
 // line's game folder, the settings file's path and folder, the tab.
-void initLauncherState(LauncherState& state, const app::CommandLineOptions& options, const app::Settings& settings,
-                       const app::SettingsPaths& paths);
+void initLauncherState(LauncherState& state, const config::CommandLineOptions& options, const config::Settings& settings,
+                       const config::SettingsPaths& paths);
 
 // What one pass of the loop gathers beside the state.
 struct LoopInput {

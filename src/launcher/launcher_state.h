@@ -12,7 +12,7 @@
 #include "app/config/settings.h"
 #include "launcher/fonts.h"
 #include "launcher/layout.h"
-#include "launcher/package_list.h"
+#include "data/mods/package_list.h"
 #include "platform/sdl_handles.h"
 
 struct SDL_Renderer;
@@ -101,11 +101,11 @@ struct LauncherState {
     SDL_Renderer* renderer = nullptr;  // borrowed: set-up owns it, and frees it after this record
     SDL_Window* window = nullptr;      // borrowed, as the renderer
     FontAtlas* fontAtlas = nullptr;  // borrowed
-    app::Settings settings;        // the edited copy
+    config::Settings settings;        // the edited copy
     std::string settingsFilePath;  // shown in the settings pane
     std::uint64_t aboutNoteUntil = 0;  // SDL clock, milliseconds; 0: no note
     std::string aboutNote;
-    std::vector<PackageListEntry> packages;
+    std::vector<data::PackageListEntry> packages;
     std::string settingsFolder;
     std::array<platform::TextureHandle, launcherIconCount> icons;
     layout::Layout* layout = nullptr;  // the frame's layout; its arena is the loop's
@@ -119,7 +119,7 @@ struct LauncherState {
     bool pointerDown = false;     // the left button is held
     std::uint8_t editionNumber = 0;
     bool hasAviFolder = true;
-    app::LauncherTab settingsTab = app::LauncherTab::play;
+    config::LauncherTab settingsTab = config::LauncherTab::play;
     bool settingsOpen = false;
     PathFieldDisplay gamePathField;
     PathFieldDisplay settingsPathField;

@@ -19,7 +19,7 @@ void layoutHomePane(LauncherState& state);
 void layoutSettingsPane(LauncherState& state);
 
 // The explanation of the image-mode row by scaling mode.
-std::string_view scalingExplanation(app::ScalingMode mode);
+std::string_view scalingExplanation(config::ScalingMode mode);
 
 // The frame-rate rows' explanations: the usual text for a value a chip
 // gives, else a note with the value formatted into the state's buffer.

@@ -9,7 +9,7 @@
 
 namespace halvren::launcher {
 
-using app::LauncherTab;
+using config::LauncherTab;
 using layout::AlignY;
 using layout::Color;
 using layout::Direction;
@@ -86,12 +86,12 @@ bool chipOf(const std::array<Value, N>& values, Value value, std::uint32_t& inde
 }
 
 void displayTab(LauncherState& state) {
-    app::Settings& s = state.settings;
+    config::Settings& s = state.settings;
     static constexpr std::array<std::string_view, 6> modes = {"Integer",  "Sharp",    "Smooth",
                                                               "Stretch",  "Adaptive", "Stretch-blur"};
     const auto mode = choiceRow(state, "mode", "Image mode", scalingExplanation(s.scaling), modes,
                                 static_cast<std::uint32_t>(s.scaling), true, true, false);
-    if (mode.clicked) s.scaling = static_cast<app::ScalingMode>(mode.index);
+    if (mode.clicked) s.scaling = static_cast<config::ScalingMode>(mode.index);
     toggleRow(state, idOf("hires"), "Sharp models and effects",
               "Render 3D models and effects at window resolution. Off: 640 \xC3\x97 480 like the original.", s.hires,
               false);
@@ -100,12 +100,12 @@ void displayTab(LauncherState& state) {
     static constexpr std::array<std::string_view, 2> upscales = {"Smooth (xBR)", "Original pixels"};
     const auto upscale = choiceRow(state, "upscale", "Interface and portraits",
                                    "With sharp models on: smoothed edges or the original pixels, just larger.", upscales,
-                                   s.upscale == app::UpscaleMode::xbr ? 0 : 1, true, s.hires, true);
-    if (upscale.clicked) s.upscale = upscale.index == 0 ? app::UpscaleMode::xbr : app::UpscaleMode::off;
+                                   s.upscale == config::UpscaleMode::xbr ? 0 : 1, true, s.hires, true);
+    if (upscale.clicked) s.upscale = upscale.index == 0 ? config::UpscaleMode::xbr : config::UpscaleMode::off;
 }
 
 void gameTab(LauncherState& state) {
-    app::Settings& s = state.settings;
+    config::Settings& s = state.settings;
     static constexpr std::array<std::string_view, 3> fpsChips = {"30", "60", "Match display"};
     static constexpr std::array<std::uint32_t, 3> fpsValues = {30, 60, 0};
     const FpsRowText fps = fpsLimitRow(state);
@@ -125,7 +125,7 @@ void gameTab(LauncherState& state) {
 }
 
 void advancedTab(LauncherState& state) {
-    app::Settings& s = state.settings;
+    config::Settings& s = state.settings;
     toggleRow(state, idOf("debug"), "Debug overlays", "Battle status line, health bars and the F1 line.", s.debug, false);
     toggleRow(state, idOf("console"), "Developer console",
               "Open debug commands with ` or F2 in the game (heal, win the battle, give items\xE2\x80\xA6).", s.console,
@@ -204,7 +204,7 @@ void footer(LauncherState& state) {
 
 }  // namespace
 
-std::string_view scalingExplanation(app::ScalingMode mode) {
+std::string_view scalingExplanation(config::ScalingMode mode) {
     static constexpr std::array<std::string_view, 6> texts = {
         "How the original 640 \xC3\x97 480 image fills the screen. Integer: whole-number zoom, crisp pixels, may leave "
         "borders.",

@@ -13,8 +13,8 @@ struct SDL_Renderer;
 
 namespace halvren::render {
 
-using app::ScalingMode;
-using app::UpscaleMode;
+using config::ScalingMode;
+using config::UpscaleMode;
 
 // The off-screen target every frame is drawn into, with its margins and its
 // supersampling factor.

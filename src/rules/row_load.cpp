@@ -87,18 +87,18 @@ Status writeBuiltinRows(std::string& out) {
 }
 
 Status writeTunables(std::string& out) {
-    const app::TuningTable& table = app::tuningTable();
+    const config::TuningTable& table = config::tuningTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const app::TunableValue& v = table.valueAt(i);
+        const config::TunableValue& v = table.valueAt(i);
         out += table.nameAt(i);
         switch (v.kind) {
-            case app::TunableKind::intValue: out += " int " + std::to_string(v.asInt()); break;
-            case app::TunableKind::floatValue:
+            case config::TunableKind::intValue: out += " int " + std::to_string(v.asInt()); break;
+            case config::TunableKind::floatValue:
                 out += " float ";
                 if (!writeFloatLiteral(out, v.asFloat())) out += "nan";
                 break;
-            case app::TunableKind::color: {
-                app::TunableColor c = v.asColor();
+            case config::TunableKind::color: {
+                config::TunableColor c = v.asColor();
                 out += " rgb " + std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
                 break;
             }

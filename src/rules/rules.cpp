@@ -47,15 +47,15 @@ RulesState& state() {
 }
 
 Status refillTunables(RowView<SettingRow> settings) {
-    app::clearTunables();
+    config::clearTunables();
     for (const SettingRow& row : settings) {
         if (!row.weapon.empty()) continue;  // an override for one object
-        app::TunableValue value;
-        if (row.hasInt) value = app::TunableValue::ofInt(row.intValue);
-        else if (row.hasFloat) value = app::TunableValue::ofFloat(row.floatValue);
-        else if (row.hasColor) value = app::TunableValue::ofColor({row.color.red, row.color.green, row.color.blue});
+        config::TunableValue value;
+        if (row.hasInt) value = config::TunableValue::ofInt(row.intValue);
+        else if (row.hasFloat) value = config::TunableValue::ofFloat(row.floatValue);
+        else if (row.hasColor) value = config::TunableValue::ofColor({row.color.red, row.color.green, row.color.blue});
         else continue;
-        HV_TRY(app::setTunable(row.name, value));
+        HV_TRY(config::setTunable(row.name, value));
     }
     return {};
 }

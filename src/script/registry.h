@@ -19,7 +19,10 @@
 
 namespace halvren::script {
 
+// Filled by the checker, one floor up.
+namespace runtime {
 struct ComponentLayout;
+}
 
 // A struct (tag 0) or an enum (tag 1) of the types map.
 struct RegisteredType {
@@ -37,7 +40,7 @@ struct PackageRegistry {
     std::unordered_map<std::string, const ComponentDecl*> components;
     std::unordered_map<std::string, const TraitDecl*> traits;
     std::unordered_map<std::string, RegisteredType> types;
-    std::unordered_map<const ComponentDecl*, const ComponentLayout*> componentLayouts;
+    std::unordered_map<const ComponentDecl*, const runtime::ComponentLayout*> componentLayouts;
     std::vector<ScriptDiagnostic> warnings;
     std::size_t savedWarningCount = 0;
     std::unordered_set<std::string> packages;

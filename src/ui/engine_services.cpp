@@ -11,16 +11,16 @@
 
 namespace halvren::ui {
 
-script::ScriptObject* findItemAt(script::ScriptRuntime& runtime, script::ScriptObject& owner, std::int32_t place) {
+script::runtime::ScriptObject* findItemAt(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& owner, std::int32_t place) {
     for (const auto& object : runtime.objects) {
-        const world::WorldObject* record = object->engine;
-        if (record == nullptr || (record->kind != world::ObjectKind::item && record->kind != world::ObjectKind::weapon))
+        const world::state::WorldObject* record = object->engine;
+        if (record == nullptr || (record->kind != world::state::ObjectKind::item && record->kind != world::state::ObjectKind::weapon))
             continue;
-        const script::VarSlot* ownerVar = script::ownerSlot(*object);
+        const script::runtime::VarSlot* ownerVar = script::runtime::ownerSlot(*object);
         if (ownerVar == nullptr || ownerVar->value.kind != script::ValueKind::string ||
             !text::equalsNoCase(ownerVar->value.payload.s, owner.name))
             continue;
-        const script::VarSlot* placeVar = script::placeSlot(*object);
+        const script::runtime::VarSlot* placeVar = script::runtime::placeSlot(*object);
         if (placeVar != nullptr && script::valueAsInt(placeVar->value) == place) return object.get();
     }
     return nullptr;
@@ -30,7 +30,7 @@ void installEngineServices() {
     core::EngineServices& services = core::engineServices();
     services.findItemAt = &findItemAt;
     services.aiProfileName = &combat::aiProfileByName;
-    services.fighterAbilities = [](script::ScriptRuntime& runtime, script::ScriptObject& fighter) {
+    services.fighterAbilities = [](script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) {
         return &combat::fighterAiProfile(runtime, fighter);
     };
     services.givesKillCredit = &battle::givesKillCredit;
@@ -39,7 +39,7 @@ void installEngineServices() {
     services.showCombatText = &battle::showCombatText;
     services.weaponClassArm = &battle::weaponClassArm;
     services.playActorAnim = &world::playActorAnim;
-    script::setTileValueHook(&combat::tileValue);
+    script::runtime::setTileValueHook(&combat::tileValue);
 }
 
 }  // namespace halvren::ui

@@ -11,7 +11,7 @@ namespace halvren::ui {
 
 // The first item or weapon the owner holds at the place (owner compared
 // ignoring ASCII case).
-script::ScriptObject* findItemAt(script::ScriptRuntime& runtime, script::ScriptObject& owner, std::int32_t place);
+script::runtime::ScriptObject* findItemAt(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& owner, std::int32_t place);
 
 void installEngineServices();
 

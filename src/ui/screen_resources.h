@@ -12,7 +12,7 @@
 
 namespace halvren::ui {
 
-using app::CommandLineOptions;
+using config::CommandLineOptions;
 
 // The screens' resources the start-up loads, released in reverse order.
 struct ScreenResources {

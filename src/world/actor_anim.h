@@ -9,7 +9,7 @@
 namespace halvren::world {
 
 // Recorded in the World until actors play animations.
-void playActorAnim(World& world, script::ScriptObject& actor, std::string_view animation, std::int32_t first,
+void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t first,
                    std::int32_t second);
 
 }  // namespace halvren::world

@@ -16,16 +16,16 @@
 namespace halvren::world {
 namespace {
 
-WorldObject recordOfKind(std::string_view kind) {
-    WorldObject record = freshWorldObject();
-    if (kind == "fighter" || kind == "hero" || kind == "actor" || kind == "obstacle") record.kind = ObjectKind::actor;
-    else if (kind == "item") record.kind = ObjectKind::item;
-    else if (kind == "weapon") record.kind = ObjectKind::weapon;
-    else if (kind == "area") record.kind = ObjectKind::area;
-    else if (kind == "anim") record.kind = ObjectKind::anim;
-    else if (kind == "active_anim") record.kind = ObjectKind::active_anim;
-    else if (kind == "level" || kind == "battle") record.kind = ObjectKind::level;
-    else record.kind = ObjectKind::other;
+state::WorldObject recordOfKind(std::string_view kind) {
+    state::WorldObject record = state::freshWorldObject();
+    if (kind == "fighter" || kind == "hero" || kind == "actor" || kind == "obstacle") record.kind = state::ObjectKind::actor;
+    else if (kind == "item") record.kind = state::ObjectKind::item;
+    else if (kind == "weapon") record.kind = state::ObjectKind::weapon;
+    else if (kind == "area") record.kind = state::ObjectKind::area;
+    else if (kind == "anim") record.kind = state::ObjectKind::anim;
+    else if (kind == "active_anim") record.kind = state::ObjectKind::active_anim;
+    else if (kind == "level" || kind == "battle") record.kind = state::ObjectKind::level;
+    else record.kind = state::ObjectKind::other;
     record.hero = kind == "hero";
     record.fighter = kind == "fighter" || kind == "hero";
     record.obstacle = kind == "obstacle";
@@ -54,7 +54,7 @@ std::optional<script::BlockMatch> sameKindArchetype(const script::PackageRegistr
 
 // The imported block's values and components first, so the block's own
 // override them.
-Status applyBlockChain(World& world, script::ScriptObject& object, const script::ScriptModule* module,
+Status applyBlockChain(state::World& world, script::runtime::ScriptObject& object, const script::ScriptModule* module,
                        const script::DataBlock& block, unsigned depth) {
     if (depth > kArchetypeDepth) return Error::ArchetypeCycle;
     if (auto archetype = sameKindArchetype(world.registry, module, block))
@@ -64,42 +64,42 @@ Status applyBlockChain(World& world, script::ScriptObject& object, const script:
 
 }  // namespace
 
-Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::ScriptModule* module,
+Result<script::runtime::ScriptObject*> createObjectFromBlock(state::World& world, const script::ScriptModule* module,
                                                     const script::DataBlock& block, std::string_view ownerName,
-                                                    std::string_view objectName, const WorldObject* objectTemplate) {
+                                                    std::string_view objectName, const state::WorldObject* objectTemplate) {
     // An object made from a block is a boundary: the level load and the
     // tools make them outside any script call.
-    return withMemoryBoundary([&]() -> Result<script::ScriptObject*> {
-        script::ScriptRuntime& runtime = *world.runtime;
-        HV_TRY_ASSIGN(script::ScriptObject * object,
+    return withMemoryBoundary([&]() -> Result<script::runtime::ScriptObject*> {
+        script::runtime::ScriptRuntime& runtime = *world.runtime;
+        HV_TRY_ASSIGN(script::runtime::ScriptObject * object,
                       runtime.createObject(objectName.empty() ? block.name : objectName, nullptr));
         world.engineRecords.push_back(
-            std::make_unique<WorldObject>(objectTemplate != nullptr ? *objectTemplate : recordOfKind(block.kind)));
+            std::make_unique<state::WorldObject>(objectTemplate != nullptr ? *objectTemplate : recordOfKind(block.kind)));
         object->engine = world.engineRecords.back().get();
         if (const core::ClassicClassSchema* schema = core::blockFieldSchema(block.kind)) {
             HV_TRY_ASSIGN(auto fields, core::fieldSchemaFor(*schema));
             for (const core::FieldSpec* field : fields)
-                HV_TRY(script::setObjectVar(*object, text::toLowerAscii(field->name),
-                                            {script::zeroOfKind(field->kind), field->kind}));
+                HV_TRY(script::runtime::setObjectVar(*object, text::toLowerAscii(field->name),
+                                            {script::runtime::zeroOfKind(field->kind), field->kind}));
         }
         if (!ownerName.empty())
-            if (script::VarSlot* owner = script::ownerSlot(*object)) {
-                HV_TRY_ASSIGN(script::ScriptValue text, script::coerceValue(script::ScriptValue::ofString(ownerName),
+            if (script::runtime::VarSlot* owner = script::runtime::ownerSlot(*object)) {
+                HV_TRY_ASSIGN(script::ScriptValue text, script::runtime::coerceValue(script::ScriptValue::ofString(ownerName),
                                                                             owner->kind, runtime.scratch));
-                HV_TRY(script::storeVariable(runtime, *object, *object->vars.indexOf(*script::lookupSymbol("owner")), text));
+                HV_TRY(script::runtime::storeVariable(runtime, *object, *object->vars.indexOf(*script::lookupSymbol("owner")), text));
             }
         HV_TRY(applyBlockChain(world, *object, module, block, 0));
-        script::recomputeMethodSet(runtime, *object);
+        script::runtime::recomputeMethodSet(runtime, *object);
         return object;
     });
 }
 
-Result<script::ScriptObject*> instantiateBlockHook(World& world, std::string_view objectName, std::string_view blockName,
-                                                   const WorldObject* objectTemplate) {
+Result<script::runtime::ScriptObject*> instantiateBlockHook(state::World& world, std::string_view objectName, std::string_view blockName,
+                                                   const state::WorldObject* objectTemplate) {
     auto found = core::resolveBlockPath(world.registry, blockName, kInstancePrefixes);
-    if (!found) return static_cast<script::ScriptObject*>(nullptr);
-    return withMemoryBoundary([&]() -> Result<script::ScriptObject*> {
-        std::optional<WorldObject> copy;
+    if (!found) return static_cast<script::runtime::ScriptObject*>(nullptr);
+    return withMemoryBoundary([&]() -> Result<script::runtime::ScriptObject*> {
+        std::optional<state::WorldObject> copy;
         if (objectTemplate != nullptr) copy = *objectTemplate;
         return createObjectFromBlock(world, found->module, *found->block, {}, objectName, copy ? &*copy : nullptr);
     });

@@ -16,14 +16,14 @@ namespace halvren::world {
 // import chain deeper than 16 fails with ArchetypeCycle. A given template is
 // its engine record; else one of the block's kind. `ownerName` (empty: none)
 // goes into its owner variable.
-Result<script::ScriptObject*> createObjectFromBlock(World& world, const script::ScriptModule* module,
+Result<script::runtime::ScriptObject*> createObjectFromBlock(state::World& world, const script::ScriptModule* module,
                                                     const script::DataBlock& block, std::string_view ownerName,
-                                                    std::string_view objectName, const WorldObject* objectTemplate);
+                                                    std::string_view objectName, const state::WorldObject* objectTemplate);
 
 // The block a name leads to, weapons first, then items, then fighters, each
 // in its folder's namespace before the bare name; a null object and no
 // error when none matches.
-Result<script::ScriptObject*> instantiateBlockHook(World& world, std::string_view objectName, std::string_view blockName,
-                                                   const WorldObject* objectTemplate);
+Result<script::runtime::ScriptObject*> instantiateBlockHook(state::World& world, std::string_view objectName, std::string_view blockName,
+                                                   const state::WorldObject* objectTemplate);
 
 }  // namespace halvren::world

@@ -30,7 +30,7 @@ Status switchLevel(GameView& view, const std::string& datFolder, const std::stri
     closeGameView(view);
     HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(datFolder, levelName));
     OpenSource level(std::move(opened));
-    auto world = std::make_unique<World>();
+    auto world = std::make_unique<state::World>();
     world->levelName = levelName;
     const rules::LoadedProject* project = rules::loadedProject();
     // The level's own classic sources come with the world's objects.

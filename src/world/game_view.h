@@ -21,7 +21,7 @@ struct WorldClock {
 
 // The view of the current location.
 struct GameView {
-    std::unique_ptr<World> world;  // none at start
+    std::unique_ptr<state::World> world;  // none at start
     bool viewLoaded = false;
     std::uint32_t backgroundWidth = 0;   // of the first background; 0 without
     std::uint32_t backgroundHeight = 0;

@@ -6,7 +6,7 @@
 
 namespace halvren::world {
 
-Status installLevelRuntime(World& world, core::SourceNameContext& sources) {
+Status installLevelRuntime(state::World& world, core::SourceNameContext& sources) {
     core::installRuntimeHooks(world, sources);
     HV_TRY(core::registerNatives(*world.runtime, &world));
     world.instantiateBlock = &instantiateBlockHook;

@@ -11,6 +11,6 @@ namespace halvren::world {
 // Registers the natives with the World as their context, installs the six
 // runtime hooks (`sources`, kept by the caller, answers source texts), the
 // ability table and the block-instantiation hook. Error OutOfMemory.
-Status installLevelRuntime(World& world, core::SourceNameContext& sources);
+Status installLevelRuntime(state::World& world, core::SourceNameContext& sources);
 
 }  // namespace halvren::world

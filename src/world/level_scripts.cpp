@@ -17,8 +17,8 @@ void warn(const script::ScriptDiagnostic& d, Error error) {
 
 }  // namespace
 
-Status registerLevelScripts(World& world, script::Arena& arena, const std::vector<script::ScriptFile>& files) {
-    script::setTileValueHook(combat::tileValue);
+Status registerLevelScripts(state::World& world, script::Arena& arena, const std::vector<script::ScriptFile>& files) {
+    script::runtime::setTileValueHook(combat::tileValue);
     script::PackageRegistry& registry = world.registry;
     for (const script::ScriptFile& file : files) {
         if (registry.files.empty()) {

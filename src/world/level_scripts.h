@@ -8,11 +8,13 @@
 
 namespace halvren::world {
 
+namespace state {
 struct World;
+}
 
 // Adds the parsed files to the World's registry one by one, the foundation
 // file first. A file that fails is dropped with a warning and its diagnostic
 // kept as the World's last script fault; only OutOfMemory fails.
-Status registerLevelScripts(World& world, script::Arena& arena, const std::vector<script::ScriptFile>& files);
+Status registerLevelScripts(state::World& world, script::Arena& arena, const std::vector<script::ScriptFile>& files);
 
 }  // namespace halvren::world

@@ -25,17 +25,17 @@ namespace halvren::world {
 
 namespace {
 
-script::SchemaLookup engineSchema(const void*, std::string_view kind, std::string_view field) {
+script::runtime::SchemaLookup engineSchema(const void*, std::string_view kind, std::string_view field) {
     const core::FieldDescription description = core::hostKindSchema(kind, field);
-    script::SchemaLookup lookup;
+    script::runtime::SchemaLookup lookup;
     switch (description.answer) {
-    case core::FieldAnswer::none: lookup.answer = script::SchemaAnswer::noSuchKind; break;
-    case core::FieldAnswer::any: lookup.answer = script::SchemaAnswer::noSchema; break;
-    case core::FieldAnswer::noSuchField: lookup.answer = script::SchemaAnswer::noSuchField; break;
+    case core::FieldAnswer::none: lookup.answer = script::runtime::SchemaAnswer::noSuchKind; break;
+    case core::FieldAnswer::any: lookup.answer = script::runtime::SchemaAnswer::noSchema; break;
+    case core::FieldAnswer::noSuchField: lookup.answer = script::runtime::SchemaAnswer::noSuchField; break;
     case core::FieldAnswer::field: {
-        lookup.answer = script::SchemaAnswer::field;
+        lookup.answer = script::runtime::SchemaAnswer::field;
         const core::FieldSpec& spec = *description.field;
-        lookup.field = script::SchemaField{spec.name, spec.typeName, spec.validator, spec.kind, spec.names, spec.rowLink};
+        lookup.field = script::runtime::SchemaField{spec.name, spec.typeName, spec.validator, spec.kind, spec.names, spec.rowLink};
         break;
     }
     }
@@ -73,15 +73,15 @@ std::span<const std::string_view> nativeComponentNames() {
     return names;
 }
 
-Status checkPasses(World& world, script::Arena& arena) {
-    script::CheckHooks hooks;
+Status checkPasses(state::World& world, script::Arena& arena) {
+    script::runtime::CheckHooks hooks;
     hooks.nativeComponents = nativeComponentNames();
-    hooks.symbolLookup = script::runtimeSymbolLookup;
+    hooks.symbolLookup = script::runtime::runtimeSymbolLookup;
     hooks.symbolContext = world.runtime.get();
     hooks.hostKindSchema = engineSchema;
     std::size_t checked = world.firstUncheckedFile;
     std::vector<script::ScriptDiagnostic> dropped;
-    Status status = script::checkRegisteredFiles(world.registry, arena, hooks, checked, &dropped);
+    Status status = script::runtime::checkRegisteredFiles(world.registry, arena, hooks, checked, &dropped);
     if (!dropped.empty()) world.lastScriptFault = dropped.back();
     if (!status) return status;
     world.firstUncheckedFile = static_cast<std::uint32_t>(checked);
@@ -97,7 +97,7 @@ std::string_view gameBlockModule(const script::PackageRegistry& registry) {
     return {};
 }
 
-void findPartyHeroBlocks(World& world) {
+void findPartyHeroBlocks(state::World& world) {
     world.partyHeroBlocks.clear();
     const rules::Rules& active = rules::activeRules();
     const auto campaigns = active.view<rules::CampaignRow>();
@@ -120,10 +120,10 @@ void findPartyHeroBlocks(World& world) {
 
 }  // namespace
 
-Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>* sources,
+Status runScriptStage(state::World& world, const std::vector<rules::ProjectSourceFile>* sources,
                       const LevelStartOptions& options, core::SourceNameContext& classicSources) {
     try {
-        world.runtime = std::make_unique<script::ScriptRuntime>();
+        world.runtime = std::make_unique<script::runtime::ScriptRuntime>();
         world.runtime->recordedInit = options.recordedInit;
         HV_TRY(installLevelRuntime(world, classicSources));
         world.instantiateBlock = nullptr;  // set once the project's files are checked
@@ -144,7 +144,7 @@ Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>*
     }
 }
 
-std::size_t keptProjectFiles(const World& world) {
+std::size_t keptProjectFiles(const state::World& world) {
     std::size_t kept = 0;
     for (const script::ScriptFile& file : world.registry.files)
         if (!file.foundation) ++kept;

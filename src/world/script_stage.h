@@ -25,10 +25,10 @@ struct LevelStartOptions {
 // and finds the hero blocks of the campaign's party (its first party_max
 // names that have one). Without a project that slot stays empty. Only
 // OutOfMemory fails.
-Status runScriptStage(World& world, const std::vector<rules::ProjectSourceFile>* sources,
+Status runScriptStage(state::World& world, const std::vector<rules::ProjectSourceFile>* sources,
                       const LevelStartOptions& options, core::SourceNameContext& classicSources);
 
 // How many of the project's files the registry kept.
-std::size_t keptProjectFiles(const World& world);
+std::size_t keptProjectFiles(const state::World& world);
 
 }  // namespace halvren::world

@@ -6,7 +6,7 @@
 
 namespace halvren::world {
 
-Status worldTick(World& world) {
+Status worldTick(state::World& world) {
     ++world.tickCounter;
     return {};
 }

@@ -6,7 +6,7 @@
 namespace halvren::world {
 
 // Advances the world by one tick of 1/30 s. An error ends the tick.
-Status worldTick(World& world);
+Status worldTick(state::World& world);
 
 // "world tick failed, game stopped: " and the error's name.
 void logWorldTickFailure(Error error);

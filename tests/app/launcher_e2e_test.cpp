@@ -38,7 +38,7 @@ TEST(LauncherShot, EachTabWithAndWithoutAGameFolder) {
     TempDir work;
     testing::writeVardunFolder(work.file("game"));
     // A complete file, so that nothing rewrites it but Play.
-    const std::string cfg = formatSettingsText(Settings{});
+    const std::string cfg = config::formatSettingsText(config::Settings{});
     isolated.appData.write("Halvren/halvren.cfg", cfg);
     isolated.options.workingFolder = work.path();
 
@@ -78,8 +78,8 @@ TEST(LauncherShot, AnUnwritablePathEndsWithAnError) {
 
 // Runs the launcher window in this process while another thread keeps
 // pressing one key, until the launcher ends.
-Result<launcher::LauncherOutcome> runPressing(SDL_Keycode key, const CommandLineOptions& options,
-                                              const Settings& settings, const SettingsPaths& paths) {
+Result<launcher::LauncherOutcome> runPressing(SDL_Keycode key, const config::CommandLineOptions& options,
+                                              const config::Settings& settings, const config::SettingsPaths& paths) {
     std::atomic<bool> stop{false};
     std::thread presser([&] {
         while (!stop.load()) {
@@ -100,10 +100,10 @@ TEST(LauncherRun, PlayAndCloseEndingsAndWhatTheyWrite) {
     testing::IsolatedProcess isolated;
     TempDir work;
     testing::writeVardunFolder(work.file("game"));
-    CommandLineOptions options;
+    config::CommandLineOptions options;
     options.gameFolder = work.file("game");
-    options.launcherTab = LauncherTab::game;
-    Settings start;
+    options.launcherTab = config::LauncherTab::game;
+    config::Settings start;
     start.fpsLimit = 144;
 
     struct Case {
@@ -120,12 +120,12 @@ TEST(LauncherRun, PlayAndCloseEndingsAndWhatTheyWrite) {
     };
     for (const Case& c : cases) {
         TempDir appData;
-        SettingsPaths paths;
-        if (c.withFolder) paths = settingsPathsFor(appData.path());
+        config::SettingsPaths paths;
+        if (c.withFolder) paths = config::settingsPathsFor(appData.path());
         auto outcome = runPressing(c.key, options, start, paths);
         ASSERT_TRUE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome->end, c.end) << c.name;
-        Settings settings = start;
+        config::Settings settings = start;
         const bool goesOn = takeLauncherOutcome(*outcome, settings, paths);
         EXPECT_EQ(goesOn, c.end == launcher::LauncherEnd::play) << c.name;
         // Play carries the edited copy: the command line's folder is in it.

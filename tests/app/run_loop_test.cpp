@@ -179,24 +179,24 @@ TEST(AudioStream, SoundSwitches) {
     struct Case {
         const char* what;
         bool muteVariable;
-        void (*change)(CommandLineOptions&);
+        void (*change)(config::CommandLineOptions&);
         bool wanted;
     };
     const Case cases[] = {
-        {"plain", false, [](CommandLineOptions&) {}, true},
-        {"HALVREN_MUTE", true, [](CommandLineOptions&) {}, false},
-        {"--mute", false, [](CommandLineOptions& o) { o.mute = true; }, false},
-        {"--frames", false, [](CommandLineOptions& o) { o.frames = 2; }, false},
-        {"--input", false, [](CommandLineOptions& o) { o.inputScript = "q"; }, false},
-        {"--shot", false, [](CommandLineOptions& o) { o.shotPath = "a.png"; }, false},
-        {"--mix-dump", false, [](CommandLineOptions& o) { o.mixDumpPath = "m.raw"; }, true},
+        {"plain", false, [](config::CommandLineOptions&) {}, true},
+        {"HALVREN_MUTE", true, [](config::CommandLineOptions&) {}, false},
+        {"--mute", false, [](config::CommandLineOptions& o) { o.mute = true; }, false},
+        {"--frames", false, [](config::CommandLineOptions& o) { o.frames = 2; }, false},
+        {"--input", false, [](config::CommandLineOptions& o) { o.inputScript = "q"; }, false},
+        {"--shot", false, [](config::CommandLineOptions& o) { o.shotPath = "a.png"; }, false},
+        {"--mix-dump", false, [](config::CommandLineOptions& o) { o.mixDumpPath = "m.raw"; }, true},
     };
     for (const Case& c : cases) {
-        CommandLineOptions options;
+        config::CommandLineOptions options;
         c.change(options);
         EXPECT_EQ(soundWanted(options, c.muteVariable), c.wanted) << c.what;
     }
-    CommandLineOptions options;
+    config::CommandLineOptions options;
     EXPECT_FALSE(sfxAndVoiceMuted(options, false));
     EXPECT_TRUE(sfxAndVoiceMuted(options, true));
     options.noSfx = true;

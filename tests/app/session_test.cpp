@@ -139,16 +139,16 @@ TEST_F(Session, InputScriptShotsAndReports) {
 }
 
 TEST_F(Session, EveryScalingModePresentsTheFrame) {
-    for (ScalingMode mode : {ScalingMode::integer, ScalingMode::sharp, ScalingMode::smooth, ScalingMode::stretch,
-                             ScalingMode::adaptive, ScalingMode::stretchBlur}) {
+    for (config::ScalingMode mode : {config::ScalingMode::integer, config::ScalingMode::sharp, config::ScalingMode::smooth, config::ScalingMode::stretch,
+                             config::ScalingMode::adaptive, config::ScalingMode::stretchBlur}) {
         inputs.settings.scaling = mode;
         inputs.options.level = true;
         // The perf overlay puts white text at the top left of the UI area.
         inputs.options.inputScript = "k perf; s " + dir.file("frame.png") + "; S " + dir.file("window.png") + "; w 1";
-        ASSERT_TRUE(run()) << scalingModeWord(mode);
+        ASSERT_TRUE(run()) << config::scalingModeWord(mode);
         auto frame = testing::decodePngWithReference(dir.file("frame.png"));
         auto window = testing::decodePngWithReference(dir.file("window.png"));
-        ASSERT_TRUE(frame && window) << scalingModeWord(mode);
+        ASSERT_TRUE(frame && window) << config::scalingModeWord(mode);
         EXPECT_EQ(frame->width, 640u);
         EXPECT_EQ(window->width, 1280u);
         EXPECT_EQ(window->height, 960u);
@@ -156,7 +156,7 @@ TEST_F(Session, EveryScalingModePresentsTheFrame) {
         for (std::size_t y = 0; y < 40 && !lit; ++y) {
             for (std::size_t x = 0; x < 400 && !lit; ++x) lit = std::uint8_t(window->rgba[(y * 1280 + x) * 4]) > 128;
         }
-        EXPECT_TRUE(lit) << scalingModeWord(mode);
+        EXPECT_TRUE(lit) << config::scalingModeWord(mode);
     }
 }
 

@@ -35,7 +35,7 @@ protected:
         data::setVardunFolder(std::nullopt);
         data::setModsFolders({});
         rules::closeLoadedProject();
-        clearTunables();
+        config::clearTunables();
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(StartPathTest, StartTarget) {
         {"test-room:K@../../etc", false, nullptr, nullptr, syntax},
     };
     for (const TargetCase& c : cases) {
-        CommandLineOptions options;
+        config::CommandLineOptions options;
         options.start = c.value;
         std::optional<std::string> area;
         LogCapture log;
@@ -89,7 +89,7 @@ TEST_F(StartPathTest, StartTarget) {
             EXPECT_TRUE(options.archive.empty()) << c.value;
         }
     }
-    CommandLineOptions none;
+    config::CommandLineOptions none;
     std::optional<std::string> area;
     EXPECT_TRUE(parseStartTarget(none, area));
     EXPECT_FALSE(none.play);
@@ -135,11 +135,11 @@ TEST_F(StartPathTest, PackageSettingPicksAModsPackage) {
     TempDir settingsFolder;
     testing::writeVardunFolder(game.path());
     testing::writeHvpPackage(settingsFolder.file("mods/MyMod.hvp"), {{"halvren.mod", "title = Mine"}});
-    Settings settings;
+    config::Settings settings;
     settings.gamePath.set(game.path());
     settings.package.set("mymod.HVP");
-    SettingsPaths paths{settingsFolder.path(), settingsFolder.file("halvren.cfg")};
-    CommandLineOptions options;
+    config::SettingsPaths paths{settingsFolder.path(), settingsFolder.file("halvren.cfg")};
+    config::CommandLineOptions options;
     EXPECT_EQ(*chooseStartPath(options, settings, paths), settingsFolder.file("mods/MyMod.hvp"));
 
     settings.package.set("mymod.hv");
@@ -153,9 +153,9 @@ TEST_F(StartPathTest, CommandLineFolderIsRememberedWhenPlaying) {
     TempDir game;
     TempDir settingsFolder;
     testing::writeVardunFolder(game.path());
-    SettingsPaths paths{settingsFolder.path(), settingsFolder.file("halvren.cfg")};
-    Settings settings;
-    CommandLineOptions options;
+    config::SettingsPaths paths{settingsFolder.path(), settingsFolder.file("halvren.cfg")};
+    config::Settings settings;
+    config::CommandLineOptions options;
     options.gameFolder = game.path();
     EXPECT_EQ(*chooseStartPath(options, settings, paths), game.path());
     EXPECT_TRUE(settings.gamePath.empty());  // not playing
@@ -170,7 +170,7 @@ TEST_F(StartPathTest, VardunFolder) {
     testing::writeVardunFolder(dir.file("vardun"));
     testing::writeProjectFolder(dir.file("project"), "format = hvs");
     ASSERT_TRUE(fs::createFolders(dir.file("project/dat")));
-    Settings settings;
+    config::Settings settings;
     ScopedEnv noGame("HALVREN_GAME", nullptr);
     settings.gamePath.set(dir.file("vardun"));
     EXPECT_EQ(findVardunFolder(settings), dir.file("vardun"));
@@ -193,15 +193,15 @@ TEST_F(StartPathTest, VardunDataResetsRulesAndReadsTuning) {
     TempDir game;
     testing::writeVardunFolder(game.path());
     game.write("adjust.kdt", testing::buildTuningFile({"int speed = 4"}));
-    ASSERT_TRUE(setTunable("stale", TunableValue::ofInt(1)));
+    ASSERT_TRUE(config::setTunable("stale", config::TunableValue::ofInt(1)));
     std::uint64_t generation = rules::rulesGeneration();
     auto dat = openStartPath(game.path());
     ASSERT_TRUE(dat);
     EXPECT_EQ(*dat, game.file("dat"));
     EXPECT_GT(rules::rulesGeneration(), generation);  // the one program generation moved on
     EXPECT_FALSE(rules::projectMode());
-    EXPECT_EQ(tunableInt("speed", 0), 4);
-    EXPECT_FALSE(lookupTunable("stale"));
+    EXPECT_EQ(config::tunableInt("speed", 0), 4);
+    EXPECT_FALSE(config::lookupTunable("stale"));
 
     // A classic manifest reads like Vardun's folder.
     game.write("halvren.mod", "format = classic\nengine = 0.0\n");
@@ -446,7 +446,7 @@ TEST_F(StartPathTest, ModsFolders) {
     ASSERT_TRUE(fs::createFolders(dir.file("game/mods")));
     ASSERT_TRUE(fs::createFolders(dir.file("settings/mods")));
     ASSERT_TRUE(fs::createFolders(dir.file("game/packs")));
-    SettingsPaths paths{dir.file("settings"), dir.file("settings/halvren.cfg")};
+    config::SettingsPaths paths{dir.file("settings"), dir.file("settings/halvren.cfg")};
     {
         ScopedEnv mods("HALVREN_MODS", nullptr);
         openModsFolders(dir.file("game"), paths);
@@ -455,7 +455,7 @@ TEST_F(StartPathTest, ModsFolders) {
         // A package in <game>/packs: the game's mods folder is <game>/mods.
         openModsFolders(dir.file("game/packs/p.hvp"), paths);
         EXPECT_TRUE(data::modsFolders().game);
-        openModsFolders(dir.file("nothing"), SettingsPaths{});
+        openModsFolders(dir.file("nothing"), config::SettingsPaths{});
         EXPECT_FALSE(data::modsFolders().game);
         EXPECT_FALSE(data::modsFolders().user);
     }

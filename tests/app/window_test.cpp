@@ -13,7 +13,7 @@ namespace halvren::app {
 namespace {
 
 TEST(Window, HiddenInBatchAndScriptedRuns) {
-    CommandLineOptions options;
+    config::CommandLineOptions options;
     EXPECT_FALSE(windowHidden(options));
     options.shotPath = "a.png";
     EXPECT_TRUE(windowHidden(options));
@@ -49,7 +49,7 @@ TEST(Window, BatchRunsWithoutAVideoDrawHeadless) {
         {"frames, fullscreen setting", "", 3, "", "", true, false, false},
     };
     for (const Case& c : cases) {
-        CommandLineOptions options;
+        config::CommandLineOptions options;
         options.shotPath = c.shot;
         options.frames = c.frames;
         options.videoName = c.video;
@@ -62,7 +62,7 @@ TEST(Window, BatchRunsWithoutAVideoDrawHeadless) {
 // since the supersampling factor and so the picture follow it.
 TEST(Window, HeadlessRendererHasTheWindowsOutputSize) {
     testing::IsolatedProcess isolated;
-    CommandLineOptions options;
+    config::CommandLineOptions options;
     options.shotPath = "a.png";
     options.windowWidth = 800;
     options.windowHeight = 600;

@@ -15,7 +15,7 @@ namespace {
 
 TEST(ProgramState, OneResetEmptiesEveryProgramWideTable) {
     data::setVardunFolder(std::string("/somewhere/vardun"));
-    ASSERT_TRUE(app::setTunable("probe", app::TunableValue::ofInt(7)));
+    ASSERT_TRUE(config::setTunable("probe", config::TunableValue::ofInt(7)));
     rules::setProjectMode(true);
     app::perfCounters().totalFrames = 12;
     classic::ClassicTextTable table;
@@ -31,7 +31,7 @@ TEST(ProgramState, OneResetEmptiesEveryProgramWideTable) {
     resetProgramState();
 
     EXPECT_FALSE(data::vardunFolder().has_value());
-    EXPECT_FALSE(app::lookupTunable("probe").has_value());
+    EXPECT_FALSE(config::lookupTunable("probe").has_value());
     EXPECT_FALSE(rules::projectMode());
     EXPECT_EQ(app::perfCounters().totalFrames, 0u);
     EXPECT_EQ(classic::currentClassicTexts(), nullptr);

@@ -11,10 +11,10 @@
 namespace halvren::classic {
 namespace {
 
-using script::ScriptClass;
+using script::runtime::ScriptClass;
 
 struct Loader {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     testing::ClassicFiles files;
     Loader() { files.install(runtime); }
     Loader& add(std::string_view path, std::string_view text) {
@@ -35,7 +35,7 @@ std::string varsOf(const ScriptClass& cls) {
     return out;
 }
 
-const script::FunctionSlot* functionOf(const ScriptClass& cls, std::string_view name) {
+const script::runtime::FunctionSlot* functionOf(const ScriptClass& cls, std::string_view name) {
     auto id = script::lookupSymbol(name);
     return id ? cls.functions.find(*id) : nullptr;
 }
@@ -56,7 +56,7 @@ TEST(ClassLoading, OneClassPerLowerCasedPath) {
     EXPECT_FALSE(first->loading);
     EXPECT_EQ(l.files.reads, 1u);
     EXPECT_EQ(l.runtime.classMap.at("classes/enemy.ftr"), first);
-    const script::FunctionSlot* init = functionOf(*first, "init");
+    const script::runtime::FunctionSlot* init = functionOf(*first, "init");
     ASSERT_NE(init, nullptr);
     EXPECT_EQ(init->sourcePath, "classes/enemy.ftr");
     EXPECT_EQ(init->owner, first);
@@ -262,17 +262,17 @@ TEST(ClassLoading, ErrorsNameTheFileThatFailed) {
     EXPECT_EQ(l.files.readsByPath["fix.cls"], 2u);
 }
 
-script::NativeFunction nothing() {
-    return [](void*, script::ScriptRuntime&, script::ScriptObject*, const script::ScriptValue*,
+script::runtime::NativeFunction nothing() {
+    return [](void*, script::runtime::ScriptRuntime&, script::runtime::ScriptObject*, const script::ScriptValue*,
               std::uint32_t) -> Result<script::ScriptValue> { return script::ScriptValue::ofInt(0); };
 }
 
 // Code compiled before a class shadowed a native typed calls of it by the native.
 TEST(ClassLoading, GenerationRisesOnlyWhenANewNameShadowsANative) {
     Loader l;
-    script::NativeDescriptor descriptor;
+    script::runtime::NativeDescriptor descriptor;
     descriptor.signature = "int()";
-    ASSERT_TRUE(script::registerNativeEntry(l.runtime, "ShadowedNative", nothing(), nullptr, descriptor));
+    ASSERT_TRUE(script::runtime::registerNativeEntry(l.runtime, "ShadowedNative", nothing(), nullptr, descriptor));
     l.add("one.s", "function plainFunction() {}\nfunction shadowednative() {}\nfunction SHADOWEDNATIVE() {}");
     l.add("two.s", "function ShadowedNative() {}\nfunction plainFunction() {}");
     const std::uint32_t before = l.runtime.generation;
@@ -283,7 +283,7 @@ TEST(ClassLoading, GenerationRisesOnlyWhenANewNameShadowsANative) {
 }
 
 TEST(ClassLoading, KindsAndFlagsByExtension) {
-    using world::ObjectKind;
+    using world::state::ObjectKind;
     const struct {
         const char* extension;
         ObjectKind kind;
@@ -300,7 +300,7 @@ TEST(ClassLoading, KindsAndFlagsByExtension) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(objectKindByExtension(c.extension), c.kind) << c.extension;
-        world::WorldObject object;
+        world::state::WorldObject object;
         object.hero = object.fighter = object.obstacle = 1;
         object.disabled = object.fromFile = 1;
         object.drawn = 0;

@@ -150,7 +150,7 @@ TEST(ClassicParser, NestingIsCapped) {
 }
 
 TEST(ClassicParser, NodesSliceTheTextWithLinesAndOffsets) {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     testing::ClassicFiles files;
     const std::string text = "int v;\nfunction F(int a)\n{ return a + 1; };\nx = 2;";
     files.add("c.s", text);
@@ -186,7 +186,7 @@ TEST(ClassicParser, NodesSliceTheTextWithLinesAndOffsets) {
 }
 
 TEST(ClassicCache, OneReadForTwoSpellingsAndFailuresAreReadAgain) {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     testing::ClassicFiles files;
     files.add("classes/Weapon.s", "int ammo;");
     files.add("classes/broken.s", "int;");
@@ -226,7 +226,7 @@ TEST(ClassicCache, OneReadForTwoSpellingsAndFailuresAreReadAgain) {
 }
 
 TEST(ClassicCache, AnEmptyFileHasNoItemsAndNoHookFindsNothing) {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     EXPECT_EQ(parseClassicFunctions(runtime, "a.s").error(), Error::ScriptNotFound);
     testing::ClassicFiles files;
     files.add("empty.s", "");
@@ -241,7 +241,7 @@ TEST(ClassicCache, AnEmptyFileHasNoItemsAndNoHookFindsNothing) {
 
 // Paths come from class files, mods and saves: none may leave the data roots.
 TEST(ClassicCache, UnsafePathsAreNotRead) {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     testing::ClassicFiles files;
     files.install(runtime);
     const std::string paths[] = {"", "../up.s", "classes\\..\\..\\x.s", "/etc/passwd", "\\root.s", "C:x.s",

@@ -18,7 +18,7 @@ namespace {
 using script::ScriptValue;
 
 struct Compiler {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     testing::ClassicFiles files;
     ClassicFunctionCompiler compiler;
     Compiler() {
@@ -26,7 +26,7 @@ struct Compiler {
         runtime.classicCompiler = &compiler;
         files.add("Weapon.s", "int type;\n");
     }
-    script::FunctionSlot* slotOf(std::string_view path, std::string_view function) {
+    script::runtime::FunctionSlot* slotOf(std::string_view path, std::string_view function) {
         auto cls = loadClass(runtime, path);
         EXPECT_TRUE(cls) << errorName(cls.error()) << " " << runtime.diagnostic.message;
         if (!cls) return nullptr;
@@ -34,9 +34,9 @@ struct Compiler {
         return id ? (*cls)->functions.find(*id) : nullptr;
     }
     const script::ScriptFunction* compile(std::string_view path, std::string_view function = "f") {
-        script::FunctionSlot* slot = slotOf(path, function);
+        script::runtime::FunctionSlot* slot = slotOf(path, function);
         if (slot == nullptr) return nullptr;
-        auto compiled = script::compileFunction(runtime, *slot);
+        auto compiled = script::runtime::compileFunction(runtime, *slot);
         EXPECT_TRUE(compiled) << errorName(compiled.error());
         return compiled ? *compiled : nullptr;
     }
@@ -151,19 +151,19 @@ TEST(ClassicCompiler, BodyIncludesAreInlinedWithTheirSite) {
 TEST(ClassicCompiler, AMissingIncludeFailsWhenRunAndIsLookedForAgain) {
     Compiler k;
     k.files.add("classes/t.cls", "function f() {\n#include Later.SS\nreturn 1; }");
-    script::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
+    script::runtime::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(k.tree("classes/t.cls"), "(fail ScriptNotFound \"later.ss\" 0 \"\") (return 1)");
     EXPECT_EQ(slot->compiled, nullptr);
     auto object = k.runtime.createObject("o", slot->owner);
     ASSERT_TRUE(object);
     auto id = *script::internName("f");
-    auto failed = script::callByName(k.runtime, *object, id, "f", nullptr, 0);
+    auto failed = script::runtime::callByName(k.runtime, *object, id, "f", nullptr, 0);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), Error::ScriptNotFound);
 
     k.files.add("later.ss", "return 5;");
-    auto ran = script::callByName(k.runtime, *object, id, "f", nullptr, 0);
+    auto ran = script::runtime::callByName(k.runtime, *object, id, "f", nullptr, 0);
     ASSERT_TRUE(ran) << errorName(ran.error());
     EXPECT_EQ(ran->payload.i, 5);
     EXPECT_NE(slot->compiled, nullptr);
@@ -193,11 +193,11 @@ TEST(ClassicCompiler, ABodyIncludingOneFileManyTimesAtEveryLevelStopsAtACountOfE
         k.files.add("w" + std::to_string(i) + ".ss", text);
     }
     k.files.add("w16.ss", "x = 1;");
-    script::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
+    script::runtime::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
     ASSERT_NE(slot, nullptr);
     auto object = k.runtime.createObject("o", slot->owner);
     ASSERT_TRUE(object);
-    auto failed = script::callByName(k.runtime, *object, *script::internName("f"), "f", nullptr, 0);
+    auto failed = script::runtime::callByName(k.runtime, *object, *script::internName("f"), "f", nullptr, 0);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), Error::IncludeCycle);
     // Past the count each include left becomes one fault, expanding nothing.
@@ -230,11 +230,11 @@ TEST(ClassicCompiler, CompiledBodiesRun) {
     for (const RunCase& c : cases) {
         Compiler k;
         k.files.add("classes/t.cls", c.text);
-        script::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
+        script::runtime::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
         ASSERT_NE(slot, nullptr);
         auto object = k.runtime.createObject("o", slot->owner);
         ASSERT_TRUE(object);
-        auto ran = script::callByName(k.runtime, *object, *script::internName("f"), "f", c.args.data(),
+        auto ran = script::runtime::callByName(k.runtime, *object, *script::internName("f"), "f", c.args.data(),
                                       static_cast<std::uint32_t>(c.args.size()));
         ASSERT_TRUE(ran) << c.text << ": " << errorName(ran.error());
         EXPECT_EQ(test::valueString(*ran), c.result) << c.text;
@@ -244,25 +244,25 @@ TEST(ClassicCompiler, CompiledBodiesRun) {
 TEST(ClassicCompiler, AssignmentsStoreTheObjectVariableOrCountTheName) {
     Compiler k;
     k.files.add("classes/t.cls", "function f() { x = x + 1; y = 3; return x; }");
-    script::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
+    script::runtime::FunctionSlot* slot = k.slotOf("classes/t.cls", "f");
     ASSERT_NE(slot, nullptr);
     auto object = k.runtime.createObject("o", slot->owner);
     ASSERT_TRUE(object);
-    ASSERT_TRUE(script::setObjectVar(**object, "x", {ScriptValue::ofInt(41), script::VarKind::int_}));
+    ASSERT_TRUE(script::runtime::setObjectVar(**object, "x", {ScriptValue::ofInt(41), script::VarKind::int_}));
     auto id = *script::internName("f");
-    auto ran = script::callByName(k.runtime, *object, id, "f", nullptr, 0);
+    auto ran = script::runtime::callByName(k.runtime, *object, id, "f", nullptr, 0);
     ASSERT_TRUE(ran);
     EXPECT_EQ(ran->payload.i, 42);
     EXPECT_EQ(k.runtime.unknownNames.count("y"), 1u);
     // Compiled once per generation.
     const script::ScriptFunction* first = slot->compiled;
-    ASSERT_TRUE(script::callByName(k.runtime, *object, id, "f", nullptr, 0));
+    ASSERT_TRUE(script::runtime::callByName(k.runtime, *object, id, "f", nullptr, 0));
     EXPECT_EQ(slot->compiled, first);
     EXPECT_EQ(k.files.reads, 1u);
 }
 
 TEST(ClassicCompiler, LocalSlotsStopBeforeSixteenBitsWrap) {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     ClassicCompileContext context;
     context.runtime = &runtime;
     context.arena = &runtime.arena;

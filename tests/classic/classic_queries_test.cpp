@@ -16,10 +16,10 @@ namespace halvren::classic {
 namespace {
 
 struct Compiled {
-    script::ScriptRuntime runtime;
+    script::runtime::ScriptRuntime runtime;
     testing::ClassicFiles files;
     ClassicFunctionCompiler compiler;
-    script::ScriptClass* cls = nullptr;
+    script::runtime::ScriptClass* cls = nullptr;
     const script::ScriptFunction* f = nullptr;
     Compiled(std::string_view path, std::string_view text) {
         files.install(runtime);
@@ -29,9 +29,9 @@ struct Compiled {
         auto loaded = loadClass(runtime, path);
         if (!loaded) return;
         cls = *loaded;
-        script::FunctionSlot* slot = cls->functions.find(*script::internName("f"));
+        script::runtime::FunctionSlot* slot = cls->functions.find(*script::internName("f"));
         if (slot == nullptr) return;
-        auto compiled = script::compileFunction(runtime, *slot);
+        auto compiled = script::runtime::compileFunction(runtime, *slot);
         if (compiled) f = *compiled;
     }
 };

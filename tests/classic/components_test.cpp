@@ -11,6 +11,7 @@ namespace halvren::classic {
 namespace {
 
 using namespace script;
+using namespace script::runtime;
 using test::ScriptRig;
 using test::valueString;
 

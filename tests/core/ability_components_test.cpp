@@ -20,6 +20,7 @@ namespace halvren::core {
 namespace {
 
 using namespace script;
+using namespace script::runtime;
 using test::valueString;
 
 const rules::AbilitiesRow* gRow = nullptr;
@@ -53,7 +54,7 @@ protected:
         return (object.methodSet[bit / 64] >> (bit % 64)) & 1u;
     }
 
-    world::World world;
+    world::state::World world;
     SourceNameContext sources;
 };
 
@@ -120,28 +121,28 @@ TEST_F(AbilityComponents, PairsByClassicIdOrEntityName) {
 
 TEST_F(AbilityComponents, StandAngleTowardTheNearestOpponent) {
     world.gridReady = true;
-    battle::BattleState battle;
+    battle::state::BattleState battle;
     auto place = [&](std::string_view name, std::uint8_t side, float x, float y) -> ScriptObject& {
         ScriptObject& f = fighter(name);
         EXPECT_TRUE(setObjectVar(f, "x", {ScriptValue::ofFloat(x), VarKind::float_}));
         EXPECT_TRUE(setObjectVar(f, "y", {ScriptValue::ofFloat(y), VarKind::float_}));
         EXPECT_TRUE(setObjectVar(f, "angle", {ScriptValue::ofFloat(-1), VarKind::float_}));
-        battle::FighterSlot slot;
+        battle::state::FighterSlot slot;
         slot.object = &f;
         slot.side = side;
         battle.fighters.push_back(slot);
         return f;
     };
-    ScriptObject& enemy = place("enemy", battle::kEnemySide, 5, 0);
-    ScriptObject& hero = place("hero", battle::kHeroSide, 0, 0.4f);
-    place("far", battle::kHeroSide, 50, 0);
-    ScriptObject& crate = place("crate", battle::kNeutralSide, 4, 0);
+    ScriptObject& enemy = place("enemy", battle::state::kEnemySide, 5, 0);
+    ScriptObject& hero = place("hero", battle::state::kHeroSide, 0, 0.4f);
+    place("far", battle::state::kHeroSide, 50, 0);
+    ScriptObject& crate = place("crate", battle::state::kNeutralSide, 4, 0);
     chooseStandAngle(battle, world, 0, false);
-    EXPECT_NEAR(script::valueAsFloat(findObjectVariable(enemy, *lookupSymbol("angle"))->value), std::numbers::pi, 1e-5);
+    EXPECT_NEAR(script::runtime::valueAsFloat(findObjectVariable(enemy, *lookupSymbol("angle"))->value), std::numbers::pi, 1e-5);
     chooseStandAngle(battle, world, 1, false);
-    EXPECT_NEAR(script::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), 0.0, 1e-5);
+    EXPECT_NEAR(script::runtime::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), 0.0, 1e-5);
     chooseStandAngle(battle, world, 3, false);  // neutral: kept
-    EXPECT_EQ(script::valueAsFloat(findObjectVariable(crate, *lookupSymbol("angle"))->value), -1.0f);
+    EXPECT_EQ(script::runtime::valueAsFloat(findObjectVariable(crate, *lookupSymbol("angle"))->value), -1.0f);
     chooseStandAngle(battle, world, 1, true);
     ASSERT_EQ(world.recordedActions.size(), 1u);
     EXPECT_EQ(world.recordedActions[0].rfind("turn hero ", 0), 0u);
@@ -153,17 +154,17 @@ TEST_F(AbilityComponents, StandAngleTowardTheNearestOpponent) {
     gRow = &row;
     ASSERT_TRUE(attachAbilityComponents(*world.runtime, enemy));
     chooseStandAngle(battle, world, 0, false);
-    EXPECT_EQ(script::valueAsFloat(findObjectVariable(enemy, *lookupSymbol("angle"))->value), 1.0f);
+    EXPECT_EQ(script::runtime::valueAsFloat(findObjectVariable(enemy, *lookupSymbol("angle"))->value), 1.0f);
 
     // No opponent, or no grid: the facing stays.
-    battle::BattleState alone;
+    battle::state::BattleState alone;
     alone.fighters.push_back(battle.fighters[1]);
     findObjectVariable(hero, *lookupSymbol("angle"))->value = ScriptValue::ofFloat(-1);
     chooseStandAngle(alone, world, 0, false);
-    EXPECT_EQ(script::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), -1.0f);
+    EXPECT_EQ(script::runtime::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), -1.0f);
     world.gridReady = false;
     chooseStandAngle(battle, world, 1, false);
-    EXPECT_EQ(script::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), -1.0f);
+    EXPECT_EQ(script::runtime::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), -1.0f);
 }
 
 }  // namespace
@@ -178,26 +179,26 @@ namespace halvren::core {
 namespace {
 
 TEST(PartyHeroes, CampaignNamesFirstThenWorldOrderUpToTheSize) {
-    world::World world;
-    std::vector<std::unique_ptr<world::WorldObject>> records;
+    world::state::World world;
+    std::vector<std::unique_ptr<world::state::WorldObject>> records;
     auto hero = [&](std::string_view name, bool isHero = true, bool disabled = false,
-                    world::ObjectKind kind = world::ObjectKind::actor) {
-        script::ScriptObject* object = *world.runtime->createObject(name, nullptr);
-        records.push_back(std::make_unique<world::WorldObject>());
+                    world::state::ObjectKind kind = world::state::ObjectKind::actor) {
+        script::runtime::ScriptObject* object = *world.runtime->createObject(name, nullptr);
+        records.push_back(std::make_unique<world::state::WorldObject>());
         records.back()->kind = kind;
         records.back()->hero = isHero;
         records.back()->disabled = disabled;
         object->engine = records.back().get();
         return object;
     };
-    script::ScriptObject* a = hero("a");
+    script::runtime::ScriptObject* a = hero("a");
     hero("off", true, true);
-    hero("item", true, false, world::ObjectKind::item);
+    hero("item", true, false, world::state::ObjectKind::item);
     hero("plain", false);
-    script::ScriptObject* b = hero("b");
-    script::ScriptObject* c = hero("c");
-    script::ScriptObject* d = hero("d");
-    script::ScriptObject* e = hero("e");
+    script::runtime::ScriptObject* b = hero("b");
+    script::runtime::ScriptObject* c = hero("c");
+    script::runtime::ScriptObject* d = hero("d");
+    script::runtime::ScriptObject* e = hero("e");
 
     rules::CampaignRow campaign;
     campaign.party = "C, off  b,c,nobody";
@@ -208,9 +209,9 @@ TEST(PartyHeroes, CampaignNamesFirstThenWorldOrderUpToTheSize) {
     record.slots[static_cast<std::size_t>(rules::RuleSlot::Campaign)] = {&campaign, 1};
     record.slots[static_cast<std::size_t>(rules::RuleSlot::Value)] = {&size, 1};
     ASSERT_TRUE(rules::installRules(record));
-    EXPECT_EQ(partyHeroes(world), (std::vector<script::ScriptObject*>{c, b, a}));
+    EXPECT_EQ(partyHeroes(world), (std::vector<script::runtime::ScriptObject*>{c, b, a}));
     size.value = 20;  // at most 12
-    EXPECT_EQ(partyHeroes(world), (std::vector<script::ScriptObject*>{c, b, a, d, e}));
+    EXPECT_EQ(partyHeroes(world), (std::vector<script::runtime::ScriptObject*>{c, b, a, d, e}));
     rules::resetRules();
 }
 

@@ -10,7 +10,7 @@ namespace halvren::core {
 namespace {
 
 TEST(ClassResist, DirectSlotsFullTableAndUpdates) {
-    std::vector<world::ClassResist> table;
+    std::vector<world::state::ClassResist> table;
     registerClassResist(table, {"Trooper", 105}, nullptr, std::nullopt, 0, false, false);
     EXPECT_TRUE(table.empty());  // the built-in rows cover 105
     registerClassResist(table, {"Trooper", 105}, nullptr, std::nullopt, 0, false, true);
@@ -34,10 +34,10 @@ TEST(ClassResist, DirectSlotsFullTableAndUpdates) {
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[2].armor, 0);
 
-    for (std::uint32_t id = 200; table.size() < world::kClassResistCapacity; ++id)
+    for (std::uint32_t id = 200; table.size() < world::state::kClassResistCapacity; ++id)
         registerClassResist(table, {"c" + std::to_string(id), id}, nullptr, std::nullopt, 0, false, false);
     registerClassResist(table, {"late", 999}, nullptr, std::nullopt, 0, false, false);
-    EXPECT_EQ(table.size(), world::kClassResistCapacity);
+    EXPECT_EQ(table.size(), world::state::kClassResistCapacity);
     EXPECT_NE(table.back().key, "late");
 }
 

@@ -58,11 +58,11 @@ TEST(NativeArgs, TheWordThis) {
 }
 
 TEST(NativeArgs, ArgToObjectCountsEachMissedName) {
-    world::World world;
-    script::ScriptRuntime& runtime = *world.runtime;
+    world::state::World world;
+    script::runtime::ScriptRuntime& runtime = *world.runtime;
     auto door = runtime.createObject("Door1", nullptr);
     ASSERT_TRUE(door);
-    const ScriptValue ref = script::referenceTo(**door);
+    const ScriptValue ref = script::runtime::referenceTo(**door);
     struct Case {
         ScriptValue arg;
         bool hasArg;
@@ -79,7 +79,7 @@ TEST(NativeArgs, ArgToObjectCountsEachMissedName) {
         {{}, false, false},
     };
     for (const Case& c : cases) {
-        script::ScriptObject* got = argToObject(&world, runtime, &c.arg, c.hasArg ? 1 : 0);
+        script::runtime::ScriptObject* got = argToObject(&world, runtime, &c.arg, c.hasArg ? 1 : 0);
         EXPECT_EQ(got, c.found ? *door : nullptr) << test::valueString(c.arg);
     }
     // Names are counted as written; a reference, an int and no argument all
@@ -101,15 +101,15 @@ TEST(NativeArgs, ArgToObjectCountsEachMissedName) {
 }
 
 TEST(NativeArgs, ThisStandsForSelfElseTheNamedObject) {
-    world::World world;
-    script::ScriptRuntime& runtime = *world.runtime;
+    world::state::World world;
+    script::runtime::ScriptRuntime& runtime = *world.runtime;
     auto self = runtime.createObject("Sword", nullptr);
     auto other = runtime.createObject("Shield", nullptr);
     auto named = runtime.createObject("this ", nullptr);
     ASSERT_TRUE(self && other && named);
     struct Case {
         const char* arg;
-        script::ScriptObject* expected;
+        script::runtime::ScriptObject* expected;
     };
     const Case cases[] = {
         {"this", *self}, {"THIS", *self}, {"tHiS", *self}, {"Shield", *other},

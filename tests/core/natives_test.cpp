@@ -11,7 +11,7 @@
 namespace halvren::core {
 namespace {
 
-using script::ScriptRuntime;
+using script::runtime::ScriptRuntime;
 using script::ScriptValue;
 
 TEST(Natives, RegistersAllRowsInOrder) {
@@ -28,7 +28,7 @@ TEST(Natives, RegistersAllRowsInOrder) {
     EXPECT_EQ(runtime.scriptNames.count("GetName"), 0u);
     EXPECT_EQ(runtime.scriptNames.at("print"), *script::lookupSymbol("print"));
     EXPECT_EQ(runtime.scriptNames.at("object::Enable"), *script::lookupSymbol("EnableObject"));
-    const script::NativeEntry* emit = runtime.natives.find(*script::lookupSymbol("emit"));
+    const script::runtime::NativeEntry* emit = runtime.natives.find(*script::lookupSymbol("emit"));
     ASSERT_NE(emit, nullptr);
     EXPECT_EQ(emit->context, &world);
     EXPECT_TRUE(emit->variadic);
@@ -56,7 +56,7 @@ TEST(Natives, ThisArgFlagsReachTheRegisteredDescriptors) {
     for (std::size_t i = 0; i < kNativeCount; ++i) {
         const NativeRow& row = nativeRows()[i];
         EXPECT_EQ(row.thisArg, takesThis.count(row.name) == 1) << row.name;
-        const script::NativeEntry* entry = runtime.natives.find(*script::lookupSymbol(row.name));
+        const script::runtime::NativeEntry* entry = runtime.natives.find(*script::lookupSymbol(row.name));
         ASSERT_NE(entry, nullptr) << row.name;
         EXPECT_EQ(entry->descriptor.thisArg, row.thisArg ? 1 : 0) << row.name;
         flagged += row.thisArg;
@@ -66,9 +66,9 @@ TEST(Natives, ThisArgFlagsReachTheRegisteredDescriptors) {
 
 struct NativeRig {
     NativeRig() { EXPECT_TRUE(registerNatives(runtime, nullptr)); }
-    std::string call(std::string_view name, std::vector<ScriptValue> args, script::ScriptObject* self = nullptr) {
+    std::string call(std::string_view name, std::vector<ScriptValue> args, script::runtime::ScriptObject* self = nullptr) {
         auto id = *script::lookupSymbol(name);
-        auto result = script::callByName(runtime, self, id, name, args.data(), static_cast<std::uint32_t>(args.size()));
+        auto result = script::runtime::callByName(runtime, self, id, name, args.data(), static_cast<std::uint32_t>(args.size()));
         return result ? test::valueString(*result) : std::string(errorName(result.error()));
     }
     ScriptRuntime runtime;
@@ -102,7 +102,7 @@ TEST(Natives, IsObjectByNameAndIsHereByReference) {
     auto s = [](const char* t) { return ScriptValue::ofString(t); };
     auto door = rig.runtime.createObject("Door1", nullptr);
     ASSERT_TRUE(door);
-    const ScriptValue ref = script::referenceTo(**door);
+    const ScriptValue ref = script::runtime::referenceTo(**door);
     script::ReferenceHeader elsewhere{"Door1", "other_level", nullptr};
     const std::uint32_t misses = static_cast<std::uint32_t>(rig.runtime.unknownNames.size());
     struct Case {

@@ -22,6 +22,7 @@ namespace halvren::core {
 namespace {
 
 using namespace script;
+using namespace script::runtime;
 using test::valueString;
 
 class RuntimeHooks : public ::testing::Test {
@@ -30,9 +31,9 @@ protected:
     void TearDown() override { rules::resetRules(); }
 
     // An object of the World with an engine record of the kind.
-    ScriptObject& object(std::string_view name, world::ObjectKind kind = world::ObjectKind::actor) {
+    ScriptObject& object(std::string_view name, world::state::ObjectKind kind = world::state::ObjectKind::actor) {
         ScriptObject* made = *runtime().createObject(name, nullptr);
-        world.engineRecords.push_back(std::make_unique<world::WorldObject>());
+        world.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
         world.engineRecords.back()->kind = kind;
         made->engine = world.engineRecords.back().get();
         return *made;
@@ -42,20 +43,20 @@ protected:
         EXPECT_TRUE(setObjectVar(object, name, {value, kind}));
     }
     ScriptObject& item(std::string_view name, std::string_view owner, std::int32_t place,
-                       world::ObjectKind kind = world::ObjectKind::item) {
+                       world::state::ObjectKind kind = world::state::ObjectKind::item) {
         ScriptObject& made = object(name, kind);
         set(made, "owner", ScriptValue::ofString(owner), VarKind::string);
         set(made, "place", ScriptValue::ofInt(place), VarKind::int_);
         return made;
     }
-    battle::BattleState& startBattle() {
-        world.battle = std::make_unique<battle::BattleState>();
+    battle::state::BattleState& startBattle() {
+        world.battle = std::make_unique<battle::state::BattleState>();
         world.inBattle = true;
         world.battle->running = true;
         return *world.battle;
     }
-    battle::FighterSlot& addSlot(ScriptObject& fighter, std::uint8_t side, std::int32_t x = 0, std::int32_t y = 0) {
-        battle::FighterSlot slot;
+    battle::state::FighterSlot& addSlot(ScriptObject& fighter, std::uint8_t side, std::int32_t x = 0, std::int32_t y = 0) {
+        battle::state::FighterSlot slot;
         slot.object = &fighter;
         slot.side = side;
         slot.tileX = x;
@@ -87,7 +88,7 @@ protected:
         return ScriptValue::ofList(tiles.back().data(), 2);
     }
 
-    world::World world;
+    world::state::World world;
     std::vector<std::unique_ptr<ScriptObject>> components;
     std::vector<std::array<ScriptValue, 2>> tiles;
 };
@@ -96,10 +97,10 @@ TEST_F(RuntimeHooks, InventoryAndEquipped) {
     ScriptObject& hero = object("Nato");
     item("pack", "nato", 1);
     item("ground", "Nato", 0);  // on the ground
-    item("gun", "NATO", 11, world::ObjectKind::weapon);
+    item("gun", "NATO", 11, world::state::ObjectKind::weapon);
     item("vest", "Nato", 13);
     item("other", "Nat", 1);
-    object("not_an_item", world::ObjectKind::actor);
+    object("not_an_item", world::state::ObjectKind::actor);
     item("off", "Nato", 1).engine->disabled = 1;
     EXPECT_EQ(method(&hero, "inventory"), "[@pack, @gun, @vest]");
     EXPECT_EQ(method(&hero, "equipped", {ScriptValue::ofString("hand")}), "@gun");
@@ -121,7 +122,7 @@ TEST_F(RuntimeHooks, PartySlotAndSkill) {
     EXPECT_EQ(method(&second, "party_slot"), "1");
     EXPECT_EQ(method(&outsider, "party_slot"), "nil");
 
-    ScriptObject& weapon = item("gun", "Ann", 11, world::ObjectKind::weapon);
+    ScriptObject& weapon = item("gun", "Ann", 11, world::state::ObjectKind::weapon);
     set(weapon, "classic_id", ScriptValue::ofInt(7), VarKind::int_);
     first.engine->weaponSkills = {{3, 1}, {7, 4}};
     EXPECT_EQ(method(&first, "skill", {referenceTo(weapon)}), "4");
@@ -135,9 +136,9 @@ TEST_F(RuntimeHooks, BattleMethodsNeedASlot) {
     EXPECT_EQ(method(&enemy, "reward"), "nil");  // no battle
     startBattle();
     EXPECT_EQ(method(&enemy, "ai_profile"), "nil");  // no slot
-    addSlot(enemy, battle::kEnemySide);
+    addSlot(enemy, battle::state::kEnemySide);
     ScriptObject& hero = object("Nato");
-    addSlot(hero, battle::kHeroSide);
+    addSlot(hero, battle::state::kHeroSide);
     EXPECT_EQ(method(&enemy, "ai_profile"), "\"generic\"");
     EXPECT_EQ(method(&enemy, "forced_target"), "nil");
     world.battle->fighters[0].target.slot = 1;
@@ -165,7 +166,7 @@ TEST_F(RuntimeHooks, HostVariablesAreTheBattlesOwn) {
     ScriptObject& hero = object("Nato");
     EXPECT_FALSE(hostVariableHook(&world, hero, "side"));
     startBattle();
-    addSlot(hero, battle::kHeroSide, 4, 5);
+    addSlot(hero, battle::state::kHeroSide, 4, 5);
     auto side = hostVariableHook(&world, hero, "tile");
     ASSERT_TRUE(side);
     EXPECT_EQ(valueString(*side), "[4, 5]");
@@ -196,10 +197,10 @@ TEST_F(RuntimeHooks, GuardDividesFrontDamage) {
 }
 
 TEST_F(RuntimeHooks, OpenFromAndArms) {
-    battle::BattleState& battle = startBattle();
+    battle::state::BattleState& battle = startBattle();
     ScriptObject& fighter = object("Tank");
     set(fighter, "angle", ScriptValue::ofFloat(0));
-    addSlot(fighter, battle::kEnemySide, 2, 2);
+    addSlot(fighter, battle::state::kEnemySide, 2, 2);
     ScriptObject& open = ability(fighter, {{"right", ScriptValue::ofInt(0)}, {"ahead", ScriptValue::ofInt(1)},
                                            {"dodge", ScriptValue::ofString("dodge_a")}});
     EXPECT_EQ(ask(open, 5, "CanBeStruck", {tile(3, 2)}), "no answer");  // the open tile, ahead along x
@@ -208,9 +209,9 @@ TEST_F(RuntimeHooks, OpenFromAndArms) {
     EXPECT_EQ(world.recordedActions, std::vector<std::string>{"anim Tank dodge_a 0 1"});
 
     // Arms: left arm one tile to the left (right -1), right arm one to the right.
-    battle.grid = {5, 5, std::vector<std::uint16_t>(25, battle::kFreeTile)};
+    battle.grid = {5, 5, std::vector<std::uint16_t>(25, battle::state::kFreeTile)};
     ScriptObject& rock = object("rock");
-    addSlot(rock, battle::kNeutralSide, 2, 1);
+    addSlot(rock, battle::state::kNeutralSide, 2, 1);
     battle.grid.cells[1 * 5 + 2] = 1;
     ScriptObject& arms = ability(fighter, {{"left_right", ScriptValue::ofInt(-1)}, {"left_ahead", ScriptValue::ofInt(0)},
                                            {"right_right", ScriptValue::ofInt(1)}, {"right_ahead", ScriptValue::ofInt(0)},
@@ -218,7 +219,7 @@ TEST_F(RuntimeHooks, OpenFromAndArms) {
     EXPECT_EQ(ask(arms, 6, "OnMoveEnd", {}), "no answer");
     EXPECT_EQ(world.recordedActions.size(), 1u);  // only one arm blocked
     ScriptObject& rock2 = object("rock2");
-    addSlot(rock2, battle::kNeutralSide, 2, 3);
+    addSlot(rock2, battle::state::kNeutralSide, 2, 3);
     battle.grid.cells[3 * 5 + 2] = 2;
     EXPECT_EQ(ask(arms, 6, "OnMoveEnd", {}), "no answer");
     EXPECT_EQ(world.recordedActions.back(), "anim Tank stuck 0 1");
@@ -231,40 +232,40 @@ TEST_F(RuntimeHooks, OpenFromAndArms) {
     rules::Rules record = rules::builtinRules();
     record.slots[static_cast<std::size_t>(rules::RuleSlot::WeaponClass)] = {classes, 2};
     ASSERT_TRUE(rules::installRules(record));
-    ScriptObject& leftGun = object("left_gun", world::ObjectKind::weapon);
+    ScriptObject& leftGun = object("left_gun", world::state::ObjectKind::weapon);
     set(leftGun, "class", ScriptValue::ofInt(40), VarKind::int_);
-    ScriptObject& plainGun = object("plain_gun", world::ObjectKind::weapon);
+    ScriptObject& plainGun = object("plain_gun", world::state::ObjectKind::weapon);
     set(plainGun, "class", ScriptValue::ofInt(41), VarKind::int_);
     EXPECT_EQ(ask(arms, 6, "CanUse", {referenceTo(leftGun)}), "false");
     EXPECT_EQ(ask(arms, 6, "CanUse", {referenceTo(plainGun)}), "no answer");
 }
 
 TEST_F(RuntimeHooks, ObstacleCells) {
-    battle::BattleState& battle = startBattle();
-    battle.grid = {3, 1, {battle::kFreeTile, 0, 1}};
-    addSlot(object("crate"), battle::kNeutralSide);
+    battle::state::BattleState& battle = startBattle();
+    battle.grid = {3, 1, {battle::state::kFreeTile, 0, 1}};
+    addSlot(object("crate"), battle::state::kNeutralSide);
     ScriptObject& chest = object("chest");
     set(chest, "cnt_itm", ScriptValue::ofInt(2), VarKind::int_);
-    addSlot(chest, battle::kNeutralSide);
+    addSlot(chest, battle::state::kNeutralSide);
     struct Case {
         std::int32_t x, y;
         bool obstacle;
     } cases[] = {{0, 0, false}, {1, 0, true}, {2, 0, false}, {3, 0, false}, {-1, 0, false}, {1, 1, false}};
     for (const Case& c : cases) EXPECT_EQ(isObstacleAt(battle, c.x, c.y), c.obstacle) << c.x << "," << c.y;
-    battle.fighters[0].side = battle::kEnemySide;
+    battle.fighters[0].side = battle::state::kEnemySide;
     EXPECT_FALSE(isObstacleAt(battle, 1, 0));
 }
 
 TEST_F(RuntimeHooks, HealsTheNamedFighter) {
     startBattle();
     ScriptObject& medic = object("Medic");
-    addSlot(medic, battle::kHeroSide);
+    addSlot(medic, battle::state::kHeroSide);
     ScriptObject& gone = object("Nato");
-    addSlot(gone, battle::kHeroSide).gone = true;
+    addSlot(gone, battle::state::kHeroSide).gone = true;
     ScriptObject& nato = object("NATO");
     set(nato, "hp", ScriptValue::ofInt(30), VarKind::int_);
     set(nato, "max_hp", ScriptValue::ofInt(50), VarKind::int_);
-    addSlot(nato, battle::kHeroSide);
+    addSlot(nato, battle::state::kHeroSide);
     ScriptObject& heals = ability(medic, {{"who", ScriptValue::ofString("nato")}});
     auto dealt = [&](ScriptValue lost) { return ask(heals, 10, "OnDamageDealt", {ScriptValue::nil(), ScriptValue::nil(), lost}); };
     EXPECT_EQ(dealt(ScriptValue::ofInt(5)), "no answer");
@@ -280,17 +281,17 @@ TEST_F(RuntimeHooks, AvengerRetargetsAndLogs) {
     for (bool project : {false, true}) {
         SCOPED_TRACE(project);
         rules::setProjectMode(project);
-        world::World fresh;
+        world::state::World fresh;
         world.release();
-        battle::BattleState& battle = startBattle();
-        battle.phase = battle::BattlePhase::player;
+        battle::state::BattleState& battle = startBattle();
+        battle.phase = battle::state::BattlePhase::player;
         battle.log.emplace();
         ScriptObject& victim = object("Boss");
         ScriptObject& buddy = object("Buddy");
         ScriptObject& killer = object("Nato");
-        addSlot(victim, battle::kEnemySide).lastAttacker = {2, {1, 0}};
-        addSlot(buddy, battle::kEnemySide);
-        addSlot(killer, battle::kHeroSide);
+        addSlot(victim, battle::state::kEnemySide).lastAttacker = {2, {1, 0}};
+        addSlot(buddy, battle::state::kEnemySide);
+        addSlot(killer, battle::state::kHeroSide);
         ScriptObject& avenger = ability(victim, {{"avenger", ScriptValue::ofString("buddy")}});
         EXPECT_EQ(ask(avenger, 11, "OnDeath", {referenceTo(killer)}), "no answer");
         EXPECT_EQ(battle.fighters[1].target.slot, 2);
@@ -300,12 +301,12 @@ TEST_F(RuntimeHooks, AvengerRetargetsAndLogs) {
     }
     rules::setProjectMode(false);
     // Without an attacker the line names "-".
-    battle::BattleState& battle = startBattle();
+    battle::state::BattleState& battle = startBattle();
     battle.log.emplace();
     ScriptObject& victim = object("Boss2");
     ScriptObject& buddy = object("Buddy2");
-    addSlot(victim, battle::kEnemySide);
-    addSlot(buddy, battle::kEnemySide);
+    addSlot(victim, battle::state::kEnemySide);
+    addSlot(buddy, battle::state::kEnemySide);
     ScriptObject& avenger = ability(victim, {{"avenger", ScriptValue::ofString("Buddy2")}});
     ask(avenger, 11, "OnDeath", {ScriptValue::nil()});
     EXPECT_EQ(battle.log->text(), "  Buddy2: target -\n");
@@ -324,7 +325,7 @@ TEST_F(RuntimeHooks, SimpleAnswers) {
     EXPECT_EQ(ask(stand, 3, "StandAngle", {ScriptValue::ofBool(true)}), "no answer");
     ScriptObject& first = ability(fighter, {{"level_mode", ScriptValue::ofString(" 3 ")}});
     EXPECT_EQ(ask(first, 1, "TurnPriority", {}), "no answer");  // no level object
-    ScriptObject& level = object("level", world::ObjectKind::level);
+    ScriptObject& level = object("level", world::state::ObjectKind::level);
     set(level, "mode", ScriptValue::ofInt(3), VarKind::int_);
     world.levelObject = &level;
     EXPECT_EQ(ask(first, 1, "TurnPriority", {}), "1");

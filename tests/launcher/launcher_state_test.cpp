@@ -215,7 +215,7 @@ SDL_Event eventOf(SDL_EventType type) {
 }
 
 TEST(LauncherEvents, KeysByPane) {
-    using app::LauncherTab;
+    using config::LauncherTab;
     struct Case {
         const char* name;
         bool settingsOpen;
@@ -340,10 +340,10 @@ TEST(LauncherEvents, PointerWheelAndClose) {
 }
 
 TEST(LauncherState, StartsFromTheSettingsAndTheCommandLine) {
-    app::Settings settings;
+    config::Settings settings;
     ASSERT_TRUE(setPathField(settings.gamePath, "/from/settings"));
     struct Case {
-        app::LauncherTab tab;
+        config::LauncherTab tab;
         std::string gameFolder;
         bool withFolder;
         bool open;
@@ -351,15 +351,15 @@ TEST(LauncherState, StartsFromTheSettingsAndTheCommandLine) {
         const char* filePath;
     };
     const Case cases[] = {
-        {app::LauncherTab::play, "", true, false, "/from/settings", "/cfg/halvren.cfg"},
-        {app::LauncherTab::advanced, "/from/args", true, true, "/from/args", "/cfg/halvren.cfg"},
-        {app::LauncherTab::game, std::string(2000, 'a'), false, true, "/from/settings", "halvren.cfg"},
+        {config::LauncherTab::play, "", true, false, "/from/settings", "/cfg/halvren.cfg"},
+        {config::LauncherTab::advanced, "/from/args", true, true, "/from/args", "/cfg/halvren.cfg"},
+        {config::LauncherTab::game, std::string(2000, 'a'), false, true, "/from/settings", "halvren.cfg"},
     };
     for (const Case& c : cases) {
-        app::CommandLineOptions options;
+        config::CommandLineOptions options;
         options.launcherTab = c.tab;
         options.gameFolder = c.gameFolder;
-        app::SettingsPaths paths;
+        config::SettingsPaths paths;
         if (c.withFolder) {
             paths.folder = "/cfg";
             paths.file = "/cfg/halvren.cfg";

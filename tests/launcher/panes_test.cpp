@@ -174,7 +174,7 @@ TEST_F(PaneTest, HomeIconButtonsGameChoiceAndTheAboutNote) {
     EXPECT_FALSE(layout_.elementData(idOf("choose_folder")).found);  // the folder is found
     click(idOf("open_settings"));
     EXPECT_TRUE(state_.settingsOpen);
-    EXPECT_EQ(state_.settingsTab, app::LauncherTab::display);
+    EXPECT_EQ(state_.settingsTab, config::LauncherTab::display);
 }
 
 TEST_F(PaneTest, ButtonsGreyAndDeadWhileADialogIsPending) {
@@ -194,7 +194,7 @@ TEST_F(PaneTest, ButtonsGreyAndDeadWhileADialogIsPending) {
                 1e-3);
 
     state_.settingsOpen = true;
-    state_.settingsTab = app::LauncherTab::advanced;
+    state_.settingsTab = config::LauncherTab::advanced;
     frame();
     click(idOf("browse"));
     EXPECT_EQ(dialog_.length, 77u);
@@ -202,23 +202,23 @@ TEST_F(PaneTest, ButtonsGreyAndDeadWhileADialogIsPending) {
 
 TEST_F(PaneTest, ChoiceRowsTogglesAndTheDisabledUpscaleRow) {
     state_.settingsOpen = true;
-    state_.settingsTab = app::LauncherTab::play;  // shows the display tab
+    state_.settingsTab = config::LauncherTab::play;  // shows the display tab
     state_.settings.hires = false;
     frame();
     click(idOf("upscale", 1));
-    EXPECT_EQ(state_.settings.upscale, app::UpscaleMode::xbr);
+    EXPECT_EQ(state_.settings.upscale, config::UpscaleMode::xbr);
     click(idOf("hires"));
     EXPECT_TRUE(state_.settings.hires);
     frame();
     click(idOf("upscale", 1));
-    EXPECT_EQ(state_.settings.upscale, app::UpscaleMode::off);
+    EXPECT_EQ(state_.settings.upscale, config::UpscaleMode::off);
     click(idOf("mode", 5));
-    EXPECT_EQ(state_.settings.scaling, app::ScalingMode::stretchBlur);
+    EXPECT_EQ(state_.settings.scaling, config::ScalingMode::stretchBlur);
     click(idOf("fullscreen"));
     EXPECT_TRUE(state_.settings.fullscreen);
 
     click(idOf("tab", 2));
-    EXPECT_EQ(state_.settingsTab, app::LauncherTab::advanced);
+    EXPECT_EQ(state_.settingsTab, config::LauncherTab::advanced);
     frame();
     click(idOf("log", 2));
     EXPECT_EQ(state_.settings.log, LogLevel::info);
@@ -266,7 +266,7 @@ TEST_F(PaneTest, FrameRateNotes) {
     // A click on "60" sets it; the normal text is back in the next frame.
     state_.settings.fpsLimit = 144;
     state_.settingsOpen = true;
-    state_.settingsTab = app::LauncherTab::game;
+    state_.settingsTab = config::LauncherTab::game;
     frame();
     click(idOf("fps", 1));
     EXPECT_EQ(state_.settings.fpsLimit, 60u);
@@ -324,7 +324,7 @@ TEST_F(PaneTest, PathFieldsAreShortenedFromTheLeft) {
     // In the advanced tab: 430 wide at most, the tooltip below while hovered.
     ASSERT_TRUE(setPathField(state_.settings.gamePath, longPath));
     state_.settingsOpen = true;
-    state_.settingsTab = app::LauncherTab::advanced;
+    state_.settingsTab = config::LauncherTab::advanced;
     frame();
     frame();
     const layout::Rect field = box(idOf("game_path"));

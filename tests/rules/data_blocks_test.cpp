@@ -119,13 +119,13 @@ TEST_F(DataBlocks, TopLevelLiteralsSetTunablesAndWeaponLiteralsDoNot) {
     load({{"look.hvs", "PopupColors(miss = [255, 0, 0], Miss = [1, 2, 3], counter = [0, 0, 9]);"},
           {"weapons.hvs", "module weapons { weapon pistol { fx_range = Flame(color = [255, 160, 0], range = 200); } }"}});
     EXPECT_EQ(capture.text(), "warning: rules: PopupColors has no field Miss\n");
-    const app::TunableValue* miss = app::tuningTable().find("cfcMiss");
+    const config::TunableValue* miss = config::tuningTable().find("cfcMiss");
     ASSERT_NE(miss, nullptr);
-    EXPECT_EQ(miss->kind, app::TunableKind::color);
+    EXPECT_EQ(miss->kind, config::TunableKind::color);
     EXPECT_EQ(miss->asColor().red, 255);
-    EXPECT_NE(app::tuningTable().find("cfcCounter"), nullptr);
-    EXPECT_EQ(app::tuningTable().find("attack_flame_col"), nullptr);
-    EXPECT_EQ(app::tuningTable().find("attack_flame_range"), nullptr);
+    EXPECT_NE(config::tuningTable().find("cfcCounter"), nullptr);
+    EXPECT_EQ(config::tuningTable().find("attack_flame_col"), nullptr);
+    EXPECT_EQ(config::tuningTable().find("attack_flame_range"), nullptr);
 
     auto settings = activeRules().view<SettingRow>();
     int weaponRows = 0;
@@ -142,10 +142,10 @@ TEST_F(DataBlocks, ALiteralOfTheWrongValueFormFailsItsSettingRow) {
     LogCapture capture;
     load({{"look.hvs", "\nPopupText(height = \"tall\", step1 = 0.5);"}});
     EXPECT_NE(capture.text().find("warning: rules look.hvs:2: PopupText: "), std::string::npos) << capture.text();
-    const app::TunableValue* step = app::tuningTable().find("teff_m1_step");
+    const config::TunableValue* step = config::tuningTable().find("teff_m1_step");
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->asFloat(), 0.5f);
-    EXPECT_EQ(app::tuningTable().find("teff_height"), nullptr);
+    EXPECT_EQ(config::tuningTable().find("teff_height"), nullptr);
 }
 
 TEST_F(DataBlocks, BlocksSharingAClassKeyAreToldWhenTheirRowsDiffer) {

@@ -257,10 +257,10 @@ TEST(FxSteps, ColourAndShakeAtThePointOfUse) {
 }
 
 TEST(FxSteps, TheTuningTableSuppliesTunables) {
-    app::TuningTable table;
-    ASSERT_TRUE(table.put("seven", app::TunableValue::ofInt(7)));
-    ASSERT_TRUE(table.put("real", app::TunableValue::ofFloat(7.9f)));
-    ASSERT_TRUE(table.put("shot_light_color", app::TunableValue::ofColor({10, 20, 30})));
+    config::TuningTable table;
+    ASSERT_TRUE(table.put("seven", config::TunableValue::ofInt(7)));
+    ASSERT_TRUE(table.put("real", config::TunableValue::ofFloat(7.9f)));
+    ASSERT_TRUE(table.put("shot_light_color", config::TunableValue::ofColor({10, 20, 30})));
     FxNumber n = fxNumberOf(1);
     n.adj = "real";
     n.isInt = true;

@@ -17,11 +17,11 @@ class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRules();
-        app::clearTunables();
+        config::clearTunables();
     }
     void TearDown() override {
         resetRules();
-        app::clearTunables();
+        config::clearTunables();
     }
 };
 
@@ -68,12 +68,12 @@ TEST_F(RulesTest, BuiltinRecordHoldsTheTwelveValues) {
 }
 
 TEST_F(RulesTest, SettingRefill) {
-    ASSERT_TRUE(app::setTunable("kept", app::TunableValue::ofInt(1)));
+    ASSERT_TRUE(config::setTunable("kept", config::TunableValue::ofInt(1)));
 
     // Without Setting rows the table is not touched.
     setProjectMode(true);
     ASSERT_TRUE(installRules(Rules{}));
-    EXPECT_EQ(app::tunableInt("kept", 0), 1);
+    EXPECT_EQ(config::tunableInt("kept", 0), 1);
 
     // Int beats float beats colour; object rows and empty rows are skipped;
     // a later row of a name wins at the first one's place.
@@ -92,23 +92,23 @@ TEST_F(RulesTest, SettingRefill) {
     weaponId.weapon = {{}, 57};
     std::vector<SettingRow> rows = {both,  onlyFloat, colour, weapon, weaponId, setting("none"), intSetting("both", 4)};
     ASSERT_TRUE(installRules(withSettings(rows)));
-    const app::TuningTable& table = app::tuningTable();
+    const config::TuningTable& table = config::tuningTable();
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table.nameAt(0), "both");
-    EXPECT_EQ(table.valueAt(0), app::TunableValue::ofInt(4));
-    EXPECT_EQ(table.valueAt(1), app::TunableValue::ofFloat(0.5f));
+    EXPECT_EQ(table.valueAt(0), config::TunableValue::ofInt(4));
+    EXPECT_EQ(table.valueAt(1), config::TunableValue::ofFloat(0.5f));
     EXPECT_EQ(table.valueAt(2).payload, 0x00A0FFu);
-    EXPECT_FALSE(app::lookupTunable("kept"));
+    EXPECT_FALSE(config::lookupTunable("kept"));
 
     // Only object rows: the table is emptied all the same.
     ASSERT_TRUE(installRules(withSettings({weapon})));
     EXPECT_EQ(table.size(), 0u);
 
     // Vardun's own data never refills.
-    ASSERT_TRUE(app::setTunable("kept", app::TunableValue::ofInt(1)));
+    ASSERT_TRUE(config::setTunable("kept", config::TunableValue::ofInt(1)));
     setProjectMode(false);
     ASSERT_TRUE(installRules(withSettings(rows)));
-    EXPECT_EQ(app::tunableInt("kept", 0), 1);
+    EXPECT_EQ(config::tunableInt("kept", 0), 1);
 }
 
 TEST_F(RulesTest, ResetFreesTheLoadAndForgetsTheStore) {
@@ -132,10 +132,10 @@ TEST_F(RulesTest, ResetFreesTheLoadAndForgetsTheStore) {
 }
 
 TEST_F(RulesTest, TunablesAsText) {
-    ASSERT_TRUE(app::setTunable("grid_mode", app::TunableValue::ofInt(2)));
-    ASSERT_TRUE(app::setTunable("zoom_speed", app::TunableValue::ofFloat(0.5f)));
-    ASSERT_TRUE(app::setTunable("gravity", app::TunableValue::ofFloat(3.0f)));
-    ASSERT_TRUE(app::setTunable("attack_flame_col", app::TunableValue::ofColor({255, 160, 0})));
+    ASSERT_TRUE(config::setTunable("grid_mode", config::TunableValue::ofInt(2)));
+    ASSERT_TRUE(config::setTunable("zoom_speed", config::TunableValue::ofFloat(0.5f)));
+    ASSERT_TRUE(config::setTunable("gravity", config::TunableValue::ofFloat(3.0f)));
+    ASSERT_TRUE(config::setTunable("attack_flame_col", config::TunableValue::ofColor({255, 160, 0})));
     std::string out;
     ASSERT_TRUE(writeTunables(out));
     EXPECT_EQ(out, "grid_mode int 2\nzoom_speed float 0.5\ngravity float 3.0\nattack_flame_col rgb 255 160 0\n");

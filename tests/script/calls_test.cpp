@@ -8,7 +8,7 @@
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::ClassicClass;
@@ -294,4 +294,4 @@ TEST(Calls, NativeCallInfoYieldsToClassicFunctions) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

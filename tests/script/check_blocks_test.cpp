@@ -9,7 +9,7 @@
 #include "script/check/check_values.h"
 #include "support/script_check.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::CheckedProject;
@@ -438,4 +438,4 @@ TEST(CheckBlocks, ManyBlocksOfOneName) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -10,7 +10,7 @@
 #include "script/runtime/runtime.h"
 #include "support/script_check.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::CheckedProject;
@@ -477,4 +477,4 @@ TEST(CheckArguments, SignatureReading) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -6,7 +6,7 @@
 #include "script/check/check_expressions.h"
 #include "support/script_check.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::CheckedProject;
@@ -194,9 +194,9 @@ TEST(CheckExpressions, ParameterDefaultsAndTypes) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 TEST(CheckExpressions, ClassicAssignmentValuesAreChecked) {
@@ -228,4 +228,4 @@ TEST(CheckExpressions, ClassicAssignmentValuesAreChecked) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

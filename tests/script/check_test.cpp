@@ -14,7 +14,7 @@
 #include "support/script_check.h"
 #include "support/script_tree.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::CheckedProject;
@@ -479,4 +479,4 @@ TEST(CheckTraitDeclarations, CycleWalkReportsWhatThePlainWalkReports) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -18,7 +18,7 @@
 // file and line, the component's variables, the step count, and counters
 // that are back to zero. Each row runs in a fresh rig both ways, twice.
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::ScriptRig;
@@ -846,4 +846,4 @@ TEST(CompiledBody, OneCallSiteReachesEachObjectsOwnMethod) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -7,7 +7,7 @@
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::ClassicClass;
@@ -159,4 +159,4 @@ TEST(RecordedInit, FunctionsWithParametersOrNoConstantPrefixRunNormally) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

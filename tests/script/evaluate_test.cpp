@@ -5,7 +5,7 @@
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::evalOutcome;
@@ -223,4 +223,4 @@ TEST(Evaluate, DeepExpressionsAcrossCallsOverflowCleanly) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -12,7 +12,7 @@
 #include "support/script_rig.h"
 #include "world/state/world.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::ScriptRig;
@@ -44,14 +44,14 @@ void linkStatementCalls(ScriptFunction* f) {
 
 struct EventRig {
     ScriptRig rig;
-    world::World world;
+    world::state::World world;
     Poker poker;
 
     explicit EventRig(std::string_view text, std::initializer_list<std::string_view> poking) : rig(text) {
         if (!rig.ok()) return;
         world.runtime = std::move(rig.runtime);  // setBattleVar runs the World's runtime
         world.inBattle = true;
-        world.battle = std::make_unique<battle::BattleState>();
+        world.battle = std::make_unique<battle::state::BattleState>();
         world.battle->running = true;
         world.battle->log.emplace();
         EXPECT_TRUE(registerNativeEntry(rt(), "Poke", poke, &poker, {"int(any)", "", 0, 0, 0}));
@@ -185,10 +185,10 @@ TEST(Events, FighterOnVarSettingAnotherBattleVariable) {
                "  fn OnVar(name, value) { order = order + name; Poke(name); } }",
                {"OnVar"});
     ASSERT_TRUE(r.rig.ok()) << r.rig.error;
-    battle::BattleState& battle = *r.world.battle;
-    battle::FighterSlot slot;
+    battle::state::BattleState& battle = *r.world.battle;
+    battle::state::FighterSlot slot;
     slot.object = r.rig.host;
-    slot.side = battle::kEnemySide;
+    slot.side = battle::state::kEnemySide;
     battle.fighters.push_back(slot);
     r.poker.onPoke = [&](const ScriptValue* args, std::uint32_t count) {
         ASSERT_EQ(count, 1u);
@@ -219,7 +219,7 @@ TEST(BattleLog, ControlBytesAreEscaped) {
         {"\xc3\xa9~", "\xc3\xa9~"},  // bytes from 0x80 up are text
     };
     for (const Case& c : cases) {
-        battle::BattleLogWriter log;
+        battle::state::BattleLogWriter log;
         log.line("<", std::string(c.part), ">");
         EXPECT_EQ(log.text(), "<" + std::string(c.written) + ">\n");
     }
@@ -262,19 +262,19 @@ TEST(Registry, ResolveDeclarationOrder) {
 }
 
 TEST(WorldRelease, FreesTheBattleListsAndClearsTheRecord) {
-    battle::BattleState record;
+    battle::state::BattleState record;
     record.fighters.resize(5);
-    record.grid = {4, 4, std::vector<std::uint16_t>(16, battle::kFreeTile)};
+    record.grid = {4, 4, std::vector<std::uint16_t>(16, battle::state::kFreeTile)};
     record.vars.push_back({"x", ScriptValue::ofInt(1)});
-    battle::releaseBattleLists(record);
+    battle::state::releaseBattleLists(record);
     EXPECT_EQ(record.fighters.capacity(), 0u);
     EXPECT_EQ(record.grid.cells.capacity(), 0u);
     EXPECT_EQ(record.grid.width, 0u);
     EXPECT_EQ(record.vars.capacity(), 0u);
 
-    world::World world;
+    world::state::World world;
     world.inBattle = true;
-    world.battle = std::make_unique<battle::BattleState>();
+    world.battle = std::make_unique<battle::state::BattleState>();
     world.battle->fighters.resize(2);
     world.battle->log.emplace();
     world.release();
@@ -284,4 +284,4 @@ TEST(WorldRelease, FreesTheBattleListsAndClearsTheRecord) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -7,7 +7,7 @@
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::ClassicClass;
@@ -307,4 +307,4 @@ TEST(Interpreter, ClassicFunctionsCompileOncePerGeneration) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

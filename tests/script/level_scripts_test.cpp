@@ -18,7 +18,7 @@ TEST(LevelScripts, AFileWithADuplicateIsDroppedAndTheOthersStay) {
     auto c = test::parseScript("module n { fn G() { } }", "c.hvs");
     ASSERT_TRUE(a->file && b->file && c->file);
     for (LogLevel level : {LogLevel::warn, LogLevel::none}) {
-        World world;
+        state::World world;
         script::Arena arena;
         setLogLevel(level);
         LogCapture capture;

@@ -10,7 +10,7 @@
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::valueString;
@@ -162,4 +162,4 @@ TEST(RestoreListeners, ResubscribesOrWarnsAndDrops) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

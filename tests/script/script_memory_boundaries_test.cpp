@@ -70,14 +70,14 @@ struct CallState {
     std::uint32_t evalNesting = 0;
     std::uint32_t argTop = 0;
     std::uint32_t namedTop = 0;
-    const script::ScriptObject* acting = nullptr;
+    const script::runtime::ScriptObject* acting = nullptr;
     bool linkedCall = false;
     bool insideCall = false;
     std::size_t scratchBytes = 0;
     bool operator==(const CallState&) const = default;
 };
 
-CallState stateOf(const script::ScriptRuntime& runtime) {
+CallState stateOf(const script::runtime::ScriptRuntime& runtime) {
     return {runtime.callDepth, runtime.emitDepth, runtime.evalNesting, runtime.argTop, runtime.namedTop,
             runtime.actingObject, runtime.linkedCall, runtime.insideScriptCall, runtime.scratch.bytesUsed()};
 }
@@ -91,8 +91,8 @@ std::string describe(const CallState& s) {
 
 struct Staged {
     core::SourceNameContext classic;
-    World world;
-    script::ScriptObject* scout = nullptr;
+    state::World world;
+    script::runtime::ScriptObject* scout = nullptr;
 
     Staged() {
         EXPECT_TRUE(runScriptStage(world, &kProject, LevelStartOptions{}, classic));
@@ -103,13 +103,13 @@ struct Staged {
         EXPECT_TRUE(made);
         if (!made) return;
         scout = *made;
-        EXPECT_TRUE(script::subscribeHandler(runtime(), scout->components.at(0), "ping", "OnPing"));
+        EXPECT_TRUE(script::runtime::subscribeHandler(runtime(), scout->components.at(0), "ping", "OnPing"));
     }
-    script::ScriptRuntime& runtime() { return *world.runtime; }
+    script::runtime::ScriptRuntime& runtime() { return *world.runtime; }
 };
 
 // The answer as writeValue writes it, or the error's name.
-std::string answerText(const script::CallResult& result) {
+std::string answerText(const script::runtime::CallResult& result) {
     if (result.error) return std::string(errorName(*result.error));
     std::string text;
     script::writeValue(text, result.value);
@@ -119,7 +119,7 @@ std::string answerText(const script::CallResult& result) {
 // Every entry the engine calls a script through.
 struct Entry {
     const char* name;
-    std::function<script::CallResult(Staged&)> call;
+    std::function<script::runtime::CallResult(Staged&)> call;
     std::string expected;
 };
 
@@ -128,7 +128,7 @@ std::vector<Entry> entries() {
         {"a function by name",
          [](Staged& s) {
              const script::ScriptValue args[] = {script::ScriptValue::ofInt(3)};
-             return script::callObjectFunction(s.runtime(), *s.scout, "Report", args, 1);
+             return script::runtime::callObjectFunction(s.runtime(), *s.scout, "Report", args, 1);
          },
          "[\"lv-up\", {\"items\": [\"x-y\", 3, \"x-yz\", false], \"n\": 3}, 5, 1]"},
         {"a trait method",
@@ -136,15 +136,15 @@ std::vector<Entry> entries() {
              const script::TraitMethod* method = script::findTraitMethod("Fighter.OnHit");
              script::ScriptValue args[] = {script::ScriptValue::nil(), script::ScriptValue::ofString("axe"),
                                            script::ScriptValue::ofInt(10)};
-             script::ScriptObject* hosts[] = {s.scout};
-             return script::callTraitMethod(s.runtime(), hosts, 1, *method, args, 3);
+             script::runtime::ScriptObject* hosts[] = {s.scout};
+             return script::runtime::callTraitMethod(s.runtime(), hosts, 1, *method, args, 3);
          },
          "15"},
         {"an event",
          [](Staged& s) {
              const script::ScriptValue args[] = {script::ScriptValue::ofInt(1)};
-             auto ran = script::emitEvent(s.runtime(), &s.world, "ping", args, 1);
-             script::CallResult result;
+             auto ran = script::runtime::emitEvent(s.runtime(), &s.world, "ping", args, 1);
+             script::runtime::CallResult result;
              if (ran) result.value = script::ScriptValue::ofInt(*ran);
              else result.error = ran.error();
              return result;
@@ -167,12 +167,12 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInACallIsOutOfMemoryAn
         for (long allowed = 0; !reachedTheEnd && allowed < 100000; ++allowed) {
             Staged staged;
             ASSERT_NE(staged.scout, nullptr);
-            script::ScriptRuntime& runtime = staged.runtime();
+            script::runtime::ScriptRuntime& runtime = staged.runtime();
             const CallState before = stateOf(runtime);
             ASSERT_EQ(describe(before), describe(CallState{}));
             // Arena blocks come from the heap, not from the pool of freed ones.
             resetProgramState();
-            script::CallResult result;
+            script::runtime::CallResult result;
             const bool failed = runFailingAfter(allowed, [&] { result = entry.call(staged); });
             reachedTheEnd = !failed;
             EXPECT_EQ(describe(stateOf(runtime)), describe(before)) << "allowed " << allowed;
@@ -184,7 +184,7 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInACallIsOutOfMemoryAn
             ASSERT_TRUE(failed) << "allowed " << allowed << ": " << answerText(result);
             EXPECT_EQ(*result.error, Error::OutOfMemory) << "allowed " << allowed;
             ++failures;
-            const script::CallResult again = entry.call(staged);
+            const script::runtime::CallResult again = entry.call(staged);
             EXPECT_EQ(answerText(again), entry.expected) << "allowed " << allowed;
             EXPECT_EQ(describe(stateOf(runtime)), describe(before)) << "allowed " << allowed;
         }
@@ -210,7 +210,7 @@ std::vector<rules::ProjectSourceFile> labSources() {
     return sources;
 }
 
-std::vector<std::string> keptFiles(const World& world) {
+std::vector<std::string> keptFiles(const state::World& world) {
     std::vector<std::string> names;
     for (const script::ScriptFile& file : world.registry.files) names.emplace_back(file.fileName);
     return names;
@@ -226,7 +226,7 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInTheScriptStageIsOutO
     std::vector<std::string> kept;
     {
         core::SourceNameContext classic;
-        World world;
+        state::World world;
         ASSERT_TRUE(runScriptStage(world, &sources, {}, classic));
         kept = keptFiles(world);
     }
@@ -235,7 +235,7 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInTheScriptStageIsOutO
     bool reachedTheEnd = false;
     for (long allowed = 0; !reachedTheEnd && allowed < 1000000; ++allowed) {
         core::SourceNameContext classic;
-        World world;
+        state::World world;
         Status status = Error::OutOfMemory;
         const bool failed = runFailingAfter(allowed, [&] { status = runScriptStage(world, &sources, {}, classic); });
         reachedTheEnd = !failed;
@@ -255,7 +255,7 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInTheScriptStageIsOutO
 }  // namespace
 }  // namespace halvren::world
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 // An add that runs out of memory leaves the table as it was: the variables
@@ -293,7 +293,7 @@ TEST(ScriptCallMemoryBoundaries, AVariableAddThatRunsOutOfMemoryLeavesTheTableAs
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime
 
 namespace halvren::classic {
 namespace {
@@ -304,12 +304,12 @@ namespace {
 TEST(ClassLoadMemoryBoundaries, AFailedAllocationAnywhereInAClassLoadLeavesNoHalfMadeClass) {
     int failures = 0;
     for (long allowed = 0;; ++allowed) {
-        script::ScriptRuntime runtime;
+        script::runtime::ScriptRuntime runtime;
         testing::ClassicFiles files;
         files.add("classes/door.s", "#inherit base.s\nint locked;\nfunction open() { locked = 0; }");
         files.add("base.s", "int hp;\nfunction init() { hp = 1; }");
         files.install(runtime);
-        Result<script::ScriptClass*> cls = Error::OutOfMemory;
+        Result<script::runtime::ScriptClass*> cls = Error::OutOfMemory;
         const bool failed = testing::runFailingAfter(allowed, [&] { cls = loadClass(runtime, "classes/door.s"); });
         if (cls) {
             EXPECT_FALSE(failed) << allowed;
@@ -325,7 +325,7 @@ TEST(ClassLoadMemoryBoundaries, AFailedAllocationAnywhereInAClassLoadLeavesNoHal
         EXPECT_FALSE((*again)->parent->loading) << allowed;
         for (const char* name : {"open", "init"}) {
             auto id = script::lookupSymbol(name);
-            EXPECT_TRUE(id && script::findFunctionInChain(*again, *id) != nullptr) << allowed << " " << name;
+            EXPECT_TRUE(id && script::runtime::findFunctionInChain(*again, *id) != nullptr) << allowed << " " << name;
         }
     }
     EXPECT_GT(failures, 10);
@@ -343,12 +343,12 @@ namespace {
 TEST(NativeRegistrationMemoryBoundaries, AFailedRegistrationLeavesNoEntryTheRuntimeDoesNotOwn) {
     int failures = 0;
     for (long allowed = 0;; ++allowed) {
-        script::ScriptRuntime runtime;
+        script::runtime::ScriptRuntime runtime;
         Status status = Error::OutOfMemory;
         const bool failed = testing::runFailingAfter(allowed, [&] { status = registerNatives(runtime, nullptr); });
-        std::set<const script::NativeEntry*> owned;
+        std::set<const script::runtime::NativeEntry*> owned;
         for (const auto& entry : runtime.nativeStore) owned.insert(entry.get());
-        runtime.natives.forEach([&](script::SymbolId, script::NativeEntry* entry) {
+        runtime.natives.forEach([&](script::SymbolId, script::runtime::NativeEntry* entry) {
             EXPECT_EQ(owned.count(entry), 1u) << "allowed " << allowed << ": " << entry;
         });
         if (status) {

@@ -12,7 +12,7 @@
 #include "combat/tile_value.h"
 #include "world/state/world.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 using test::ScriptRig;
@@ -141,16 +141,16 @@ TEST(TraitCalls, ClassNamesAndCombatLevels) {
 
 // A world in battle with the rig's host as an enemy fighter and the natives.
 struct BattleRig {
-    world::World world;
+    world::state::World world;
     ScriptRig& rig;
     explicit BattleRig(ScriptRig& r) : rig(r) {
         world.inBattle = true;
-        world.battle = std::make_unique<battle::BattleState>();
+        world.battle = std::make_unique<battle::state::BattleState>();
         world.battle->running = true;
         world.battle->log.emplace();
-        battle::FighterSlot slot;
+        battle::state::FighterSlot slot;
         slot.object = rig.host;
-        slot.side = battle::kEnemySide;
+        slot.side = battle::state::kEnemySide;
         slot.tileX = 4;
         slot.tileY = 5;
         world.battle->fighters.push_back(slot);
@@ -193,7 +193,7 @@ TEST(Events, SubscribeEmitAndBattleVariables) {
 
 TEST(SymbolLookup, ThreeScriptNameStates) {
     ScriptRig rig("component A { }");
-    world::World world;
+    world::state::World world;
     ASSERT_TRUE(core::registerNatives(*rig.runtime, &world));
     SymbolAnswer byScript = lookupSymbolHook(*rig.runtime, "object::Enable");
     EXPECT_TRUE(byScript.found);
@@ -207,4 +207,4 @@ TEST(SymbolLookup, ThreeScriptNameStates) {
 }
 
 }  // namespace
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

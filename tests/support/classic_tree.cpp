@@ -105,7 +105,7 @@ std::string classicItemsTree(script::Span<ClassicItem> items) {
 
 std::string classicParseTree(std::string_view source) {
     script::Arena arena;
-    script::FaultDetail diagnostic;
+    script::runtime::FaultDetail diagnostic;
     ClassicParser parser;
     const std::string_view text = source.substr(0, source.find('\0'));
     auto fail = [&](Error e) {
@@ -139,7 +139,7 @@ std::string classicTokens(std::string_view text) {
 
 void ClassicFiles::add(std::string_view path, std::string_view text) { files[normalized(path)] = std::string(text); }
 
-void ClassicFiles::install(script::ScriptRuntime& runtime) {
+void ClassicFiles::install(script::runtime::ScriptRuntime& runtime) {
     runtime.readScriptContext = this;
     runtime.readScript = [](void* context, std::string_view path) -> Result<std::optional<std::string>> {
         auto& self = *static_cast<ClassicFiles*>(context);

@@ -29,7 +29,7 @@ struct ClassicFiles {
     std::uint32_t reads = 0;
 
     void add(std::string_view path, std::string_view text);
-    void install(script::ScriptRuntime& runtime);
+    void install(script::runtime::ScriptRuntime& runtime);
 };
 
 }  // namespace halvren::testing

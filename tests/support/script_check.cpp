@@ -9,6 +9,7 @@
 namespace halvren::test {
 
 using namespace script;
+using namespace script::runtime;
 
 SchemaLookup engineHostKindSchema(const void*, std::string_view kind, std::string_view field) {
     const core::FieldDescription description = core::hostKindSchema(kind, field);

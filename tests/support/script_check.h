@@ -18,7 +18,7 @@
 namespace halvren::test {
 
 // The engine's host-kind schemas as the checker's hook sees them.
-script::SchemaLookup engineHostKindSchema(const void* table, std::string_view kind, std::string_view field);
+script::runtime::SchemaLookup engineHostKindSchema(const void* table, std::string_view kind, std::string_view field);
 
 struct CheckSource {
     std::string file;
@@ -46,8 +46,8 @@ struct CheckedProject {
     std::vector<std::unique_ptr<script::Arena>> parseArenas;
     script::PackageRegistry registry;
     // The engine's natives, which the hooks' symbol lookup answers from.
-    script::ScriptRuntime runtime;
-    script::CheckHooks hooks;
+    script::runtime::ScriptRuntime runtime;
+    script::runtime::CheckHooks hooks;
     script::ScriptDiagnostic diagnostic;
     std::string setupError;
 };

@@ -5,6 +5,7 @@
 namespace halvren::test {
 
 using namespace script;
+using namespace script::runtime;
 
 std::string valueString(const ScriptValue& value) {
     std::string out;

@@ -19,26 +19,26 @@ struct ScriptRig {
     explicit ScriptRig(std::string_view text, std::string_view fileName = "rig.hvs");
 
     std::unique_ptr<ParsedScript> parsed;
-    std::unique_ptr<script::ScriptRuntime> runtime;
-    script::ScriptObject* host = nullptr;
-    std::vector<script::ScriptObject*> components;
+    std::unique_ptr<script::runtime::ScriptRuntime> runtime;
+    script::runtime::ScriptObject* host = nullptr;
+    std::vector<script::runtime::ScriptObject*> components;
 
     bool ok() const { return parsed->file.ok() && error.empty(); }
     std::string error;  // a parse or attach failure
 
     script::ComponentDecl* component(std::string_view name) const;
-    script::ScriptObject* componentObject(std::string_view name) const;
+    script::runtime::ScriptObject* componentObject(std::string_view name) const;
     // The function of that exact name in any component of the text.
     script::ScriptFunction* function(std::string_view name) const;
     // Marks every function of the text as classic code.
     void makeClassic();
 
     // Runs a function on the component that declares it.
-    script::CallResult run(std::string_view function, std::vector<script::ScriptValue> args = {});
+    script::runtime::CallResult run(std::string_view function, std::vector<script::ScriptValue> args = {});
     // The result written as writeValue writes it, or "fault <line>: <message>"
     // after a ScriptFault, or the error's name.
     std::string outcome(std::string_view function, std::vector<script::ScriptValue> args = {});
-    std::string describe(const script::CallResult& result) const;
+    std::string describe(const script::runtime::CallResult& result) const;
 };
 
 // Runs `return <expression>;` in a component with the given fields; the
@@ -48,6 +48,7 @@ std::string evalOutcome(std::string_view expression, bool classic = false, std::
 std::string valueString(const script::ScriptValue& value);
 
 using namespace script;
+using namespace script::runtime;
 
 // A classic compiler whose "parsed statements" are ready statements; it
 // counts the functions it compiles.

@@ -19,13 +19,14 @@ namespace halvren::world {
 namespace {
 
 using namespace script;
+using namespace script::runtime;
 using test::valueString;
 
 // A World whose registry holds the foundation file and one project file.
 struct BlockWorld {
     std::unique_ptr<test::ParsedScript> foundation = test::parseScript(registeredFoundationText(), "engine.hvs", true);
     std::unique_ptr<test::ParsedScript> project;
-    World world;
+    state::World world;
 
     explicit BlockWorld(std::string_view text) : project(test::parseScript(text, "blocks.hvs")) {
         EXPECT_TRUE(foundation->file) << foundation->diagnostic.message;
@@ -154,7 +155,7 @@ TEST(CreateObjectFromBlock, SchemaVariablesValuesComponentsAndBits) {
     EXPECT_EQ(var(object, "hp"), "40:0");
     ASSERT_EQ(object.components.size(), 2u);
     ASSERT_NE(object.engine, nullptr);
-    EXPECT_EQ(object.engine->kind, ObjectKind::actor);
+    EXPECT_EQ(object.engine->kind, state::ObjectKind::actor);
     EXPECT_EQ(object.engine->fighter, 1);
     ASSERT_TRUE(compileFunction(w.runtime(), *object.components[0]->cls->functions.find(*lookupSymbol("canpush"))));
     recomputeMethodSet(w.runtime(), object);
@@ -164,14 +165,14 @@ TEST(CreateObjectFromBlock, SchemaVariablesValuesComponentsAndBits) {
 
 TEST(CreateObjectFromBlock, GivenNameOwnerAndTemplate) {
     BlockWorld w("item medkit { count = 2; }");
-    WorldObject record;
-    record.kind = ObjectKind::other;
+    state::WorldObject record;
+    record.kind = state::ObjectKind::other;
     record.disabled = 1;
     auto made = createObjectFromBlock(w.world, w.moduleOf(w.block("item medkit")), w.block("item medkit"), "Nato", "kit1", &record);
     ASSERT_TRUE(made);
     EXPECT_EQ((*made)->name, "kit1");
     EXPECT_EQ(var(**made, "owner"), "\"Nato\":2");
-    EXPECT_EQ((*made)->engine->kind, ObjectKind::other);
+    EXPECT_EQ((*made)->engine->kind, state::ObjectKind::other);
     EXPECT_EQ((*made)->engine->disabled, 1);
 }
 
@@ -259,7 +260,7 @@ TEST(InstantiateBlockHook, PrefixOrderAndNoBlock) {
     auto none = instantiateBlockHook(w.world, "x", "nobody", nullptr);
     ASSERT_TRUE(none);
     EXPECT_EQ(*none, nullptr);
-    WorldObject record;
+    state::WorldObject record;
     record.hero = 1;
     auto named = instantiateBlockHook(w.world, "nato2", "c_nato", &record);
     ASSERT_TRUE(named && *named != nullptr);
@@ -277,7 +278,7 @@ namespace halvren::world {
 namespace {
 
 TEST(InstallLevelRuntime, NativesHooksAndBlockInstances) {
-    World world;
+    state::World world;
     core::SourceNameContext sources;
     ASSERT_TRUE(installLevelRuntime(world, sources));
     EXPECT_EQ(world.runtime->natives.size(), core::kNativeCount);

@@ -16,7 +16,7 @@
 namespace halvren::world {
 namespace {
 
-std::vector<std::string> keptNames(const World& world) {
+std::vector<std::string> keptNames(const state::World& world) {
     std::vector<std::string> names;
     for (const script::ScriptFile& file : world.registry.files) names.emplace_back(file.fileName);
     return names;
@@ -30,7 +30,7 @@ struct StageRun {
 };
 
 StageRun runStage(const std::vector<rules::ProjectSourceFile>& sources, LogLevel level) {
-    World world;
+    state::World world;
     setLogLevel(level);
     StageRun run;
     {
@@ -97,7 +97,7 @@ TEST(ScriptStage, TraitTestsMayNameTheAbilityComponents) {
 }
 
 TEST(ScriptStage, MakesAFreshRuntimeWithTheNatives) {
-    World world;
+    state::World world;
     world.runtime->callDepth = 3;
     core::SourceNameContext classic;
     ASSERT_TRUE(runScriptStage(world, nullptr, LevelStartOptions{true}, classic));
@@ -125,7 +125,7 @@ std::vector<std::string> partyBlocks(const std::vector<rules::ProjectSourceFile>
     record.slots[static_cast<std::size_t>(rules::RuleSlot::Campaign)] = {&campaign, 1};
     record.slots[static_cast<std::size_t>(rules::RuleSlot::Value)] = {&size, 1};
     EXPECT_TRUE(rules::installRules(record));
-    World world;
+    state::World world;
     core::SourceNameContext classic;
     EXPECT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}, classic));
     rules::resetRules();
@@ -165,7 +165,7 @@ TEST(ScriptStage, FindsThePartysHeroBlocksInPartyOrder) {
 }
 
 TEST(ScriptStage, FindsNoPartyWithoutAProjectOrACampaign) {
-    World world;
+    state::World world;
     core::SourceNameContext classic;
     const std::vector<rules::ProjectSourceFile> sources = {{"a.hvs", "hero kestrov { }"}};
     ASSERT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}, classic));

@@ -3,7 +3,7 @@
 #include "base/log.h"
 #include "base/text.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 namespace {
 
@@ -224,4 +224,4 @@ void reportGameDirNotSet(const std::optional<std::string>& settingsFilePath) {
 
 void reportFramesNeedDir() { logError("--frames N needs --frames-dir DIR"); }
 
-}  // namespace halvren::app
+}  // namespace halvren::config

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 enum class UpscaleMode : std::uint8_t { xbr = 0, off = 1 };
 enum class LauncherTab : std::uint8_t { play = 0, display = 1, game = 2, advanced = 3 };
@@ -76,4 +76,4 @@ void reportGameDirNotSet(const std::optional<std::string>& settingsFilePath);
 // "--frames N needs --frames-dir DIR".
 void reportFramesNeedDir();
 
-}  // namespace halvren::app
+}  // namespace halvren::config

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "platform/env.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 namespace {
 
@@ -100,4 +100,4 @@ void writeOptionsFile(const std::optional<std::string>& savesFolder, const Optio
     }
 }
 
-}  // namespace halvren::app
+}  // namespace halvren::config

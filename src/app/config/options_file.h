@@ -6,7 +6,7 @@
 
 #include "base/result.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 // The five values the in-game options pages change. At run time they live in
 // the Mixer (the three volumes) and the App (shadows, gamma); this record is
@@ -38,4 +38,4 @@ void readOptionsFile(const std::optional<std::string>& savesFolder, OptionValues
 // "options: " and the error's name.
 void writeOptionsFile(const std::optional<std::string>& savesFolder, const OptionValues& values);
 
-}  // namespace halvren::app
+}  // namespace halvren::config

@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "platform/env.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 namespace {
 
@@ -240,4 +240,4 @@ SettingsRead readSettings() {
     return read;
 }
 
-}  // namespace halvren::app
+}  // namespace halvren::config

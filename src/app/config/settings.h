@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "base/path_field.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 enum class ScalingMode : std::uint8_t { integer = 0, sharp = 1, smooth = 2, stretch = 3, adaptive = 4, stretchBlur = 5 };
 
@@ -70,4 +70,4 @@ bool writeSettingsFile(const Settings& settings, const SettingsPaths& paths);
 // "1", "on", "true" → true; "0", "off", "false" → false; else nothing.
 std::optional<bool> parseBoolSetting(std::string_view text);
 
-}  // namespace halvren::app
+}  // namespace halvren::config

@@ -13,7 +13,7 @@
 #include "base/memory_boundary.h"
 #include "base/text.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 // The key constants Vardun's files were written with.
 const TuningFileFormat tuningFileFormat{0x3B, 0x11, 1u << 20};
@@ -232,4 +232,4 @@ void readTuningFile(const std::string& gameFolder) {
     });
 }
 
-}  // namespace halvren::app
+}  // namespace halvren::config

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace halvren::app {
+namespace halvren::config {
 
 enum class TunableKind : std::uint8_t { intValue = 0, floatValue = 1, color = 2 };
 
@@ -150,4 +150,4 @@ std::vector<TuningEntry> parseTuningText(std::string_view text);
 // leaves it empty.
 void readTuningFile(const std::string& gameFolder);
 
-}  // namespace halvren::app
+}  // namespace halvren::config

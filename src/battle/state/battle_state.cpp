@@ -1,6 +1,6 @@
 #include "battle/state/battle_state.h"
 
-namespace halvren::battle {
+namespace halvren::battle::state {
 
 void BattleLogWriter::append(std::string_view part) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -30,4 +30,4 @@ void releaseBattleLists(BattleState& battle) {
     std::vector<BattleVar>().swap(battle.vars);
 }
 
-}  // namespace halvren::battle
+}  // namespace halvren::battle::state

@@ -11,11 +11,11 @@
 
 #include "script/value.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 struct ScriptObject;
 }
 
-namespace halvren::battle {
+namespace halvren::battle::state {
 
 enum class BattlePhase : std::uint8_t { setup = 0, player = 1, enemies = 2, over = 3 };
 
@@ -27,7 +27,7 @@ struct SlotLink {
 };
 
 struct FighterSlot {
-    script::ScriptObject* object = nullptr;
+    script::runtime::ScriptObject* object = nullptr;
     std::uint8_t side = kHeroSide;
     bool dead = false;
     bool gone = false;
@@ -88,4 +88,4 @@ struct BattleState {
 // battle variables.
 void releaseBattleLists(BattleState& battle);
 
-}  // namespace halvren::battle
+}  // namespace halvren::battle::state

@@ -14,16 +14,16 @@
 namespace halvren::core {
 namespace {
 
-using script::ScriptObject;
-using script::ScriptRuntime;
+using script::runtime::ScriptObject;
+using script::runtime::ScriptRuntime;
 using script::ScriptValue;
 using script::VarKind;
 
 // One shared class per ability, found by its handler table row.
-Result<script::ScriptClass*> abilityClass(ScriptRuntime& runtime, const AbilityComponent& row) {
+Result<script::runtime::ScriptClass*> abilityClass(ScriptRuntime& runtime, const AbilityComponent& row) {
     for (const auto& cls : runtime.classes)
         if (cls->nativeHandlers == &row) return cls.get();
-    script::ScriptClass* cls = runtime.newClass();
+    script::runtime::ScriptClass* cls = runtime.newClass();
     cls->className = row.name;
     cls->methodSet = row.bits;
     cls->nativeHandlers = &row;
@@ -119,7 +119,7 @@ Status attachAbilityComponents(ScriptRuntime& runtime, ScriptObject& fighter) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         std::vector<Param> params;
         if (!givenParams(runtime, *row, i, params)) continue;
-        HV_TRY_ASSIGN(script::ScriptClass * cls, abilityClass(runtime, table[i]));
+        HV_TRY_ASSIGN(script::runtime::ScriptClass * cls, abilityClass(runtime, table[i]));
         auto component = std::make_unique<ScriptObject>();
         component->name = table[i].name;
         component->cls = cls;
@@ -127,28 +127,28 @@ Status attachAbilityComponents(ScriptRuntime& runtime, ScriptObject& fighter) {
         ScriptObject* raw = component.get();
         runtime.componentObjects.push_back(std::move(component));
         fighter.components.push_back(raw);
-        script::recomputeMethodSet(runtime, fighter);
-        for (const Param& param : params) HV_TRY(script::setObjectVar(*raw, param.name, {param.value, param.kind}));
+        script::runtime::recomputeMethodSet(runtime, fighter);
+        for (const Param& param : params) HV_TRY(script::runtime::setObjectVar(*raw, param.name, {param.value, param.kind}));
     }
     return {};
 }
 
-void chooseStandAngle(battle::BattleState& battle, world::World& world, std::size_t fighterIndex, bool turnNow) {
+void chooseStandAngle(battle::state::BattleState& battle, world::state::World& world, std::size_t fighterIndex, bool turnNow) {
     if (fighterIndex >= battle.fighters.size() || battle.fighters[fighterIndex].object == nullptr) return;
-    const battle::FighterSlot& self = battle.fighters[fighterIndex];
+    const battle::state::FighterSlot& self = battle.fighters[fighterIndex];
     ScriptObject& fighter = *self.object;
     const EngineServices& services = engineServices();
     std::optional<float> angle;
     if (services.callStandAngle != nullptr) angle = services.callStandAngle(*world.runtime, world, fighter, false);
     if (!angle) {
-        if (self.side == battle::kNeutralSide || !world.gridReady) return;
-        const script::Point3 at = script::positionOf(fighter);
+        if (self.side == battle::state::kNeutralSide || !world.gridReady) return;
+        const script::runtime::Point3 at = script::runtime::positionOf(fighter);
         double best = std::numeric_limits<double>::infinity();
-        std::optional<script::Point3> nearest;
-        for (const battle::FighterSlot& other : battle.fighters) {
-            if (other.object == nullptr || other.side == battle::kNeutralSide || other.side == self.side || other.gone)
+        std::optional<script::runtime::Point3> nearest;
+        for (const battle::state::FighterSlot& other : battle.fighters) {
+            if (other.object == nullptr || other.side == battle::state::kNeutralSide || other.side == self.side || other.gone)
                 continue;
-            const script::Point3 p = script::positionOf(*other.object);
+            const script::runtime::Point3 p = script::runtime::positionOf(*other.object);
             const double dx = double{p.x} - at.x, dy = double{p.y} - at.y, dz = double{p.z} - at.z;
             const double d = dx * dx + dy * dy + dz * dz;
             if (!nearest || d < best) {  // the first of equals wins
@@ -161,8 +161,8 @@ void chooseStandAngle(battle::BattleState& battle, world::World& world, std::siz
     }
     if (turnNow) {
         if (services.turnToAngle != nullptr) services.turnToAngle(world, fighter, *angle);
-    } else if (script::VarSlot* slot = script::angleSlot(fighter)) {
-        script::setFloatByKind(*slot, *angle);
+    } else if (script::runtime::VarSlot* slot = script::runtime::angleSlot(fighter)) {
+        script::runtime::setFloatByKind(*slot, *angle);
     }
 }
 

@@ -14,10 +14,10 @@ namespace halvren::core {
 
 // Once per fighter: a second call finds the abilities attached. What was
 // attached before an OutOfMemory stays.
-Status attachAbilityComponents(script::ScriptRuntime& runtime, script::ScriptObject& fighter);
+Status attachAbilityComponents(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter);
 
 // The Fighter.StandAngle answer, else the quarter turn toward the nearest
 // opponent; neutral fighters and unset grids keep their facing.
-void chooseStandAngle(battle::BattleState& battle, world::World& world, std::size_t fighterIndex, bool turnNow);
+void chooseStandAngle(battle::state::BattleState& battle, world::state::World& world, std::size_t fighterIndex, bool turnNow);
 
 }  // namespace halvren::core

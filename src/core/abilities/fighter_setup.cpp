@@ -46,11 +46,11 @@ std::array<bool, 8> resistFlagsFromWords(std::string_view words) {
     return flags;
 }
 
-void registerClassResist(std::vector<world::ClassResist>& table, const ClassIdentity& identity,
+void registerClassResist(std::vector<world::state::ClassResist>& table, const ClassIdentity& identity,
                          const rules::ResistRow* start, std::optional<std::string_view> resistWords,
                          std::int32_t armorClass, bool armorGiven, bool noDirectSlot) {
     if (!noDirectSlot && coveredByBuiltinRows(identity.classicId)) return;
-    world::ClassResist entry;
+    world::state::ClassResist entry;
     entry.classicId = identity.classicId;
     if (start != nullptr) {
         entry.armor = start->armor;
@@ -63,13 +63,13 @@ void registerClassResist(std::vector<world::ClassResist>& table, const ClassIden
     }
     if (resistWords) entry.resist = resistFlagsFromWords(*resistWords);
     if (armorGiven) entry.armor = -std::clamp(armorClass, 0, 3);
-    for (world::ClassResist& existing : table) {
+    for (world::state::ClassResist& existing : table) {
         if (existing.classicId == entry.classicId && equalsIgnoreCase(existing.key, entry.key)) {
             existing = std::move(entry);
             return;
         }
     }
-    if (table.size() >= world::kClassResistCapacity) return;
+    if (table.size() >= world::state::kClassResistCapacity) return;
     try {
         table.push_back(std::move(entry));
     } catch (const std::bad_alloc&) {
@@ -85,14 +85,14 @@ std::size_t partySize(rules::RowView<rules::ValueRow> values) {
     return 6;
 }
 
-std::vector<script::ScriptObject*> partyHeroes(world::World& world) {
+std::vector<script::runtime::ScriptObject*> partyHeroes(world::state::World& world) {
     const rules::Rules& active = rules::activeRules();
     const std::size_t size = partySize(active.view<rules::ValueRow>());
-    std::vector<script::ScriptObject*> party;
-    auto add = [&](script::ScriptObject* object) {
+    std::vector<script::runtime::ScriptObject*> party;
+    auto add = [&](script::runtime::ScriptObject* object) {
         if (object == nullptr || party.size() >= size) return;
-        const world::WorldObject* record = object->engine;
-        if (record == nullptr || record->kind != world::ObjectKind::actor || !record->hero || record->disabled) return;
+        const world::state::WorldObject* record = object->engine;
+        if (record == nullptr || record->kind != world::state::ObjectKind::actor || !record->hero || record->disabled) return;
         if (std::find(party.begin(), party.end(), object) == party.end()) party.push_back(object);
     };
     const auto campaigns = active.view<rules::CampaignRow>();
@@ -100,7 +100,7 @@ std::vector<script::ScriptObject*> partyHeroes(world::World& world) {
     std::size_t at = 0;
     while (at < names.size()) {
         const std::size_t end = std::min(names.find_first_of(", ", at), names.size());
-        if (end > at) add(script::objectByName(*world.runtime, names.substr(at, end - at)));
+        if (end > at) add(script::runtime::objectByName(*world.runtime, names.substr(at, end - at)));
         at = end + 1;
     }
     for (const auto& object : world.runtime->objects) add(object.get());

@@ -22,7 +22,7 @@ struct ClassIdentity {
 
 // Never fails; a full table takes no more entries. `start` is the class's
 // Resist row when it has one.
-void registerClassResist(std::vector<world::ClassResist>& table, const ClassIdentity& identity,
+void registerClassResist(std::vector<world::state::ClassResist>& table, const ClassIdentity& identity,
                          const rules::ResistRow* start, std::optional<std::string_view> resistWords,
                          std::int32_t armorClass, bool armorGiven, bool noDirectSlot);
 
@@ -34,7 +34,7 @@ std::size_t partySize(rules::RowView<rules::ValueRow> values);
 
 // Up to the party size of hero actors that are not disabled: the campaign's
 // party names first, then the World's objects in order.
-std::vector<script::ScriptObject*> partyHeroes(world::World& world);
+std::vector<script::runtime::ScriptObject*> partyHeroes(world::state::World& world);
 
 // The facing toward an opponent `dx`, `dy` away, snapped to the grid's
 // quarter turns and given in [r, r + 2π).

@@ -18,10 +18,10 @@
 namespace halvren::core {
 namespace {
 
-using script::CallFrame;
+using script::runtime::CallFrame;
 using script::ExprKind;
-using script::ScriptObject;
-using script::ScriptRuntime;
+using script::runtime::ScriptObject;
+using script::runtime::ScriptRuntime;
 using script::ScriptValue;
 using script::VarKind;
 
@@ -39,8 +39,8 @@ Status storeDeclared(ScriptRuntime& runtime, ScriptObject& object, std::string_v
     HV_TRY_ASSIGN(script::SymbolId id, script::internLowered(loweredName));
     auto index = object.vars.indexOf(id);
     if (!index) return {};
-    HV_TRY_ASSIGN(ScriptValue converted, script::coerceValue(value, object.vars.slotAt(*index).kind, runtime.scratch));
-    return script::storeVariable(runtime, object, *index, converted);
+    HV_TRY_ASSIGN(ScriptValue converted, script::runtime::coerceValue(value, object.vars.slotAt(*index).kind, runtime.scratch));
+    return script::runtime::storeVariable(runtime, object, *index, converted);
 }
 
 // A field written as a qualified name whose schema type is a foundation
@@ -56,7 +56,7 @@ ScriptValue qualifiedFieldValue(const script::PackageRegistry& registry, ScriptR
                 if (value.name == member && value.hasValue) return ScriptValue::ofInt(value.value);
         }
     }
-    return ScriptValue::ofString(script::qualifiedNameText(runtime, written));
+    return ScriptValue::ofString(script::runtime::qualifiedNameText(runtime, written));
 }
 
 Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtime, ScriptObject& object,
@@ -66,10 +66,10 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
 
     for (const script::FieldDecl& var : block.vars) {
         const std::string lowered = text::toLowerAscii(var.name);
-        HV_TRY(script::setObjectVar(object, lowered, {script::zeroOfKind(var.kind), var.kind}));
+        HV_TRY(script::runtime::setObjectVar(object, lowered, {script::runtime::zeroOfKind(var.kind), var.kind}));
         if (var.defaultValue == nullptr) continue;
         frame.line = var.line;
-        HV_TRY_ASSIGN(ScriptValue value, script::evalExpr(runtime, frame, var.defaultValue));
+        HV_TRY_ASSIGN(ScriptValue value, script::runtime::evalExpr(runtime, frame, var.defaultValue));
         HV_TRY(storeDeclared(runtime, object, lowered, value));
     }
 
@@ -88,12 +88,12 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
             value = qualifiedFieldValue(registry, runtime, field.value->ops.text.name, typeName);
         } else if (field.value != nullptr) {
             frame.line = field.value->line;
-            HV_TRY_ASSIGN(value, script::evalExpr(runtime, frame, field.value));
+            HV_TRY_ASSIGN(value, script::runtime::evalExpr(runtime, frame, field.value));
         }
-        if (field.name.size() > script::kMaxNameBytes)
+        if (field.name.size() > script::runtime::kMaxNameBytes)
             return blockFault(runtime, "name too long: " + std::string(field.name), field.value ? field.value->line : block.line);
         const std::string lowered = text::toLowerAscii(field.name);
-        HV_TRY(script::setObjectVar(object, lowered, {script::zeroOfKind(kind), kind}));
+        HV_TRY(script::runtime::setObjectVar(object, lowered, {script::runtime::zeroOfKind(kind), kind}));
         HV_TRY(storeDeclared(runtime, object, lowered, value));
     }
 
@@ -112,11 +112,11 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
     for (const script::BlockAttach& attach : block.attaches) {
         const script::ComponentDecl* found = script::resolveDeclaration(registry.components, module, attach.component);
         if (found == nullptr) return blockFault(runtime, formatNoComponentError(attach.component), attach.line);
-        std::vector<script::NamedValue> values;
+        std::vector<script::runtime::NamedValue> values;
         values.reserve(attach.args.count);
         for (const script::NamedArg& arg : attach.args) {
             frame.line = attach.line;
-            HV_TRY_ASSIGN(ScriptValue value, script::evalExpr(runtime, frame, arg.value));
+            HV_TRY_ASSIGN(ScriptValue value, script::runtime::evalExpr(runtime, frame, arg.value));
             values.push_back({arg.name, value});
         }
         HV_TRY(classic::attachComponent(runtime, object, *found, values.data(), static_cast<std::uint32_t>(values.size())));

@@ -16,8 +16,8 @@ namespace halvren::core {
 // Errors: ScriptFault (message in the runtime's fault detail), OutOfMemory,
 // and the errors of evaluating a value or attaching a component. What was
 // declared and attached before a failure stays.
-Status attachBlockComponents(const script::PackageRegistry& registry, script::ScriptRuntime& runtime,
-                             script::ScriptObject& object, const script::ScriptModule* module,
+Status attachBlockComponents(const script::PackageRegistry& registry, script::runtime::ScriptRuntime& runtime,
+                             script::runtime::ScriptObject& object, const script::ScriptModule* module,
                              const script::DataBlock& block);
 
 // The class number of the first WeaponClass, then Pattern row of the name

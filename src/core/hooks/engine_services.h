@@ -11,10 +11,10 @@
 #include "rules/rows/ability_rows.h"
 #include "script/runtime/runtime.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 struct World;
 }
-namespace halvren::battle {
+namespace halvren::battle::state {
 struct FighterSlot;
 }
 
@@ -22,22 +22,22 @@ namespace halvren::core {
 
 struct EngineServices {
     // The first item or weapon the owner holds at the place (hand 11, armor 13).
-    script::ScriptObject* (*findItemAt)(script::ScriptRuntime& runtime, script::ScriptObject& owner,
+    script::runtime::ScriptObject* (*findItemAt)(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& owner,
                                         std::int32_t place) = nullptr;
     // The name of the fighter's AI profile; empty when it has none.
-    std::string_view (*aiProfileName)(script::ScriptObject& fighter) = nullptr;
+    std::string_view (*aiProfileName)(script::runtime::ScriptObject& fighter) = nullptr;
     // The Abilities row that applies to the fighter.
-    const rules::AbilitiesRow* (*fighterAbilities)(script::ScriptRuntime& runtime, script::ScriptObject& fighter) = nullptr;
-    bool (*givesKillCredit)(const battle::FighterSlot& slot) = nullptr;
+    const rules::AbilitiesRow* (*fighterAbilities)(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) = nullptr;
+    bool (*givesKillCredit)(const battle::state::FighterSlot& slot) = nullptr;
     // The Fighter.StandAngle chain's answer.
-    std::optional<float> (*callStandAngle)(script::ScriptRuntime& runtime, world::World& world,
-                                           script::ScriptObject& fighter, bool afterMove) = nullptr;
-    void (*turnToAngle)(world::World& world, script::ScriptObject& fighter, float angle) = nullptr;
-    void (*showCombatText)(world::World& world, script::ScriptObject& fighter, std::string_view text,
+    std::optional<float> (*callStandAngle)(script::runtime::ScriptRuntime& runtime, world::state::World& world,
+                                           script::runtime::ScriptObject& fighter, bool afterMove) = nullptr;
+    void (*turnToAngle)(world::state::World& world, script::runtime::ScriptObject& fighter, float angle) = nullptr;
+    void (*showCombatText)(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text,
                            std::int32_t kind) = nullptr;
     // The arm byte (9 left, 10 right) of a weapon class number's record.
     std::optional<std::uint8_t> (*weaponClassArm)(std::int32_t classNumber) = nullptr;
-    void (*playActorAnim)(world::World& world, script::ScriptObject& actor, std::string_view animation,
+    void (*playActorAnim)(world::state::World& world, script::runtime::ScriptObject& actor, std::string_view animation,
                           std::int32_t first, std::int32_t second) = nullptr;
 };
 

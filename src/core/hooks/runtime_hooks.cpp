@@ -30,9 +30,9 @@ EngineServices& engineServices() {
 
 namespace {
 
-using script::CallResult;
-using script::ScriptObject;
-using script::ScriptRuntime;
+using script::runtime::CallResult;
+using script::runtime::ScriptObject;
+using script::runtime::ScriptRuntime;
 using script::ScriptValue;
 using script::ValueKind;
 
@@ -67,17 +67,17 @@ bool paramTruth(const ScriptValue* value) { return value != nullptr && script::t
 
 std::int32_t intVariable(ScriptObject& object, std::string_view name) {
     auto id = script::lookupSymbol(name);
-    const script::VarSlot* slot = id ? script::findObjectVariable(object, *id) : nullptr;
+    const script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(object, *id) : nullptr;
     return slot != nullptr ? script::valueAsInt(slot->value) : 0;
 }
 
-battle::BattleState* runningBattle(world::World& world) {
+battle::state::BattleState* runningBattle(world::state::World& world) {
     if (!world.inBattle || world.battle == nullptr || !world.battle->running) return nullptr;
     return world.battle.get();
 }
 
-battle::FighterSlot* slotOf(battle::BattleState& battle, const ScriptObject* object) {
-    for (battle::FighterSlot& slot : battle.fighters)
+battle::state::FighterSlot* slotOf(battle::state::BattleState& battle, const ScriptObject* object) {
+    for (battle::state::FighterSlot& slot : battle.fighters)
         if (slot.object == object && object != nullptr) return &slot;
     return nullptr;
 }
@@ -92,26 +92,26 @@ CallResult answer(ScriptValue value) {
 Result<ScriptValue> listOf(ScriptRuntime& runtime, const std::vector<ScriptObject*>& objects) {
     auto* items = static_cast<ScriptValue*>(
         runtime.arena.allocate(sizeof(ScriptValue) * (objects.empty() ? 1 : objects.size()), alignof(ScriptValue)));
-    for (std::size_t i = 0; i < objects.size(); ++i) new (items + i) ScriptValue(script::referenceTo(*objects[i]));
+    for (std::size_t i = 0; i < objects.size(); ++i) new (items + i) ScriptValue(script::runtime::referenceTo(*objects[i]));
     return ScriptValue::ofList(items, static_cast<std::uint32_t>(objects.size()));
 }
 
 bool isItemOrWeapon(const ScriptObject& object) {
     return object.engine != nullptr &&
-           (object.engine->kind == world::ObjectKind::item || object.engine->kind == world::ObjectKind::weapon);
+           (object.engine->kind == world::state::ObjectKind::item || object.engine->kind == world::state::ObjectKind::weapon);
 }
 
 std::string_view ownerText(ScriptObject& object) {
-    const script::VarSlot* owner = script::ownerSlot(object);
+    const script::runtime::VarSlot* owner = script::runtime::ownerSlot(object);
     return owner != nullptr && owner->value.kind == ValueKind::string ? owner->value.payload.s : std::string_view();
 }
 
 std::int32_t placeValue(ScriptObject& object) {
-    const script::VarSlot* place = script::placeSlot(object);
+    const script::runtime::VarSlot* place = script::runtime::placeSlot(object);
     return place != nullptr ? script::valueAsInt(place->value) : 0;
 }
 
-Result<ScriptValue> inventoryOf(world::World& world, ScriptRuntime& runtime, ScriptObject& acting) {
+Result<ScriptValue> inventoryOf(world::state::World& world, ScriptRuntime& runtime, ScriptObject& acting) {
     std::vector<ScriptObject*> held;
     for (const auto& object : runtime.objects) {
         if (!isItemOrWeapon(*object) || object->engine->disabled) continue;
@@ -127,10 +127,10 @@ std::int32_t truncatedReward(double product) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(product))));
 }
 
-Result<ScriptValue> battleMethod(world::World& world, ScriptRuntime& runtime, ScriptObject& acting,
+Result<ScriptValue> battleMethod(world::state::World& world, ScriptRuntime& runtime, ScriptObject& acting,
                                  std::string_view method) {
-    battle::BattleState* battle = runningBattle(world);
-    battle::FighterSlot* slot = battle != nullptr ? slotOf(*battle, &acting) : nullptr;
+    battle::state::BattleState* battle = runningBattle(world);
+    battle::state::FighterSlot* slot = battle != nullptr ? slotOf(*battle, &acting) : nullptr;
     if (slot == nullptr) return ScriptValue::nil();
     const EngineServices& services = engineServices();
     if (method == "ai_profile") {
@@ -139,11 +139,11 @@ Result<ScriptValue> battleMethod(world::World& world, ScriptRuntime& runtime, Sc
     }
     if (method == "forced_target") {
         if (acting.engine != nullptr && !acting.engine->forcedTarget.empty()) {
-            ScriptObject* named = script::objectByName(runtime, acting.engine->forcedTarget);
-            return named != nullptr ? script::referenceTo(*named) : ScriptValue::nil();
+            ScriptObject* named = script::runtime::objectByName(runtime, acting.engine->forcedTarget);
+            return named != nullptr ? script::runtime::referenceTo(*named) : ScriptValue::nil();
         }
         if (slot->target.slot < battle->fighters.size() && battle->fighters[slot->target.slot].object != nullptr)
-            return script::referenceTo(*battle->fighters[slot->target.slot].object);
+            return script::runtime::referenceTo(*battle->fighters[slot->target.slot].object);
         return ScriptValue::nil();
     }
     // reward
@@ -184,14 +184,14 @@ const AbilityTable& resolveNativeMarkBits() {
 }
 
 std::optional<ScriptValue> hostVariableHook(void* world, ScriptObject& object, std::string_view field) {
-    script::AnsweredValue value = script::fighterSideValue(*static_cast<world::World*>(world), object, field);
+    script::runtime::AnsweredValue value = script::runtime::fighterSideValue(*static_cast<world::state::World*>(world), object, field);
     if (!value.answered) return std::nullopt;
     return value.value;
 }
 
 Result<ScriptValue> nativeMethodHook(void* context, ScriptRuntime& runtime, ScriptObject* acting, std::string_view method,
                                      const ScriptValue* args, std::uint32_t count) {
-    world::World& world = *static_cast<world::World*>(context);
+    world::state::World& world = *static_cast<world::state::World*>(context);
     if (method == "inventory") {
         if (acting == nullptr) return listOf(runtime, {});
         return inventoryOf(world, runtime, *acting);
@@ -204,7 +204,7 @@ Result<ScriptValue> nativeMethodHook(void* context, ScriptRuntime& runtime, Scri
         const EngineServices& services = engineServices();
         ScriptObject* item = acting != nullptr && services.findItemAt != nullptr
                                  ? services.findItemAt(runtime, *acting, place) : nullptr;
-        return item != nullptr ? script::referenceTo(*item) : ScriptValue::nil();
+        return item != nullptr ? script::runtime::referenceTo(*item) : ScriptValue::nil();
     }
     if (method == "party_slot") {
         const std::vector<ScriptObject*> party = partyHeroes(world);
@@ -213,11 +213,11 @@ Result<ScriptValue> nativeMethodHook(void* context, ScriptRuntime& runtime, Scri
         return ScriptValue::nil();
     }
     if (method == "skill") {
-        ScriptObject* weapon = count >= 1 ? script::objectOfValue(args[0]) : nullptr;
+        ScriptObject* weapon = count >= 1 ? script::runtime::objectOfValue(args[0]) : nullptr;
         if (weapon == nullptr) return Error::NotAWeapon;
         if (acting == nullptr || acting->engine == nullptr) return ScriptValue::nil();
-        const auto id = static_cast<std::uint32_t>(script::classicIdValue(*weapon));
-        for (const world::WeaponSkill& skill : acting->engine->weaponSkills)
+        const auto id = static_cast<std::uint32_t>(script::runtime::classicIdValue(*weapon));
+        for (const world::state::WeaponSkill& skill : acting->engine->weaponSkills)
             if (skill.weaponClass == id) return ScriptValue::ofInt(skill.level);
         return ScriptValue::nil();
     }
@@ -228,7 +228,7 @@ Result<ScriptValue> nativeMethodHook(void* context, ScriptRuntime& runtime, Scri
     return Error::NoSuchNative;
 }
 
-Tile relativeTile(world::World& world, ScriptRuntime& runtime, const battle::FighterSlot& slot, std::int32_t right,
+Tile relativeTile(world::state::World& world, ScriptRuntime& runtime, const battle::state::FighterSlot& slot, std::int32_t right,
                   std::int32_t ahead) {
     float facing = 0.0f;
     std::optional<float> stand;
@@ -237,20 +237,20 @@ Tile relativeTile(world::World& world, ScriptRuntime& runtime, const battle::Fig
         stand = services.callStandAngle(runtime, world, *slot.object, false);
     if (stand) facing = *stand;
     else if (slot.object != nullptr)
-        if (const script::VarSlot* angle = script::angleSlot(*slot.object)) facing = script::valueAsFloat(angle->value);
+        if (const script::runtime::VarSlot* angle = script::runtime::angleSlot(*slot.object)) facing = script::runtime::valueAsFloat(angle->value);
     return relativeTile({slot.tileX, slot.tileY}, facing, world.gridReady ? world.gridRotation : 0.0f, right, ahead);
 }
 
-bool isObstacleAt(const battle::BattleState& battle, std::int32_t x, std::int32_t y) {
-    const battle::OccupantGrid& grid = battle.grid;
+bool isObstacleAt(const battle::state::BattleState& battle, std::int32_t x, std::int32_t y) {
+    const battle::state::OccupantGrid& grid = battle.grid;
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= grid.width || static_cast<std::uint32_t>(y) >= grid.height)
         return false;
     const std::size_t cell = static_cast<std::size_t>(y) * grid.width + static_cast<std::size_t>(x);
-    if (cell >= grid.cells.size() || grid.cells[cell] == battle::kFreeTile) return false;
+    if (cell >= grid.cells.size() || grid.cells[cell] == battle::state::kFreeTile) return false;
     const std::uint16_t index = grid.cells[cell];
     if (index >= battle.fighters.size()) return false;
-    const battle::FighterSlot& slot = battle.fighters[index];
-    return slot.side == battle::kNeutralSide && slot.object != nullptr && script::cntItmSlot(*slot.object) == nullptr;
+    const battle::state::FighterSlot& slot = battle.fighters[index];
+    return slot.side == battle::state::kNeutralSide && slot.object != nullptr && script::runtime::cntItmSlot(*slot.object) == nullptr;
 }
 
 namespace {
@@ -261,17 +261,17 @@ bool fromTileIs(const ScriptValue* args, std::uint32_t count, Tile tile) {
     return script::valueAsInt(items[0]) == tile.x && script::valueAsInt(items[1]) == tile.y;
 }
 
-void playAnim(world::World& world, ScriptObject& actor, std::string_view animation) {
+void playAnim(world::state::World& world, ScriptObject& actor, std::string_view animation) {
     if (engineServices().playActorAnim != nullptr) engineServices().playActorAnim(world, actor, animation, 0, 1);
 }
 
 CallResult guardAnswer(ScriptObject& component, ScriptObject& fighter, const ScriptValue* args, std::uint32_t count) {
     static ParamCache cone{"cone"}, div{"div"}, min{"min"};
-    ScriptObject* attacker = count >= 1 ? script::objectOfValue(args[0]) : nullptr;
-    const script::Point3 at = attacker != nullptr ? script::positionOf(*attacker) : script::Point3{};
-    const script::Point3 self = script::positionOf(fighter);
+    ScriptObject* attacker = count >= 1 ? script::runtime::objectOfValue(args[0]) : nullptr;
+    const script::runtime::Point3 at = attacker != nullptr ? script::runtime::positionOf(*attacker) : script::runtime::Point3{};
+    const script::runtime::Point3 self = script::runtime::positionOf(fighter);
     float facing = 0.0f;
-    if (const script::VarSlot* angle = script::angleSlot(fighter)) facing = script::valueAsFloat(angle->value);
+    if (const script::runtime::VarSlot* angle = script::runtime::angleSlot(fighter)) facing = script::runtime::valueAsFloat(angle->value);
     const double d = std::atan2(static_cast<double>(at.y) - self.y, static_cast<double>(at.x) - self.x) - facing;
     const double deviation = std::fabs(std::atan2(std::sin(d), std::cos(d)));
     if (!(deviation < static_cast<double>(paramAsFloat(param(cone, component))))) return {};
@@ -289,7 +289,7 @@ CallResult guardAnswer(ScriptObject& component, ScriptObject& fighter, const Scr
 
 CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObject& component, std::uint8_t ability,
                                 std::string_view method, ScriptValue* args, std::uint32_t count) {
-    world::World& world = *static_cast<world::World*>(context);
+    world::state::World& world = *static_cast<world::state::World*>(context);
     ScriptObject* fighter = component.host;
     switch (ability) {
     case 0: return answer(ScriptValue::ofBool(true));  // DoubleTurn
@@ -316,8 +316,8 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
             playAnim(world, *fighter, paramAsText(param(dodge, component)));
             return {};
         }
-        battle::BattleState* battle = runningBattle(world);
-        battle::FighterSlot* slot = battle != nullptr ? slotOf(*battle, fighter) : nullptr;
+        battle::state::BattleState* battle = runningBattle(world);
+        battle::state::FighterSlot* slot = battle != nullptr ? slotOf(*battle, fighter) : nullptr;
         if (slot == nullptr) return {};
         const Tile open = relativeTile(world, runtime, *slot, paramAsInt(param(right, component)).value_or(0),
                                        paramAsInt(param(ahead, component)).value_or(0));
@@ -328,8 +328,8 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
         static ParamCache leftRight{"left_right"}, leftAhead{"left_ahead"}, rightRight{"right_right"},
             rightAhead{"right_ahead"}, blocked{"blocked"};
         if (fighter == nullptr) return {};
-        battle::BattleState* battle = runningBattle(world);
-        battle::FighterSlot* slot = battle != nullptr ? slotOf(*battle, fighter) : nullptr;
+        battle::state::BattleState* battle = runningBattle(world);
+        battle::state::FighterSlot* slot = battle != nullptr ? slotOf(*battle, fighter) : nullptr;
         if (slot == nullptr) return {};
         const Tile rightArm = relativeTile(world, runtime, *slot, paramAsInt(param(rightRight, component)).value_or(0),
                                            paramAsInt(param(rightAhead, component)).value_or(0));
@@ -340,7 +340,7 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
                 playAnim(world, *fighter, paramAsText(param(blocked, component)));
             return {};
         }
-        ScriptObject* weapon = count >= 1 ? script::objectOfValue(args[0]) : nullptr;
+        ScriptObject* weapon = count >= 1 ? script::runtime::objectOfValue(args[0]) : nullptr;
         if (weapon == nullptr || engineServices().weaponClassArm == nullptr) return {};
         const std::optional<std::uint8_t> arm = engineServices().weaponClassArm(intVariable(*weapon, "class"));
         if (!arm || (*arm != 9 && *arm != 10)) return {};
@@ -350,7 +350,7 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
     }
     case 10: {  // Heals
         static ParamCache who{"who"};
-        battle::BattleState* battle = runningBattle(world);
+        battle::state::BattleState* battle = runningBattle(world);
         if (battle == nullptr || count < 3) return {};
         const ScriptValue& lostValue = args[2];
         if (lostValue.kind == ValueKind::nil || lostValue.kind == ValueKind::object || lostValue.kind == ValueKind::list ||
@@ -359,7 +359,7 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
         const std::int32_t lost = script::valueAsInt(lostValue);
         if (lost <= 0) return {};
         const std::string_view name = paramAsText(param(who, component));
-        for (battle::FighterSlot& slot : battle->fighters) {
+        for (battle::state::FighterSlot& slot : battle->fighters) {
             if (slot.gone || slot.object == nullptr || !text::equalsNoCase(slot.object->name, name)) continue;
             const std::int64_t room = std::int64_t{intVariable(*slot.object, "max_hp")} - intVariable(*slot.object, "hp");
             const std::int64_t healed = std::min<std::int64_t>(lost, room);
@@ -367,7 +367,7 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
                 auto id = script::lookupSymbol("hp");
                 auto index = id ? slot.object->vars.indexOf(*id) : std::nullopt;
                 if (index) {
-                    script::VarSlot& hp = slot.object->vars.slotAt(*index);
+                    script::runtime::VarSlot& hp = slot.object->vars.slotAt(*index);
                     const std::int64_t now = std::int64_t{script::valueAsInt(hp.value)} + healed;
                     hp.value = hp.kind == script::VarKind::float_ ? ScriptValue::ofFloat(static_cast<float>(now))
                                                                    : ScriptValue::ofInt(static_cast<std::int32_t>(now));
@@ -381,13 +381,13 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
     }
     case 11: {  // Avenger
         static ParamCache avenger{"avenger"};
-        battle::BattleState* battle = runningBattle(world);
-        battle::FighterSlot* slot = battle != nullptr && fighter != nullptr ? slotOf(*battle, fighter) : nullptr;
+        battle::state::BattleState* battle = runningBattle(world);
+        battle::state::FighterSlot* slot = battle != nullptr && fighter != nullptr ? slotOf(*battle, fighter) : nullptr;
         if (slot == nullptr) return {};
         const std::string_view name = paramAsText(param(avenger, component));
-        const battle::SlotLink attacker = slot->lastAttacker;
+        const battle::state::SlotLink attacker = slot->lastAttacker;
         bool changed = false;
-        for (battle::FighterSlot& other : battle->fighters) {
+        for (battle::state::FighterSlot& other : battle->fighters) {
             if (other.object == nullptr || !text::equalsNoCase(other.object->name, name)) continue;
             other.target = attacker;
             changed = true;
@@ -403,7 +403,7 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
                 battle->log->line(line);
             }
         }
-        if (changed && !rules::projectMode() && battle->phase == battle::BattlePhase::player) battle->endTurnRequest = true;
+        if (changed && !rules::projectMode() && battle->phase == battle::state::BattlePhase::player) battle->endTurnRequest = true;
         return {};
     }
     case 14:  // NoPush
@@ -413,7 +413,7 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
     }
 }
 
-void installRuntimeHooks(world::World& world, SourceNameContext& sources) {
+void installRuntimeHooks(world::state::World& world, SourceNameContext& sources) {
     ScriptRuntime& runtime = *world.runtime;
     runtime.readScript = &resolveSourceName;
     runtime.readScriptContext = &sources;

@@ -13,10 +13,10 @@
 #include "core/hooks/source_name.h"
 #include "script/runtime/runtime.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 struct World;
 }
-namespace halvren::battle {
+namespace halvren::battle::state {
 struct BattleState;
 struct FighterSlot;
 }
@@ -38,22 +38,22 @@ const AbilityTable& resolveNativeMarkBits();
 // flags; `sources` (kept by the caller) answers the classic compiler's
 // source texts. Also stores the ability table beside them and the World's
 // block-instantiation hook.
-void installRuntimeHooks(world::World& world, SourceNameContext& sources);
+void installRuntimeHooks(world::state::World& world, SourceNameContext& sources);
 
 // The battle's own variables of a fighter.
-std::optional<script::ScriptValue> hostVariableHook(void* world, script::ScriptObject& object, std::string_view field);
+std::optional<script::ScriptValue> hostVariableHook(void* world, script::runtime::ScriptObject& object, std::string_view field);
 // inventory, equipped, party_slot, skill, ai_profile, forced_target, reward.
-Result<script::ScriptValue> nativeMethodHook(void* world, script::ScriptRuntime& runtime, script::ScriptObject* acting,
+Result<script::ScriptValue> nativeMethodHook(void* world, script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject* acting,
                                              std::string_view method, const script::ScriptValue* args,
                                              std::uint32_t count);
-script::CallResult abilityComponentHook(void* world, script::ScriptRuntime& runtime, script::ScriptObject& component,
+script::runtime::CallResult abilityComponentHook(void* world, script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& component,
                                         std::uint8_t ability, std::string_view method, script::ScriptValue* args,
                                         std::uint32_t count);
 
 // The tile `right` and `ahead` of a fighter by its facing.
-Tile relativeTile(world::World& world, script::ScriptRuntime& runtime, const battle::FighterSlot& slot,
+Tile relativeTile(world::state::World& world, script::runtime::ScriptRuntime& runtime, const battle::state::FighterSlot& slot,
                   std::int32_t right, std::int32_t ahead);
 // A neutral fighter without cnt_itm stands there.
-bool isObstacleAt(const battle::BattleState& battle, std::int32_t x, std::int32_t y);
+bool isObstacleAt(const battle::state::BattleState& battle, std::int32_t x, std::int32_t y);
 
 }  // namespace halvren::core

@@ -78,15 +78,15 @@ bool isThisWord(const ScriptValue* args, std::uint32_t count) {
            (t[3] | 0x20) == 's';
 }
 
-script::ScriptObject* argToObject(world::World* world, script::ScriptRuntime& runtime, const ScriptValue* args,
+script::runtime::ScriptObject* argToObject(world::state::World* world, script::runtime::ScriptRuntime& runtime, const ScriptValue* args,
                                   std::uint32_t count) {
     const std::string_view name = argText(args, count, 0);
-    script::ScriptObject* object = script::objectByName(runtime, name);
+    script::runtime::ScriptObject* object = script::runtime::objectByName(runtime, name);
     if (object == nullptr && world != nullptr) ++world->unknownNameCounts[std::string(name)];
     return object;
 }
 
-script::ScriptObject* thisOrArgObject(world::World* world, script::ScriptRuntime& runtime, script::ScriptObject* self,
+script::runtime::ScriptObject* thisOrArgObject(world::state::World* world, script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject* self,
                                       const ScriptValue* args, std::uint32_t count) {
     return isThisWord(args, count) ? self : argToObject(world, runtime, args, count);
 }

@@ -7,12 +7,12 @@
 
 #include "script/value.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 struct ScriptObject;
 struct ScriptRuntime;
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime
 
-namespace halvren::world {
+namespace halvren::world::state {
 struct World;
 }
 
@@ -30,11 +30,11 @@ bool isThisWord(const script::ScriptValue* args, std::uint32_t count);
 // The object named by the text of the first argument (the empty text when
 // there is none; an object reference names nothing). A miss counts the name
 // in the world's unknown name counts; a null world counts nothing.
-script::ScriptObject* argToObject(world::World* world, script::ScriptRuntime& runtime, const script::ScriptValue* args,
+script::runtime::ScriptObject* argToObject(world::state::World* world, script::runtime::ScriptRuntime& runtime, const script::ScriptValue* args,
                                   std::uint32_t count);
 
 // For natives that take "this": self for the word, else argToObject.
-script::ScriptObject* thisOrArgObject(world::World* world, script::ScriptRuntime& runtime, script::ScriptObject* self,
+script::runtime::ScriptObject* thisOrArgObject(world::state::World* world, script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject* self,
                                       const script::ScriptValue* args, std::uint32_t count);
 
 }  // namespace halvren::core

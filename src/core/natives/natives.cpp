@@ -12,8 +12,8 @@ namespace halvren::core {
 
 namespace {
 
-using script::ScriptObject;
-using script::ScriptRuntime;
+using script::runtime::ScriptObject;
+using script::runtime::ScriptRuntime;
 using script::ScriptValue;
 using script::ValueKind;
 
@@ -185,7 +185,7 @@ Result<ScriptValue> nativePrint(void*, ScriptRuntime&, ScriptObject* self, const
 Result<ScriptValue> nativeStr(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
     if (count == 0 || args[0].kind == ValueKind::nil) return ScriptValue::ofString("nil");
     if (args[0].kind == ValueKind::string) return args[0];
-    return script::valueToText(args[0], runtime.scratch);
+    return script::runtime::valueToText(args[0], runtime.scratch);
 }
 
 Result<ScriptValue> nativeEqualsIgnoreCase(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
@@ -211,7 +211,7 @@ Result<ScriptValue> nativeGetName(void*, ScriptRuntime&, ScriptObject* self, con
 // A miss is not counted: the question is whether the object exists.
 Result<ScriptValue> nativeIsObject(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
                                    std::uint32_t count) {
-    return ScriptValue::ofInt(script::objectByName(runtime, argText(args, count, 0)) != nullptr ? 1 : 0);
+    return ScriptValue::ofInt(script::runtime::objectByName(runtime, argText(args, count, 0)) != nullptr ? 1 : 0);
 }
 
 // Only a reference to an object of this level counts, never a name.
@@ -226,7 +226,7 @@ Result<ScriptValue> nativeSeam(void*, ScriptRuntime&, ScriptObject*, const Scrip
     return ScriptValue::ofInt(0);
 }
 
-script::NativeFunction functionOf(std::string_view name) {
+script::runtime::NativeFunction functionOf(std::string_view name) {
     if (name == "print") return nativePrint;
     if (name == "str") return nativeStr;
     if (name == "EqualsIgnoreCase") return nativeEqualsIgnoreCase;
@@ -234,12 +234,12 @@ script::NativeFunction functionOf(std::string_view name) {
     if (name == "GetName") return nativeGetName;
     if (name == "IsObject") return nativeIsObject;
     if (name == "IsHere") return nativeIsHere;
-    if (name == "Subscribe") return script::nativeSubscribe;
-    if (name == "Unsubscribe") return script::nativeUnsubscribe;
-    if (name == "Emit") return script::nativeEmit;
-    if (name == "BattleSetVar") return script::nativeBattleSetVar;
-    if (name == "BattleAddVar") return script::nativeBattleAddVar;
-    if (name == "BattleGetVar") return script::nativeBattleGetVar;
+    if (name == "Subscribe") return script::runtime::nativeSubscribe;
+    if (name == "Unsubscribe") return script::runtime::nativeUnsubscribe;
+    if (name == "Emit") return script::runtime::nativeEmit;
+    if (name == "BattleSetVar") return script::runtime::nativeBattleSetVar;
+    if (name == "BattleAddVar") return script::runtime::nativeBattleAddVar;
+    if (name == "BattleGetVar") return script::runtime::nativeBattleGetVar;
     return nativeSeam;
 }
 
@@ -247,11 +247,11 @@ script::NativeFunction functionOf(std::string_view name) {
 
 const NativeRow* nativeRows() { return kRows; }
 
-Status registerNatives(script::ScriptRuntime& runtime, void* context) {
+Status registerNatives(script::runtime::ScriptRuntime& runtime, void* context) {
     // The table's registration is a boundary: tools register outside a level start.
     return withMemoryBoundary([&]() -> Status {
         for (const NativeRow& row : kRows) {
-            script::NativeDescriptor descriptor{row.signature, row.scriptName, static_cast<std::uint8_t>(row.query),
+            script::runtime::NativeDescriptor descriptor{row.signature, row.scriptName, static_cast<std::uint8_t>(row.query),
                                                 static_cast<std::uint8_t>(row.setup),
                                                 static_cast<std::uint8_t>(row.unlisted),
                                                 static_cast<std::uint8_t>(row.thisArg)};

@@ -27,6 +27,6 @@ const NativeRow* nativeRows();
 
 // Registers every row with `context` (the World) as each native's context.
 // Error OutOfMemory.
-Status registerNatives(script::ScriptRuntime& runtime, void* context);
+Status registerNatives(script::runtime::ScriptRuntime& runtime, void* context);
 
 }  // namespace halvren::core

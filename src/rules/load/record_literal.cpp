@@ -7,7 +7,7 @@ namespace halvren::rules {
 
 namespace {
 
-using app::TunableKind;
+using config::TunableKind;
 
 struct LiteralField {
     std::string_view type;

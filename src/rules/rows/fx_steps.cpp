@@ -407,22 +407,22 @@ Result<FxStepList> parseFxSteps(const ExprNode& value, script::Arena& arena, Row
 }
 
 FxTunable tuningTableTunable(std::string_view name, const void* table) {
-    const app::TuningTable& t = table ? *static_cast<const app::TuningTable*>(table) : app::tuningTable();
+    const config::TuningTable& t = table ? *static_cast<const config::TuningTable*>(table) : config::tuningTable();
     FxTunable out;
-    const app::TunableValue* v = t.find(app::TunableKey(name));
+    const config::TunableValue* v = t.find(config::TunableKey(name));
     if (!v) return out;
     switch (v->kind) {
-        case app::TunableKind::intValue:
+        case config::TunableKind::intValue:
             out.kind = FxTunable::Kind::integer;
             out.integer = v->asInt();
             break;
-        case app::TunableKind::floatValue:
+        case config::TunableKind::floatValue:
             out.kind = FxTunable::Kind::real;
             out.real = v->asFloat();
             break;
-        case app::TunableKind::color: {
+        case config::TunableKind::color: {
             out.kind = FxTunable::Kind::colour;
-            const app::TunableColor c = v->asColor();
+            const config::TunableColor c = v->asColor();
             out.red = c.red;
             out.green = c.green;
             out.blue = c.blue;

@@ -324,7 +324,7 @@ struct FxTunable {
 };
 using FxTunableLookup = FxTunable (*)(std::string_view name, const void* context);
 
-// A lookup over an app::TuningTable given as the context (null: the
+// A lookup over an config::TuningTable given as the context (null: the
 // program-wide table).
 FxTunable tuningTableTunable(std::string_view name, const void* table);
 

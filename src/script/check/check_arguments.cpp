@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "script/check/check_calls.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -172,4 +172,4 @@ std::string_view sigilKindName(SigilKind kind) {
     return index < kSigilNames.size() ? kSigilNames[index] : std::string_view("none");
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

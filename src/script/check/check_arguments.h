@@ -11,7 +11,7 @@
 #include "script/check/check_context.h"
 #include "script/syntax.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 Status bindFunctionArguments(CheckContext& context, std::uint32_t line, const ExprNode& call,
                              const ScriptFunction& function);
@@ -34,4 +34,4 @@ bool parameterPresent(std::string_view signature, std::uint32_t position);
 SigilKind sigilKindOfWord(std::string_view word);
 std::string_view sigilKindName(SigilKind kind);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -7,7 +7,7 @@
 #include "script/check/check_module.h"
 #include "script/check/check_values.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -388,4 +388,4 @@ Error noBlockMessage(CheckContext& context, std::uint32_t line, std::string_view
     return checkFault(context, line, text::cat("no block ", name));
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

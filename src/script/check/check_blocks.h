@@ -8,7 +8,7 @@
 
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // The block and, recursively, its nested blocks.
 Status checkDataBlocks(CheckContext& context, const DataBlock& block);
@@ -35,4 +35,4 @@ Error noEnumValueMessage(CheckContext& context, std::uint32_t line, std::string_
                          std::string_view value);
 Error noBlockMessage(CheckContext& context, std::uint32_t line, std::string_view name);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -8,7 +8,7 @@
 #include "script/check/check_values.h"
 #include "script/traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -270,4 +270,4 @@ const ScriptFunction* foundationDefaultBody(const PackageRegistry& registry, std
     return nullptr;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -11,7 +11,7 @@
 #include "script/check/check_context.h"
 #include "script/syntax.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // The target of a call node (kind call); nothing is stored in the node. A
 // fault is LinkError with the diagnostic at `line`.
@@ -29,4 +29,4 @@ std::optional<std::string_view> foundationTraitOfMethod(std::span<const TraitRef
 const ScriptFunction* foundationDefaultBody(const PackageRegistry& registry, std::string_view traitName,
                                             std::string_view methodName);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

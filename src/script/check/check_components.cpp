@@ -11,7 +11,7 @@
 #include "script/check/check_types.h"
 #include "script/check/check_values.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -281,4 +281,4 @@ Status checkComponent(CheckContext& context, const ComponentDecl& component) {
     return status;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

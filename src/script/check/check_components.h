@@ -6,7 +6,7 @@
 
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Validates the for and injects lists, the closure, the methods, required
 // members and defaults, merges the parameters, stores the ComponentLayout in
@@ -20,4 +20,4 @@ Error noHostKindMessage(ScriptDiagnostic& out, std::string_view file, std::uint3
 // The layout stored for the declaration; none before its check passed.
 const ComponentLayout* findComponentLayout(const PackageRegistry& registry, const ComponentDecl* component);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -1,6 +1,6 @@
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 Error placeCheckFault(ScriptDiagnostic& out, std::string_view file, std::uint32_t line, std::string message) {
     out.file = file;
@@ -24,4 +24,4 @@ std::string_view moduleName(const CheckContext& context) {
     return context.module == nullptr ? std::string_view() : context.module->name;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -24,7 +24,7 @@
 #include "script/runtime/trait_calls.h"
 #include "script/syntax.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // What the host-kind schema hook answers for (block kind, field name).
 enum class SchemaAnswer : std::uint8_t { noSuchKind = 0, noSchema = 1, noSuchField = 2, field = 3 };
@@ -102,4 +102,4 @@ std::string_view keepText(CheckContext& context, std::string_view text);
 // The module's qualified name, or empty without a module.
 std::string_view moduleName(const CheckContext& context);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -9,7 +9,7 @@
 #include "script/check/check_values.h"
 #include "script/traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -324,4 +324,4 @@ Status checkExpression(CheckContext& context, ExprNode* expression) {
     return {};
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -9,7 +9,7 @@
 
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Parameter defaults and types, then the statements; sets the context's file
 // and function, and clears the function again also on a fault.
@@ -28,4 +28,4 @@ Status checkTraitFieldName(CheckContext& context, std::uint32_t line, std::strin
 // "unknown name <name>"; the caller places it.
 std::string_view unknownNameDiagnostic(Arena& allocator, std::string_view name);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "script/check/check_traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -110,4 +110,4 @@ Status checkOverrideArity(CheckContext& context, std::string_view owner, const S
                                 otherTrait, ".", method.name, "), not ", count));
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -8,7 +8,7 @@
 
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Native methods may not be defined, an event's parameter count must match,
 // an event needs a host; a near miss of an event name is a warning.
@@ -28,4 +28,4 @@ std::string engineEventHostMessage(std::string_view component, std::string_view 
 // distance above `limit` is reported as limit + 1.
 std::uint32_t boundedEditDistance(std::string_view a, std::string_view b, std::uint32_t limit);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

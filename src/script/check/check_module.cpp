@@ -10,7 +10,7 @@
 #include "script/check/check_trait_decls.h"
 #include "script/check/check_types.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -121,4 +121,4 @@ Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const C
     return withMemoryBoundary([&]() -> Status { return checkPassesOver(registry, allocator, hooks, checkedCount, dropped); });
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

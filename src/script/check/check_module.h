@@ -5,7 +5,7 @@
 #include "script/check/check_context.h"
 #include "script/script_file.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Checks every module of the file in the fixed order: uses, functions,
 // traits, structs and hosts, components, data blocks, top-level calls. The
@@ -29,4 +29,4 @@ Status checkRegisteredFiles(PackageRegistry& registry, Arena& allocator, const C
 // list items.
 Status checkCallLiterals(CheckContext& context, const ExprNode* node);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -8,7 +8,7 @@
 #include "script/check/check_traits.h"
 #include "script/check/check_types.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -114,4 +114,4 @@ Status checkTrait(CheckContext& context, const TraitDecl& trait) {
     return {};
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

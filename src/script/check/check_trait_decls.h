@@ -7,7 +7,7 @@
 
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 Status checkTrait(CheckContext& context, const TraitDecl& trait);
 // Walks the project supertraits of `current`; reaching `start` again fails
@@ -17,4 +17,4 @@ Status checkSupertraitCycle(CheckContext& context, const TraitDecl& start, const
 // "<R> is a role the engine grants: write for <R>"
 Error roleGrantedMessage(ScriptDiagnostic& out, std::string_view file, std::uint32_t line, std::string_view role);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -189,4 +189,4 @@ MemberDefaults findMemberDefaults(const CheckContext& context, std::span<const T
     return answer;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

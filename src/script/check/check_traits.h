@@ -12,7 +12,7 @@
 #include "script/check/check_context.h"
 #include "script/traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Same kind and, by kind, the same declaration record or the same name.
 bool sameTraitRef(const TraitRef& a, const TraitRef& b);
@@ -55,4 +55,4 @@ struct MemberDefaults {
 MemberDefaults findMemberDefaults(const CheckContext& context, std::span<const TraitRef> closure,
                                   std::string_view member);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -5,7 +5,7 @@
 #include "script/check/check_traits.h"
 #include "script/check/check_values.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 Status checkFieldDeclarations(CheckContext& context, Span<FieldDecl> fields, std::string_view owner) {
     for (FieldDecl& field : fields) {
@@ -45,4 +45,4 @@ Result<TraitRef> resolveTypeName(CheckContext& context, std::string_view type, s
     return TraitRef{};
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

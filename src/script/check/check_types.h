@@ -6,7 +6,7 @@
 
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Each field's default against its type (labelled "<owner>.<field>"), and
 // each declared type resolved into the field's TypeRef.
@@ -15,4 +15,4 @@ Status checkFieldDeclarations(CheckContext& context, Span<FieldDecl> fields, std
 // kind; a trait reference for a trait type; LinkError at `line` otherwise.
 Result<TraitRef> resolveTypeName(CheckContext& context, std::string_view type, std::uint32_t line);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

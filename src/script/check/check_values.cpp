@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "script/check/check_blocks.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -311,4 +311,4 @@ Error recordTakesMessage(CheckContext& context, std::uint32_t line, std::string_
     return checkFault(context, line, text::cat(prefix, structName, " takes ", fieldNames));
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

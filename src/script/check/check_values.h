@@ -9,7 +9,7 @@
 
 #include "script/check/check_context.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // `block`: the value sits in a data block, where foundation types are found
 // unqualified and a few rules differ.
@@ -56,4 +56,4 @@ Error recordNeedsMessage(CheckContext& context, std::uint32_t line, std::string_
 Error recordTakesMessage(CheckContext& context, std::uint32_t line, std::string_view prefix,
                          std::string_view structName, std::string_view fieldNames);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -8,7 +8,7 @@
 #include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -485,4 +485,4 @@ Result<ScriptValue> callNativeMethod(ScriptRuntime& runtime, CallFrame& frame, S
     return *answer;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

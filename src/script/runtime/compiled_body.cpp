@@ -12,7 +12,7 @@
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/object.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -1261,4 +1261,4 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
 #undef JUMP_CASE
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -9,7 +9,7 @@
 
 #include "script/runtime/runtime.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 struct CompiledBody;
 
@@ -35,4 +35,4 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& frame, const Co
 // compiled for a runtime that is gone is never taken for another's.
 std::uint64_t nextCodeId();
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -6,7 +6,7 @@
 #include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 bool functionSlotNameMatches(const FunctionSlot& slot, std::string_view name) {
     if (slot.declaration != nullptr) return true;
@@ -231,4 +231,4 @@ CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionS
     return invokeFunction(runtime, self, record->residual, args, count);
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -8,7 +8,7 @@
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 ScriptValue truthValue(const CallFrame* frame, bool truth) {
     if (frame != nullptr && frame->function != nullptr && !frame->function->script) return ScriptValue::ofInt(truth ? 1 : 0);
@@ -537,4 +537,4 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
     }
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

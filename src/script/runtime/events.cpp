@@ -6,7 +6,7 @@
 #include "script/runtime/trait_calls.h"
 #include "world/state/world.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string_view slotName(const FunctionSlot& slot, SymbolId id) {
     return symbolName(id);
 }
 
-battle::BattleState* runningBattle(world::World* world) {
+battle::state::BattleState* runningBattle(world::state::World* world) {
     if (world == nullptr || !world->inBattle || world->battle == nullptr) return nullptr;
     return world->battle.get();
 }
@@ -79,7 +79,7 @@ Result<std::int32_t> unsubscribeHandler(ScriptRuntime& runtime, ScriptObject* co
     return removed;
 }
 
-Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::World* world, std::string_view event,
+Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* world, std::string_view event,
                                const ScriptValue* args, std::uint32_t count) {
     if (runtime.emitDepth >= runtime.emitSnapshots.size()) return Error::EmitTooDeep;
     struct DepthGuard {
@@ -117,13 +117,13 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::World* world, std:
                     warnHandlerError(entry.listener->name, slotName(*slot, entry.handler), *result.error);
             }
         }
-        if (battle::BattleState* battle = runningBattle(world); battle != nullptr && battle->log)
+        if (battle::state::BattleState* battle = runningBattle(world); battle != nullptr && battle->log)
             battle->log->line("  emit ", event, " n=", std::to_string(ran));
         return ran;
     });
 }
 
-Status setBattleVar(battle::BattleState& battle, world::World& world, std::string_view name, const ScriptValue& value) {
+Status setBattleVar(battle::state::BattleState& battle, world::state::World& world, std::string_view name, const ScriptValue& value) {
     static TraitHookCache fighterOnVar;
     static TraitHookCache battleOnVar;
     static TraitHookCache onVarBit;
@@ -132,7 +132,7 @@ Status setBattleVar(battle::BattleState& battle, world::World& world, std::strin
         HV_TRY_ASSIGN(ScriptValue copy, cloneScriptValue(value, runtime.arena));
         // The handlers may add variables: the name they receive is a copy of its own.
         const std::string_view kept = runtime.arena.copyText(name);
-        if (battle::BattleVar* var = battle.findVar(name)) var->value = copy;
+        if (battle::state::BattleVar* var = battle.findVar(name)) var->value = copy;
         else battle.vars.push_back({std::string(name), copy});
         if (battle.log) {
             std::string written;
@@ -143,8 +143,8 @@ Status setBattleVar(battle::BattleState& battle, world::World& world, std::strin
         const TraitMethod& onVar = hookMethod(fighterOnVar, "Fighter.OnVar");
         const std::size_t fighterCount = battle.fighters.size();
         for (std::size_t i = 0; i < fighterCount && i < battle.fighters.size(); ++i) {
-            const battle::FighterSlot fighter = battle.fighters[i];
-            if (fighter.side == battle::kNeutralSide || fighter.dead || fighter.object == nullptr) continue;
+            const battle::state::FighterSlot fighter = battle.fighters[i];
+            if (fighter.side == battle::state::kNeutralSide || fighter.dead || fighter.object == nullptr) continue;
             if (((fighter.object->methodSet[bit / 64] >> (bit % 64)) & 1u) == 0) continue;
             ScriptValue args[] = {ScriptValue::ofString(kept), value};
             ScriptObject* hosts[] = {fighter.object};
@@ -161,10 +161,10 @@ Status setBattleVar(battle::BattleState& battle, world::World& world, std::strin
     });
 }
 
-AnsweredValue fighterSideValue(world::World& world, ScriptObject& object, std::string_view key) {
-    battle::BattleState* battle = runningBattle(&world);
+AnsweredValue fighterSideValue(world::state::World& world, ScriptObject& object, std::string_view key) {
+    battle::state::BattleState* battle = runningBattle(&world);
     if (battle == nullptr) return {};
-    for (const battle::FighterSlot& fighter : battle->fighters) {
+    for (const battle::state::FighterSlot& fighter : battle->fighters) {
         if (fighter.object != &object) continue;
         if (key == "side") {
             static constexpr std::string_view kSides[] = {"hero", "enemy", "neutral", "civilian"};
@@ -207,15 +207,15 @@ Result<ScriptValue> nativeUnsubscribe(void*, ScriptRuntime& runtime, ScriptObjec
 
 Result<ScriptValue> nativeEmit(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
                                std::uint32_t count) {
-    HV_TRY_ASSIGN(std::int32_t ran, emitEvent(runtime, static_cast<world::World*>(context), argText(args, count, 0),
+    HV_TRY_ASSIGN(std::int32_t ran, emitEvent(runtime, static_cast<world::state::World*>(context), argText(args, count, 0),
                                               count > 1 ? args + 1 : nullptr, count > 1 ? count - 1 : 0));
     return ScriptValue::ofInt(ran);
 }
 
 Result<ScriptValue> nativeBattleSetVar(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue* args,
                                        std::uint32_t count) {
-    auto* world = static_cast<world::World*>(context);
-    battle::BattleState* battle = runningBattle(world);
+    auto* world = static_cast<world::state::World*>(context);
+    battle::state::BattleState* battle = runningBattle(world);
     if (battle == nullptr || count < 2) return ScriptValue::ofInt(0);
     HV_TRY(setBattleVar(*battle, *world, argText(args, count, 0), args[1]));
     return args[1];
@@ -223,11 +223,11 @@ Result<ScriptValue> nativeBattleSetVar(void* context, ScriptRuntime&, ScriptObje
 
 Result<ScriptValue> nativeBattleAddVar(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue* args,
                                        std::uint32_t count) {
-    auto* world = static_cast<world::World*>(context);
-    battle::BattleState* battle = runningBattle(world);
+    auto* world = static_cast<world::state::World*>(context);
+    battle::state::BattleState* battle = runningBattle(world);
     if (battle == nullptr || count < 2) return ScriptValue::ofInt(0);
     ScriptValue current = ScriptValue::ofInt(0);
-    if (battle::BattleVar* var = battle->findVar(argText(args, count, 0)); var != nullptr && var->value.kind != ValueKind::nil)
+    if (battle::state::BattleVar* var = battle->findVar(argText(args, count, 0)); var != nullptr && var->value.kind != ValueKind::nil)
         current = var->value;
     ScriptValue sum = applyClassicOp(ClassicOp::add, current, args[1]);
     HV_TRY(setBattleVar(*battle, *world, argText(args, count, 0), sum));
@@ -236,10 +236,10 @@ Result<ScriptValue> nativeBattleAddVar(void* context, ScriptRuntime&, ScriptObje
 
 Result<ScriptValue> nativeBattleGetVar(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue* args,
                                        std::uint32_t count) {
-    battle::BattleState* battle = runningBattle(static_cast<world::World*>(context));
+    battle::state::BattleState* battle = runningBattle(static_cast<world::state::World*>(context));
     if (battle == nullptr) return ScriptValue::nil();
-    battle::BattleVar* var = battle->findVar(argText(args, count, 0));
+    battle::state::BattleVar* var = battle->findVar(argText(args, count, 0));
     return var != nullptr ? var->value : ScriptValue::nil();
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -10,7 +10,7 @@
 #include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 ScriptRuntime::ScriptRuntime()
     : codeId(nextCodeId()), argStack(new ScriptValue[kArgStackSize]), namedStack(new NamedValue[kNamedStackSize]) {}
@@ -631,4 +631,4 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
     return object->vars.slotAt(index).value;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

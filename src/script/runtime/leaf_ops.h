@@ -10,7 +10,7 @@
 
 #include "script/runtime/runtime.h"
 
-namespace halvren::script::leaf {
+namespace halvren::script::runtime::leaf {
 
 inline ScriptValue intValue(std::int32_t v) { return ScriptValue::ofInt(v); }
 
@@ -142,9 +142,9 @@ inline bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const Ex
     return leafIntBinary(frame, node->ops.binary, out);
 }
 
-}  // namespace halvren::script::leaf
+}  // namespace halvren::script::runtime::leaf
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Whether a positional argument binds unchanged: no conversion by the
 // parameter's kind and no declared type to test.
@@ -172,4 +172,4 @@ inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
     return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

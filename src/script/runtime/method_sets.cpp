@@ -4,7 +4,7 @@
 #include "rules/rules.h"
 #include "script/runtime/trait_calls.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -145,9 +145,9 @@ std::string classScriptName(std::string_view name) { return text::cat(name, ".s"
 
 std::string underscoreName(std::string_view first, std::string_view second) { return text::cat(first, "_", second); }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 SymbolAnswer lookupSymbolHook(const ScriptRuntime& runtime, std::string_view name) {
     SymbolAnswer answer;
@@ -168,4 +168,4 @@ SymbolAnswer lookupSymbolHook(const ScriptRuntime& runtime, std::string_view nam
     return answer;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

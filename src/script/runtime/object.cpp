@@ -9,7 +9,7 @@
 #include "rules/rules.h"
 #include "script/symbols.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -277,4 +277,4 @@ std::string_view meshmorphName(ScriptObject& object) {
     return slot->value.payload.s;
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -17,11 +17,11 @@
 #include "script/syntax.h"
 #include "script/value.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 struct WorldObject;
 }
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 struct ScriptClass;
 
@@ -63,7 +63,7 @@ struct ScriptObject {
     std::string_view name;
     ScriptClass* cls = nullptr;
     VarTable vars;
-    world::WorldObject* engine = nullptr;
+    world::state::WorldObject* engine = nullptr;
     ReferenceHeader ref;
     ScriptObject* host = nullptr;
     std::vector<ScriptObject*> components;
@@ -135,4 +135,4 @@ Point3 positionOf(ScriptObject& object);
 std::optional<bool> isExplodable(ScriptObject& object);
 std::string_view meshmorphName(ScriptObject& object);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "script/runtime/trait_calls.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 namespace {
 
 ScriptObject* farObject(ScriptRuntime& runtime, std::string_view level, std::string_view name) {
@@ -171,4 +171,4 @@ Status restoreListeners(ScriptRuntime& runtime, Span<const SavedListener> listen
     });
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "script/runtime/runtime.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 struct SavedVar {
     std::string_view name;
@@ -40,4 +40,4 @@ struct SavedListener {
 // OutOfMemory ends the restore.
 Status restoreListeners(ScriptRuntime& runtime, Span<const SavedListener> listeners, bool party);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

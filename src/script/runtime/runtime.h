@@ -22,9 +22,12 @@
 #include "script/value.h"
 
 namespace halvren::script {
+struct FoundationTables;
+}
+
+namespace halvren::script::runtime {
 
 struct ScriptRuntime;
-struct FoundationTables;
 
 inline constexpr std::uint32_t kMaxCallDepth = 64;
 inline constexpr std::uint32_t kMaxPositionalArgs = 32;
@@ -475,4 +478,4 @@ std::optional<ComponentFunction> componentCallFallback(ScriptRuntime& runtime, S
 std::optional<ComponentFunction> findSiblingFunction(const std::vector<ScriptObject*>& objects, SymbolId id,
                                                      const ScriptObject* exclude);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -13,7 +13,7 @@
 
 #include "script/runtime/runtime.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Raises the call depth for one call; lowers it on every way out.
 class CallDepthGuard {
@@ -71,4 +71,4 @@ auto atScriptCallBoundary(ScriptRuntime& runtime, Work&& work) -> std::invoke_re
     }
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

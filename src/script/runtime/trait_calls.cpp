@@ -10,7 +10,7 @@ namespace halvren {
 void writeLogLine(std::string_view prefix, std::string_view message);
 }
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 namespace {
 
@@ -169,4 +169,4 @@ Result<bool> fighterCanPush(ScriptRuntime& runtime, ScriptObject& fighter) {
     return truthOfValue(result.value);
 }
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

@@ -13,14 +13,14 @@
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 struct World;
 }
-namespace halvren::battle {
+namespace halvren::battle::state {
 struct BattleState;
 }
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // Asks every component of the hosts that defines the method, in host and
 // attach order, and joins the answers by the method's combine mode. A chain
@@ -86,19 +86,19 @@ Result<std::int32_t> subscribeHandler(ScriptRuntime& runtime, ScriptObject* comp
                                       std::string_view handler);
 Result<std::int32_t> unsubscribeHandler(ScriptRuntime& runtime, ScriptObject* component, std::string_view event,
                                         std::optional<std::string_view> handler);
-Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::World* world, std::string_view event,
+Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* world, std::string_view event,
                                const ScriptValue* args, std::uint32_t count);
 
 // Battle variables.
-Status setBattleVar(battle::BattleState& battle, world::World& world, std::string_view name, const ScriptValue& value);
+Status setBattleVar(battle::state::BattleState& battle, world::state::World& world, std::string_view name, const ScriptValue& value);
 struct AnsweredValue {
     ScriptValue value;
     bool answered = false;
 };
-AnsweredValue fighterSideValue(world::World& world, ScriptObject& object, std::string_view key);
+AnsweredValue fighterSideValue(world::state::World& world, ScriptObject& object, std::string_view key);
 
 // The battle tile [x, y] as a script value; the combat floor installs it.
-using TileValueHook = Result<ScriptValue> (*)(world::World& world, std::int32_t x, std::int32_t y);
+using TileValueHook = Result<ScriptValue> (*)(world::state::World& world, std::int32_t x, std::int32_t y);
 void setTileValueHook(TileValueHook hook);
 
 // The six natives of events and battle variables, with the World as context.
@@ -115,9 +115,9 @@ Result<ScriptValue> nativeBattleAddVar(void* context, ScriptRuntime& runtime, Sc
 Result<ScriptValue> nativeBattleGetVar(void* context, ScriptRuntime& runtime, ScriptObject* acting,
                                        const ScriptValue* args, std::uint32_t count);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 
 // What the checker asks of a name that may be a native.
 struct SymbolAnswer {
@@ -128,4 +128,4 @@ struct SymbolAnswer {
 };
 SymbolAnswer lookupSymbolHook(const ScriptRuntime& runtime, std::string_view name);
 
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime

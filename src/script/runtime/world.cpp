@@ -4,16 +4,16 @@
 #include "battle/state/battle_state.h"
 #include "script/runtime/runtime.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 
-World::World() : runtime(std::make_unique<script::ScriptRuntime>()) {}
+World::World() : runtime(std::make_unique<script::runtime::ScriptRuntime>()) {}
 // The battle's variables live in the runtime's allocator: the battle goes first.
 World::~World() { release(); }
 
 void World::release() {
-    if (inBattle && battle != nullptr) battle::releaseBattleLists(*battle);
+    if (inBattle && battle != nullptr) battle::state::releaseBattleLists(*battle);
     battle.reset();
     inBattle = false;
 }
 
-}  // namespace halvren::world
+}  // namespace halvren::world::state

@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 
-namespace halvren::world {
+namespace halvren::world::state {
 
 bool sameNameOrAlias(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
-}  // namespace halvren::world
+}  // namespace halvren::world::state

@@ -13,16 +13,16 @@
 #include "script/diagnostics.h"
 #include "script/registry.h"
 
-namespace halvren::script {
+namespace halvren::script::runtime {
 struct ScriptObject;
 struct ScriptRuntime;
-}  // namespace halvren::script
+}  // namespace halvren::script::runtime
 
-namespace halvren::battle {
+namespace halvren::battle::state {
 struct BattleState;
 }
 
-namespace halvren::world {
+namespace halvren::world::state {
 
 // What a class-file object is, by its class path's extension.
 enum class ObjectKind : std::uint8_t {
@@ -68,7 +68,7 @@ inline constexpr std::size_t kClassResistCapacity = 32;
 struct World;
 // Makes the project's object of a name from the data block the name leads
 // to; a null object and no error when no block matches.
-using InstantiateBlockHook = Result<script::ScriptObject*> (*)(World& world, std::string_view objectName,
+using InstantiateBlockHook = Result<script::runtime::ScriptObject*> (*)(World& world, std::string_view objectName,
                                                                std::string_view blockName,
                                                                const WorldObject* objectTemplate);
 
@@ -84,11 +84,11 @@ struct World {
     // The level's script texts and their records; outlives everything below.
     std::unique_ptr<script::Arena> scriptArena = std::make_unique<script::Arena>();
     // The interpreter state of this level, which also keeps its objects.
-    std::unique_ptr<script::ScriptRuntime> runtime;
-    script::ScriptObject* levelObject = nullptr;
+    std::unique_ptr<script::runtime::ScriptRuntime> runtime;
+    script::runtime::ScriptObject* levelObject = nullptr;
     bool inBattle = false;
     // The running battle's record while inBattle.
-    std::unique_ptr<battle::BattleState> battle;
+    std::unique_ptr<battle::state::BattleState> battle;
     // The level's registered scripts, the foundation file first.
     script::PackageRegistry registry;
     // Overwritten at every registration or checking fault of the level start.
@@ -123,4 +123,4 @@ struct World {
     World& operator=(const World&) = delete;
 };
 
-}  // namespace halvren::world
+}  // namespace halvren::world::state

@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "support/temp_dir.h"
 
-namespace halvren::app {
+namespace halvren::config {
 namespace {
 
 using testing::ScopedEnv;
@@ -110,4 +110,4 @@ TEST(OptionsFile, UnwritableFolderIsAWarning) {
 }
 
 }  // namespace
-}  // namespace halvren::app
+}  // namespace halvren::config

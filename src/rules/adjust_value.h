@@ -4,7 +4,7 @@
 
 #include "rules/rows/row_call.h"
 
-namespace halvren::battle {
+namespace halvren::rules {
 
 // The constant plus each present term's number (subtracted when negated),
 // wrapping at 32 bits. A term's number is its tunable read as an integer (a
@@ -13,4 +13,4 @@ namespace halvren::battle {
 // colour.
 std::int32_t evalAdjustValue(const rules::AdjustValue& value);
 
-}  // namespace halvren::battle
+}  // namespace halvren::rules

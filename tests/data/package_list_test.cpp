@@ -1,13 +1,13 @@
-#include "launcher/package_list.h"
+#include "data/mods/package_list.h"
 
 #include <gtest/gtest.h>
 
 #include "base/fs.h"
-#include "launcher/usable_start_path.h"
+#include "data/mods/usable_start_path.h"
 #include "support/hvp_writer.h"
 #include "support/temp_dir.h"
 
-namespace halvren::launcher {
+namespace halvren::data {
 namespace {
 
 using testing::TempDir;
@@ -69,4 +69,4 @@ TEST(PackageList, UsableStartPath) {
 }
 
 }  // namespace
-}  // namespace halvren::launcher
+}  // namespace halvren::data

@@ -1,14 +1,14 @@
-#include "launcher/package_list.h"
+#include "data/mods/package_list.h"
 
 #include <algorithm>
 
-#include "launcher/manifest_text.h"
+#include "data/mods/manifest_text.h"
 #include "base/fs.h"
 #include "base/text.h"
 #include "data/archive/asset_roots.h"
-#include "launcher/manifest.h"
+#include "data/mods/manifest.h"
 
-namespace halvren::launcher {
+namespace halvren::data {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::vector<PackageListEntry> listModPackages(std::string_view gameFolder, std::
     return list;
 }
 
-}  // namespace halvren::launcher
+}  // namespace halvren::data

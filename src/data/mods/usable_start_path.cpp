@@ -1,9 +1,9 @@
-#include "launcher/usable_start_path.h"
+#include "data/mods/usable_start_path.h"
 
 #include "base/fs.h"
 #include "base/text.h"
 
-namespace halvren::launcher {
+namespace halvren::data {
 
 bool isUsableStartPath(const std::string& path) {
     if (path.empty()) return false;
@@ -13,4 +13,4 @@ bool isUsableStartPath(const std::string& path) {
     return fs::isFolder(fs::join(path, "dat"));
 }
 
-}  // namespace halvren::launcher
+}  // namespace halvren::data

@@ -1,17 +1,17 @@
-#include "battle/adjust_value.h"
+#include "rules/adjust_value.h"
 
 #include <cmath>
 
 #include "app/config/tuning.h"
 
-namespace halvren::battle {
+namespace halvren::rules {
 
 namespace {
 
 std::int32_t termNumber(const rules::AdjustTerm& term) {
-    const app::TunableValue* v = app::tuningTable().find(app::TunableKey(term.name));
-    if (!v || v->kind == app::TunableKind::color) return term.fallback;
-    if (v->kind == app::TunableKind::intValue) return v->asInt();
+    const config::TunableValue* v = config::tuningTable().find(config::TunableKey(term.name));
+    if (!v || v->kind == config::TunableKind::color) return term.fallback;
+    if (v->kind == config::TunableKind::intValue) return v->asInt();
     const float t = std::trunc(v->asFloat());
     if (!(t >= -9223372036854775808.0f && t < 9223372036854775808.0f)) return 0;
     if (t >= 2147483647.0f) return 2147483647;
@@ -31,4 +31,4 @@ std::int32_t evalAdjustValue(const rules::AdjustValue& value) {
     return static_cast<std::int32_t>(sum);
 }
 
-}  // namespace halvren::battle
+}  // namespace halvren::rules

@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 
-namespace halvren::app {
+namespace halvren::config {
 namespace {
 
 Result<CommandLineOptions> parse(std::vector<std::string> args) {
@@ -140,4 +140,4 @@ TEST(CommandLine, ConsoleCommands) {
 }
 
 }  // namespace
-}  // namespace halvren::app
+}  // namespace halvren::config

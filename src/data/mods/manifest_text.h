@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvren::launcher {
+namespace halvren::data {
 
 // The largest manifest read whole.
 constexpr std::size_t manifestSizeLimit = 65536;
@@ -12,4 +12,4 @@ constexpr std::size_t manifestSizeLimit = 65536;
 // path, else the folder's file. Empty on any failure.
 std::string readPackageManifestText(std::string_view startPath);
 
-}  // namespace halvren::launcher
+}  // namespace halvren::data

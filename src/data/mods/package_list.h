@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halvren::launcher {
+namespace halvren::data {
 
 struct PackageListEntry {
     std::string name;   // the .hvp file name as listed
@@ -18,4 +18,4 @@ struct PackageListEntry {
 // first wins, ASCII case-insensitively), sorted stably by title.
 std::vector<PackageListEntry> listModPackages(std::string_view gameFolder, std::string_view settingsFolder);
 
-}  // namespace halvren::launcher
+}  // namespace halvren::data

@@ -5,7 +5,7 @@
 #include "support/kdt_writer.h"
 #include "support/temp_dir.h"
 
-namespace halvren::app {
+namespace halvren::config {
 namespace {
 
 class TuningTest : public ::testing::Test {
@@ -185,4 +185,4 @@ TEST_F(TuningTest, EmptyingKeepsStorageAndForgetsNames) {
 }
 
 }  // namespace
-}  // namespace halvren::app
+}  // namespace halvren::config

@@ -1,9 +1,9 @@
-#include "launcher/manifest.h"
+#include "data/mods/manifest.h"
 
 #include "base/line_reader.h"
 #include "base/text.h"
 
-namespace halvren::launcher {
+namespace halvren::data {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool isPlayableVersion(EngineVersion version) {
     return version.major == engineVersion.major && version.minor <= engineVersion.minor;
 }
 
-}  // namespace halvren::launcher
+}  // namespace halvren::data

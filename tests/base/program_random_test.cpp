@@ -1,10 +1,11 @@
-#include "battle/program_random.h"
+#include "base/program_random.h"
 
 #include <gtest/gtest.h>
 
 #include "base/program_state.h"
+#include "rules/cloud_draws.h"
 
-namespace halvren::battle {
+namespace halvren {
 namespace {
 
 TEST(ProgramRandom, AdvanceEqualsSingleDraws) {
@@ -28,13 +29,13 @@ TEST(ProgramRandom, DrawsAndCloudsMoveTheProgramState) {
     rules::CloudStep three, five, none;
     three.randDraws = 3;
     five.randDraws = 5;
-    spendCloudDraws(three);
-    spendCloudDraws(five);
-    spendCloudDraws(none);
+    rules::spendCloudDraws(three);
+    rules::spendCloudDraws(five);
+    rules::spendCloudDraws(none);
     EXPECT_EQ(programRandomState(), randomAdvance(after, 8));
     resetProgramState();
     EXPECT_EQ(programRandomState(), 0u);
 }
 
 }  // namespace
-}  // namespace halvren::battle
+}  // namespace halvren

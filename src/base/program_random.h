@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-#include "rules/rows/fx_steps.h"
-
-namespace halvren::battle {
+namespace halvren {
 
 inline constexpr std::uint32_t randomMultiplier = 214013u;
 inline constexpr std::uint32_t randomAddend = 2531011u;
@@ -28,9 +26,4 @@ std::uint32_t& programRandomState();
 std::int32_t programRandomDraw();
 // n draws of the program-wide generator, their values thrown away.
 void programRandomSkip(std::uint64_t n);
-// The draws a played cloud step spends.
-inline void spendCloudDraws(const rules::CloudStep& cloud) {
-    programRandomSkip(cloud.randDraws > 0 ? static_cast<std::uint64_t>(cloud.randDraws) : 0);
-}
-
-}  // namespace halvren::battle
+}  // namespace halvren

@@ -1,8 +1,8 @@
-#include "launcher/manifest.h"
+#include "data/mods/manifest.h"
 
 #include <gtest/gtest.h>
 
-namespace halvren::launcher {
+namespace halvren::data {
 namespace {
 
 TEST(GameManifest, FieldsAndDefaults) {
@@ -83,4 +83,4 @@ TEST(PackageManifest, LongTextsAreCutBetweenCharacters) {
 }
 
 }  // namespace
-}  // namespace halvren::launcher
+}  // namespace halvren::data

@@ -6,7 +6,7 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace halvren::app {
+namespace halvren::config {
 namespace {
 
 using testing::runHalvren;
@@ -250,4 +250,4 @@ TEST(SettingsFile, BadOptionExitsWithItsName) {
 }
 
 }  // namespace
-}  // namespace halvren::app
+}  // namespace halvren::config

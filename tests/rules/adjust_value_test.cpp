@@ -1,28 +1,26 @@
-#include "battle/adjust_value.h"
+#include "rules/adjust_value.h"
 
 #include <gtest/gtest.h>
 
 #include "app/config/tuning.h"
 
-namespace halvren::battle {
+namespace halvren::rules {
 namespace {
 
-using rules::AdjustTerm;
-using rules::AdjustValue;
 
 class AdjustValueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::clearTunables();
-        ASSERT_TRUE(app::setTunable("i", app::TunableValue::ofInt(30)));
-        ASSERT_TRUE(app::setTunable("f", app::TunableValue::ofFloat(-2.9f)));
-        ASSERT_TRUE(app::setTunable("c", app::TunableValue::ofColor({1, 2, 3})));
-        ASSERT_TRUE(app::setTunable("big", app::TunableValue::ofFloat(1e12f)));
-        ASSERT_TRUE(app::setTunable("small", app::TunableValue::ofFloat(-1e12f)));
-        ASSERT_TRUE(app::setTunable("huge", app::TunableValue::ofFloat(1e30f)));
-        ASSERT_TRUE(app::setTunable("max", app::TunableValue::ofInt(2147483647)));
+        config::clearTunables();
+        ASSERT_TRUE(config::setTunable("i", config::TunableValue::ofInt(30)));
+        ASSERT_TRUE(config::setTunable("f", config::TunableValue::ofFloat(-2.9f)));
+        ASSERT_TRUE(config::setTunable("c", config::TunableValue::ofColor({1, 2, 3})));
+        ASSERT_TRUE(config::setTunable("big", config::TunableValue::ofFloat(1e12f)));
+        ASSERT_TRUE(config::setTunable("small", config::TunableValue::ofFloat(-1e12f)));
+        ASSERT_TRUE(config::setTunable("huge", config::TunableValue::ofFloat(1e30f)));
+        ASSERT_TRUE(config::setTunable("max", config::TunableValue::ofInt(2147483647)));
     }
-    void TearDown() override { app::clearTunables(); }
+    void TearDown() override { config::clearTunables(); }
 };
 
 AdjustValue value(std::int32_t constant, AdjustTerm first = {}, AdjustTerm second = {}) {
@@ -56,4 +54,4 @@ TEST_F(AdjustValueTest, TermsFromTheTable) {
 }
 
 }  // namespace
-}  // namespace halvren::battle
+}  // namespace halvren::rules

@@ -1,8 +1,8 @@
-#include "battle/program_random.h"
+#include "base/program_random.h"
 
 #include "base/program_state.h"
 
-namespace halvren::battle {
+namespace halvren {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::int32_t programRandomDraw() {
 
 void programRandomSkip(std::uint64_t n) { gState = randomAdvance(gState, n); }
 
-}  // namespace halvren::battle
+}  // namespace halvren

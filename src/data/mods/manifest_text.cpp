@@ -1,10 +1,10 @@
-#include "launcher/manifest_text.h"
+#include "data/mods/manifest_text.h"
 
 #include "base/fs.h"
 #include "base/text.h"
 #include "data/archive/package_archive.h"
 
-namespace halvren::launcher {
+namespace halvren::data {
 
 std::string readPackageManifestText(std::string_view startPath) {
     if (startPath.empty()) return {};
@@ -21,4 +21,4 @@ std::string readPackageManifestText(std::string_view startPath) {
     return text ? std::move(*text) : std::string();
 }
 
-}  // namespace halvren::launcher
+}  // namespace halvren::data

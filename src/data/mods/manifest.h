@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvren::launcher {
+namespace halvren::data {
 
 // The seven manifest texts as written; they point into the parsed text.
 struct GameManifest {
@@ -47,4 +47,4 @@ PackageManifest parsePackageManifest(std::string_view text);
 // Major 0 and minor 0 or 1.
 bool isPlayableVersion(EngineVersion version);
 
-}  // namespace halvren::launcher
+}  // namespace halvren::data
