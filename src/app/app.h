@@ -1,5 +1,7 @@
 #pragma once
 
+// The App bundle: the records of every subsystem that one program run holds.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether sound is wanted and the float stereo audio stream the run loop fills.
+
 #include <cstdint>
 #include <vector>
 

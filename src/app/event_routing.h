@@ -1,5 +1,7 @@
 #pragma once
 
+// Routes each SDL event to the console, the screens, the world or the window keys.
+
 #include <optional>
 
 #include "base/result.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// One frame path for the run loop and every batch mode.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The --input script: waits, key and mouse events and console lines replayed by the run loop.
+
 #include <cstdint>
 #include <optional>
 #include <string>

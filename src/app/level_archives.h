@@ -1,5 +1,7 @@
 #pragma once
 
+// The level archives of a game folder and the mods folders a start opens.
+
 #include <string>
 #include <vector>
 

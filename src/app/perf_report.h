@@ -1,5 +1,7 @@
 #pragma once
 
+// The --perf counters and their report line.
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Opens and releases the asset providers (sounds, models, textures) an App draws on.
+
 namespace halvren::app {
 
 struct App;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The interactive run loop: the 30-tick world clock, mixing, drawing and pacing.
+
 #include <array>
 #include <cstdint>
 #include <functional>

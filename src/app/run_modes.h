@@ -1,5 +1,7 @@
 #pragma once
 
+// The batch run modes: --shot, --frames and --video.
+
 #include <cstdint>
 #include <optional>
 #include <string>

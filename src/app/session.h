@@ -1,5 +1,7 @@
 #pragma once
 
+// One session: from the chosen start path to the end of the run.
+
 #include "app/config/command_line.h"
 #include "app/config/settings.h"
 #include "app/start_path.h"

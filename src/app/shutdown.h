@@ -1,5 +1,7 @@
 #pragma once
 
+// Releases an App and its session's resources in reverse order of their making.
+
 #include <memory>
 
 #include "app/window.h"

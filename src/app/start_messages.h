@@ -1,5 +1,7 @@
 #pragma once
 
+// The messages a failed start shows: logged, and in a message box for the player.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Chooses the start path (game folder, package or project) and finds Vardun's folder.
+
 #include <optional>
 #include <string>
 #include <string_view>

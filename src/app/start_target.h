@@ -1,5 +1,7 @@
 #pragma once
 
+// The start target the command line names: a level, a slot or a viewer archive.
+
 #include <optional>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's entry: start-up steps from the command line to the chosen run mode.
+
 #include <string>
 #include <vector>
 

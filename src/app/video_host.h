@@ -1,5 +1,7 @@
 #pragma once
 
+// The video queue's host: the project's video rows and where their files are.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window and renderer, shown or hidden, and the headless output of the batch modes.
+
 #include <array>
 #include <cstdint>
 #include <memory>

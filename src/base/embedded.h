@@ -1,5 +1,7 @@
 #pragma once
 
+// Assets compiled into the program, found by path.
+
 #include <cstddef>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The closed set of named errors and their names.
+
 #include <cstdint>
 #include <string_view>
 

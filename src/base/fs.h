@@ -1,5 +1,7 @@
 #pragma once
 
+// The file system: bounded reads, atomic writes through <file>.tmp, folder listings.
+
 #include <cstddef>
 #include <cstdint>
 #include <set>

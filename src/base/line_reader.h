@@ -1,5 +1,7 @@
 #pragma once
 
+// Reads a text line by line, without copying.
+
 #include <cstddef>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Log lines on the standard error stream, each written whole, filtered by the log level.
+
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Turns running out of memory inside a piece of work into the OutOfMemory error.
+
 #include <new>
 #include <type_traits>
 #include <utility>

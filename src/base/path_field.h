@@ -1,5 +1,7 @@
 #pragma once
 
+// A fixed-capacity path field that refuses a text too long for it.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program-wide tables' resets and the one generation caches are built at.
+
 #include <cstdint>
 
 namespace halvren {

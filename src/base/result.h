@@ -1,5 +1,7 @@
 #pragma once
 
+// Result and Status: a value or one named error.
+
 #include <cassert>
 #include <optional>
 #include <type_traits>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text helpers: joining parts, ASCII case-insensitive comparison, trimming, number parsing.
+
 #include <cstdint>
 #include <optional>
 #include <string>

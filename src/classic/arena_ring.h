@@ -1,5 +1,7 @@
 #pragma once
 
+// The ring of eight arenas that tables rebuilt per rules generation live in.
+
 #include <array>
 #include <cstddef>
 #include <memory>

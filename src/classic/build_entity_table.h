@@ -1,5 +1,7 @@
 #pragma once
 
+// Builds the entity table from the class files and a project's declarations.
+
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -1,5 +1,7 @@
 #pragma once
 
+// How a class file's entry names and groups map onto entity kinds and classic ids.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Finds a class file's classic id, following its includes.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Vardun's numbered texts and the edition language they show.
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The entity table: every class and project entity with its kind, path and classic id.
+
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The folder names of a game folder and the path of a folder's other.dat.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

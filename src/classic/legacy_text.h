@@ -1,5 +1,7 @@
 #pragma once
 
+// UTF-8 text converted to Vardun's single-byte text encoding.
+
 #include <optional>
 #include <string>
 #include <string_view>

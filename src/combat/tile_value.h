@@ -1,5 +1,7 @@
 #pragma once
 
+// What a battle tile holds, as the scripts' tile value.
+
 #include <cstdint>
 
 #include "base/result.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The console record, its command table and the running of one console line.
+
 #include <cstddef>
 #include <functional>
 #include <string>

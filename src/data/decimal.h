@@ -1,5 +1,7 @@
 #pragma once
 
+// Strict decimal parsing of 32-bit integers.
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Bounds-checked little- and big-endian reads from a byte string.
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

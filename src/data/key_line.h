@@ -1,5 +1,7 @@
 #pragma once
 
+// Finds a key's line and a quoted value in a level text.
+
 #include <cstddef>
 #include <optional>
 #include <string_view>

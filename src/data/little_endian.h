@@ -1,5 +1,7 @@
 #pragma once
 
+// Little-endian integer reads from raw bytes.
+
 #include <cstdint>
 
 namespace halvren::data {

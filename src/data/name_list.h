@@ -1,5 +1,7 @@
 #pragma once
 
+// Takes a list of names into an arena.
+
 #include <cstdint>
 #include <new>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Runs the launcher window until Play, close or a written shot.
+
 #include <string_view>
 
 #include "app/config/command_line.h"

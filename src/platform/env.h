@@ -1,5 +1,7 @@
 #pragma once
 
+// Environment variables and the settings folder that stands in for APPDATA.
+
 #include <optional>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Owning handles of SDL objects.
+
 #include <memory>
 
 #include <SDL3/SDL.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether the Shift key is held at start.
+
 namespace halvren::platform {
 
 // Whether a Shift key is held at this moment. Linux has no asynchronous key

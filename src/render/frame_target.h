@@ -1,5 +1,7 @@
 #pragma once
 
+// The frame target: the logical frame, its scaling passes and presentation.
+
 #include <array>
 #include <cstdint>
 #include <optional>

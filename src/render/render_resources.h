@@ -1,5 +1,7 @@
 #pragma once
 
+// The renderer's shared resources: textures and models the scene draws with.
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Evaluates an adjust value: a constant plus tunable terms.
+
 #include <cstdint>
 
 #include "rules/rows/row_call.h"

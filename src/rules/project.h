@@ -1,5 +1,7 @@
 #pragma once
 
+// A project: its manifest, source files and the loaded game definition.
+
 #include <memory>
 #include <optional>
 #include <string>

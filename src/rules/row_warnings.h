@@ -1,5 +1,7 @@
 #pragma once
 
+// Warnings of rule rows and data blocks, with their file and line.
+
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The rules record: rows by slot, installed per generation.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The arena that script texts and trees live in.
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Script diagnostics and their warning lines.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The .hvs lexer.
+
 #include <cstdint>
 #include <string_view>
 

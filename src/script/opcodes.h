@@ -1,5 +1,7 @@
 #pragma once
 
+// The classic opcodes and their names.
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Scans a project's scripts and reports their parse diagnostics.
+
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A parsed .hvs file and the parser's entry points.
+
 #include <string_view>
 #include <vector>
 

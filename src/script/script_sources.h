@@ -1,5 +1,7 @@
 #pragma once
 
+// The .hvs files of a project's src folder.
+
 #include <string>
 #include <vector>
 

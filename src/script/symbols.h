@@ -1,5 +1,7 @@
 #pragma once
 
+// Interned names: symbol ids for names.
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

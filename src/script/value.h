@@ -1,5 +1,7 @@
 #pragma once
 
+// Script values: ints, floats, strings, nil, bools, references and lists.
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The archive viewer: the pictures of an archive shown one by one.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Composes each frame by mode.
+
 #include <string_view>
 
 #include "base/result.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reads frames back and writes them as PNG files.
+
 #include <string>
 #include <thread>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The screens' loaded resources: fonts, cursor and pictures.
+
 #include <string>
 #include <vector>
 

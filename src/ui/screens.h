@@ -1,5 +1,7 @@
 #pragma once
 
+// The screens record: what the screens show and their status message.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The names of the UI's assets.
+
 #include <string>
 
 namespace halvren::ui {

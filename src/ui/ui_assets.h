@@ -1,5 +1,7 @@
 #pragma once
 
+// The UI's fonts, cursor, banners and transient UI state.
+
 #include <array>
 #include <cstdint>
 #include <memory>

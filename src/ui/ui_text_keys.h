@@ -1,5 +1,7 @@
 #pragma once
 
+// The UI text ids keyed by text key.
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Plays an actor's animation.
+
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The game view: the world clock, the level views and the level switch.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers a level's parsed scripts in its World.
+
 #include <vector>
 
 #include "base/result.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Loads save games into the game view.
+
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// One world tick.
+
 #include "base/result.h"
 #include "world/state/world.h"
 

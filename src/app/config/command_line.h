@@ -1,5 +1,7 @@
 #pragma once
 
+// The command line: its options parsed into one record.
+
 #include <array>
 #include <cstdint>
 #include <optional>

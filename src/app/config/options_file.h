@@ -1,5 +1,7 @@
 #pragma once
 
+// options.cfg in the saves folder: the player's sound, shadow and gamma options.
+
 #include <optional>
 #include <string>
 #include <string_view>

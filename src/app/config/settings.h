@@ -1,5 +1,7 @@
 #pragma once
 
+// halvren.cfg: the settings record, its text form and the settings folder.
+
 #include <cstdint>
 #include <optional>
 #include <string>

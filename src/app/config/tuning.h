@@ -1,5 +1,7 @@
 #pragma once
 
+// The tuning table: typed tunables read by name, from adjust.kdt and a project's rows.
+
 #include <bit>
 #include <cstdint>
 #include <optional>

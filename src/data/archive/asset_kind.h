@@ -1,5 +1,7 @@
 #pragma once
 
+// An asset's kind by its file name's extension.
+
 #include <cstdint>
 #include <string_view>
 

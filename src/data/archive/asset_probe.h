@@ -1,5 +1,7 @@
 #pragma once
 
+// Reads an asset's header and tells whether an asset or voice file is present.
+
 #include <cstddef>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reads assets by logical path through the asset roots.
+
 #include <functional>
 #include <string>
 #include <string_view>

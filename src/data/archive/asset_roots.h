@@ -1,5 +1,7 @@
 #pragma once
 
+// The asset roots, looked up in order: project folders, packages and Vardun's archives.
+
 #include <memory>
 #include <optional>
 #include <string>

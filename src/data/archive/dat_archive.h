@@ -1,5 +1,7 @@
 #pragma once
 
+// Vardun's .dat archives: the directory and the entries read from it.
+
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The game folders a start settled: Vardun's folder and the mods folders.
+
 #include <optional>
 #include <string>
 

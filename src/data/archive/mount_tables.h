@@ -1,5 +1,7 @@
 #pragma once
 
+// The mount tables that map logical asset paths onto archives.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Case-insensitive name hashing for the archives' name indexes.
+
 #include <cstdint>
 #include <cstring>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Loose override files that replace the archived files of a level.
+
 #include <optional>
 #include <string>
 #include <string_view>

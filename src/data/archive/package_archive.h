@@ -1,5 +1,7 @@
 #pragma once
 
+// .hvp package archives: the HVP1 header, the directory and its entries.
+
 #include <array>
 #include <cstdint>
 #include <string>

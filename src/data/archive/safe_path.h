@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether a relative path or a name stays inside its root.
+
 #include <string_view>
 
 namespace halvren::data {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Decodes bkg1 backgrounds.
+
 #include <cstdint>
 #include <string_view>
 

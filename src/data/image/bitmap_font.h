@@ -1,5 +1,7 @@
 #pragma once
 
+// CZC1 bitmap fonts: glyph rectangles and pixels.
+
 #include <array>
 #include <cstdint>
 #include <memory>

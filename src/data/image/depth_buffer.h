@@ -1,5 +1,7 @@
 #pragma once
 
+// zbc1 depth buffers and their picture for the archive viewer.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Decodes any of the image kinds into RGBA pictures.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Decodes JPEG pictures.
+
 #include <string_view>
 
 #include "base/result.h"

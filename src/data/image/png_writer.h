@@ -1,5 +1,7 @@
 #pragma once
 
+// Writes RGBA pixels as a PNG file.
+
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The RGBA picture every decoder produces, and RGB565 conversion.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// spr1 sprites: frames and their pictures.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

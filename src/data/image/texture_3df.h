@@ -1,5 +1,7 @@
 #pragma once
 
+// 3DF textures: the header, texel formats and decoding to RGBA.
+
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Loads 3DF textures and their mip levels from the assets.
+
 #include <string_view>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Makes renderer textures from 3DF texture assets.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Texture fonts: the glyph rectangles of a font texture.
+
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Renderer textures made from RGBA pictures, with their sizes.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

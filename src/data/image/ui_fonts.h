@@ -1,5 +1,7 @@
 #pragma once
 
+// The UI's fonts, loaded from the assets.
+
 #include <cstdint>
 #include <memory>
 #include <string_view>

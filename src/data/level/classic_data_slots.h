@@ -1,5 +1,7 @@
 #pragma once
 
+// The reads a Vardun level folder's data source serves.
+
 #include <cstdint>
 #include <optional>
 #include <string>

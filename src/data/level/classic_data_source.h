@@ -1,5 +1,7 @@
 #pragma once
 
+// A level's data source: a Vardun level folder, or a project level through its opener.
+
 #include <string>
 #include <string_view>
 

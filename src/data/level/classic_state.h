@@ -1,5 +1,7 @@
 #pragma once
 
+// The state of a Vardun level folder's data source.
+
 #include <string>
 #include <vector>
 

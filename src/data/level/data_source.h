@@ -1,5 +1,7 @@
 #pragma once
 
+// The data source a level is read through.
+
 #include <cstdint>
 #include <optional>
 #include <string>

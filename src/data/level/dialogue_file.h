@@ -1,5 +1,7 @@
 #pragma once
 
+// Vardun's dialogue files: lines for a speaker and edition.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Effect descriptors: blend, texture and lifetime of an effect.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

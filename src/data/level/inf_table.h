@@ -1,5 +1,7 @@
 #pragma once
 
+// .inf tables: numbered texts after a marker.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

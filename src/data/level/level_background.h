@@ -1,5 +1,7 @@
 #pragma once
 
+// A level's background: its file and size.
+
 #include <array>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Level data read from file headers and the common data candidates.
+
 #include <cstdint>
 #include <optional>
 #include <string>

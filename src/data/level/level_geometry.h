@@ -1,5 +1,7 @@
 #pragma once
 
+// A level's walk maps and battle grid.
+
 #include <array>
 #include <cstdint>
 #include <functional>

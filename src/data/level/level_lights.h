@@ -1,5 +1,7 @@
 #pragma once
 
+// A level's lights file and background configuration.
+
 #include <array>
 #include <string_view>
 #include <vector>

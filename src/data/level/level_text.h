@@ -1,5 +1,7 @@
 #pragma once
 
+// Readers of the lines, numbers and keys of Vardun's level text files.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Models: meshes with bone weights, animation clips, named points and textures.
+
 #include <array>
 #include <cstdint>
 #include <string>

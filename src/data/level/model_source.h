@@ -1,5 +1,7 @@
 #pragma once
 
+// Loads models and effect descriptors from Vardun's archives.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The generation of the row caches and the hook that advances it.
+
 namespace halvren::data {
 
 // Starts a new generation of the rule-row caches: every cache built for an

@@ -1,5 +1,7 @@
 #pragma once
 
+// Vardun's level scriptlets: commands, arguments and points.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The speaker codes of voice files.
+
 #include <array>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Vardun's variables files: name and value pairs per object.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Game and package manifests, and which engine versions can play them.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reads the manifest text of a package or a mod folder.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The packages of the mods folders, with their manifests.
+
 #include <string>
 #include <string_view>
 #include <vector>

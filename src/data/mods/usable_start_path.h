@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether a path can start the game: a game folder, a package or a project.
+
 #include <string>
 
 namespace halvren::data {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The audio record: mixer, sound cache and the sound tunables.
+
 #include <memory>
 #include <string>
 #include <string_view>

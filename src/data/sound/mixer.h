@@ -1,5 +1,7 @@
 #pragma once
 
+// The software mixer: playing sounds mixed into the float stereo stream.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

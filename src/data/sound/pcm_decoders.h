@@ -1,5 +1,7 @@
 #pragma once
 
+// WAV and MP3 decoding to 16-bit samples.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A decoded sound, its archive and its category.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Decoded sounds cached by name.
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Decodes sound data of any format.
+
 #include <string_view>
 
 #include "base/result.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where sounds are read from: the sound and voice archives.
+
 #include <optional>
 #include <string>
 

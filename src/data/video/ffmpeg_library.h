@@ -1,5 +1,7 @@
 #pragma once
 
+// The FFmpeg functions the video player calls.
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

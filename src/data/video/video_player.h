@@ -1,5 +1,7 @@
 #pragma once
 
+// Plays a video into a texture with its sound.
+
 #include <cstdint>
 #include <memory>
 #include <string>

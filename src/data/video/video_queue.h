@@ -1,5 +1,7 @@
 #pragma once
 
+// The queue of videos to play and the host that plays them.
+
 #include <cstdint>
 #include <deque>
 #include <functional>

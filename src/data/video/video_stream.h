@@ -1,5 +1,7 @@
 #pragma once
 
+// Decodes a video file's picture and sound streams.
+
 #include <cstdint>
 #include <memory>
 #include <string>

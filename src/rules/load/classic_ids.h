@@ -1,5 +1,7 @@
 #pragma once
 
+// Numbers the rows that lack a classic id.
+
 #include "rules/rows/dispatch.h"
 
 namespace halvren::rules {

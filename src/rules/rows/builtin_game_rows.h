@@ -1,5 +1,7 @@
 #pragma once
 
+// The built-in Game rows.
+
 #include "rules/rules.h"
 
 namespace halvren::rules {

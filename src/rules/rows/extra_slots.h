@@ -1,5 +1,7 @@
 #pragma once
 
+// The slots of the extra row kinds and how each keeps its rows.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether two object or class names name the same thing.
+
 #include <string_view>
 
 namespace halvren::world::state {

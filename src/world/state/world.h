@@ -1,5 +1,7 @@
 #pragma once
 
+// The World of the current level or battle and its objects' records.
+
 #include <array>
 #include <cstdint>
 #include <memory>
