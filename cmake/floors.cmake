@@ -7,10 +7,19 @@
 #
 # FOLDERS are relative to src/; EXCLUDE names sub-folders that belong to
 # another floor. Floors must be declared bottom first.
+#
+# The link folders alone leave holes, which cmake/check_floors.cmake closes
+# once every floor is declared: before any floor compiles, every quoted
+# include must start with a floor folder and every file under src/ must
+# belong to one floor; once the libraries are built, none may take a symbol
+# that only a higher floor defines.
 
 set(HALVREN_FLOORS "")
 set(HALVREN_FLOOR_ROOT ${PROJECT_BINARY_DIR}/floors)
 file(REMOVE_RECURSE ${HALVREN_FLOOR_ROOT})
+# The headers the build writes, which sources include by bare name.
+set(HALVREN_GENERATED_HEADERS stb_image_checked.h)
+set_property(GLOBAL PROPERTY HALVREN_FLOOR_MANIFEST "")
 
 function(halvren_floor)
   cmake_parse_arguments(F "" "NAME" "FOLDERS;EXCLUDE;SOURCES_EXCLUDE" ${ARGN})
@@ -59,6 +68,43 @@ function(halvren_floor)
     target_link_libraries(${target} ${scope} halvren_${below})
   endif()
   set_property(GLOBAL APPEND PROPERTY HALVREN_FLOOR_STAGES ${F_NAME}=${stage})
+  set(declaration "halvren_floor(NAME ${F_NAME} FOLDERS ${F_FOLDERS}")
+  if(F_EXCLUDE)
+    string(APPEND declaration " EXCLUDE ${F_EXCLUDE}")
+  endif()
+  if(sources)
+    string(APPEND declaration " LIBRARY \"$<TARGET_FILE:${target}>\"")
+  endif()
+  string(REPLACE ";" " " declaration "${declaration})\n")
+  set_property(GLOBAL APPEND_STRING PROPERTY HALVREN_FLOOR_MANIFEST "${declaration}")
   list(APPEND HALVREN_FLOORS ${F_NAME})
   set(HALVREN_FLOORS ${HALVREN_FLOORS} PARENT_SCOPE)
 endfunction()
+
+# The floors as the checker reads them, and its two passes.
+function(halvren_floor_checks)
+  set(manifest ${PROJECT_BINARY_DIR}/floor-check/floors.cmake)
+  get_property(declarations GLOBAL PROPERTY HALVREN_FLOOR_MANIFEST)
+  file(GENERATE OUTPUT ${manifest} CONTENT
+    "set(FLOOR_SOURCES \"${PROJECT_SOURCE_DIR}/src\")\nset(FLOOR_GENERATED_HEADERS ${HALVREN_GENERATED_HEADERS})\n${declarations}")
+  set(checker -DMANIFEST=${manifest} -P ${PROJECT_SOURCE_DIR}/cmake/check_floors.cmake)
+  # Runs on every build: a new folder changes no file the build knows of.
+  add_custom_target(halvren_floor_sources
+    COMMAND ${CMAKE_COMMAND} -DCHECK=sources ${checker}
+    COMMENT "Checking the floors' includes and folders" VERBATIM)
+  set(libraries "")
+  foreach(floor IN LISTS HALVREN_FLOORS)
+    get_target_property(type halvren_${floor} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      add_dependencies(halvren_${floor} halvren_floor_sources)
+      list(APPEND libraries halvren_${floor})
+    endif()
+  endforeach()
+  set(stamp ${PROJECT_BINARY_DIR}/floor-check/symbols.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DCHECK=symbols -DNM=${CMAKE_NM} -DSTAMP=${stamp} ${checker}
+    DEPENDS ${libraries} ${manifest} ${PROJECT_SOURCE_DIR}/cmake/check_floors.cmake
+    COMMENT "Checking that no floor takes a symbol from a higher one" VERBATIM)
+  add_custom_target(halvren_floor_symbols ALL DEPENDS ${stamp})
+endfunction()
+cmake_language(DEFER CALL halvren_floor_checks)

@@ -1,0 +1,2 @@
+// Found beside this file, past the floor's link folder.
+#include "reader.h"

@@ -1,0 +1,2 @@
+// Looked up beside this file first, the screens above are reached.
+#include "../ui/draw_frame.h"

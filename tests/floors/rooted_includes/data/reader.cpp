@@ -1,0 +1,2 @@
+#include "data/reader.h"
+#include "stb_image_checked.h"

@@ -1,0 +1,2 @@
+#include "data/reader.h"
+#include "ui/draw_frame.h"

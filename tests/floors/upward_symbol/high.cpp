@@ -1,0 +1,1 @@
+int highAnswer() { return 42; }
