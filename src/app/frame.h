@@ -2,10 +2,8 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/result.h"
-#include "console/console.h"
 
 namespace halvren::app {
 
@@ -22,11 +20,5 @@ struct FrameRequest {
 };
 
 Status renderFrame(App& app, const FrameRequest& request);
-
-// The console words the shell answers (perf, pause).
-console::CommandTable shellCommands(App& app);
-
-// A console line against the run's records.
-void runConsoleLine(App& app, std::string_view line);
 
 }  // namespace halvren::app
