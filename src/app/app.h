@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/config/settings.h"
+#include "console/builtin_words.h"
 #include "console/console.h"
 #include "data/sound/audio_output.h"
 #include "data/video/video_queue.h"
@@ -39,8 +40,20 @@ struct BackgroundPause {
     bool paused = false;
 };
 
+// How often the update steps that play and the batch modes share have run;
+// both count in the same functions, so the counts show which path drifted.
+struct UpdateCounts {
+    std::uint64_t worldTicks = 0;
+    std::uint64_t cameraSteps = 0;
+};
+
 // The run: the records each subsystem owns, and the shell's own state.
 struct App {
+    App() = default;
+    // The console's table holds references into the App itself.
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
     SDL_Window* window = nullptr;      // borrowed from the session's window
     SDL_Renderer* renderer = nullptr;  // borrowed from the session's window
 
@@ -50,6 +63,7 @@ struct App {
     render::Gamma gamma;
     world::GameView gameView;
     console::Console console;
+    console::CommandTable consoleCommands = console::buildCommandTable({gameView.clock, screens.perfOverlay});
     data::Audio audio;
     data::VideoPlayback video;  // the queue and the playing video
     // Models, effects and 3DF textures: absent for the run without common/other.dat.
@@ -66,6 +80,7 @@ struct App {
 
     std::optional<RedrawKey> lastDrawn;
     std::uint64_t animationTick = 0;
+    UpdateCounts updateCounts;
     std::uint64_t lastWheelTime = 0;
     BackgroundPause pause;
     std::uint64_t fixedStepClock = 1;

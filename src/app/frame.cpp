@@ -122,13 +122,4 @@ Status renderFrame(App& app, const FrameRequest& request) {
     return {};
 }
 
-console::CommandTable shellCommands(App& app) {
-    console::CommandTable table;
-    table.add("perf", [&app](std::string_view) { app.screens.perfOverlay = !app.screens.perfOverlay; });
-    table.add("pause", [&app](std::string_view) { app.gameView.clock.paused = !app.gameView.clock.paused; });
-    return table;
-}
-
-void runConsoleLine(App& app, std::string_view line) { console::runConsoleLine(app.console, shellCommands(app), line); }
-
 }  // namespace halvren::app

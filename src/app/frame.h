@@ -4,10 +4,8 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/result.h"
-#include "console/console.h"
 
 namespace halvren::app {
 
@@ -24,11 +22,5 @@ struct FrameRequest {
 };
 
 Status renderFrame(App& app, const FrameRequest& request);
-
-// The console words the shell answers (perf, pause).
-console::CommandTable shellCommands(App& app);
-
-// A console line against the run's records.
-void runConsoleLine(App& app, std::string_view line);
 
 }  // namespace halvren::app

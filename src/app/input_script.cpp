@@ -6,7 +6,7 @@
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "app/frame.h"
+#include "app/console_host.h"
 
 namespace halvren::app {
 

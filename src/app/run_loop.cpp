@@ -8,11 +8,11 @@
 
 #include "app/app.h"
 #include "app/audio_stream.h"
-#include "app/video_host.h"
 #include "app/event_routing.h"
 #include "app/frame.h"
 #include "app/input_script.h"
 #include "app/perf_report.h"
+#include "app/update_steps.h"
 #include "base/log.h"
 #include "world/world_tick.h"
 
@@ -39,47 +39,6 @@ RedrawKey redrawKeyOf(const App& app) {
     return key;
 }
 
-// What the update steps share in one frame.
-struct UpdateContext {
-    std::uint64_t now = 0;      // ms of the world clock
-    bool videoPlaying = false;  // the world is held behind a video
-};
-
-using UpdateStepFn = void (*)(App&, UpdateContext&);
-
-struct UpdateStep {
-    const char* name;
-    UpdateStepFn run;
-};
-
-void stepVideo(App& app, UpdateContext& context) {
-    context.videoPlaying = stepPlayingVideo(app, SDL_GetTicks());
-    // Its clock restarts after the video.
-    if (context.videoPlaying) app.gameView.clock.lastTick = 0;
-}
-
-void stepWorld(App& app, UpdateContext& context) {
-    world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
-    world::state::World& w = *view.world;
-    advanceWorldClock(view.clock, context.now, [&w] { return world::worldTick(w); });
-}
-
-void stepAnimation(App& app, UpdateContext& context) {
-    world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
-    // The camera steps once per tick since the last frame (no camera yet).
-    (void)cameraSteps(view.world->tickCounter, app.animationTick);
-    app.animationTick = view.world->tickCounter;
-}
-
-// The frame's update, in order; each step belongs to the subsystem it calls.
-constexpr UpdateStep updateSteps[] = {
-    {"video", stepVideo},
-    {"world", stepWorld},
-    {"animation", stepAnimation},
-};
-
 void update(App& app, bool fixedStep) {
     const std::uint64_t start = SDL_GetPerformanceCounter();
     UpdateContext context;
@@ -89,7 +48,7 @@ void update(App& app, bool fixedStep) {
     } else {
         context.now = SDL_GetTicks();
     }
-    for (const UpdateStep& step : updateSteps) step.run(app, context);
+    for (const UpdateStep& step : updateSteps()) step.run(app, context);
     addPerfTime(PerfPhase::update, SDL_GetPerformanceCounter() - start);
 }
 

@@ -10,20 +10,21 @@
 #include "app/input_script.h"
 #include "app/perf_report.h"
 #include "app/run_loop.h"
+#include "app/update_steps.h"
 #include "app/video_host.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "console/console.h"
+#include "app/console_host.h"
 #include "app/frame.h"
 #include "ui/frame_png.h"
 #include "world/save_game.h"
-#include "world/world_tick.h"
 
 namespace halvren::app {
 
 namespace {
 
 constexpr std::uint64_t minTimeForTick = 34;
+constexpr std::uint64_t settleCameraSteps = 300;
 
 void clampScroll(App& app, const config::CommandLineOptions& options) {
     float w = static_cast<float>(app.gameView.backgroundWidth);
@@ -132,11 +133,12 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
     if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
 
     if (app.gameView.viewLoaded && app.gameView.world) {
-        world::state::World& w = *app.gameView.world;
-        for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(world::worldTick(w));
+        for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(tickWorld(app));
         runConsoleCommands(app, options);
         const std::size_t count = options.consoleCommandsToRun();
         if (count > 0 && !text::equalsNoCase(options.consoleCommands[count - 1], "close")) app.console.open = true;
+        // Without a scroll of its own the camera settles first.
+        if (options.scrollX == 0.0f && options.scrollY == 0.0f) stepCamera(app, settleCameraSteps);
     }
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 
@@ -151,7 +153,10 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
             HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
             HV_TRY(renderFrame(app, FrameRequest{false, std::nullopt}));
             if (Status saved = series.save(app.renderer, std::move(path)); !saved) return failed(saved);
-            if (app.gameView.world) HV_TRY(world::worldTick(*app.gameView.world));
+            if (app.gameView.world) {
+                HV_TRY(tickWorld(app));
+                stepCamera(app, 1);
+            }
         }
         if (Status finished = series.finish(); !finished) return failed(finished);
         return {};

@@ -1,5 +1,5 @@
-// The built-in words live here; the command map's words come from the table
-// the shell fills.
+// The runner answers close itself; every other word comes from the command
+// table (builtin_words.cpp).
 #include "console/console.h"
 
 #include "base/text.h"

@@ -27,7 +27,7 @@ struct Console {
 // A command of the console's map; `arguments` is the line after the word.
 using CommandHandler = std::function<void(std::string_view arguments)>;
 
-// The words the subsystems above the console answer, filled at start-up.
+// The console's words by name; built once at start-up (buildCommandTable).
 class CommandTable {
 public:
     void add(std::string name, CommandHandler handler);

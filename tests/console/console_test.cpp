@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/frame.h"
+#include "app/console_host.h"
 
 namespace halvren::console {
 namespace {
@@ -22,6 +22,17 @@ TEST(Console, HistoryEchoAndTheWordsTheShellUses) {
     EXPECT_EQ(app.console.historyCursor, 2u);
     app::runConsoleLine(app, "CLOSE");
     EXPECT_FALSE(app.console.open);
+}
+
+TEST(Console, LinesRunWithTheTableTheAppBuiltOnce) {
+    app::App app;
+    int runs = 0;
+    app.consoleCommands.add("count", [&runs](std::string_view) { ++runs; });
+    app::runConsoleLine(app, "count");
+    app::runConsoleLine(app, "perf");
+    app::runConsoleLine(app, "Count");
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(app.screens.perfOverlay);
 }
 
 TEST(Console, ScrollbackAndHistoryAreBounded) {
