@@ -1,6 +1,5 @@
 #include "battle/battle_natives.h"
 
-#include <cstdint>
 #include <string_view>
 
 #include "script/runtime/native_bodies.h"
@@ -9,14 +8,7 @@ namespace halvren::battle {
 
 namespace {
 
-using script::ScriptValue;
-
-// The natives whose work this floor does not do yet: they answer 0.
-Result<ScriptValue> notYetBuilt(void*, script::runtime::ScriptRuntime&, script::runtime::ScriptObject*, const ScriptValue*,
-                                std::uint32_t) {
-    return ScriptValue::ofInt(0);
-}
-
+// Natives this floor will run; until then they answer 0.
 constexpr std::string_view kNotYetBuilt[] = {
     "PlaceCombatActor", "AIFreeTile", "AIEnemyAppear", "FighterGetHp", "FighterSetHp",
     "FighterSetWeaponSkillLevel", "AIGetTurnNo", "BattleNearest", "EndTurnGlobal", "AITargetLock",
@@ -28,7 +20,7 @@ constexpr std::string_view kNotYetBuilt[] = {
 }  // namespace
 
 void registerBattleNatives() {
-    for (std::string_view name : kNotYetBuilt) script::runtime::addNativeBody(name, notYetBuilt);
+    script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
 }
 
 }  // namespace halvren::battle

@@ -1,6 +1,5 @@
 #include "ui/ui_natives.h"
 
-#include <cstdint>
 #include <string_view>
 
 #include "script/runtime/native_bodies.h"
@@ -9,14 +8,7 @@ namespace halvren::ui {
 
 namespace {
 
-using script::ScriptValue;
-
-// The natives whose work this floor does not do yet: they answer 0.
-Result<ScriptValue> notYetBuilt(void*, script::runtime::ScriptRuntime&, script::runtime::ScriptObject*, const ScriptValue*,
-                                std::uint32_t) {
-    return ScriptValue::ofInt(0);
-}
-
+// Natives this floor will run; until then they answer 0.
 constexpr std::string_view kNotYetBuilt[] = {
     "GUI_Panorama", "GUI_SelectMode", "GUI_Disable",
 };
@@ -24,7 +16,7 @@ constexpr std::string_view kNotYetBuilt[] = {
 }  // namespace
 
 void registerUiNatives() {
-    for (std::string_view name : kNotYetBuilt) script::runtime::addNativeBody(name, notYetBuilt);
+    script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
 }
 
 }  // namespace halvren::ui

@@ -1,6 +1,5 @@
 #include "world/world_natives.h"
 
-#include <cstdint>
 #include <string_view>
 
 #include "script/runtime/native_bodies.h"
@@ -9,14 +8,7 @@ namespace halvren::world {
 
 namespace {
 
-using script::ScriptValue;
-
-// The natives whose work this floor does not do yet: they answer 0.
-Result<ScriptValue> notYetBuilt(void*, script::runtime::ScriptRuntime&, script::runtime::ScriptObject*, const ScriptValue*,
-                                std::uint32_t) {
-    return ScriptValue::ofInt(0);
-}
-
+// Natives this floor will run; until then they answer 0.
 constexpr std::string_view kNotYetBuilt[] = {
     "EnableObject", "DisableObject", "DeleteObject", "ABA_Impulse", "PlaySound", "PlayRandomSound2D",
     "Ambient_New", "PlaceActor", "RegisterIdleAnimation", "RegisterAnimation", "NotInPlaceAnimation",
@@ -42,7 +34,7 @@ constexpr std::string_view kNotYetBuilt[] = {
 }  // namespace
 
 void registerWorldNatives() {
-    for (std::string_view name : kNotYetBuilt) script::runtime::addNativeBody(name, notYetBuilt);
+    script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
 }
 
 }  // namespace halvren::world
