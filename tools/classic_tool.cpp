@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/seams.h"
 #include "base/error.h"
 #include "base/fs.h"
 #include "base/log.h"
@@ -25,7 +26,6 @@
 #include "script/arena.h"
 #include "script/script_file.h"
 #include "script/script_sources.h"
-#include "ui/ui_text_keys.h"
 #include "classic/classic_compiler.h"
 #include "core/natives/natives.h"
 #include "script/runtime/object.h"
@@ -197,7 +197,6 @@ int runEntities(const std::string& projectFolder) {
     // The manifest's fields are views into its text, which must outlive them.
     const std::string manifestSource = manifestText ? std::move(*manifestText) : std::string();
     const data::GameManifest manifest = data::parseGameManifest(manifestSource);
-    classic::setUiTextKeyHook(ui::uiTextIdByKey);
     classic::buildEntityTableFrom(files, manifest.language);
 
     std::string out;
@@ -254,6 +253,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    halvren::app::installSeams();
     auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
     if (code) return *code;
     std::printf("error %s\n", std::string(errorName(code.error())).c_str());

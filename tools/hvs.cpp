@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/seams.h"
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/memory_boundary.h"
@@ -213,6 +214,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    halvren::app::installSeams();
     auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
     return code ? *code : fail(code.error());
 }

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/seams.h"
 #include "base/log.h"
 #include "script/project_scan.h"
 #include "script/traits.h"
 
 int main(int argc, char** argv) {
+    halvren::app::installSeams();
     using namespace halvren;
     if (argc != 2) {
         std::fprintf(stderr, "usage: hvs_parse <project folder>\n");

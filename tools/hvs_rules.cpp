@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/seams.h"
 #include "base/fs.h"
 #include "app/config/settings.h"
 #include "app/start_path.h"
@@ -132,6 +133,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    halvren::app::installSeams();
     auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
     return code ? *code : fail(code.error());
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/seams.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "launcher/fonts.h"
@@ -48,6 +49,7 @@ bool parseFamily(std::string_view name, launcher::LauncherFont& family) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    halvren::app::installSeams();
     int at = 1;
     float density = 1;
     if (at + 1 < argc && std::string_view(argv[at]) == "--scale") {

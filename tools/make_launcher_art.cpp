@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/seams.h"
 #include "base/fs.h"
 #include "data/image/png_writer.h"
 
@@ -163,6 +164,7 @@ bool writePng(const std::string& path, int side, const std::vector<std::uint8_t>
 }  // namespace
 
 int main(int argc, char** argv) {
+    halvren::app::installSeams();
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_launcher_art <folder>\n");
         return 2;

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/seams.h"
 #include "support/sample_game.h"
 #include "support/sample_media.h"
 
 int main(int argc, char** argv) {
+    halvren::app::installSeams();
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_sample_game FOLDER\n");
         return 2;

@@ -15,11 +15,9 @@
 #include "app/run_loop.h"
 #include "app/run_modes.h"
 #include "app/shutdown.h"
-#include "classic/build_entity_table.h"
 #include "classic/classic_entities.h"
 #include "rules/rules.h"
 #include "ui/screen_resources.h"
-#include "ui/ui_text_keys.h"
 #include "app/config/tuning.h"
 #include "app/window.h"
 #include "base/fs.h"
@@ -120,7 +118,6 @@ Status runSteps(App& app, SessionInputs& inputs, SessionResources& resources) {
     openProviders(app);
 
     // 14 and 15. Texts, classes, fonts and images.
-    classic::setUiTextKeyHook(ui::uiTextIdByKey);
     classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());
     ui::loadScreenResources(app.screens.resources, app.renderer, app.dataFolder, app.playMode);
 

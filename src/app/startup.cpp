@@ -3,6 +3,7 @@
 #include "app/config/command_line.h"
 #include "app/session.h"
 #include "app/level_archives.h"
+#include "app/seams.h"
 #include "app/start_messages.h"
 #include "app/start_target.h"
 #include "app/config/settings.h"
@@ -12,7 +13,6 @@
 #include "launcher/launcher_run.h"
 #include "data/mods/usable_start_path.h"
 #include "platform/shift_key.h"
-#include "ui/engine_services.h"
 
 namespace halvren::app {
 
@@ -43,7 +43,7 @@ namespace {
 
 Status runMainSteps(const std::vector<std::string>& args) {
     setLogLevel(LogLevel::warn);
-    ui::installEngineServices();
+    installSeams();
     const bool noArguments = args.size() <= 1;
 
     // 1. Command line.

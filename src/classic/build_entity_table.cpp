@@ -328,6 +328,8 @@ std::uint32_t autoIdOf(std::string_view entityName) {
 
 void setUiTextKeyHook(UiTextKeyHook hook) { buildState().uiTextKey = hook; }
 
+UiTextKeyHook uiTextKeyHook() { return buildState().uiTextKey; }
+
 const std::unordered_map<std::string, std::string>& entityAliases() { return buildState().aliases; }
 
 void buildEntityTableFrom(std::span<const script::ScriptFile> files, std::string_view languageCode) {

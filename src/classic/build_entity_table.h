@@ -64,6 +64,7 @@ std::uint32_t autoIdOf(std::string_view entityName);
 // A UI text key to its text number; installed by the interface at start-up.
 using UiTextKeyHook = std::optional<std::uint32_t> (*)(std::string_view key);
 void setUiTextKeyHook(UiTextKeyHook hook);
+UiTextKeyHook uiTextKeyHook();
 
 // Builds and installs the entity table, its party order and aliases, and
 // the project's texts and language from the parsed files. Problems are

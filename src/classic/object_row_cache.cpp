@@ -197,12 +197,6 @@ Cache& cache() {
     return state;
 }
 
-void startGeneration();
-
-// Installed with the first use of this file's code, so that every new
-// entity table and every new generation parks and warms these maps.
-const bool hookInstalled = (data::installRowCacheGenerationHook(&startGeneration), true);
-
 const bool cacheReset = registerProgramStateReset([] {
     Cache& c = cache();
     c.weapons.clear();
@@ -226,7 +220,9 @@ void warmUp() {
     }
 }
 
-void startGeneration() {
+}  // namespace
+
+void startObjectRowGeneration() {
     Cache& c = cache();
     programArenaRing().park(std::move(c.arena));  // frees the arena parked eight parks ago
     c.arena.reset(new (std::nothrow) Arena);       // none: answers go uncached
@@ -238,8 +234,9 @@ void startGeneration() {
     warmUp();
 }
 
+namespace {
+
 void ensureCurrent() {
-    (void)hookInstalled;
     if (cache().generation != rules::rulesGeneration()) data::nextRowCacheGeneration();
 }
 

@@ -87,6 +87,11 @@ const rules::WeaponFlagsRow* pickWeaponFlagsRow(const ObjectRowKey& key);
 rules::HealBonusRow pickHealBonusRow(const ObjectRowKey& key);
 bool hasMonsterAttackRow(const ObjectRowKey& key);
 
+// Parks the maps' arena and warms them up for the rules in force. Start-up
+// installs it as the row caches' generation hook, so that every new entity
+// table and every new generation runs it.
+void startObjectRowGeneration();
+
 // How many answers the four maps hold now, for tests and benchmarks.
 std::size_t cachedObjectRowCount();
 

@@ -1,9 +1,7 @@
 #include "world/level_scripts.h"
 
 #include "classic/components.h"
-#include "combat/tile_value.h"
 #include "script/registry.h"
-#include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 #include "world/state/world.h"
 
@@ -18,7 +16,6 @@ void warn(const script::ScriptDiagnostic& d, Error error) {
 }  // namespace
 
 Status registerLevelScripts(state::World& world, script::Arena& arena, const std::vector<script::ScriptFile>& files) {
-    script::runtime::setTileValueHook(combat::tileValue);
     script::PackageRegistry& registry = world.registry;
     for (const script::ScriptFile& file : files) {
         if (registry.files.empty()) {

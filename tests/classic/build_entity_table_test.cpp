@@ -180,6 +180,7 @@ TEST(BuildEntityTable, ASameAsChainPastSixteenStepsHasNoId) {
 }
 
 TEST(BuildEntityTable, TextRowsDeclarationTextsAndWarnings) {
+    const UiTextKeyHook installed = uiTextKeyHook();
     setUiTextKeyHook([](std::string_view key) -> std::optional<std::uint32_t> {
         if (key == "menu_new_game") return 300;
         return std::nullopt;
@@ -208,7 +209,7 @@ Other(id = 1, text = "ignored");
     EXPECT_EQ(log.text(), "warning: src/texts.hvs:7: Examine needs id and text\n"
                           "warning: src/texts.hvs:8: UiText needs id and text\n"
                           "warning: src/texts.hvs:9: AreaExamine needs id and text\n");
-    setUiTextKeyHook(nullptr);
+    setUiTextKeyHook(installed);
 }
 
 TEST(BuildEntityTable, LanguageIndexOfTheManifestCode) {

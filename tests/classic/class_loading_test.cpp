@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
 #include "support/classic_tree.h"
 
 namespace halvren::classic {
@@ -320,6 +321,26 @@ TEST(ClassLoading, KindsAndFlagsByExtension) {
     for (const auto& p : paths) EXPECT_EQ(classPathExtension(p.path), p.extension) << p.path;
     EXPECT_EQ(objectKindWord(ObjectKind::ambient), "ambient");
     EXPECT_EQ(objectKindWord(ObjectKind::active_anim), "active_anim");
+}
+
+}  // namespace
+}  // namespace halvren::classic
+
+namespace halvren::classic {
+namespace {
+
+// The class name comes from the directives of the class's classic init, read
+// through the hook start-up installs; without one, from the file's stem.
+TEST(ClassLoading, ClassNameComesFromTheInitsDirectives) {
+    Loader l;
+    l.add("classes/guard.s", "function init() {\n#include classes/Weapon.s\n{\n#include classes\\wp_pistol.s\n}\n}\n");
+    l.add("classes/plain.s", "function init() {\n#include X.s\n}\n");
+    ScriptClass* guard = l.load("classes/guard.s");
+    ScriptClass* plain = l.load("classes/plain.s");
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(script::runtime::objectClassName(l.runtime, guard), "wp_pistol");
+    EXPECT_EQ(script::runtime::objectClassName(l.runtime, plain), "plain");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "support/script_rig.h"
-#include "ui/engine_services.h"
 #include "world/state/world.h"
 
 namespace halvren::core {
@@ -28,15 +27,16 @@ const rules::AbilitiesRow* gRow = nullptr;
 class AbilityComponents : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::installEngineServices();
+        installed = engineServices();
         engineServices().fighterAbilities = [](ScriptRuntime&, ScriptObject&) { return gRow; };
         installRuntimeHooks(world, sources);
     }
     void TearDown() override {
-        ui::installEngineServices();
+        engineServices() = installed;
         gRow = nullptr;
         ASSERT_TRUE(classic::installEntityTable({}));
     }
+    EngineServices installed;  // as start-up left them
     ScriptObject& fighter(std::string_view name) { return **world.runtime->createObject(name, nullptr); }
     std::string components(ScriptObject& f) {
         std::string out;

@@ -15,7 +15,6 @@
 #include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 #include "support/script_rig.h"
-#include "ui/engine_services.h"
 #include "world/state/world.h"
 
 namespace halvren::core {
@@ -27,7 +26,6 @@ using test::valueString;
 
 class RuntimeHooks : public ::testing::Test {
 protected:
-    void SetUp() override { ui::installEngineServices(); }
     void TearDown() override { rules::resetRules(); }
 
     // An object of the World with an engine record of the kind.

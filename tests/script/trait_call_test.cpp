@@ -9,7 +9,6 @@
 #include "core/natives/natives.h"
 #include "script/runtime/trait_calls.h"
 #include "support/script_rig.h"
-#include "combat/tile_value.h"
 #include "world/state/world.h"
 
 namespace halvren::script::runtime {
@@ -155,7 +154,6 @@ struct BattleRig {
         slot.tileY = 5;
         world.battle->fighters.push_back(slot);
         EXPECT_TRUE(core::registerNatives(*rig.runtime, &world));
-        setTileValueHook(combat::tileValue);
     }
 };
 

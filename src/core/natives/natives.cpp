@@ -1,21 +1,15 @@
 #include "core/natives/natives.h"
 
 #include <string>
+#include <unordered_set>
 
-#include "base/log.h"
 #include "base/memory_boundary.h"
-#include "base/text.h"
 #include "classic/components.h"
-#include "script/runtime/trait_calls.h"
+#include "script/runtime/native_bodies.h"
 
 namespace halvren::core {
 
 namespace {
-
-using script::runtime::ScriptObject;
-using script::runtime::ScriptRuntime;
-using script::ScriptValue;
-using script::ValueKind;
 
 constexpr NativeRow kRows[kNativeCount] = {
     {"s_stricmp", "", "int(string, string)", 1, 0, 1, 0},
@@ -165,84 +159,6 @@ constexpr NativeRow kRows[kNativeCount] = {
     {"Emit", "events::Emit", "int(string event, ?any args...)", 0, 0, 0, 0},
 };
 
-std::string_view argText(const ScriptValue* args, std::uint32_t count, std::uint32_t i) {
-    return i < count && args[i].kind == ValueKind::string ? args[i].payload.s : std::string_view();
-}
-
-char fold(char c) { return text::lowerAscii(c); }
-
-Result<ScriptValue> nativePrint(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
-    if (logLevel() < LogLevel::info) return ScriptValue::ofInt(0);
-    std::string_view name = self != nullptr ? self->name : std::string_view();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string line = text::cat(name, ": print ");
-        script::writeValue(line, args[i]);
-        logInfo(line);
-    }
-    return ScriptValue::ofInt(0);
-}
-
-Result<ScriptValue> nativeStr(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
-    if (count == 0 || args[0].kind == ValueKind::nil) return ScriptValue::ofString("nil");
-    if (args[0].kind == ValueKind::string) return args[0];
-    return script::runtime::valueToText(args[0], runtime.scratch);
-}
-
-Result<ScriptValue> nativeEqualsIgnoreCase(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
-    return ScriptValue::ofInt(text::equalsNoCase(argText(args, count, 0), argText(args, count, 1)) ? 1 : 0);
-}
-
-Result<ScriptValue> nativeStricmp(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
-    std::string_view a = argText(args, count, 0);
-    std::string_view b = argText(args, count, 1);
-    const std::size_t shared = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < shared; ++i) {
-        auto x = static_cast<unsigned char>(fold(a[i]));
-        auto y = static_cast<unsigned char>(fold(b[i]));
-        if (x != y) return ScriptValue::ofInt(static_cast<int>(x) - static_cast<int>(y));
-    }
-    return ScriptValue::ofInt(static_cast<std::int32_t>(static_cast<std::int64_t>(a.size()) - static_cast<std::int64_t>(b.size())));
-}
-
-Result<ScriptValue> nativeGetName(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue*, std::uint32_t) {
-    return ScriptValue::ofString(self != nullptr ? self->name : std::string_view());
-}
-
-// A miss is not counted: the question is whether the object exists.
-Result<ScriptValue> nativeIsObject(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
-                                   std::uint32_t count) {
-    return ScriptValue::ofInt(script::runtime::objectByName(runtime, argText(args, count, 0)) != nullptr ? 1 : 0);
-}
-
-// Only a reference to an object of this level counts, never a name.
-Result<ScriptValue> nativeIsHere(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
-    const bool here = count > 0 && args[0].kind == ValueKind::object && args[0].payload.object != nullptr &&
-                      args[0].payload.object->qualifier.empty();
-    return ScriptValue::ofInt(here ? 1 : 0);
-}
-
-// The natives whose work belongs to later engine parts: they answer 0.
-Result<ScriptValue> nativeSeam(void*, ScriptRuntime&, ScriptObject*, const ScriptValue*, std::uint32_t) {
-    return ScriptValue::ofInt(0);
-}
-
-script::runtime::NativeFunction functionOf(std::string_view name) {
-    if (name == "print") return nativePrint;
-    if (name == "str") return nativeStr;
-    if (name == "EqualsIgnoreCase") return nativeEqualsIgnoreCase;
-    if (name == "s_stricmp") return nativeStricmp;
-    if (name == "GetName") return nativeGetName;
-    if (name == "IsObject") return nativeIsObject;
-    if (name == "IsHere") return nativeIsHere;
-    if (name == "Subscribe") return script::runtime::nativeSubscribe;
-    if (name == "Unsubscribe") return script::runtime::nativeUnsubscribe;
-    if (name == "Emit") return script::runtime::nativeEmit;
-    if (name == "BattleSetVar") return script::runtime::nativeBattleSetVar;
-    if (name == "BattleAddVar") return script::runtime::nativeBattleAddVar;
-    if (name == "BattleGetVar") return script::runtime::nativeBattleGetVar;
-    return nativeSeam;
-}
-
 }  // namespace
 
 const NativeRow* nativeRows() { return kRows; }
@@ -255,10 +171,25 @@ Status registerNatives(script::runtime::ScriptRuntime& runtime, void* context) {
                                                 static_cast<std::uint8_t>(row.setup),
                                                 static_cast<std::uint8_t>(row.unlisted),
                                                 static_cast<std::uint8_t>(row.thisArg)};
-            HV_TRY(classic::registerNative(runtime, row.name, functionOf(row.name), context, descriptor));
+            const script::runtime::NativeFunction body = script::runtime::findNativeBody(row.name);
+            if (body == nullptr) return Error::NoSuchNative;
+            HV_TRY(classic::registerNative(runtime, row.name, body, context, descriptor));
         }
         return {};
     });
+}
+
+std::vector<std::string> nativeBodyFaults() {
+    std::vector<std::string> faults;
+    std::unordered_set<std::string_view> rows;
+    for (const NativeRow& row : kRows) rows.insert(row.name);
+    for (const NativeRow& row : kRows)
+        if (script::runtime::findNativeBody(row.name) == nullptr) faults.push_back(std::string(row.name) + ": no body");
+    for (std::string_view name : script::runtime::repeatedNativeBodies())
+        faults.push_back(std::string(name) + ": a second body");
+    for (const script::runtime::NativeBody& body : script::runtime::nativeBodies())
+        if (rows.count(body.name) == 0) faults.push_back(std::string(body.name) + ": no row");
+    return faults;
 }
 
 }  // namespace halvren::core

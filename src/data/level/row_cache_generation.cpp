@@ -20,4 +20,6 @@ void nextRowCacheGeneration() {
 
 void installRowCacheGenerationHook(RowCacheGenerationHook hook) { generationHook() = hook; }
 
+RowCacheGenerationHook rowCacheGenerationHook() { return generationHook(); }
+
 }  // namespace halvren::data

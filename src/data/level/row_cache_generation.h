@@ -16,5 +16,6 @@ void nextRowCacheGeneration();
 // those caches install it.
 using RowCacheGenerationHook = void (*)();
 void installRowCacheGenerationHook(RowCacheGenerationHook hook);
+RowCacheGenerationHook rowCacheGenerationHook();
 
 }  // namespace halvren::data

@@ -44,6 +44,8 @@ battle::state::BattleState* runningBattle(world::state::World* world) {
 
 void setTileValueHook(TileValueHook hook) { gTileValue = hook; }
 
+TileValueHook tileValueHook() { return gTileValue; }
+
 Result<std::int32_t> subscribeHandler(ScriptRuntime& runtime, ScriptObject* component, std::string_view event,
                                       std::string_view handler) {
     if (component == nullptr || component->host == nullptr) return Error::NotInComponent;

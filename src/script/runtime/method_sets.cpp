@@ -98,6 +98,8 @@ CallResult callObjectFunction(ScriptRuntime& runtime, ScriptObject& object, std:
 
 void setClassicSourcesHook(ClassicSourcesHook hook) { gClassicSources = hook; }
 
+ClassicSourcesHook classicSourcesHook() { return gClassicSources; }
+
 std::optional<std::string_view> classNameFromSources(Span<const ClassicSourceEntry> entries) {
     std::optional<std::string_view> found;
     walkSources(entries, found);

@@ -66,6 +66,7 @@ struct ClassicSourceEntry {
 // The classic seam: the entries of a classic function's declaration.
 using ClassicSourcesHook = Span<const ClassicSourceEntry> (*)(const ClassicFunctionDecl& declaration);
 void setClassicSourcesHook(ClassicSourcesHook hook);
+ClassicSourcesHook classicSourcesHook();
 std::optional<std::string_view> classNameFromSources(Span<const ClassicSourceEntry> entries);
 std::string_view objectClassName(ScriptRuntime& runtime, ScriptClass* chain);
 bool isCombatLevel(const ScriptClass* chain);
@@ -97,9 +98,10 @@ struct AnsweredValue {
 };
 AnsweredValue fighterSideValue(world::state::World& world, ScriptObject& object, std::string_view key);
 
-// The battle tile [x, y] as a script value; the combat floor installs it.
+// The battle tile [x, y] as a script value; the combat floor gives it.
 using TileValueHook = Result<ScriptValue> (*)(world::state::World& world, std::int32_t x, std::int32_t y);
 void setTileValueHook(TileValueHook hook);
+TileValueHook tileValueHook();
 
 // The six natives of events and battle variables, with the World as context.
 Result<ScriptValue> nativeSubscribe(void* context, ScriptRuntime& runtime, ScriptObject* acting, const ScriptValue* args,

@@ -1,7 +1,6 @@
 #pragma once
 
-// The HUD's item lookup, and the start-up step that gives the runtime's
-// hooks the services of every floor.
+// The HUD's item lookup.
 
 #include <cstdint>
 
@@ -12,7 +11,5 @@ namespace halvren::ui {
 // The first item or weapon the owner holds at the place (owner compared
 // ignoring ASCII case).
 script::runtime::ScriptObject* findItemAt(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& owner, std::int32_t place);
-
-void installEngineServices();
 
 }  // namespace halvren::ui

@@ -1,0 +1,10 @@
+#pragma once
+
+// Enters the natives of actors, paths, items, heroes, levels, scenes, sounds and plain
+// objects in the native bodies, once at start-up.
+
+namespace halvren::world {
+
+void registerWorldNatives();
+
+}  // namespace halvren::world
