@@ -1,3 +1,4 @@
+#include "rules/rows/row_kind.h"
 #include "rules/rows/game_rows.h"
 
 #include "rules/rows/ai_profile_row.h"
@@ -98,7 +99,7 @@ TEST_F(GameRows, AiProfileFields) {
     };
     for (const Case& c : fighters) {
         RowError code = RowError::notAValue;
-        auto row = parseAiProfileRow(halvren::testing::parseRowCall(arena, c.row), nullptr, code);
+        auto row = parseRow<AiProfileRow>(halvren::testing::parseRowCall(arena, c.row), nullptr, code);
         ASSERT_TRUE(row) << c.row;
         EXPECT_EQ(row->fighter.name, c.name) << c.row;
         EXPECT_EQ(row->fighter.id, c.number) << c.row;

@@ -649,8 +649,8 @@ const Builtins& builtins() {
 
 }  // namespace
 
-RowList builtinWeaponFxRows() { return {builtins().weapon.data(), builtins().weapon.size()}; }
-RowList builtinFighterFxRows() { return {builtins().fighter.data(), builtins().fighter.size()}; }
+RowList builtinWeaponFxList() { return {builtins().weapon.data(), builtins().weapon.size()}; }
+RowList builtinFighterFxList() { return {builtins().fighter.data(), builtins().fighter.size()}; }
 
 const FxStepList* codedEffectSteps(CodedEffect effect) {
     const auto i = static_cast<std::size_t>(effect);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <vector>
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 
@@ -157,7 +158,7 @@ const FieldSpec kPatternFields[] = {
 };
 
 constexpr PatternRow kPatternDefaults{};
-const RowKindSpec kPatternSpec{"Pattern", sizeof(PatternRow), alignof(PatternRow), &kPatternDefaults, kPatternFields,
+constexpr RowKindSpec kPatternSpec{"Pattern", sizeof(PatternRow), alignof(PatternRow), &kPatternDefaults, kPatternFields,
                                std::size(kPatternFields)};
 
 // The built-in geometry, made once.
@@ -300,16 +301,9 @@ std::optional<std::int8_t> parsePatternInt8(std::string_view text) {
     return static_cast<std::int8_t>(value);
 }
 
-const RowKindSpec& patternRowSpec() { return kPatternSpec; }
-
-Result<PatternRow> parsePatternRow(script::Arena& arena, const ExprNode& call, const PatternRow* base,
-                                   RowError& code) {
-    return parseTypedRow(kPatternSpec, arena, call, base, code);
-}
-
-RowView<PatternRow> builtinPatternRows() {
+constexpr RowKindSpec patternKind = withBuiltins(kPatternSpec, [] {
     const BuiltinPatterns& b = builtinPatterns();
-    return {b.rows.data(), b.rows.size()};
-}
+    return RowList{b.rows.data(), b.rows.size()};
+});
 
 }  // namespace halvren::rules
