@@ -23,6 +23,8 @@ extern const FieldCodec fxAnchorCodec;
 extern const RowKindSpec tunableColorKind;
 // One effect step: its kind's name and fields.
 extern const FieldCodec fxStepCodec;
+// The words of the coded effects.
+const RowWordTable& codedEffectWords();
 
 // The fields of a step or anchor: one record literal as the sole argument
 // (17 when it is none), or the call's own named arguments.

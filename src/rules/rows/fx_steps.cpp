@@ -394,6 +394,8 @@ std::int64_t termNumber(const AdjustTerm& term, FxTunableLookup lookup, const vo
 
 constexpr FieldCodec fxStepCodec = kStepCodec;
 
+const RowWordTable& codedEffectWords() { return kCodedTable; }
+
 Result<FxStepList> parseFxSteps(const ExprNode& value, script::Arena& arena, RowError& code) {
     FxStepList steps;
     HV_TRY(readRowField(kStepsField, arena, value, &steps, code));
