@@ -300,8 +300,8 @@ constexpr std::array<H, kHeroCount> kHeroRows = makeHeroRows();
 
 }  // namespace
 
-constexpr RowKindSpec monsterAttackKind = withBuiltins(kMonsterSpec, builtinList<kMonsterRows>);
-constexpr RowKindSpec heroAttackKind = withBuiltins(kHeroSpec, builtinList<kHeroRows>);
+constexpr RowKindSpec monsterAttackKind = withBuiltins(kMonsterSpec, builtinList<kMonsterRows>),
+                      heroAttackKind = withBuiltins(kHeroSpec, builtinList<kHeroRows>);
 
 const HeroAttackRow& fallbackHeroAttackRow() { return kHeroRows.back(); }
 

@@ -196,9 +196,9 @@ std::uint8_t resistanceOfWord(std::string_view word) {
     return 0;
 }
 
-constexpr RowKindSpec resistKind = withBuiltins(kResistSpec, builtinList<kResistRows>);
-constexpr RowKindSpec killIconKind = withBuiltins(kKillIconSpec, builtinList<kKillIconRows>);
-constexpr RowKindSpec glowKind = withBuiltins(kGlowSpec, builtinList<kGlowRows>);
+constexpr RowKindSpec resistKind = withBuiltins(kResistSpec, builtinList<kResistRows>),
+                      killIconKind = withBuiltins(kKillIconSpec, builtinList<kKillIconRows>),
+                      glowKind = withBuiltins(kGlowSpec, builtinList<kGlowRows>);
 
 
 }  // namespace halvren::rules

@@ -38,9 +38,7 @@ void writeNumber(std::string& out, const FxNumber& n) {
 }
 
 Result<FxVector> readVector(script::Arena& arena, const ExprNode& value, RowError& code) {
-    const script::Span<ExprNode*>* items = rowListItems(value);
-    if (!items) return rowFail(code, RowError::expectedList);
-    if (items->count != 3) return rowFail(code, RowError::listItemCount);
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(value, 3, code));
     FxVector v;
     FxNumber* parts[3] = {&v.x, &v.y, &v.z};
     for (std::uint32_t i = 0; i < 3; ++i) {
@@ -50,12 +48,10 @@ Result<FxVector> readVector(script::Arena& arena, const ExprNode& value, RowErro
 }
 
 void writeVector(std::string& out, const FxVector& v) {
-    out += "[";
-    writeNumber(out, v.x);
-    out += ", ";
-    writeNumber(out, v.y);
-    out += ", ";
-    writeNumber(out, v.z);
+    for (const FxNumber* n : {&v.x, &v.y, &v.z}) {
+        out += n == &v.x ? "[" : ", ";
+        writeNumber(out, *n);
+    }
     out += "]";
 }
 
@@ -92,9 +88,9 @@ constexpr AnchorForm kAnchorForms[] = {
 
 Result<FxAnchor> readAnchor(script::Arena& arena, const ExprNode& value, RowError& code) {
     if (value.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
-    for (std::size_t i = 0; i < std::size(kAnchorForms); ++i) {
+    const std::size_t i = findForm(kAnchorForms, value.ops.call.name);
+    if (i < std::size(kAnchorForms)) {
         const AnchorForm& form = kAnchorForms[i];
-        if (!text::equalsNoCase(form.name, value.ops.call.name)) continue;
         FxAnchor a;
         if (form.value) {
             const ExprNode* only = soleArgument(value);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "base/text.h"
 #include "rules/rows/fx_steps.h"
 #include "rules/rows/row_spec.h"
 
@@ -31,6 +32,15 @@ const RowWordTable& codedEffectWords();
 Status readCallRecord(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, void* out, RowError& code);
 // The one positional argument of a call without named ones; null otherwise.
 const ExprNode* soleArgument(const ExprNode& call);
+
+// The form of a tag among a table of forms with a `name`, ASCII
+// case-insensitively; N for none.
+template <class Form, std::size_t N>
+std::size_t findForm(const Form (&forms)[N], std::string_view tag) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (text::equalsNoCase(forms[i].name, tag)) return i;
+    return N;
+}
 
 namespace fx {
 

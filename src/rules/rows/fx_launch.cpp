@@ -25,9 +25,7 @@ Result<std::uint8_t> readByte(script::Arena&, const ExprNode& value, RowError& c
 void writeByte(std::string& out, const std::uint8_t& n) { out += std::to_string(n); }
 
 Result<FxLinkPair> readLinks(script::Arena&, const ExprNode& value, RowError& code) {
-    const script::Span<ExprNode*>* items = rowListItems(value);
-    if (!items) return rowFail(code, RowError::expectedList);
-    if (items->count != 2) return rowFail(code, RowError::listItemCount);
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(value, 2, code));
     FxLinkPair pair;
     HV_TRY_ASSIGN(pair.first, readRowString(*(*items)[0], code));
     HV_TRY_ASSIGN(pair.second, readRowString(*(*items)[1], code));

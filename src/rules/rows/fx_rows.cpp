@@ -45,7 +45,7 @@ constexpr RowKindSpec kFighterFxSpec{"FighterFx",      sizeof(FighterFxRow), ali
 
 }  // namespace
 
-constexpr RowKindSpec weaponFxKind = withBuiltins(kWeaponFxSpec, builtinWeaponFxList);
-constexpr RowKindSpec fighterFxKind = withBuiltins(kFighterFxSpec, builtinFighterFxList);
+constexpr RowKindSpec weaponFxKind = withBuiltins(kWeaponFxSpec, builtinWeaponFxList),
+                      fighterFxKind = withBuiltins(kFighterFxSpec, builtinFighterFxList);
 
 }  // namespace halvren::rules

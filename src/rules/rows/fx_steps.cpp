@@ -41,9 +41,7 @@ Result<AttachRotation> readRotation(script::Arena&, const ExprNode& value, RowEr
     const ExprNode* only = soleArgument(value);
     if (!only) return rowFail(code, RowError::expectedTagValue);
     const std::uint32_t count = r.form == AttachRotationForm::zy ? 2 : r.form == AttachRotationForm::xyz ? 3 : 9;
-    const script::Span<ExprNode*>* items = rowListItems(*only);
-    if (!items) return rowFail(code, RowError::expectedList);
-    if (items->count != count) return rowFail(code, RowError::listItemCount);
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(*only, count, code));
     for (std::uint32_t i = 0; i < count; ++i) {
         HV_TRY_ASSIGN(r.v[i], readRowFloat(*(*items)[i], code));
     }
@@ -64,9 +62,7 @@ void writeRotation(std::string& out, const AttachRotation& r) {
 
 using Jitter = std::array<std::int32_t, 3>;
 Result<Jitter> readJitter(script::Arena&, const ExprNode& value, RowError& code) {
-    const script::Span<ExprNode*>* items = rowListItems(value);
-    if (!items) return rowFail(code, RowError::expectedList);
-    if (items->count != 3) return rowFail(code, RowError::listItemCount);
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(value, 3, code));
     Jitter jitter;
     for (std::uint32_t i = 0; i < 3; ++i) {
         HV_TRY_ASSIGN(jitter[i], readRowCount(*(*items)[i], code));
@@ -337,9 +333,9 @@ constexpr StepForm kStepForms[] = {
 
 Result<FxStep> readStep(script::Arena& arena, const ExprNode& item, RowError& code) {
     if (item.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
-    for (std::size_t i = 0; i < std::size(kStepForms); ++i) {
+    const std::size_t i = findForm(kStepForms, item.ops.call.name);
+    if (i < std::size(kStepForms)) {
         const StepForm& form = kStepForms[i];
-        if (!text::equalsNoCase(form.name, item.ops.call.name)) continue;
         FxStep step;
         step.kind = static_cast<FxStepKind>(i);
         void* record = &step.attach;  // every kind's record starts the union

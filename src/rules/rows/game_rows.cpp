@@ -127,10 +127,10 @@ constexpr std::array<ActionRow, 18> kActions = makeActions();
 
 }  // namespace
 
-constexpr RowKindSpec campaignKind = withBuiltins(kCampaignSpec, builtinList<kCampaign>);
-constexpr RowKindSpec characterKind = kCharacterSpec;
-constexpr RowKindSpec expLevelKind = withBuiltins(kExpLevelSpec, builtinList<kExpLevels>);
-constexpr RowKindSpec actionKind = withBuiltins(kActionSpec, builtinList<kActions>);
+constexpr RowKindSpec campaignKind = withBuiltins(kCampaignSpec, builtinList<kCampaign>),
+                      characterKind = kCharacterSpec,
+                      expLevelKind = withBuiltins(kExpLevelSpec, builtinList<kExpLevels>),
+                      actionKind = withBuiltins(kActionSpec, builtinList<kActions>);
 
 
 }  // namespace halvren::rules

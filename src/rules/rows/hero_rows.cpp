@@ -190,11 +190,11 @@ const MedicineRow kMedicineRows[] = {
 
 }  // namespace
 
-constexpr RowKindSpec wdelayHeroKind = withBuiltins(kWdelaySpec, builtinList<kWdelayRows>);
-constexpr RowKindSpec idleChatterKind = withBuiltins(kChatterSpec, builtinList<kChatterRows>);
-constexpr RowKindSpec hiddenWeaponsKind = withBuiltins(kHiddenSpec, builtinList<kHiddenRows>);
-constexpr RowKindSpec healBonusKind = withBuiltins(kHealSpec, builtinList<kHealRows>);
-constexpr RowKindSpec medicineKind = withBuiltins(kMedicineSpec, builtinList<kMedicineRows>);
+constexpr RowKindSpec wdelayHeroKind = withBuiltins(kWdelaySpec, builtinList<kWdelayRows>),
+                      idleChatterKind = withBuiltins(kChatterSpec, builtinList<kChatterRows>),
+                      hiddenWeaponsKind = withBuiltins(kHiddenSpec, builtinList<kHiddenRows>),
+                      healBonusKind = withBuiltins(kHealSpec, builtinList<kHealRows>),
+                      medicineKind = withBuiltins(kMedicineSpec, builtinList<kMedicineRows>);
 
 
 }  // namespace halvren::rules

@@ -191,7 +191,7 @@ const RowWordTable& postProgramWords() { return kPostTable; }
 constexpr FieldCodec materialChannelCodec = kChannelCodec;
 constexpr FieldCodec materialRgbCodec = kRgbCodec;
 
-constexpr RowKindSpec materialKind = kMaterialSpec;
-constexpr RowKindSpec postChainKind = withBuiltins(kPostChainSpec, builtinList<kBuiltinPostChains>);
+constexpr RowKindSpec materialKind = kMaterialSpec,
+                      postChainKind = withBuiltins(kPostChainSpec, builtinList<kBuiltinPostChains>);
 
 }  // namespace halvren::rules

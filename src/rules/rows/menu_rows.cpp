@@ -272,8 +272,8 @@ Result<PanelButton> readPanelButton(const ExprNode& node, RowError& code) {
 
 const RowWordTable& panelButtonWords() { return kButtonTable; }
 
-constexpr RowKindSpec mainMenuKind = withBuiltins(kMainMenuSpec, builtinList<kBuiltinMainMenu>);
-constexpr RowKindSpec windowsKind = withBuiltins(kWindowsSpec, builtinList<kBuiltinWindows>);
-constexpr RowKindSpec panelPlaceKind = withBuiltins(kPanelPlaceSpec, builtinList<kBuiltinPanel>);
+constexpr RowKindSpec mainMenuKind = withBuiltins(kMainMenuSpec, builtinList<kBuiltinMainMenu>),
+                      windowsKind = withBuiltins(kWindowsSpec, builtinList<kBuiltinWindows>),
+                      panelPlaceKind = withBuiltins(kPanelPlaceSpec, builtinList<kBuiltinPanel>);
 
 }  // namespace halvren::rules

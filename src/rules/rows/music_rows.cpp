@@ -72,9 +72,9 @@ bool districtMusicKeyEqual(const DistrictMusicRow& a, const DistrictMusicRow& b)
     return a.prefix == b.prefix && a.level == b.level;
 }
 
-constexpr RowKindSpec exeMusicKind = withBuiltins(kExeMusicSpec, builtinList<kBuiltinExeMusic>);
-constexpr RowKindSpec districtMusicKind = withBuiltins(kDistrictMusicSpec, builtinList<kBuiltinDistrictMusic>);
-constexpr RowKindSpec exeVideoKind = withBuiltins(kExeVideoSpec, builtinList<kBuiltinExeVideos>);
-constexpr RowKindSpec exeAnimsKind = withBuiltins(kExeAnimsSpec, builtinList<kBuiltinExeAnims>);
+constexpr RowKindSpec exeMusicKind = withBuiltins(kExeMusicSpec, builtinList<kBuiltinExeMusic>),
+                      districtMusicKind = withBuiltins(kDistrictMusicSpec, builtinList<kBuiltinDistrictMusic>),
+                      exeVideoKind = withBuiltins(kExeVideoSpec, builtinList<kBuiltinExeVideos>),
+                      exeAnimsKind = withBuiltins(kExeAnimsSpec, builtinList<kBuiltinExeAnims>);
 
 }  // namespace halvren::rules

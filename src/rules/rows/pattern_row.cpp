@@ -10,6 +10,9 @@ namespace halvren::rules {
 
 namespace {
 
+// The step kinds by their letters, in PatternStepKind order.
+constexpr std::string_view kStepKindLetters = "scxy";
+
 using F = FieldReader;
 using U = FieldUse;
 
@@ -79,9 +82,8 @@ Result<script::Span<PatternStep>> readRays(script::Arena& arena, const ExprNode&
         auto dy = parsePatternInt8(part[1]);
         auto group = parsePatternUint8(part[3]);
         auto pct = parsePatternUint8(part[4]);
-        static constexpr std::string_view kinds = "scxy";
         if (!dx || !dy || !group || !pct || part[2].size() != 1) return false;
-        std::size_t kind = kinds.find(part[2][0]);
+        std::size_t kind = kStepKindLetters.find(part[2][0]);
         if (kind == std::string_view::npos) return false;
         steps.push_back({*dx, *dy, static_cast<PatternStepKind>(kind), *group, *pct});
         return true;
@@ -119,12 +121,11 @@ Result<Zones> readZones(script::Arena& arena, const ExprNode& value, RowError& c
 }
 
 void writeRays(std::string& out, const script::Span<PatternStep>& steps) {
-    static constexpr char kinds[] = "scxy";
     out += '"';
     for (std::uint32_t i = 0; i < steps.count; ++i) {
         const PatternStep& s = steps[i];
         if (i) out += ' ';
-        out += std::to_string(s.dx) + "," + std::to_string(s.dy) + "," + kinds[static_cast<int>(s.kind) & 3] + "," +
+        out += std::to_string(s.dx) + "," + std::to_string(s.dy) + "," + kStepKindLetters[static_cast<std::size_t>(s.kind) & 3] + "," +
                std::to_string(s.group) + "," + std::to_string(s.pct);
     }
     out += '"';

@@ -69,9 +69,7 @@ Status readItems(const FieldSpec& f, script::Arena& arena, const ExprNode& value
 }
 
 Status readRecords(const FieldSpec& f, script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
-    const script::Span<ExprNode*>* items = rowListItems(value);
-    if (!items) return rowFail(code, RowError::expectedList);
-    if (items->count != f.width) return rowFail(code, RowError::listItemCount);
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(value, f.width, code));
     for (std::uint32_t i = 0; i < f.width; ++i)
         HV_TRY(readRecordBySpec(*f.record, arena, *(*items)[i], static_cast<unsigned char*>(member) + f.record->rowSize * i,
                                 code));

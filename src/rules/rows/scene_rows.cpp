@@ -150,15 +150,15 @@ RowList listOf(const Row (&rows)[N]) {
 const RowWordTable& effectWords() { return kEffectTable; }
 const RowWordTable& deviceKindWords() { return kDeviceTable; }
 
-constexpr RowKindSpec canvasKind = kCanvasSpec;
-constexpr RowKindSpec repeatTrimKind = withBuiltins(kRepeatTrimSpec, builtinList<kBuiltinRepeatTrims>);
-constexpr RowKindSpec stateEffectKind = withBuiltins(kStateEffectSpec, builtinList<kBuiltinStateEffects>);
-constexpr RowKindSpec deviceKind = withBuiltins(kDeviceSpec, builtinList<kBuiltinDevices>);
-constexpr RowKindSpec midDialogKind = withBuiltins(kMidDialogSpec, builtinList<kBuiltinMidDialogs>);
-constexpr RowKindSpec transformKind = withBuiltins(kTransformSpec, builtinList<kBuiltinTransforms>);
-constexpr RowKindSpec gridFloorKind = withBuiltins(kGridFloorSpec, builtinList<kBuiltinGridFloors>);
-constexpr RowKindSpec speakerKind = withBuiltins(kSpeakerSpec, builtinList<kBuiltinSpeakers>);
-constexpr RowKindSpec holdPointsKind = withBuiltins(kHoldPointsSpec, builtinList<kBuiltinHoldPoints>);
+constexpr RowKindSpec canvasKind = kCanvasSpec,
+                      repeatTrimKind = withBuiltins(kRepeatTrimSpec, builtinList<kBuiltinRepeatTrims>),
+                      stateEffectKind = withBuiltins(kStateEffectSpec, builtinList<kBuiltinStateEffects>),
+                      deviceKind = withBuiltins(kDeviceSpec, builtinList<kBuiltinDevices>),
+                      midDialogKind = withBuiltins(kMidDialogSpec, builtinList<kBuiltinMidDialogs>),
+                      transformKind = withBuiltins(kTransformSpec, builtinList<kBuiltinTransforms>),
+                      gridFloorKind = withBuiltins(kGridFloorSpec, builtinList<kBuiltinGridFloors>),
+                      speakerKind = withBuiltins(kSpeakerSpec, builtinList<kBuiltinSpeakers>),
+                      holdPointsKind = withBuiltins(kHoldPointsSpec, builtinList<kBuiltinHoldPoints>);
 
 
 }  // namespace halvren::rules

@@ -76,27 +76,15 @@ Result<script::Span<FighterSpin>> readSpins(script::Arena& arena, const ExprNode
     return spins;
 }
 
-// The adjust value as the row printer writes it, through a one-field row.
-void writeAdjustValue(std::string& out, const AdjustValue& value) {
-    static const FieldSpec field{"at", F::adjust, U::defaulted, false, 0};
-    static const AdjustValue none{};
-    static const RowKindSpec spec{"spin", sizeof(AdjustValue), alignof(AdjustValue), &none, &field, 1};
-    std::string text;
-    (void)writeRowText(text, spec, &value);
-    out += text;  // spin(at = ...)
-}
-
 void writeSpins(std::string& out, const script::Span<FighterSpin>& spins) {
     out += "[";
     for (std::uint32_t i = 0; i < spins.count; ++i) {
         const FighterSpin& s = spins[i];
         if (i) out += ", ";
-        std::string at;
-        writeAdjustValue(at, s.at);
         out += "spin(link = ";
         (void)writeQuotedText(out, s.link);
-        out += ", ";
-        out += std::string_view(at).substr(5, at.size() - 6);  // "at = ..." without the wrapper
+        out += ", at = ";
+        writeRowAdjust(out, s.at);
         out += ", anim = ";
         (void)writeQuotedText(out, s.anim);
         out += ")";
@@ -156,7 +144,7 @@ const RowWordTable& scoringKeepWords() { return kKeepTable; }
 const RowWordTable& scoringOccupantWords() { return kOccupantTable; }
 const RowWordTable& scoringTileWords() { return kTileTable; }
 
-constexpr RowKindSpec aiScoringKind = withBuiltins(kAiScoringSpec, builtinList<kBuiltinScorings>);
-constexpr RowKindSpec fighterStrikeKind = withBuiltins(kFighterStrikeSpec, builtinList<kBuiltinStrikes>);
+constexpr RowKindSpec aiScoringKind = withBuiltins(kAiScoringSpec, builtinList<kBuiltinScorings>),
+                      fighterStrikeKind = withBuiltins(kFighterStrikeSpec, builtinList<kBuiltinStrikes>);
 
 }  // namespace halvren::rules

@@ -172,8 +172,8 @@ constexpr UiSoundsRow kBuiltinUiSounds{
 
 }  // namespace
 
-constexpr RowKindSpec uiAssetsKind = withBuiltins(kUiAssetsSpec, builtinList<kBuiltinUiAssets>);
-constexpr RowKindSpec uiEffectsKind = withBuiltins(kUiEffectsSpec, builtinList<kBuiltinUiEffects>);
-constexpr RowKindSpec uiSoundsKind = withBuiltins(kUiSoundsSpec, builtinList<kBuiltinUiSounds>);
+constexpr RowKindSpec uiAssetsKind = withBuiltins(kUiAssetsSpec, builtinList<kBuiltinUiAssets>),
+                      uiEffectsKind = withBuiltins(kUiEffectsSpec, builtinList<kBuiltinUiEffects>),
+                      uiSoundsKind = withBuiltins(kUiSoundsSpec, builtinList<kBuiltinUiSounds>);
 
 }  // namespace halvren::rules

@@ -211,11 +211,11 @@ constexpr SkillIconRow kIconRows[] = {
 
 const RowWordTable& weaponEffectWords() { return kEffects; }
 
-constexpr RowKindSpec weaponClassKind = withBuiltins(kClassSpec, builtinList<kClassRows>);
-constexpr RowKindSpec weaponFlagsKind = withBuiltins(kFlagsSpec, builtinList<kFlagsRows>);
-constexpr RowKindSpec weaponSoundKind = withBuiltins(kSoundSpec, builtinList<kSoundRows>);
-constexpr RowKindSpec skillIconKind = withBuiltins(kIconSpec, builtinList<kIconRows>);
-constexpr RowKindSpec fxAsKind = kFxAsSpec;
+constexpr RowKindSpec weaponClassKind = withBuiltins(kClassSpec, builtinList<kClassRows>),
+                      weaponFlagsKind = withBuiltins(kFlagsSpec, builtinList<kFlagsRows>),
+                      weaponSoundKind = withBuiltins(kSoundSpec, builtinList<kSoundRows>),
+                      skillIconKind = withBuiltins(kIconSpec, builtinList<kIconRows>),
+                      fxAsKind = kFxAsSpec;
 
 
 }  // namespace halvren::rules
