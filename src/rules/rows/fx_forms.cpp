@@ -75,46 +75,21 @@ constexpr RowKindSpec kChainKind = kind("chain", kAnchorDefaults, kChainFields);
 constexpr FieldSpec kOffsetValue = field("", U::required, offsetof(FxAnchor, offset), fxVectorCodec);
 constexpr FieldSpec kLiftValue = field("", F::float32, U::required, offsetof(FxAnchor, lift));
 
-// By FxAnchorKind: a form of named fields, or of one positional value.
-struct AnchorForm {
-    std::string_view name;
-    const RowKindSpec* fields;
-    const FieldSpec* value;
-};
-constexpr AnchorForm kAnchorForms[] = {
+// By FxAnchorKind.
+constexpr FxForm kAnchorForms[] = {
     {"self", nullptr, &kOffsetValue},  {"toward", &kTowardKind, nullptr}, {"target", nullptr, &kLiftValue},
     {"each_hit", nullptr, &kLiftValue}, {"sky", &kSkyKind, nullptr},      {"chain", &kChainKind, nullptr},
 };
 
 Result<FxAnchor> readAnchor(script::Arena& arena, const ExprNode& value, RowError& code) {
-    if (value.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
-    const std::size_t i = findForm(kAnchorForms, value.ops.call.name);
-    if (i < std::size(kAnchorForms)) {
-        const AnchorForm& form = kAnchorForms[i];
-        FxAnchor a;
-        if (form.value) {
-            const ExprNode* only = soleArgument(value);
-            if (!only) return rowFail(code, RowError::expectedTagValue);
-            HV_TRY(readRowField(*form.value, arena, *only, &a, code));
-        } else {
-            HV_TRY(readCallRecord(*form.fields, arena, value, &a, code));
-        }
-        a.kind = static_cast<FxAnchorKind>(i);
-        return a;
-    }
-    return rowFail(code, RowError::unknownKind);
+    FxAnchor a;
+    HV_TRY_ASSIGN(std::size_t i, readTagged(kAnchorForms, std::size(kAnchorForms), arena, value, &a, code));
+    a.kind = static_cast<FxAnchorKind>(i);
+    return a;
 }
 
 void writeAnchor(std::string& out, const FxAnchor& a) {
-    const AnchorForm& form = kAnchorForms[static_cast<std::size_t>(a.kind)];
-    if (form.fields) {
-        (void)writeRowText(out, *form.fields, &a);
-        return;
-    }
-    out += form.name;
-    out += "(";
-    writeRowField(out, *form.value, &a);
-    out += ")";
+    writeTagged(out, kAnchorForms[static_cast<std::size_t>(a.kind)], &a);
 }
 
 const TunableColor kColorDefaults{};
@@ -139,6 +114,36 @@ const ExprNode* soleArgument(const ExprNode& call) {
 Status readCallRecord(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, void* out, RowError& code) {
     if (const ExprNode* only = soleArgument(call)) return readRecordBySpec(spec, arena, *only, out, code);
     return spec.parseRow(arena, call, nullptr, out, code);
+}
+
+Result<std::size_t> readTagged(const FxForm* forms, std::size_t count, script::Arena& arena, const ExprNode& call,
+                               void* record, RowError& code) {
+    if (call.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
+    for (std::size_t i = 0; i < count; ++i) {
+        const FxForm& form = forms[i];
+        if (!text::equalsNoCase(form.name, call.ops.call.name)) continue;
+        if (!form.value) {
+            HV_TRY(readCallRecord(*form.fields, arena, call, record, code));
+        } else if (const ExprNode* only = soleArgument(call)) {
+            HV_TRY(readRowField(*form.value, arena, *only, record, code));
+        } else {
+            if (!form.fields) return rowFail(code, RowError::expectedTagValue);
+            HV_TRY(form.fields->parseRow(arena, call, nullptr, record, code));
+        }
+        return i;
+    }
+    return rowFail(code, RowError::unknownKind);
+}
+
+void writeTagged(std::string& out, const FxForm& form, const void* record) {
+    if (!form.value) {
+        (void)writeRowText(out, *form.fields, record);
+        return;
+    }
+    out += form.name;
+    out += "(";
+    writeRowField(out, *form.value, record);
+    out += ")";
 }
 
 Result<FxNumber> parseFxNumber(const ExprNode& call, script::Arena& arena, RowError& code) {

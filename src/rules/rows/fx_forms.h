@@ -5,7 +5,6 @@
 
 #include <cstddef>
 
-#include "base/text.h"
 #include "rules/rows/fx_steps.h"
 #include "rules/rows/row_spec.h"
 
@@ -33,14 +32,22 @@ Status readCallRecord(const RowKindSpec& spec, script::Arena& arena, const ExprN
 // The one positional argument of a call without named ones; null otherwise.
 const ExprNode* soleArgument(const ExprNode& call);
 
-// The form of a tag among a table of forms with a `name`, ASCII
-// case-insensitively; N for none.
-template <class Form, std::size_t N>
-std::size_t findForm(const Form (&forms)[N], std::string_view tag) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (text::equalsNoCase(forms[i].name, tag)) return i;
-    return N;
-}
+// One tag of a tagged value (a step, an anchor): a form of named fields
+// reads them from one record literal or the call's own named arguments; a
+// form of one value takes it positional, and with fields too the call's own
+// named arguments as that value's record.
+struct FxForm {
+    std::string_view name;
+    const RowKindSpec* fields;
+    const FieldSpec* value;
+};
+
+// The index of the call's tag (ASCII case-insensitively) in `forms`, its
+// record read into `record`: not a call 9, no such tag 11, a value form
+// without its one value 10.
+Result<std::size_t> readTagged(const FxForm* forms, std::size_t count, script::Arena& arena, const ExprNode& call,
+                               void* record, RowError& code);
+void writeTagged(std::string& out, const FxForm& form, const void* record);
 
 namespace fx {
 

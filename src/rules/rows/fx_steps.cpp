@@ -316,15 +316,8 @@ constexpr FieldSpec kNumberValue = field("", U::required, 0, fxNumberCodec);
 constexpr FieldSpec kAdjustValue = field("", F::adjust, U::required, 0);
 constexpr FieldSpec kCodedValue = field("", U::required, 0, kCodedTable);
 
-// By FxStepKind: a record step reads its fields from one record literal or
-// its own named arguments; a value step takes one positional value, the
-// explosion also the named fields of its number.
-struct StepForm {
-    std::string_view name;
-    const RowKindSpec* fields;
-    const FieldSpec* value;
-};
-constexpr StepForm kStepForms[] = {
+// By FxStepKind; every kind's record starts the union.
+constexpr FxForm kStepForms[] = {
     {"attach", &kAttachKind, nullptr},   {"bitmap", &kBitmapKind, nullptr}, {"explosion", &fxNumberKind, &kNumberValue},
     {"light", &kLightKind, nullptr},     {"beam", &kBeamKind, nullptr},     {"sound", &kSoundKind, nullptr},
     {"shake", nullptr, &kAdjustValue},   {"emitter", &kEmitterKind, nullptr}, {"ribbon", &kRibbonKind, nullptr},
@@ -332,37 +325,14 @@ constexpr StepForm kStepForms[] = {
 };
 
 Result<FxStep> readStep(script::Arena& arena, const ExprNode& item, RowError& code) {
-    if (item.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
-    const std::size_t i = findForm(kStepForms, item.ops.call.name);
-    if (i < std::size(kStepForms)) {
-        const StepForm& form = kStepForms[i];
-        FxStep step;
-        step.kind = static_cast<FxStepKind>(i);
-        void* record = &step.attach;  // every kind's record starts the union
-        if (!form.value) {
-            HV_TRY(readCallRecord(*form.fields, arena, item, record, code));
-        } else if (const ExprNode* only = soleArgument(item)) {
-            HV_TRY(readRowField(*form.value, arena, *only, record, code));
-        } else {
-            if (!form.fields) return rowFail(code, RowError::expectedTagValue);
-            HV_TRY(form.fields->parseRow(arena, item, nullptr, record, code));
-        }
-        return step;
-    }
-    return rowFail(code, RowError::unknownKind);
+    FxStep step;
+    HV_TRY_ASSIGN(std::size_t i, readTagged(kStepForms, std::size(kStepForms), arena, item, &step.attach, code));
+    step.kind = static_cast<FxStepKind>(i);
+    return step;
 }
 
 void writeStep(std::string& out, const FxStep& step) {
-    const StepForm& form = kStepForms[static_cast<std::size_t>(step.kind)];
-    const void* record = &step.attach;
-    if (!form.value) {
-        (void)writeRowText(out, *form.fields, record);
-        return;
-    }
-    out += form.name;
-    out += "(";
-    writeRowField(out, *form.value, record);
-    out += ")";
+    writeTagged(out, kStepForms[static_cast<std::size_t>(step.kind)], &step.attach);
 }
 
 constexpr FieldCodec kStepCodec = fieldCodec<FxStep, readStep, writeStep>();
