@@ -8,9 +8,9 @@
 
 #include "classic/entity_table.h"
 #include "classic/fx_row_lookup.h"
-#include "rules/rows/row_kind.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
+#include "rules/rows/row_kind.h"
 #include "rules/rules.h"
 #include "side_by_side.h"
 

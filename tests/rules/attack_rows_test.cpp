@@ -1,5 +1,5 @@
-#include "rules/rows/row_kind.h"
 #include "rules/rows/attack_rows.h"
+#include "rules/rows/row_kind.h"
 
 #include "rules/rows/setting_row.h"
 #include "row_kinds_support.h"

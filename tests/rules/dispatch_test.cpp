@@ -1,5 +1,5 @@
-#include "rules/rows/row_kind.h"
 #include "rules/rows/dispatch.h"
+#include "rules/rows/row_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/text.h"
-#include "rules/rows/row_kind.h"
 #include "rules/rows/ability_rows.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/material_rows.h"
 #include "rules/rows/menu_rows.h"
 #include "rules/rows/music_rows.h"
+#include "rules/rows/row_kind.h"
 #include "rules/rows/scene_rows.h"
 #include "rules/rows/scoring_rows.h"
 #include "rules/rows/ui_rows.h"

@@ -1,5 +1,5 @@
-#include "rules/rows/row_kind.h"
 #include "rules/rows/fighter_rows.h"
+#include "rules/rows/row_kind.h"
 
 #include "rules/rows/hero_rows.h"
 #include "row_kinds_support.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "rules/rows/row_kind.h"
 #include "rules/rows/fx_expand.h"
 #include "rules/rows/fx_rows.h"
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 namespace {

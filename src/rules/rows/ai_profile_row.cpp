@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+
 #include "rules/rows/row_kind.h"
 
 namespace halvren::rules {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <stdexcept>
+
 #include "rules/rows/row_kind.h"
 
 namespace halvren::rules {

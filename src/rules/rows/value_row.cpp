@@ -1,6 +1,7 @@
 #include "rules/rows/value_row.h"
 
 #include <cstddef>
+
 #include "rules/rows/row_kind.h"
 
 namespace halvren::rules {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <vector>
+
 #include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
