@@ -10,6 +10,7 @@
 #include "classic/fx_row_lookup.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
+#include "rules/rows/row_kind.h"
 #include "rules/rules.h"
 #include "side_by_side.h"
 
@@ -31,7 +32,7 @@ void BM_WeaponFxLookup(benchmark::State& state) {
         if (i % 2) row.id.name = names[static_cast<std::size_t>(i * 40)];
         else row.id.id = 1000 + i * 40;
         plain.push_back({1000 + i * 40, 0});
-        if (!rules::appendBuilderRow(rules::rulesArena(), rules::weaponFxRowSpec(),
+        if (!rules::appendBuilderRow(rules::rulesArena(), rules::rowKindSpec<rules::WeaponFxRow>(),
                                      rules::extraRulesBuilder().list(rules::ExtraSlot::WeaponFx), &row))
             return state.SkipWithError("row");
     }

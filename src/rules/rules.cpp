@@ -10,22 +10,15 @@
 #include "rules/rows/extra_store.h"
 #include "rules/rows/setting_row.h"
 #include "base/program_state.h"
-#include "rules/rows/value_row.h"
 #include "rules/rows/builtin_game_rows.h"
 
 namespace halvren::rules {
 
 namespace {
 
-template <class Row>
-void putBuiltin(Rules& rules, RowView<Row> rows) {
-    rules.slots[static_cast<std::size_t>(Row::ruleSlot)] = {rows.rows, rows.count};
-}
-
 Rules makeBuiltin() {
     Rules rules;
-    putBuiltin(rules, builtinValueRows());
-    putBuiltinGameRows(rules);
+    putBuiltinRuleRows(rules);
     return rules;
 }
 

@@ -1,4 +1,5 @@
 #include "rules/rows/attack_rows.h"
+#include "rules/rows/row_kind.h"
 
 #include "rules/rows/setting_row.h"
 #include "row_kinds_support.h"
@@ -93,7 +94,7 @@ TEST_F(AttackRows, HeroAttackPreSurvivesAnAmend) {
 TEST(HeroAttackFallback, IsTheLastBuiltinRow) {
     const HeroAttackRow& fallback = fallbackHeroAttackRow();
     EXPECT_TRUE(fallback.weapon.empty() && fallback.hero.empty());
-    EXPECT_EQ(&fallback, &builtinHeroAttackRows()[builtinHeroAttackRows().size() - 1]);
+    EXPECT_EQ(&fallback, &builtinRows<HeroAttackRow>()[builtinRows<HeroAttackRow>().size() - 1]);
 }
 
 TEST_F(AttackRows, SettingRows) {

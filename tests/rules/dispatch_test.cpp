@@ -1,4 +1,5 @@
 #include "rules/rows/dispatch.h"
+#include "rules/rows/row_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST(Dispatch, IndexedAmendMatchesThePlainRule) {
                                      "Solo(height = x)", "Solo(7)", "Solo()"};
         return std::string(rows[d(rng)]);
     });
-    compareWithPlainRule(valueRowSpec(), randomValueRow);
+    compareWithPlainRule(rowKindSpec<ValueRow>(), randomValueRow);
 }
 
 // A row of the kind with one pick (or nothing) from each option group.
@@ -345,7 +346,7 @@ TEST(RowPrinter, FieldsInRecordOrder) {
 
     ValueRow value{"a note", 1500, ValueKey::crit_pm};
     out.clear();
-    ASSERT_TRUE(writeRowText(out, valueRowSpec(), &value));
+    ASSERT_TRUE(writeRowText(out, rowKindSpec<ValueRow>(), &value));
     EXPECT_EQ(out, "Value(value = 1500, name = crit_pm)");
 }
 

@@ -11,6 +11,7 @@
 #include "rules/rows/material_rows.h"
 #include "rules/rows/menu_rows.h"
 #include "rules/rows/music_rows.h"
+#include "rules/rows/row_kind.h"
 #include "rules/rows/scene_rows.h"
 #include "rules/rows/scoring_rows.h"
 #include "rules/rows/ui_rows.h"
@@ -293,24 +294,24 @@ TEST(ExtraKinds, StoredForms) {
         EXPECT_EQ(static_cast<int>(code), expected) << value;
     }
 
-    auto device = parseDeviceRow(call("Device(kind = time_bomb, archetype = \"a\", prefix = \"b\")"), nullptr, code);
+    auto device = parseRow<DeviceRow>(call("Device(kind = time_bomb, archetype = \"a\", prefix = \"b\")"), nullptr, code);
     ASSERT_TRUE(device);
     EXPECT_EQ(device->kind, DeviceKind::time_bomb);
-    device = parseDeviceRow(call("Device(kind = \"decoy\", archetype = \"a\", prefix = \"b\")"), nullptr, code);
+    device = parseRow<DeviceRow>(call("Device(kind = \"decoy\", archetype = \"a\", prefix = \"b\")"), nullptr, code);
     ASSERT_TRUE(device);
     EXPECT_EQ(static_cast<int>(device->kind), 2);
-    auto effect = parseStateEffectRow(arena, call("StateEffect(effect = gas)"), nullptr, code);
+    auto effect = parseRow<StateEffectRow>(arena, call("StateEffect(effect = gas)"), nullptr, code);
     ASSERT_TRUE(effect);
     EXPECT_EQ(static_cast<int>(effect->effect), 3);
 
-    auto material = parseMaterialRow(call("Material(name = \"m\")"), nullptr, code);
+    auto material = parseRow<MaterialRow>(call("Material(name = \"m\")"), nullptr, code);
     ASSERT_TRUE(material);
     for (const MaterialChannel& c : material->rgb) EXPECT_EQ(c.v, 1.0f);
     EXPECT_EQ(material->alpha.v, 1.0f);
     EXPECT_EQ(material->k.v, 0.0f);
     EXPECT_EQ(material->program, MaterialProgram::none);
     EXPECT_FALSE(material->hasBlend);
-    material = parseMaterialRow(call("Material(name = \"m\", blend = add, k = C())"), nullptr, code);
+    material = parseRow<MaterialRow>(call("Material(name = \"m\", blend = add, k = C())"), nullptr, code);
     ASSERT_TRUE(material);
     EXPECT_TRUE(material->hasBlend);
     EXPECT_EQ(material->blend, MaterialBlend::add);
@@ -326,7 +327,7 @@ TEST(ExtraKinds, StoredForms) {
     EXPECT_EQ(channel->killBelow, 0.5f);
     EXPECT_EQ(channel->flipAt, 3);
 
-    auto abilities = parseAbilitiesRow(arena, call("Abilities(pairs = list(list(1077, 1078), list(\"pila\", 1079)))"),
+    auto abilities = parseRow<AbilitiesRow>(arena, call("Abilities(pairs = list(list(1077, 1078), list(\"pila\", 1079)))"),
                                        nullptr, code);
     ASSERT_TRUE(abilities);
     ASSERT_EQ(abilities->pairs.ids.count, 2u);
@@ -338,23 +339,23 @@ TEST(ExtraKinds, StoredForms) {
     EXPECT_EQ(abilities->pairs.names[0], "");
     EXPECT_EQ(abilities->pairs.names[2], "pila");
     EXPECT_EQ(abilities->pairs.names[3], "");
-    abilities = parseAbilitiesRow(arena, call("Abilities(pairs = [[1, 2]])"), nullptr, code);
+    abilities = parseRow<AbilitiesRow>(arena, call("Abilities(pairs = [[1, 2]])"), nullptr, code);
     ASSERT_TRUE(abilities);
     EXPECT_EQ(abilities->pairs.names.count, 0u);  // no item by name
 
     // The class names replace the names alone; both arrays come out one length.
-    abilities = parseAbilitiesRow(arena, call("Abilities(pairs = [[1, 2], [3, 4]], pairs_class = [\"a\"])"), nullptr, code);
+    abilities = parseRow<AbilitiesRow>(arena, call("Abilities(pairs = [[1, 2], [3, 4]], pairs_class = [\"a\"])"), nullptr, code);
     ASSERT_TRUE(abilities);
     ASSERT_EQ(abilities->pairs.ids.count, 2u);
     ASSERT_EQ(abilities->pairs.names.count, 4u);
     EXPECT_EQ(abilities->pairs.names[0], "a");
     EXPECT_EQ(abilities->pairs.ids[1].second, 4);
-    abilities = parseAbilitiesRow(arena, call("Abilities(pairs_class = [\"a\", \"b\", \"c\"])"), nullptr, code);
+    abilities = parseRow<AbilitiesRow>(arena, call("Abilities(pairs_class = [\"a\", \"b\", \"c\"])"), nullptr, code);
     ASSERT_TRUE(abilities);
     EXPECT_EQ(abilities->pairs.ids.count, 2u);
     EXPECT_EQ(abilities->pairs.names.count, 4u);
 
-    abilities = parseAbilitiesRow(arena, call("Abilities(scripts = list(Poison(turns = 2, power = -1.5, note = \"x\", on = true, n = -3)))"),
+    abilities = parseRow<AbilitiesRow>(arena, call("Abilities(scripts = list(Poison(turns = 2, power = -1.5, note = \"x\", on = true, n = -3)))"),
                                   nullptr, code);
     ASSERT_TRUE(abilities);
     ASSERT_EQ(abilities->scripts.count, 1u);

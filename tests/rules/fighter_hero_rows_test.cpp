@@ -1,4 +1,5 @@
 #include "rules/rows/fighter_rows.h"
+#include "rules/rows/row_kind.h"
 
 #include "rules/rows/hero_rows.h"
 #include "row_kinds_support.h"
@@ -60,7 +61,7 @@ TEST_F(FighterHeroRows, ResistWords) {
     };
     for (const Case& c : cases) {
         RowError code = RowError::notAValue;
-        auto row = parseResistRow(halvren::testing::parseRowCall(arena, c.row), nullptr, code);
+        auto row = parseRow<ResistRow>(halvren::testing::parseRowCall(arena, c.row), nullptr, code);
         ASSERT_TRUE(row) << c.row << " code " << static_cast<int>(code);
         EXPECT_EQ(row->resist, c.flags) << c.row;
     }
@@ -86,7 +87,7 @@ TEST_F(FighterHeroRows, FighterAmends) {
     EXPECT_EQ(rows<KillIconRow>()[0].icon, "cripple");
     auto glow = rows<GlowRow>();
     ASSERT_EQ(glow.size(), 2u);
-    const GlowRow& builtin = builtinGlowRows()[0];
+    const GlowRow& builtin = builtinRows<GlowRow>()[0];
     EXPECT_EQ(glow[0].effect, builtin.effect);
     EXPECT_EQ(glow[0].links, "t1 t2 t3 t4 t5 t6");
     EXPECT_EQ(glow[0].size, 46.0f);

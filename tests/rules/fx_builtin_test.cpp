@@ -2,18 +2,13 @@
 
 #include "rules/rows/fx_expand.h"
 #include "rules/rows/fx_rows.h"
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 namespace {
 
-RowView<WeaponFxRow> weaponRows() {
-    const RowList list = builtinWeaponFxRows();
-    return {static_cast<const WeaponFxRow*>(list.rows), list.count};
-}
-RowView<FighterFxRow> fighterRows() {
-    const RowList list = builtinFighterFxRows();
-    return {static_cast<const FighterFxRow*>(list.rows), list.count};
-}
+RowView<WeaponFxRow> weaponRows() { return builtinRows<WeaponFxRow>(); }
+RowView<FighterFxRow> fighterRows() { return builtinRows<FighterFxRow>(); }
 
 bool noCode(const FxStepList& list) {
     for (const FxStep& s : list)

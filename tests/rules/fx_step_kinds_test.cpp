@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "rules/rows/fx_print.h"
+#include "rules/rows/fx_steps.h"
 #include "rules/rows/fx_steps.h"
 #include "support/row_calls.h"
 

@@ -1,4 +1,5 @@
 #include "rules/rows/game_rows.h"
+#include "rules/rows/row_kind.h"
 
 #include "rules/rows/ai_profile_row.h"
 #include "row_kinds_support.h"
@@ -98,7 +99,7 @@ TEST_F(GameRows, AiProfileFields) {
     };
     for (const Case& c : fighters) {
         RowError code = RowError::notAValue;
-        auto row = parseAiProfileRow(halvren::testing::parseRowCall(arena, c.row), nullptr, code);
+        auto row = parseRow<AiProfileRow>(halvren::testing::parseRowCall(arena, c.row), nullptr, code);
         ASSERT_TRUE(row) << c.row;
         EXPECT_EQ(row->fighter.name, c.name) << c.row;
         EXPECT_EQ(row->fighter.id, c.number) << c.row;

@@ -1,3 +1,4 @@
+#include "rules/rows/row_kind.h"
 #include "rules/rules.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST_F(RulesTest, ResetFreesTheLoadAndForgetsTheStore) {
     EXPECT_FALSE(extraStoreCurrent());
     EXPECT_EQ(ruleValue(ValueKey::crit_pm, 0), 1200);
     EXPECT_EQ(rulesBuilder().lists[static_cast<std::size_t>(RuleSlot::Value)].count, 0u);
-    EXPECT_EQ(activeRules().view<ValueRow>().rows, builtinValueRows().rows);
+    EXPECT_EQ(activeRules().view<ValueRow>().rows, builtinRows<ValueRow>().rows);
 }
 
 TEST_F(RulesTest, TunablesAsText) {

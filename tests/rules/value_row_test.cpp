@@ -1,3 +1,4 @@
+#include "rules/rows/row_kind.h"
 #include "rules/rows/value_row.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST(ValueRow, ParseWithoutBase) {
     for (const ValueCase& c : cases) {
         script::Arena arena;
         RowError code = RowError::notAValue;
-        auto row = parseValueRow(testing::parseRowCall(arena, c.row), nullptr, code);
+        auto row = parseRow<ValueRow>(testing::parseRowCall(arena, c.row), nullptr, code);
         if (c.code < 0) {
             ASSERT_TRUE(row) << c.row << " code " << static_cast<int>(code);
             EXPECT_EQ(row->key, c.key) << c.row;
@@ -55,11 +56,11 @@ TEST(ValueRow, BaseSuppliesTheValueButNeverTheKey) {
     script::Arena arena;
     const ValueRow base{"built-in note", 2500, ValueKey::rage_pm};
     RowError code = RowError::notAValue;
-    auto amended = parseValueRow(testing::parseRowCall(arena, "Value(name = rage_pm)"), &base, code);
+    auto amended = parseRow<ValueRow>(testing::parseRowCall(arena, "Value(name = rage_pm)"), &base, code);
     ASSERT_TRUE(amended);
     EXPECT_EQ(amended->value, 2500);
     EXPECT_EQ(amended->note, "built-in note");
-    auto noKey = parseValueRow(testing::parseRowCall(arena, "Value(value = 5)"), &base, code);
+    auto noKey = parseRow<ValueRow>(testing::parseRowCall(arena, "Value(value = 5)"), &base, code);
     ASSERT_FALSE(noKey);
     EXPECT_EQ(code, RowError::missingField);
 }
@@ -100,7 +101,7 @@ TEST_F(ValueDispatch, AmendReplaceAndFail) {
 
 TEST(ValueRow, BuiltinRows) {
     const std::int32_t expected[] = {1800, 6, 200, 5, 100, 10, 1200, 2000, 2, 4, 10, 1};
-    RowView<ValueRow> rows = builtinValueRows();
+    RowView<ValueRow> rows = builtinRows<ValueRow>();
     ASSERT_EQ(rows.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(static_cast<std::size_t>(rows[i].key), i);

@@ -1,3 +1,4 @@
+#include "rules/rows/row_kind.h"
 #include "rules/rows/weapon_rows.h"
 
 #include "rules/rows/pattern_row.h"
@@ -116,7 +117,7 @@ TEST_F(WeaponRows, PatternTexts) {
     };
     for (const Case& c : cases) {
         RowError code = RowError::notAValue;
-        auto row = parsePatternRow(arena, halvren::testing::parseRowCall(arena, c.row), nullptr, code);
+        auto row = parseRow<PatternRow>(arena, halvren::testing::parseRowCall(arena, c.row), nullptr, code);
         if (c.code >= 0) {
             ASSERT_FALSE(row) << c.row;
             EXPECT_EQ(static_cast<int>(code), c.code) << c.row;
@@ -137,7 +138,7 @@ TEST_F(WeaponRows, PatternTexts) {
         EXPECT_TRUE(row->name.empty());
     }
     RowError code = RowError::notAValue;
-    auto row = parsePatternRow(arena, halvren::testing::parseRowCall(arena, "Pattern(effects = \"1,2,3 -4,+5\")"),
+    auto row = parseRow<PatternRow>(arena, halvren::testing::parseRowCall(arena, "Pattern(effects = \"1,2,3 -4,+5\")"),
                                nullptr, code);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->zones[0][0].dx, 1);

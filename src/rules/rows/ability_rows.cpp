@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "rules/rows/row_forms.h"
+#include "rules/rows/row_kind.h"
 #include "rules/script_source.h"
 #include "script/value.h"
 
@@ -288,7 +289,7 @@ Status parseAbilities(const RowKindSpec& spec, script::Arena& arena, const ExprN
     return {};
 }
 
-const RowKindSpec kAbilitiesSpec{"Abilities",      sizeof(AbilitiesRow), alignof(AbilitiesRow), &kAbilitiesDefaults,
+constexpr RowKindSpec kAbilitiesSpec{"Abilities",      sizeof(AbilitiesRow), alignof(AbilitiesRow), &kAbilitiesDefaults,
                                  kAbilitiesFields, std::size(kAbilitiesFields), parseAbilities};
 
 AbilitiesRow forClass(std::int32_t battleClass) {
@@ -367,16 +368,9 @@ std::vector<AbilitiesRow> makeBuiltins() {
 
 }  // namespace
 
-const RowKindSpec& abilitiesRowSpec() { return kAbilitiesSpec; }
-
-RowList builtinAbilitiesRows() {
+constexpr RowKindSpec abilitiesKind = withBuiltins(kAbilitiesSpec, [] {
     static const std::vector<AbilitiesRow> rows = makeBuiltins();
-    return {rows.data(), rows.size()};
-}
-
-Result<AbilitiesRow> parseAbilitiesRow(script::Arena& arena, const ExprNode& call, const AbilitiesRow* base,
-                                       RowError& code) {
-    return parseRowAs(kAbilitiesSpec, arena, call, base, code);
-}
+    return RowList{rows.data(), rows.size()};
+});
 
 }  // namespace halvren::rules

@@ -94,11 +94,7 @@ struct AbilitiesRow {
     bool battleOnly = false;
 };
 
-const RowKindSpec& abilitiesRowSpec();
-RowList builtinAbilitiesRows();
 
 // OutOfMemory from the pairs, names or scripts arrays.
-Result<AbilitiesRow> parseAbilitiesRow(script::Arena& arena, const ExprNode& call, const AbilitiesRow* base,
-                                       RowError& code);
 
 }  // namespace halvren::rules

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "rules/rows/row_kind.h"
+
 namespace halvren::rules {
 
 namespace {
@@ -45,7 +47,7 @@ const FieldSpec kAiFields[] = {
 #undef HV_OPT_BOOL
 
 constexpr A kAiDefaults{};
-const RowKindSpec kAiSpec{"AiProfile", sizeof(A), alignof(A), &kAiDefaults, kAiFields, std::size(kAiFields)};
+constexpr RowKindSpec kAiSpec{"AiProfile", sizeof(A), alignof(A), &kAiDefaults, kAiFields, std::size(kAiFields)};
 
 constexpr std::size_t kAiCount = 15;
 
@@ -99,12 +101,7 @@ Result<OptBool> readRowOptBool(const ExprNode& node, RowError& code) {
     return OptBool{value, true};
 }
 
-const RowKindSpec& aiProfileRowSpec() { return kAiSpec; }
+constexpr RowKindSpec aiProfileKind = withBuiltins(kAiSpec, builtinList<kAiRows>);
 
-Result<AiProfileRow> parseAiProfileRow(const ExprNode& call, const AiProfileRow* base, RowError& code) {
-    return parseTypedRow(kAiSpec, unusedRowArena(), call, base, code);
-}
-
-RowView<AiProfileRow> builtinAiProfileRows() { return {kAiRows.data(), kAiRows.size()}; }
 
 }  // namespace halvren::rules

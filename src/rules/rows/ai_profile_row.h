@@ -39,8 +39,5 @@ struct AiProfileRow {
 // readRowBool with the present flag set.
 Result<OptBool> readRowOptBool(const ExprNode& node, RowError& code);
 
-const RowKindSpec& aiProfileRowSpec();
-Result<AiProfileRow> parseAiProfileRow(const ExprNode& call, const AiProfileRow* base, RowError& code);
-RowView<AiProfileRow> builtinAiProfileRows();
 
 }  // namespace halvren::rules

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "rules/rows/row_kind.h"
+
 namespace halvren::rules {
 
 namespace {
@@ -69,9 +71,9 @@ const FieldSpec kHeroFields[] = {
 constexpr M kMonsterDefaults{};
 constexpr H kHeroDefaults{};
 
-const RowKindSpec kMonsterSpec{"MonsterAttack", sizeof(M), alignof(M), &kMonsterDefaults, kMonsterFields,
+constexpr RowKindSpec kMonsterSpec{"MonsterAttack", sizeof(M), alignof(M), &kMonsterDefaults, kMonsterFields,
                                std::size(kMonsterFields)};
-const RowKindSpec kHeroSpec{"HeroAttack", sizeof(H), alignof(H), &kHeroDefaults, kHeroFields, std::size(kHeroFields)};
+constexpr RowKindSpec kHeroSpec{"HeroAttack", sizeof(H), alignof(H), &kHeroDefaults, kHeroFields, std::size(kHeroFields)};
 
 constexpr AdjustValue num(std::int32_t constant) {
     AdjustValue v;
@@ -299,19 +301,9 @@ constexpr std::array<H, kHeroCount> kHeroRows = makeHeroRows();
 
 }  // namespace
 
-const RowKindSpec& monsterAttackRowSpec() { return kMonsterSpec; }
-const RowKindSpec& heroAttackRowSpec() { return kHeroSpec; }
+constexpr RowKindSpec monsterAttackKind = withBuiltins(kMonsterSpec, builtinList<kMonsterRows>),
+                      heroAttackKind = withBuiltins(kHeroSpec, builtinList<kHeroRows>);
 
-Result<MonsterAttackRow> parseMonsterAttackRow(const ExprNode& call, const MonsterAttackRow* base, RowError& code) {
-    return parseTypedRow(kMonsterSpec, unusedRowArena(), call, base, code);
-}
-
-Result<HeroAttackRow> parseHeroAttackRow(const ExprNode& call, const HeroAttackRow* base, RowError& code) {
-    return parseTypedRow(kHeroSpec, unusedRowArena(), call, base, code);
-}
-
-RowView<MonsterAttackRow> builtinMonsterAttackRows() { return {kMonsterRows.data(), kMonsterRows.size()}; }
-RowView<HeroAttackRow> builtinHeroAttackRows() { return {kHeroRows.data(), kHeroRows.size()}; }
 const HeroAttackRow& fallbackHeroAttackRow() { return kHeroRows.back(); }
 
 }  // namespace halvren::rules

@@ -57,14 +57,8 @@ struct HeroAttackRow {
     bool untilEnd = false;
 };
 
-const RowKindSpec& monsterAttackRowSpec();
-const RowKindSpec& heroAttackRowSpec();
 
-Result<MonsterAttackRow> parseMonsterAttackRow(const ExprNode& call, const MonsterAttackRow* base, RowError& code);
-Result<HeroAttackRow> parseHeroAttackRow(const ExprNode& call, const HeroAttackRow* base, RowError& code);
 
-RowView<MonsterAttackRow> builtinMonsterAttackRows();
-RowView<HeroAttackRow> builtinHeroAttackRows();
 
 // The row a hero's attack uses when no row applies at all: the last
 // built-in row, no weapon and no hero.

@@ -6,8 +6,7 @@
 
 namespace halvren::rules {
 
-// Fills the attack, weapon, pattern, fighter, hero, game and AI profile
-// slots of the built-in record.
-void putBuiltinGameRows(Rules& rules);
+// Fills every slot of the built-in record with its kind's built-in rows.
+void putBuiltinRuleRows(Rules& rules);
 
 }  // namespace halvren::rules

@@ -6,16 +6,8 @@
 #include <string>
 
 #include "base/text.h"
-#include "rules/rows/ai_profile_row.h"
-#include "rules/rows/attack_rows.h"
-#include "rules/rows/fighter_rows.h"
-#include "rules/rows/game_rows.h"
-#include "rules/rows/hero_rows.h"
-#include "rules/rows/pattern_row.h"
-#include "rules/rows/setting_row.h"
 #include "rules/rows/extra_kinds.h"
-#include "rules/rows/value_row.h"
-#include "rules/rows/weapon_rows.h"
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 
@@ -34,35 +26,12 @@ constexpr std::string_view kExtraKindNames[extraSlotCount] = {
     "MidDialog",  "Device",    "StateEffect",   "RepeatTrim",    "Canvas",
 };
 
-// The parsers plugged in so far, by slot.
-const RowKindSpec* ruleSpecAt(std::size_t slot) {
-    switch (static_cast<RuleSlot>(slot)) {
-        case RuleSlot::MonsterAttack: return &monsterAttackRowSpec();
-        case RuleSlot::HeroAttack: return &heroAttackRowSpec();
-        case RuleSlot::WdelayHero: return &wdelayHeroRowSpec();
-        case RuleSlot::Resist: return &resistRowSpec();
-        case RuleSlot::KillIcon: return &killIconRowSpec();
-        case RuleSlot::Glow: return &glowRowSpec();
-        case RuleSlot::SkillIcon: return &skillIconRowSpec();
-        case RuleSlot::WeaponSound: return &weaponSoundRowSpec();
-        case RuleSlot::FxAs: return &fxAsRowSpec();
-        case RuleSlot::WeaponClass: return &weaponClassRowSpec();
-        case RuleSlot::WeaponFlags: return &weaponFlagsRowSpec();
-        case RuleSlot::Pattern: return &patternRowSpec();
-        case RuleSlot::Medicine: return &medicineRowSpec();
-        case RuleSlot::HealBonus: return &healBonusRowSpec();
-        case RuleSlot::Action: return &actionRowSpec();
-        case RuleSlot::ExpLevel: return &expLevelRowSpec();
-        case RuleSlot::IdleChatter: return &idleChatterRowSpec();
-        case RuleSlot::HiddenWeapons: return &hiddenWeaponsRowSpec();
-        case RuleSlot::Value: return &valueRowSpec();
-        case RuleSlot::AiProfile: return &aiProfileRowSpec();
-        case RuleSlot::Campaign: return &campaignRowSpec();
-        case RuleSlot::Character: return &characterRowSpec();
-        case RuleSlot::Setting: return &settingRowSpec();
-    }
-    return nullptr;
-}
+constexpr const RowKindSpec* kRuleSpecs[ruleSlotCount] = {
+    &monsterAttackKind, &heroAttackKind, &wdelayHeroKind, &resistKind,      &killIconKind,      &glowKind,
+    &skillIconKind,     &weaponSoundKind, &fxAsKind,      &weaponClassKind, &weaponFlagsKind,   &patternKind,
+    &medicineKind,      &healBonusKind,  &actionKind,     &expLevelKind,    &idleChatterKind,   &hiddenWeaponsKind,
+    &valueKind,         &aiProfileKind,  &campaignKind,   &characterKind,   &settingKind,
+};
 
 template <std::size_t N>
 std::size_t findKind(const std::string_view (&names)[N], std::string_view kind) {
@@ -145,7 +114,7 @@ void ExtraRulesBuilder::clear() {
 
 std::string_view ruleKindName(RuleSlot slot) { return kRuleKindNames[static_cast<std::size_t>(slot)]; }
 std::string_view extraKindName(ExtraSlot slot) { return kExtraKindNames[static_cast<std::size_t>(slot)]; }
-const RowKindSpec* ruleKindSpec(RuleSlot slot) { return ruleSpecAt(static_cast<std::size_t>(slot)); }
+const RowKindSpec* ruleKindSpec(RuleSlot slot) { return kRuleSpecs[static_cast<std::size_t>(slot)]; }
 const RowKindSpec* extraKindSpec(ExtraSlot slot) { return extraKindSpecAt(slot); }
 
 bool isRuleRowKind(std::string_view kind) { return findKind(kRuleKindNames, kind) < ruleSlotCount; }
@@ -221,7 +190,7 @@ Status parseRuleRow(script::Arena& arena, RulesBuilder& builder, const ExprNode&
     if (call.kind != script::ExprKind::call) return rowFail(code, RowError::unknownTable);
     std::size_t slot = findKind(kRuleKindNames, call.ops.call.name);
     if (slot == ruleSlotCount) return rowFail(code, RowError::unknownTable);
-    return dispatchKind(arena, ruleSpecAt(slot), &builder.lists[slot], call, code);
+    return dispatchKind(arena, kRuleSpecs[slot], &builder.lists[slot], call, code);
 }
 
 Status parseExtraRow(script::Arena& arena, ExtraRulesBuilder& builder, const ExprNode& call, RowError& code) {

@@ -21,26 +21,18 @@ constexpr ExtraKeep kKeep[extraSlotCount] = {
     ExtraKeep::list,          ExtraKeep::currentRow,
 };
 
-std::array<RowList, extraSlotCount> makeBuiltInLists() {
-    std::array<RowList, extraSlotCount> lists{};
-    for (std::size_t i = 0; i < extraSlotCount; ++i) lists[i] = extraKindBuiltInList(static_cast<ExtraSlot>(i));
-    return lists;
-}
-
-const std::array<RowList, extraSlotCount>& builtInLists() {
-    static const std::array<RowList, extraSlotCount> lists = makeBuiltInLists();
-    return lists;
-}
-
-ExtraRecord makeBuiltIns() {
-    ExtraRecord record;
+ExtraBuiltIns makeBuiltIns() {
+    ExtraBuiltIns record;
     for (std::size_t i = 0; i < extraSlotCount; ++i) {
         const auto slot = static_cast<ExtraSlot>(i);
-        if (kKeep[i] == ExtraKeep::installedList) record.lists[i] = builtInLists()[i];
+        record.allLists[i] = extraKindBuiltInList(slot);
+        if (kKeep[i] == ExtraKeep::installedList) record.lists[i] = record.allLists[i];
         record.rows[i] = extraKindBuiltInRow(slot);
     }
     return record;
 }
+
+const std::array<RowList, extraSlotCount>& builtInLists() { return extraBuiltIns().allLists; }
 
 constexpr std::uint64_t kNeverCurrent = std::numeric_limits<std::uint64_t>::max();
 
@@ -72,6 +64,7 @@ ExtraKeep extraKeep(ExtraSlot slot) { return kKeep[static_cast<std::size_t>(slot
 
 const std::array<RowList, extraSlotCount>& extraBuiltInLists() { return builtInLists(); }
 
+// Built once from the kinds' constant rows; never changed after.
 const ExtraBuiltIns& extraBuiltIns() {
     static const ExtraBuiltIns builtIns = makeBuiltIns();
     return builtIns;

@@ -30,7 +30,10 @@ struct ExtraRecord {
     std::array<const void*, extraSlotCount> rows{};
 };
 using ExtraInstalled = ExtraRecord;
-using ExtraBuiltIns = ExtraRecord;
+// The record the store falls back to, with every kind's built-in list.
+struct ExtraBuiltIns : ExtraRecord {
+    std::array<RowList, extraSlotCount> allLists{};
+};
 
 // Vardun's rows of each extra kind, and the built-in record made of them.
 const std::array<RowList, extraSlotCount>& extraBuiltInLists();

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "rules/rows/row_kind.h"
 #include "rules/script_source.h"
 
 namespace halvren::rules {
@@ -108,9 +109,9 @@ constexpr RowKindSpec kindSpec(std::string_view kind, const Row& defaults, const
     return {kind, sizeof(Row), alignof(Row), &defaults, fields, N};
 }
 
-const RowKindSpec kResistSpec = kindSpec("Resist", kResistDefaults, kResistFields);
-const RowKindSpec kKillIconSpec = kindSpec("KillIcon", kKillIconDefaults, kKillIconFields);
-const RowKindSpec kGlowSpec = kindSpec("Glow", kGlowDefaults, kGlowFields);
+constexpr RowKindSpec kResistSpec = kindSpec("Resist", kResistDefaults, kResistFields);
+constexpr RowKindSpec kKillIconSpec = kindSpec("KillIcon", kKillIconDefaults, kKillIconFields);
+constexpr RowKindSpec kGlowSpec = kindSpec("Glow", kGlowDefaults, kGlowFields);
 
 // Resistances by letter in Resistance order: f fire, e electricity,
 // a attract, n energy, z freeze, t tranq, g gas, l flammable.
@@ -195,22 +196,9 @@ std::uint8_t resistanceOfWord(std::string_view word) {
     return 0;
 }
 
-const RowKindSpec& resistRowSpec() { return kResistSpec; }
-const RowKindSpec& killIconRowSpec() { return kKillIconSpec; }
-const RowKindSpec& glowRowSpec() { return kGlowSpec; }
+constexpr RowKindSpec resistKind = withBuiltins(kResistSpec, builtinList<kResistRows>),
+                      killIconKind = withBuiltins(kKillIconSpec, builtinList<kKillIconRows>),
+                      glowKind = withBuiltins(kGlowSpec, builtinList<kGlowRows>);
 
-Result<ResistRow> parseResistRow(const ExprNode& call, const ResistRow* base, RowError& code) {
-    return parseTypedRow(kResistSpec, unusedRowArena(), call, base, code);
-}
-Result<KillIconRow> parseKillIconRow(const ExprNode& call, const KillIconRow* base, RowError& code) {
-    return parseTypedRow(kKillIconSpec, unusedRowArena(), call, base, code);
-}
-Result<GlowRow> parseGlowRow(const ExprNode& call, const GlowRow* base, RowError& code) {
-    return parseTypedRow(kGlowSpec, unusedRowArena(), call, base, code);
-}
-
-RowView<ResistRow> builtinResistRows() { return {kResistRows, std::size(kResistRows)}; }
-RowView<KillIconRow> builtinKillIconRows() { return {kKillIconRows, std::size(kKillIconRows)}; }
-RowView<GlowRow> builtinGlowRows() { return {kGlowRows, std::size(kGlowRows)}; }
 
 }  // namespace halvren::rules

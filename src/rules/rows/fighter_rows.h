@@ -49,16 +49,7 @@ struct GlowRow {
 // The resistance a word names, ASCII case-insensitively; 0 for none.
 std::uint8_t resistanceOfWord(std::string_view word);
 
-const RowKindSpec& resistRowSpec();
-const RowKindSpec& killIconRowSpec();
-const RowKindSpec& glowRowSpec();
 
-Result<ResistRow> parseResistRow(const ExprNode& call, const ResistRow* base, RowError& code);
-Result<KillIconRow> parseKillIconRow(const ExprNode& call, const KillIconRow* base, RowError& code);
-Result<GlowRow> parseGlowRow(const ExprNode& call, const GlowRow* base, RowError& code);
 
-RowView<ResistRow> builtinResistRows();
-RowView<KillIconRow> builtinKillIconRows();
-RowView<GlowRow> builtinGlowRows();
 
 }  // namespace halvren::rules

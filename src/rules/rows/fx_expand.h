@@ -9,6 +9,10 @@ namespace halvren::rules {
 
 struct ExtraRulesBuilder;
 
+// The program's own rows in lookup order, already expanded.
+RowList builtinWeaponFxList();
+RowList builtinFighterFxList();
+
 // The built-in steps a code step stands for; null (the step is kept) for a
 // number that names no effect.
 const FxStepList* codedEffectSteps(CodedEffect effect);

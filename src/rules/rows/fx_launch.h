@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "rules/rows/fx_steps.h"
+#include "rules/rows/row_spec.h"
 
 namespace halvren::rules {
 
@@ -126,9 +127,9 @@ struct FxLaunchField {
     bool present = false;
 };
 
+// Launch(pr = Pr(...), ...); the kind the effect rows' launch field reads.
+extern const RowKindSpec fxLaunchKind;
 Result<FxLaunch> parseFxLaunch(script::Arena& arena, const ExprNode& value, RowError& code);
-Result<FxBall> parseFxBall(const ExprNode& value, RowError& code);
-Result<FxLinkPair> readLinkPair(const ExprNode& value, RowError& code);
 
 // As source, in the form parseFxLaunch reads back.
 void writeFxLaunch(std::string& out, const FxLaunch& launch);

@@ -36,15 +36,5 @@ struct FighterFxRow {
 // The row driver copies rows byte for byte.
 static_assert(std::is_trivially_copyable_v<WeaponFxRow> && std::is_trivially_copyable_v<FighterFxRow>);
 
-const RowKindSpec& weaponFxRowSpec();
-// The built-in rows in lookup order, already expanded.
-RowList builtinWeaponFxRows();
-RowList builtinFighterFxRows();
-const RowKindSpec& fighterFxRowSpec();
-
-Result<WeaponFxRow> parseWeaponFxRow(script::Arena& arena, const ExprNode& call, const WeaponFxRow* base,
-                                     RowError& code);
-Result<FighterFxRow> parseFighterFxRow(script::Arena& arena, const ExprNode& call, const FighterFxRow* base,
-                                       RowError& code);
 
 }  // namespace halvren::rules

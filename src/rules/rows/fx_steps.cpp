@@ -6,58 +6,337 @@
 
 #include "app/config/tuning.h"
 #include "base/text.h"
+#include "rules/rows/fx_forms.h"
+#include "rules/rows/material_rows.h"
 #include "rules/rows/row_forms.h"
 
 namespace halvren::rules {
 
-namespace {
+using namespace fx;
 
-using script::NamedArg;
+namespace {
 
 constexpr RowWord kCodedWords[] = {
     {"ion", 0},    {"blaster", 1},       {"current", 2},      {"cloud", 3},
     {"pain_god", 4}, {"stinger_flame", 5}, {"flamethrower", 6}, {"spin", 7},
 };
 constexpr RowWordTable kCodedTable{kCodedWords, 8};
+constexpr RowWord kSiteWords[] = {{"muzzle", 0}, {"target", 1}};
+constexpr RowWordTable kSiteTable{kSiteWords, 2};
+constexpr RowWord kBeamKindWords[] = {
+    {"ion", 1}, {"laser", 2}, {"current", 3}, {"lightning", 4}, {"billboards", 0},
+};
+constexpr RowWordTable kBeamKindTable{kBeamKindWords, 5};
 
-bool is(std::string_view name, std::string_view word) { return text::equalsNoCase(name, word); }
+// --- forms of the steps' own -------------------------------------------------
 
-template <class T>
-Result<T*> allocateArray(script::Arena& arena, std::uint32_t count) {
-    return static_cast<T*>(arena.allocate(sizeof(T) * count, alignof(T)));
-}
-
-// One positional argument and no named one: the form of shake, code, self...
-const ExprNode* soleArgument(const ExprNode& call) {
-    if (call.ops.call.args.count != 1 || !call.ops.call.named.empty()) return nullptr;
-    return call.ops.call.args[0];
-}
-
-// The fields of a step or record: either one record literal as the sole
-// argument, or the call's own named arguments.
-Result<const ExprNode*> recordOf(const ExprNode& call, RowError& code) {
-    if (const ExprNode* only = soleArgument(call)) {
-        if (only->kind != script::ExprKind::call) return rowFail(code, RowError::expectedRecord);
-        return only;
+Result<AttachRotation> readRotation(script::Arena&, const ExprNode& value, RowError& code) {
+    if (value.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
+    AttachRotation r;
+    std::string_view tag = value.ops.call.name;
+    if (text::equalsNoCase(tag, "zy")) r.form = AttachRotationForm::zy;
+    else if (text::equalsNoCase(tag, "xyz")) r.form = AttachRotationForm::xyz;
+    else if (text::equalsNoCase(tag, "matrix")) r.form = AttachRotationForm::matrix;
+    else return rowFail(code, RowError::unknownKind);
+    const ExprNode* only = soleArgument(value);
+    if (!only) return rowFail(code, RowError::expectedTagValue);
+    const std::uint32_t count = r.form == AttachRotationForm::zy ? 2 : r.form == AttachRotationForm::xyz ? 3 : 9;
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(*only, count, code));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        HV_TRY_ASSIGN(r.v[i], readRowFloat(*(*items)[i], code));
     }
-    return &call;
+    // The slots a form leaves unused hold nothing of the default matrix.
+    for (std::uint32_t i = count; i < 9; ++i) r.v[i] = 0;
+    return r;
 }
 
-// Named fields only, at least one (0, 2).
-Result<const script::Span<NamedArg>*> namedFields(const ExprNode& call, RowError& code) {
-    return readRecordArgs(call, true, code);
+void writeRotation(std::string& out, const AttachRotation& r) {
+    const std::uint32_t count = r.form == AttachRotationForm::zy ? 2 : r.form == AttachRotationForm::xyz ? 3 : 9;
+    out += r.form == AttachRotationForm::zy ? "zy([" : r.form == AttachRotationForm::xyz ? "xyz([" : "matrix([";
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out += i ? ", " : "";
+        writeRowFloat(out, r.v[i]);
+    }
+    out += "])";
 }
 
-Result<std::string_view> readString(const ExprNode& value, RowError& code) {
-    if (!isStringLiteral(value)) return rowFail(code, RowError::expectedString);
-    return value.ops.literal.payload.s;
+using Jitter = std::array<std::int32_t, 3>;
+Result<Jitter> readJitter(script::Arena&, const ExprNode& value, RowError& code) {
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(value, 3, code));
+    Jitter jitter;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        HV_TRY_ASSIGN(jitter[i], readRowCount(*(*items)[i], code));
+    }
+    return jitter;
 }
 
-Result<std::int32_t> readTicks(const ExprNode& value, RowError& code) {
-    HV_TRY_ASSIGN(std::int32_t ticks, readRowInt(value, code));
-    if (ticks < 0) return rowFail(code, RowError::outOfRange);
-    return ticks;
+void writeJitter(std::string& out, const Jitter& jitter) {
+    out += text::cat("[", jitter[0], ", ", jitter[1], ", ", jitter[2], "]");
 }
+
+constexpr FieldCodec kRotationCodec = fieldCodec<AttachRotation, readRotation, writeRotation>();
+constexpr FieldCodec kJitterCodec = fieldCodec<Jitter, readJitter, writeJitter>();
+
+// --- the steps' records --------------------------------------------------------
+
+#define HV_AT(Row, member) offsetof(Row, member)
+
+const BitmapParams kBitmapParamsDefaults{};
+constexpr FieldSpec kBitmapParamsFields[] = {
+    field("effect", F::string, U::required, HV_AT(BitmapParams, effect)),
+    ifChanged(field("material", F::string, U::defaulted, HV_AT(BitmapParams, material))),
+    field("pos", F::vec3, U::required, HV_AT(BitmapParams, pos)),
+    field("size", F::float32, U::required, HV_AT(BitmapParams, size)),
+    field("step", F::float32, U::required, HV_AT(BitmapParams, step)),
+    field("acc", F::float32, U::defaulted, HV_AT(BitmapParams, acc)),
+    field("alpha", F::float32, U::defaulted, HV_AT(BitmapParams, alpha)),
+    field("rgb", F::vec3, U::defaulted, HV_AT(BitmapParams, rgb)),
+    field("delay", F::count, U::defaulted, HV_AT(BitmapParams, delay)),
+    field("flash_rate", F::float32, U::defaulted, HV_AT(BitmapParams, flashRate)),
+    field("frames", F::count, U::defaulted, HV_AT(BitmapParams, frames)),
+    field("flash_down", F::boolean, U::defaulted, HV_AT(BitmapParams, flashDown)),
+};
+constexpr RowKindSpec kBitmapParamsKind = kind("B", kBitmapParamsDefaults, kBitmapParamsFields);
+
+const BitmapStep kBitmapDefaults{};
+constexpr FieldSpec kBitmapFields[] = {
+    field("b", F::record, U::required, HV_AT(BitmapStep, b), kBitmapParamsKind),
+    field("lift", F::float32, U::defaulted, HV_AT(BitmapStep, lift)),
+    given(field("size", U::defaulted, HV_AT(BitmapStep, size), fxNumberCodec), HV_AT(BitmapStep, hasSize)),
+    given(field("rgb", F::record, U::defaulted, HV_AT(BitmapStep, rgb), tunableColorKind), HV_AT(BitmapStep, hasRgb)),
+    field("at", U::defaulted, HV_AT(BitmapStep, at), kSiteTable),
+};
+
+const AttachStep kAttachDefaults{};
+constexpr FieldSpec kAttachFields[] = {
+    ifChanged(field("effect", F::string, U::defaulted, HV_AT(AttachStep, effect))),
+    field("link", F::string, U::required, HV_AT(AttachStep, link)),
+    field("ticks", F::adjust, U::defaulted, HV_AT(AttachStep, ticks)),
+    field("offset", F::vec3, U::defaulted, HV_AT(AttachStep, offset)),
+    field("rot", U::defaulted, HV_AT(AttachStep, rotation), kRotationCodec),
+    field("scale", F::float32, U::defaulted, HV_AT(AttachStep, scale)),
+};
+
+const BeamChainSlot kSlotDefaults{};
+constexpr FieldSpec kSlotFields[] = {
+    field("start", F::float32, U::defaulted, HV_AT(BeamChainSlot, start)),
+    field("step", F::float32, U::defaulted, HV_AT(BeamChainSlot, step)),
+    field("n", F::count, U::defaulted, HV_AT(BeamChainSlot, n)),
+};
+constexpr RowKindSpec kSlotKind = kind("C", kSlotDefaults, kSlotFields);
+
+const BeamParams kBeamParamsDefaults{};
+constexpr FieldSpec kBeamParamsFields[] = {
+    field("kind", U::defaulted, HV_AT(BeamParams, kind), kBeamKindTable),
+    field("effect", F::string, U::required, HV_AT(BeamParams, effect)),
+    ifChanged(field("link", F::string, U::defaulted, HV_AT(BeamParams, link))),
+    ifChanged(field("link2", F::string, U::defaulted, HV_AT(BeamParams, link2))),
+    ifChanged(field("material", F::string, U::defaulted, HV_AT(BeamParams, material))),
+    field("from", F::vec3, U::required, HV_AT(BeamParams, from)),
+    field("to", F::vec3, U::required, HV_AT(BeamParams, to)),
+    field("size", F::float32, U::required, HV_AT(BeamParams, size)),
+    field("left", F::count, U::required, HV_AT(BeamParams, left)),
+    field("div", F::count, U::defaulted, HV_AT(BeamParams, div)),
+    field("ticks", F::count, U::defaulted, HV_AT(BeamParams, ticks)),
+    field("delay", F::count, U::defaulted, HV_AT(BeamParams, delay)),
+    field("dir", F::vec3, U::defaulted, HV_AT(BeamParams, dir)),
+    field("turn", F::float32, U::defaulted, HV_AT(BeamParams, turn)),
+    field("chains", F::records, U::defaulted, HV_AT(BeamParams, chains), kSlotKind, 4),
+};
+constexpr RowKindSpec kBeamParamsKind = kind("B", kBeamParamsDefaults, kBeamParamsFields);
+
+const BeamChain kChainDefaults{};
+constexpr FieldSpec kChainFields[] = {
+    field("start", U::required, HV_AT(BeamChain, start), fxNumberCodec),
+    field("step", F::float32, U::required, HV_AT(BeamChain, step)),
+    field("n", F::count, U::required, HV_AT(BeamChain, n)),
+};
+constexpr RowKindSpec kChainKind = kind("C", kChainDefaults, kChainFields);
+
+const BeamStep kBeamDefaults{};
+constexpr FieldSpec kBeamFields[] = {
+    field("b", F::record, U::required, HV_AT(BeamStep, b), kBeamParamsKind),
+    given(field("from", U::defaulted, HV_AT(BeamStep, from), fxAnchorCodec), HV_AT(BeamStep, hasFrom)),
+    given(field("to", U::defaulted, HV_AT(BeamStep, to), fxAnchorCodec), HV_AT(BeamStep, hasTo)),
+    field("chains", F::list, U::defaulted, HV_AT(BeamStep, chains), kChainKind),
+    given(field("size", U::defaulted, HV_AT(BeamStep, size), fxNumberCodec), HV_AT(BeamStep, hasSize)),
+    given(field("ticks", F::adjust, U::defaulted, HV_AT(BeamStep, ticks)), HV_AT(BeamStep, hasTicks)),
+    field("lift", F::float32, U::defaulted, HV_AT(BeamStep, lift)),
+    field("actor", F::boolean, U::defaulted, HV_AT(BeamStep, actor)),
+};
+
+const LightStep kLightDefaults{};
+constexpr FieldSpec kLightFields[] = {
+    field("at", U::required, HV_AT(LightStep, at), fxVectorCodec),
+    field("rgb", F::record, U::defaulted, HV_AT(LightStep, rgb), tunableColorKind),
+    given(field("toward", U::defaulted, HV_AT(LightStep, toward), fxAnchorCodec), HV_AT(LightStep, hasToward)),
+    given(field("color", F::vec3, U::defaulted, HV_AT(LightStep, color)), HV_AT(LightStep, hasColor)),
+    field("ahead", F::float32, U::defaulted, HV_AT(LightStep, ahead)),
+    field("range", F::float32, U::required, HV_AT(LightStep, range)),
+    field("ticks", F::count, U::required, HV_AT(LightStep, ticks)),
+    field("range_as", F::boolean, U::defaulted, HV_AT(LightStep, rangeAs)),
+};
+
+// The look an emitter draws with when its look record names nothing.
+constexpr EmitterLook emitterLookDefaults() {
+    EmitterLook look;
+    look.sprite = "flame2";
+    look.frames = 15;
+    look.size = materialChannelOf(8);
+    look.size.rate = 1.6F;
+    look.size.max = 160;
+    for (MaterialChannel& c : look.rgb) c = materialChannelOf(1);
+    look.alpha = materialChannelOf(1);
+    look.add = true;
+    return look;
+}
+const EmitterLook kLookDefaults = emitterLookDefaults();
+constexpr FieldSpec kLookFields[] = {
+    field("sprite", F::string, U::defaulted, HV_AT(EmitterLook, sprite)),
+    field("frames", F::count, U::defaulted, HV_AT(EmitterLook, frames)),
+    field("size", U::defaulted, HV_AT(EmitterLook, size), materialChannelCodec),
+    field("rgb", U::defaulted, HV_AT(EmitterLook, rgb), materialRgbCodec),
+    field("alpha", U::defaulted, HV_AT(EmitterLook, alpha), materialChannelCodec),
+    field("add", F::boolean, U::defaulted, HV_AT(EmitterLook, add)),
+};
+constexpr RowKindSpec kLookKind = kind("L", kLookDefaults, kLookFields);
+
+const EmitterStep kEmitterDefaults{};
+constexpr FieldSpec kEmitterFields[] = {
+    field("at", U::required, HV_AT(EmitterStep, at), fxAnchorCodec),
+    field("aim", U::defaulted, HV_AT(EmitterStep, aim), fxAnchorCodec),
+    field("ahead", U::defaulted, HV_AT(EmitterStep, ahead), fxNumberCodec),
+    field("speed", U::defaulted, HV_AT(EmitterStep, speed), fxNumberCodec),
+    field("timer", U::defaulted, HV_AT(EmitterStep, timer), fxNumberCodec),
+    field("max", U::defaulted, HV_AT(EmitterStep, max), fxNumberCodec),
+    field("life", U::defaulted, HV_AT(EmitterStep, life), fxNumberCodec),
+    ifChanged(field("link", F::string, U::defaulted, HV_AT(EmitterStep, link))),
+    ifChanged(field("link2", F::string, U::defaulted, HV_AT(EmitterStep, link2))),
+    given(field("look", F::record, U::defaulted, HV_AT(EmitterStep, look), kLookKind),
+          HV_AT(EmitterStep, look) + HV_AT(EmitterLook, present)),
+    ifChanged(field("material", F::string, U::defaulted, HV_AT(EmitterStep, material))),
+    field("rot", F::float32, U::defaulted, HV_AT(EmitterStep, rot)),
+    field("delay", F::count, U::defaulted, HV_AT(EmitterStep, delay)),
+    field("spread", F::float32, U::defaulted, HV_AT(EmitterStep, spread)),
+    field("gravity", F::float32, U::defaulted, HV_AT(EmitterStep, gravity)),
+    field("drag", F::float32, U::defaulted, HV_AT(EmitterStep, drag)),
+    field("holds_attack", F::boolean, U::defaulted, HV_AT(EmitterStep, holdsAttack)),
+};
+
+const RibbonLook kRibbonLookDefaults{};
+constexpr FieldSpec kRibbonLookFields[] = {
+    field("effect", F::string, U::defaulted, HV_AT(RibbonLook, effect)),
+    ifChanged(field("material", F::string, U::defaulted, HV_AT(RibbonLook, material))),
+    field("step", F::float32, U::defaulted, HV_AT(RibbonLook, step)),
+    field("max_points", F::count, U::defaulted, HV_AT(RibbonLook, maxPoints)),
+    field("life", F::count, U::defaulted, HV_AT(RibbonLook, life)),
+    field("jitter", U::defaulted, HV_AT(RibbonLook, jitter), kJitterCodec),
+    field("width", F::float32, U::defaulted, HV_AT(RibbonLook, width)),
+    field("taper_n", F::count, U::defaulted, HV_AT(RibbonLook, taperN)),
+    field("taper", F::float32, U::defaulted, HV_AT(RibbonLook, taper)),
+    field("uv_step", F::float32, U::defaulted, HV_AT(RibbonLook, uvStep)),
+};
+constexpr RowKindSpec kRibbonLookKind = kind("L", kRibbonLookDefaults, kRibbonLookFields);
+
+const RibbonStep kRibbonDefaults{};
+constexpr FieldSpec kRibbonFields[] = {
+    field("from", U::required, HV_AT(RibbonStep, from), fxAnchorCodec),
+    field("to", U::required, HV_AT(RibbonStep, to), fxAnchorCodec),
+    field("look", F::record, U::defaulted, HV_AT(RibbonStep, look), kRibbonLookKind),
+    field("delay", F::count, U::defaulted, HV_AT(RibbonStep, delay)),
+};
+
+const MeshParams kMeshParamsDefaults{};
+constexpr FieldSpec kMeshParamsFields[] = {
+    field("mesh", F::string, U::defaulted, HV_AT(MeshParams, mesh)),
+    ifChanged(field("material", F::string, U::defaulted, HV_AT(MeshParams, material))),
+    field("pos", F::vec3, U::defaulted, HV_AT(MeshParams, pos)),
+    field("scale", F::float32, U::defaulted, HV_AT(MeshParams, scale)),
+    field("spin", U::defaulted, HV_AT(MeshParams, spin), materialChannelCodec),
+    field("alpha", U::defaulted, HV_AT(MeshParams, alpha), materialChannelCodec),
+    field("left", F::count, U::defaulted, HV_AT(MeshParams, left)),
+    field("delay", F::count, U::defaulted, HV_AT(MeshParams, delay)),
+    field("ticks", F::count, U::defaulted, HV_AT(MeshParams, ticks)),
+    field("done", F::boolean, U::defaulted, HV_AT(MeshParams, done)),
+};
+constexpr RowKindSpec kMeshParamsKind = kind("S", kMeshParamsDefaults, kMeshParamsFields);
+
+const MeshStep kMeshDefaults{};
+constexpr FieldSpec kMeshFields[] = {
+    field("at", U::required, HV_AT(MeshStep, at), fxAnchorCodec),
+    field("s", F::record, U::defaulted, HV_AT(MeshStep, s), kMeshParamsKind),
+};
+
+// The cloud's look is the run of its members from `effect` to `fading`,
+// read as one record from the step's defaults.
+constexpr std::size_t kCloudLookAt = HV_AT(CloudStep, effect);
+const CloudStep kCloudDefaults{};
+constexpr FieldSpec kCloudLookFields[] = {
+    ifChanged(field("effect", F::string, U::defaulted, HV_AT(CloudStep, effect) - kCloudLookAt)),
+    ifChanged(field("material", F::string, U::defaulted, HV_AT(CloudStep, material) - kCloudLookAt)),
+    field("pos", F::vec3, U::defaulted, HV_AT(CloudStep, pos) - kCloudLookAt),
+    field("size", F::float32, U::defaulted, HV_AT(CloudStep, size) - kCloudLookAt),
+    field("fade_in", F::count, U::defaulted, HV_AT(CloudStep, fadeIn) - kCloudLookAt),
+    field("fade_out", F::count, U::defaulted, HV_AT(CloudStep, fadeOut) - kCloudLookAt),
+    field("ticks", F::count, U::defaulted, HV_AT(CloudStep, ticks) - kCloudLookAt),
+    field("fading", F::count, U::defaulted, HV_AT(CloudStep, fading) - kCloudLookAt),
+};
+const RowKindSpec kCloudLookKind{"C",
+                                 HV_AT(CloudStep, randDraws) - kCloudLookAt,
+                                 alignof(std::string_view),
+                                 reinterpret_cast<const unsigned char*>(&kCloudDefaults) + kCloudLookAt,
+                                 kCloudLookFields,
+                                 std::size(kCloudLookFields)};
+constexpr FieldSpec kCloudFields[] = {
+    field("at", U::required, HV_AT(CloudStep, at), fxAnchorCodec),
+    field("rand_draws", F::count, U::defaulted, HV_AT(CloudStep, randDraws)),
+    field("c", F::record, U::defaulted, kCloudLookAt, kCloudLookKind),
+};
+
+const SoundStep kSoundDefaults{};
+constexpr FieldSpec kSoundFields[] = {
+    field("name", F::string, U::required, HV_AT(SoundStep, name)),
+    field("ticks", F::count, U::required, HV_AT(SoundStep, ticks)),
+};
+
+#undef HV_AT
+
+constexpr RowKindSpec kAttachKind = kind("attach", kAttachDefaults, kAttachFields);
+constexpr RowKindSpec kBitmapKind = kind("bitmap", kBitmapDefaults, kBitmapFields);
+constexpr RowKindSpec kLightKind = kind("light", kLightDefaults, kLightFields);
+constexpr RowKindSpec kBeamKind = kind("beam", kBeamDefaults, kBeamFields);
+constexpr RowKindSpec kSoundKind = kind("sound", kSoundDefaults, kSoundFields);
+constexpr RowKindSpec kEmitterKind = kind("emitter", kEmitterDefaults, kEmitterFields);
+constexpr RowKindSpec kRibbonKind = kind("ribbon", kRibbonDefaults, kRibbonFields);
+constexpr RowKindSpec kMeshKind = kind("mesh", kMeshDefaults, kMeshFields);
+constexpr RowKindSpec kCloudKind = kind("cloud", kCloudDefaults, kCloudFields);
+
+// The one positional value of the value steps, at the start of the record.
+constexpr FieldSpec kNumberValue = field("", U::required, 0, fxNumberCodec);
+constexpr FieldSpec kAdjustValue = field("", F::adjust, U::required, 0);
+constexpr FieldSpec kCodedValue = field("", U::required, 0, kCodedTable);
+
+// By FxStepKind; every kind's record starts the union.
+constexpr FxForm kStepForms[] = {
+    {"attach", &kAttachKind, nullptr},   {"bitmap", &kBitmapKind, nullptr}, {"explosion", &fxNumberKind, &kNumberValue},
+    {"light", &kLightKind, nullptr},     {"beam", &kBeamKind, nullptr},     {"sound", &kSoundKind, nullptr},
+    {"shake", nullptr, &kAdjustValue},   {"emitter", &kEmitterKind, nullptr}, {"ribbon", &kRibbonKind, nullptr},
+    {"mesh", &kMeshKind, nullptr},       {"cloud", &kCloudKind, nullptr},   {"code", nullptr, &kCodedValue},
+};
+
+Result<FxStep> readStep(script::Arena& arena, const ExprNode& item, RowError& code) {
+    FxStep step;
+    HV_TRY_ASSIGN(std::size_t i, readTagged(kStepForms, std::size(kStepForms), arena, item, &step.attach, code));
+    step.kind = static_cast<FxStepKind>(i);
+    return step;
+}
+
+void writeStep(std::string& out, const FxStep& step) {
+    writeTagged(out, kStepForms[static_cast<std::size_t>(step.kind)], &step.attach);
+}
+
+constexpr FieldCodec kStepCodec = fieldCodec<FxStep, readStep, writeStep>();
+constexpr FieldSpec kStepsField = field("", F::list, U::required, 0, kStepCodec);
 
 // Toward zero, saturating; NaN is 0.
 std::int64_t truncToInt64(double v) {
@@ -79,332 +358,17 @@ std::int64_t termNumber(const AdjustTerm& term, FxTunableLookup lookup, const vo
 
 }  // namespace
 
+constexpr FieldCodec fxStepCodec = kStepCodec;
+
 const RowWordTable& codedEffectWords() { return kCodedTable; }
 
-Result<FxNumber> parseFxNumber(const ExprNode& call, script::Arena& arena, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<NamedArg>* named, namedFields(call, code));
-    FxNumber n;
-    bool hasD = false;
-    for (const NamedArg& arg : *named) {
-        const ExprNode& value = *arg.value;
-        if (is(arg.name, "d")) {
-            HV_TRY_ASSIGN(n.d, readRowFloat(value, code));
-            hasD = true;
-        } else if (is(arg.name, "adj")) {
-            HV_TRY_ASSIGN(n.adj, readString(value, code));
-        } else if (is(arg.name, "int")) {
-            HV_TRY_ASSIGN(n.isInt, readRowBool(value, code));
-        } else if (is(arg.name, "div")) {
-            HV_TRY_ASSIGN(n.div, readRowFloat(value, code));
-        } else if (is(arg.name, "trunc")) {
-            HV_TRY_ASSIGN(n.trunc, readRowBool(value, code));
-        } else if (is(arg.name, "sum")) {
-            const script::Span<ExprNode*>* items = rowListItems(value);
-            if (!items) return rowFail(code, RowError::expectedList);
-            script::Span<FxNumber> terms;
-            if (items->count) {
-                HV_TRY_ASSIGN(terms.data, allocateArray<FxNumber>(arena, items->count));
-                for (std::uint32_t i = 0; i < items->count; ++i) {
-                    HV_TRY_ASSIGN(FxNumber term, readFxNumberForm(*(*items)[i], arena, code));
-                    new (&terms.data[i]) FxNumber(term);
-                    terms.count = i + 1;
-                }
-            }
-            n.sum = terms;
-        } else {
-            return rowFail(code, RowError::unknownField);
-        }
-    }
-    if (!hasD) return rowFail(code, RowError::missingField);
-    return n;
-}
-
-Result<FxNumber> readFxNumberForm(const ExprNode& value, script::Arena& arena, RowError& code) {
-    if (value.kind == script::ExprKind::call) return parseFxNumber(value, arena, code);
-    HV_TRY_ASSIGN(float d, readRowFloat(value, code));
-    return fxNumberOf(d);
-}
-
-Result<FxVector> parseFxVector(const ExprNode& value, script::Arena& arena, RowError& code) {
-    const script::Span<ExprNode*>* items = rowListItems(value);
-    if (!items) return rowFail(code, RowError::expectedList);
-    if (items->count != 3) return rowFail(code, RowError::listItemCount);
-    FxVector v;
-    HV_TRY_ASSIGN(v.x, readFxNumberForm(*(*items)[0], arena, code));
-    HV_TRY_ASSIGN(v.y, readFxNumberForm(*(*items)[1], arena, code));
-    HV_TRY_ASSIGN(v.z, readFxNumberForm(*(*items)[2], arena, code));
-    return v;
-}
-
-Result<FxAnchor> parseFxAnchor(const ExprNode& value, script::Arena& arena, RowError& code) {
-    if (value.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
-    std::string_view name = value.ops.call.name;
-    FxAnchor a;
-    if (is(name, "sky")) a.kind = FxAnchorKind::sky;
-    else if (is(name, "self")) a.kind = FxAnchorKind::self;
-    else if (is(name, "toward")) a.kind = FxAnchorKind::toward;
-    else if (is(name, "target")) a.kind = FxAnchorKind::target;
-    else if (is(name, "each_hit")) a.kind = FxAnchorKind::eachHit;
-    else if (is(name, "chain")) a.kind = FxAnchorKind::chain;
-    else return rowFail(code, RowError::unknownKind);
-
-    if (a.kind == FxAnchorKind::self || a.kind == FxAnchorKind::target || a.kind == FxAnchorKind::eachHit) {
-        const ExprNode* only = soleArgument(value);
-        if (!only) return rowFail(code, RowError::expectedTagValue);
-        if (a.kind == FxAnchorKind::self) {
-            HV_TRY_ASSIGN(a.offset, parseFxVector(*only, arena, code));
-        } else {
-            HV_TRY_ASSIGN(a.lift, readRowFloat(*only, code));
-        }
-        return a;
-    }
-    HV_TRY_ASSIGN(const ExprNode* record, recordOf(value, code));
-    if (!record->ops.call.args.empty()) return rowFail(code, RowError::positional);
-    bool first = false, second = false;
-    for (const NamedArg& arg : record->ops.call.named) {
-        const ExprNode& v = *arg.value;
-        if (a.kind == FxAnchorKind::toward && is(arg.name, "r")) {
-            HV_TRY_ASSIGN(a.r, readFxNumberForm(v, arena, code));
-            first = true;
-        } else if (a.kind == FxAnchorKind::toward && is(arg.name, "up")) {
-            HV_TRY_ASSIGN(a.up, readFxNumberForm(v, arena, code));
-            second = true;
-        } else if (a.kind == FxAnchorKind::sky && is(arg.name, "h")) {
-            HV_TRY_ASSIGN(a.h, readFxNumberForm(v, arena, code));
-            first = true;
-        } else if (a.kind == FxAnchorKind::sky && is(arg.name, "dist")) {
-            HV_TRY_ASSIGN(a.dist, readFxNumberForm(v, arena, code));
-            second = true;
-        } else if (a.kind == FxAnchorKind::chain && is(arg.name, "lift")) {
-            HV_TRY_ASSIGN(a.lift, readRowFloat(v, code));
-        } else if (a.kind == FxAnchorKind::chain && is(arg.name, "n")) {
-            HV_TRY_ASSIGN(a.n, readRowCount(v, code));
-        } else if (a.kind == FxAnchorKind::chain && is(arg.name, "delay")) {
-            HV_TRY_ASSIGN(a.delay, readRowCount(v, code));
-        } else {
-            return rowFail(code, RowError::unknownField);
-        }
-    }
-    if (a.kind != FxAnchorKind::chain && !(first && second)) return rowFail(code, RowError::missingField);
-    return a;
-}
-
-Result<TunableColor> parseTunableColor(const ExprNode& value, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<NamedArg>* named, readRecordArgs(value, true, code));
-    TunableColor c;
-    bool hasD = false;
-    for (const NamedArg& arg : *named) {
-        if (is(arg.name, "d")) {
-            HV_TRY_ASSIGN(RowRgb rgb, readRowRgb(*arg.value, code));
-            c.red = rgb.red;
-            c.green = rgb.green;
-            c.blue = rgb.blue;
-            hasD = true;
-        } else if (is(arg.name, "adj")) {
-            HV_TRY_ASSIGN(c.adj, readString(*arg.value, code));
-        } else {
-            return rowFail(code, RowError::unknownField);
-        }
-    }
-    if (!hasD) return rowFail(code, RowError::missingField);
-    return c;
-}
-
-Result<SoundStep> parseSoundStep(const ExprNode& call, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<NamedArg>* named, namedFields(call, code));
-    SoundStep s;
-    bool hasName = false, hasTicks = false;
-    for (const NamedArg& arg : *named) {
-        if (is(arg.name, "name")) {
-            HV_TRY_ASSIGN(s.name, readString(*arg.value, code));
-            hasName = true;
-        } else if (is(arg.name, "ticks")) {
-            HV_TRY_ASSIGN(s.ticks, readTicks(*arg.value, code));
-            hasTicks = true;
-        } else {
-            return rowFail(code, RowError::unknownField);
-        }
-    }
-    if (!hasName || !hasTicks) return rowFail(code, RowError::missingField);
-    return s;
-}
-
-Result<LightStep> parseLightStep(const ExprNode& call, script::Arena& arena, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<NamedArg>* named, namedFields(call, code));
-    LightStep l;
-    bool hasAt = false, hasRange = false, hasTicks = false;
-    for (const NamedArg& arg : *named) {
-        const ExprNode& v = *arg.value;
-        if (is(arg.name, "at")) {
-            HV_TRY_ASSIGN(l.at, parseFxVector(v, arena, code));
-            hasAt = true;
-        } else if (is(arg.name, "rgb")) {
-            HV_TRY_ASSIGN(l.rgb, parseTunableColor(v, code));
-        } else if (is(arg.name, "color")) {
-            HV_TRY_ASSIGN(l.color, readRowVec3(v, code));
-            l.hasColor = true;
-        } else if (is(arg.name, "toward")) {
-            HV_TRY_ASSIGN(l.toward, parseFxAnchor(v, arena, code));
-            l.hasToward = true;
-        } else if (is(arg.name, "ahead")) {
-            HV_TRY_ASSIGN(l.ahead, readRowFloat(v, code));
-        } else if (is(arg.name, "range")) {
-            HV_TRY_ASSIGN(l.range, readRowFloat(v, code));
-            hasRange = true;
-        } else if (is(arg.name, "range_as")) {
-            HV_TRY_ASSIGN(l.rangeAs, readRowBool(v, code));
-        } else if (is(arg.name, "ticks")) {
-            HV_TRY_ASSIGN(l.ticks, readTicks(v, code));
-            hasTicks = true;
-        } else {
-            return rowFail(code, RowError::unknownField);
-        }
-    }
-    if (!hasAt || !hasRange || !hasTicks) return rowFail(code, RowError::missingField);
-    return l;
-}
-
-Result<CloudStep> parseCloudStep(const ExprNode& call, script::Arena& arena, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<NamedArg>* named, namedFields(call, code));
-    CloudStep c;
-    bool hasAt = false;
-    for (const NamedArg& arg : *named) {
-        const ExprNode& v = *arg.value;
-        if (is(arg.name, "at")) {
-            HV_TRY_ASSIGN(c.at, parseFxAnchor(v, arena, code));
-            hasAt = true;
-        } else if (is(arg.name, "rand_draws")) {
-            HV_TRY_ASSIGN(c.randDraws, readRowCount(v, code));
-        } else if (is(arg.name, "c")) {
-            HV_TRY_ASSIGN(const script::Span<NamedArg>* fields, readRecordArgs(v, false, code));
-            CloudStep p;  // c() gives every default
-            for (const NamedArg& f : *fields) {
-                const ExprNode& fv = *f.value;
-                if (is(f.name, "size")) {
-                    HV_TRY_ASSIGN(p.size, readRowFloat(fv, code));
-                } else if (is(f.name, "ticks")) {
-                    HV_TRY_ASSIGN(p.ticks, readRowCount(fv, code));
-                } else if (is(f.name, "fading")) {
-                    HV_TRY_ASSIGN(p.fading, readRowCount(fv, code));
-                } else if (is(f.name, "effect")) {
-                    HV_TRY_ASSIGN(p.effect, readString(fv, code));
-                } else if (is(f.name, "fade_in")) {
-                    HV_TRY_ASSIGN(p.fadeIn, readRowCount(fv, code));
-                } else if (is(f.name, "material")) {
-                    HV_TRY_ASSIGN(p.material, readString(fv, code));
-                } else if (is(f.name, "fade_out")) {
-                    HV_TRY_ASSIGN(p.fadeOut, readRowCount(fv, code));
-                } else if (is(f.name, "pos")) {
-                    HV_TRY_ASSIGN(p.pos, readRowVec3(fv, code));
-                } else {
-                    return rowFail(code, RowError::unknownField);
-                }
-            }
-            c.effect = p.effect;
-            c.material = p.material;
-            c.pos = p.pos;
-            c.size = p.size;
-            c.fadeIn = p.fadeIn;
-            c.fadeOut = p.fadeOut;
-            c.ticks = p.ticks;
-            c.fading = p.fading;
-        } else {
-            return rowFail(code, RowError::unknownField);
-        }
-    }
-    if (!hasAt) return rowFail(code, RowError::missingField);
-    return c;
-}
-
 Result<FxStepList> parseFxSteps(const ExprNode& value, script::Arena& arena, RowError& code) {
-    const script::Span<ExprNode*>* items = rowListItems(value);
-    if (!items) return rowFail(code, RowError::expectedList);
     FxStepList steps;
-    if (items->count == 0) return steps;
-    HV_TRY_ASSIGN(steps.data, allocateArray<FxStep>(arena, items->count));
-    for (std::uint32_t i = 0; i < items->count; ++i) {
-        const ExprNode& item = *(*items)[i];
-        if (item.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
-        std::string_view name = item.ops.call.name;
-        FxStep step;
-        bool known = false;
-        switch (name.size()) {
-        case 4:
-            known = true;
-            if (is(name, "beam")) step.kind = FxStepKind::beam;
-            else if (is(name, "mesh")) step.kind = FxStepKind::mesh;
-            else if (is(name, "code")) step.kind = FxStepKind::code;
-            else known = false;
-            break;
-        case 5:
-            known = true;
-            if (is(name, "light")) step.kind = FxStepKind::light;
-            else if (is(name, "sound")) step.kind = FxStepKind::sound;
-            else if (is(name, "shake")) step.kind = FxStepKind::shake;
-            else if (is(name, "cloud")) step.kind = FxStepKind::cloud;
-            else known = false;
-            break;
-        case 6:
-            known = true;
-            if (is(name, "bitmap")) step.kind = FxStepKind::bitmap;
-            else if (is(name, "attach")) step.kind = FxStepKind::attach;
-            else if (is(name, "ribbon")) step.kind = FxStepKind::ribbon;
-            else known = false;
-            break;
-        case 7:
-            known = is(name, "emitter");
-            step.kind = FxStepKind::emitter;
-            break;
-        case 9:
-            known = is(name, "explosion");
-            step.kind = FxStepKind::explosion;
-            break;
-        default:
-            break;
-        }
-        if (!known) return rowFail(code, RowError::unknownKind);
-
-        const ExprNode* only = soleArgument(item);
-        if (step.kind == FxStepKind::shake) {
-            if (!only) return rowFail(code, RowError::expectedTagValue);
-            HV_TRY_ASSIGN(step.shake, readAdjustValue(*only, code));
-        } else if (step.kind == FxStepKind::code) {
-            if (!only) return rowFail(code, RowError::expectedTagValue);
-            HV_TRY_ASSIGN(std::int32_t word, readRowWord(*only, kCodedTable, code));
-            step.code = static_cast<CodedEffect>(word);
-        } else if (step.kind == FxStepKind::explosion) {
-            if (only) {
-                HV_TRY_ASSIGN(step.explosion, readFxNumberForm(*only, arena, code));
-            } else {
-                HV_TRY_ASSIGN(step.explosion, parseFxNumber(item, arena, code));
-            }
-        } else {
-            HV_TRY_ASSIGN(const ExprNode* record, recordOf(item, code));
-            if (step.kind == FxStepKind::sound) {
-                HV_TRY_ASSIGN(step.sound, parseSoundStep(*record, code));
-            } else if (step.kind == FxStepKind::light) {
-                HV_TRY_ASSIGN(step.light, parseLightStep(*record, arena, code));
-            } else if (step.kind == FxStepKind::cloud) {
-                HV_TRY_ASSIGN(step.cloud, parseCloudStep(*record, arena, code));
-            } else if (step.kind == FxStepKind::bitmap) {
-                HV_TRY_ASSIGN(step.bitmap, parseBitmapStep(*record, arena, code));
-            } else if (step.kind == FxStepKind::attach) {
-                HV_TRY_ASSIGN(step.attach, parseAttachStep(*record, code));
-            } else if (step.kind == FxStepKind::beam) {
-                HV_TRY_ASSIGN(step.beam, parseBeamStep(*record, arena, code));
-            } else if (step.kind == FxStepKind::emitter) {
-                HV_TRY_ASSIGN(step.emitter, parseEmitterStep(*record, arena, code));
-            } else if (step.kind == FxStepKind::ribbon) {
-                HV_TRY_ASSIGN(step.ribbon, parseRibbonStep(*record, arena, code));
-            } else {
-                HV_TRY_ASSIGN(step.mesh, parseMeshStep(*record, arena, code));
-            }
-        }
-        new (&steps.data[i]) FxStep(step);
-        steps.count = i + 1;
-    }
+    HV_TRY(readRowField(kStepsField, arena, value, &steps, code));
     return steps;
 }
+
+void writeFxSteps(std::string& out, const FxStepList& steps) { writeRowField(out, kStepsField, &steps); }
 
 FxTunable tuningTableTunable(std::string_view name, const void* table) {
     const config::TuningTable& t = table ? *static_cast<const config::TuningTable*>(table) : config::tuningTable();

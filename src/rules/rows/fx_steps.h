@@ -4,6 +4,7 @@
 // vector and anchor forms they share, and the steps read here.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -51,7 +52,6 @@ struct FxAnchor {
 enum class CodedEffect : std::uint8_t {
     ion = 0, blaster = 1, current = 2, cloud = 3, painGod = 4, stingerFlame = 5, flamethrower = 6, spin = 7,
 };
-const RowWordTable& codedEffectWords();
 
 // A colour a tunable may replace at the point of use.
 struct TunableColor {
@@ -139,7 +139,6 @@ struct AttachStep {
 };
 
 enum class BeamKind : std::uint8_t { billboards = 0, ion = 1, laser = 2, current = 3, lightning = 4 };
-const RowWordTable& beamKindWords();
 
 struct BeamChainSlot {
     float start = 0;
@@ -299,21 +298,9 @@ using FxStepList = script::Span<FxStep>;
 
 Result<FxStepList> parseFxSteps(const ExprNode& value, script::Arena& arena, RowError& code);
 Result<FxNumber> parseFxNumber(const ExprNode& call, script::Arena& arena, RowError& code);
-// A call read by parseFxNumber, anything else a plain number.
-Result<FxNumber> readFxNumberForm(const ExprNode& value, script::Arena& arena, RowError& code);
-Result<FxVector> parseFxVector(const ExprNode& value, script::Arena& arena, RowError& code);
 Result<FxAnchor> parseFxAnchor(const ExprNode& value, script::Arena& arena, RowError& code);
-Result<TunableColor> parseTunableColor(const ExprNode& value, RowError& code);
-Result<SoundStep> parseSoundStep(const ExprNode& call, RowError& code);
-Result<LightStep> parseLightStep(const ExprNode& call, script::Arena& arena, RowError& code);
-Result<CloudStep> parseCloudStep(const ExprNode& call, script::Arena& arena, RowError& code);
-Result<BitmapStep> parseBitmapStep(const ExprNode& call, script::Arena& arena, RowError& code);
-Result<AttachStep> parseAttachStep(const ExprNode& call, RowError& code);
-Result<BeamStep> parseBeamStep(const ExprNode& call, script::Arena& arena, RowError& code);
-Result<EmitterStep> parseEmitterStep(const ExprNode& call, script::Arena& arena, RowError& code);
-Result<EmitterLook> parseEmitterLook(const ExprNode& value, RowError& code);
-Result<RibbonStep> parseRibbonStep(const ExprNode& call, script::Arena& arena, RowError& code);
-Result<MeshStep> parseMeshStep(const ExprNode& call, script::Arena& arena, RowError& code);
+// "[step, ...]", in the form parseFxSteps reads back.
+void writeFxSteps(std::string& out, const FxStepList& steps);
 
 // What the tuning table holds under a name, as the evaluators need it.
 struct FxTunable {

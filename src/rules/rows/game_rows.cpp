@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "rules/rows/row_kind.h"
+
 namespace halvren::rules {
 
 namespace {
@@ -70,10 +72,10 @@ constexpr RowKindSpec kindSpec(std::string_view kind, const Row& defaults, const
     return {kind, sizeof(Row), alignof(Row), &defaults, fields, N};
 }
 
-const RowKindSpec kCampaignSpec = kindSpec("Campaign", kCampaignDefaults, kCampaignFields);
-const RowKindSpec kCharacterSpec = kindSpec("Character", kCharacterDefaults, kCharacterFields);
-const RowKindSpec kExpLevelSpec = kindSpec("ExpLevel", kExpLevelDefaults, kExpLevelFields);
-const RowKindSpec kActionSpec = kindSpec("Action", kActionDefaults, kActionFields);
+constexpr RowKindSpec kCampaignSpec = kindSpec("Campaign", kCampaignDefaults, kCampaignFields);
+constexpr RowKindSpec kCharacterSpec = kindSpec("Character", kCharacterDefaults, kCharacterFields);
+constexpr RowKindSpec kExpLevelSpec = kindSpec("ExpLevel", kExpLevelDefaults, kExpLevelFields);
+constexpr RowKindSpec kActionSpec = kindSpec("Action", kActionDefaults, kActionFields);
 
 constexpr CampaignRow kCampaign{"01_port",
                                 "Kestrov",
@@ -126,26 +128,10 @@ constexpr std::array<ActionRow, 18> kActions = makeActions();
 
 }  // namespace
 
-const RowKindSpec& campaignRowSpec() { return kCampaignSpec; }
-const RowKindSpec& characterRowSpec() { return kCharacterSpec; }
-const RowKindSpec& expLevelRowSpec() { return kExpLevelSpec; }
-const RowKindSpec& actionRowSpec() { return kActionSpec; }
+constexpr RowKindSpec campaignKind = withBuiltins(kCampaignSpec, builtinList<kCampaign>),
+                      characterKind = kCharacterSpec,
+                      expLevelKind = withBuiltins(kExpLevelSpec, builtinList<kExpLevels>),
+                      actionKind = withBuiltins(kActionSpec, builtinList<kActions>);
 
-Result<CampaignRow> parseCampaignRow(const ExprNode& call, const CampaignRow* base, RowError& code) {
-    return parseTypedRow(kCampaignSpec, unusedRowArena(), call, base, code);
-}
-Result<CharacterRow> parseCharacterRow(const ExprNode& call, const CharacterRow* base, RowError& code) {
-    return parseTypedRow(kCharacterSpec, unusedRowArena(), call, base, code);
-}
-Result<ExpLevelRow> parseExpLevelRow(const ExprNode& call, const ExpLevelRow* base, RowError& code) {
-    return parseTypedRow(kExpLevelSpec, unusedRowArena(), call, base, code);
-}
-Result<ActionRow> parseActionRow(const ExprNode& call, const ActionRow* base, RowError& code) {
-    return parseTypedRow(kActionSpec, unusedRowArena(), call, base, code);
-}
-
-RowView<CampaignRow> builtinCampaignRows() { return {&kCampaign, 1}; }
-RowView<ExpLevelRow> builtinExpLevelRows() { return {kExpLevels, std::size(kExpLevels)}; }
-RowView<ActionRow> builtinActionRows() { return {kActions.data(), kActions.size()}; }
 
 }  // namespace halvren::rules

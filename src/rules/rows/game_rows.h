@@ -61,18 +61,7 @@ struct ActionRow {
     bool walkClick = false;
 };
 
-const RowKindSpec& campaignRowSpec();
-const RowKindSpec& characterRowSpec();
-const RowKindSpec& expLevelRowSpec();
-const RowKindSpec& actionRowSpec();
 
-Result<CampaignRow> parseCampaignRow(const ExprNode& call, const CampaignRow* base, RowError& code);
-Result<CharacterRow> parseCharacterRow(const ExprNode& call, const CharacterRow* base, RowError& code);
-Result<ExpLevelRow> parseExpLevelRow(const ExprNode& call, const ExpLevelRow* base, RowError& code);
-Result<ActionRow> parseActionRow(const ExprNode& call, const ActionRow* base, RowError& code);
 
-RowView<CampaignRow> builtinCampaignRows();
-RowView<ExpLevelRow> builtinExpLevelRows();
-RowView<ActionRow> builtinActionRows();
 
 }  // namespace halvren::rules

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "rules/rows/row_kind.h"
 #include "rules/script_source.h"
 
 namespace halvren::rules {
@@ -151,12 +152,12 @@ constexpr RowKindSpec kindSpec(std::string_view kind, const Row& defaults, const
     return {kind, sizeof(Row), alignof(Row), &defaults, fields, N, parse};
 }
 
-const RowKindSpec kWdelaySpec = kindSpec("WdelayHero", kWdelayDefaults, kWdelayFields);
-const RowKindSpec kChatterSpec = kindSpec("IdleChatter", kChatterDefaults, kChatterFields);
-const RowKindSpec kHiddenSpec = kindSpec("HiddenWeapons", kHiddenDefaults, kHiddenFields,
+constexpr RowKindSpec kWdelaySpec = kindSpec("WdelayHero", kWdelayDefaults, kWdelayFields);
+constexpr RowKindSpec kChatterSpec = kindSpec("IdleChatter", kChatterDefaults, kChatterFields);
+constexpr RowKindSpec kHiddenSpec = kindSpec("HiddenWeapons", kHiddenDefaults, kHiddenFields,
                                          parsePadded<HiddenWeaponsRow, &HiddenWeaponsRow::weapons>);
-const RowKindSpec kHealSpec = kindSpec("HealBonus", kHealDefaults, kHealFields);
-const RowKindSpec kMedicineSpec =
+constexpr RowKindSpec kHealSpec = kindSpec("HealBonus", kHealDefaults, kHealFields);
+constexpr RowKindSpec kMedicineSpec =
     kindSpec("Medicine", kMedicineDefaults, kMedicineFields, parsePadded<MedicineRow, &MedicineRow::random>);
 
 constexpr NameOrId id(std::int32_t n) { return {{}, n}; }
@@ -189,34 +190,11 @@ const MedicineRow kMedicineRows[] = {
 
 }  // namespace
 
-const RowKindSpec& wdelayHeroRowSpec() { return kWdelaySpec; }
-const RowKindSpec& idleChatterRowSpec() { return kChatterSpec; }
-const RowKindSpec& hiddenWeaponsRowSpec() { return kHiddenSpec; }
-const RowKindSpec& healBonusRowSpec() { return kHealSpec; }
-const RowKindSpec& medicineRowSpec() { return kMedicineSpec; }
+constexpr RowKindSpec wdelayHeroKind = withBuiltins(kWdelaySpec, builtinList<kWdelayRows>),
+                      idleChatterKind = withBuiltins(kChatterSpec, builtinList<kChatterRows>),
+                      hiddenWeaponsKind = withBuiltins(kHiddenSpec, builtinList<kHiddenRows>),
+                      healBonusKind = withBuiltins(kHealSpec, builtinList<kHealRows>),
+                      medicineKind = withBuiltins(kMedicineSpec, builtinList<kMedicineRows>);
 
-Result<WdelayHeroRow> parseWdelayHeroRow(const ExprNode& call, const WdelayHeroRow* base, RowError& code) {
-    return parseTypedRow(kWdelaySpec, unusedRowArena(), call, base, code);
-}
-Result<IdleChatterRow> parseIdleChatterRow(const ExprNode& call, const IdleChatterRow* base, RowError& code) {
-    return parseTypedRow(kChatterSpec, unusedRowArena(), call, base, code);
-}
-Result<HiddenWeaponsRow> parseHiddenWeaponsRow(script::Arena& arena, const ExprNode& call,
-                                               const HiddenWeaponsRow* base, RowError& code) {
-    return parseTypedRow(kHiddenSpec, arena, call, base, code);
-}
-Result<HealBonusRow> parseHealBonusRow(const ExprNode& call, const HealBonusRow* base, RowError& code) {
-    return parseTypedRow(kHealSpec, unusedRowArena(), call, base, code);
-}
-Result<MedicineRow> parseMedicineRow(script::Arena& arena, const ExprNode& call, const MedicineRow* base,
-                                     RowError& code) {
-    return parseTypedRow(kMedicineSpec, arena, call, base, code);
-}
-
-RowView<WdelayHeroRow> builtinWdelayHeroRows() { return {kWdelayRows, std::size(kWdelayRows)}; }
-RowView<IdleChatterRow> builtinIdleChatterRows() { return {kChatterRows, std::size(kChatterRows)}; }
-RowView<HiddenWeaponsRow> builtinHiddenWeaponsRows() { return {kHiddenRows, std::size(kHiddenRows)}; }
-RowView<HealBonusRow> builtinHealBonusRows() { return {kHealRows, std::size(kHealRows)}; }
-RowView<MedicineRow> builtinMedicineRows() { return {kMedicineRows, std::size(kMedicineRows)}; }
 
 }  // namespace halvren::rules

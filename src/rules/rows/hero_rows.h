@@ -55,24 +55,7 @@ struct MedicineRow {
     MedicineKind kind = MedicineKind::heal;
 };
 
-const RowKindSpec& wdelayHeroRowSpec();
-const RowKindSpec& idleChatterRowSpec();
-const RowKindSpec& hiddenWeaponsRowSpec();
-const RowKindSpec& healBonusRowSpec();
-const RowKindSpec& medicineRowSpec();
 
-Result<WdelayHeroRow> parseWdelayHeroRow(const ExprNode& call, const WdelayHeroRow* base, RowError& code);
-Result<IdleChatterRow> parseIdleChatterRow(const ExprNode& call, const IdleChatterRow* base, RowError& code);
-Result<HiddenWeaponsRow> parseHiddenWeaponsRow(script::Arena& arena, const ExprNode& call,
-                                               const HiddenWeaponsRow* base, RowError& code);
-Result<HealBonusRow> parseHealBonusRow(const ExprNode& call, const HealBonusRow* base, RowError& code);
-Result<MedicineRow> parseMedicineRow(script::Arena& arena, const ExprNode& call, const MedicineRow* base,
-                                     RowError& code);
 
-RowView<WdelayHeroRow> builtinWdelayHeroRows();
-RowView<IdleChatterRow> builtinIdleChatterRows();
-RowView<HiddenWeaponsRow> builtinHiddenWeaponsRows();
-RowView<HealBonusRow> builtinHealBonusRows();
-RowView<MedicineRow> builtinMedicineRows();
 
 }  // namespace halvren::rules

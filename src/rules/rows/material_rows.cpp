@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "rules/rows/row_forms.h"
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 
@@ -49,7 +50,7 @@ const FieldSpec kMaterialFields[] = {
     {"blend", F::word, U::optional, false, offsetof(MaterialRow, blend), offsetof(MaterialRow, hasBlend), 1,
      &kBlendTable},
 };
-const RowKindSpec kMaterialSpec{"Material",     sizeof(MaterialRow), alignof(MaterialRow), &kMaterialDefaults,
+constexpr RowKindSpec kMaterialSpec{"Material",     sizeof(MaterialRow), alignof(MaterialRow), &kMaterialDefaults,
                                 kMaterialFields, 6};
 
 Result<PostStep> readPostStep(const ExprNode& node, RowError& code) {
@@ -114,7 +115,7 @@ const FieldSpec kPostChainFields[] = {
     {"level", F::exactString, U::defaulted, true, offsetof(PostChainRow, level)},
     {"steps", F::custom, U::defaulted, false, offsetof(PostChainRow, steps), 0, 4, nullptr, &kStepsCodec},
 };
-const RowKindSpec kPostChainSpec{"PostChain",      sizeof(PostChainRow), alignof(PostChainRow), &kPostChainDefaults,
+constexpr RowKindSpec kPostChainSpec{"PostChain",      sizeof(PostChainRow), alignof(PostChainRow), &kPostChainDefaults,
                                  kPostChainFields, 2};
 
 constexpr PostChainRow kBuiltinPostChains[] = {{}};
@@ -187,18 +188,10 @@ const RowWordTable& materialProgramWords() { return kProgramTable; }
 const RowWordTable& materialBlendWords() { return kBlendTable; }
 const RowWordTable& postProgramWords() { return kPostTable; }
 
-const RowKindSpec& materialRowSpec() { return kMaterialSpec; }
-const RowKindSpec& postChainRowSpec() { return kPostChainSpec; }
-RowList builtinPostChainRows() { return {kBuiltinPostChains, 1}; }
+constexpr FieldCodec materialChannelCodec = kChannelCodec;
+constexpr FieldCodec materialRgbCodec = kRgbCodec;
 
-Result<MaterialRow> parseMaterialRow(const ExprNode& call, const MaterialRow* base, RowError& code) {
-    static script::Arena unused;
-    return parseRowAs(kMaterialSpec, unused, call, base, code);
-}
-
-Result<PostChainRow> parsePostChainRow(script::Arena& arena, const ExprNode& call, const PostChainRow* base,
-                                       RowError& code) {
-    return parseRowAs(kPostChainSpec, arena, call, base, code);
-}
+constexpr RowKindSpec materialKind = kMaterialSpec,
+                      postChainKind = withBuiltins(kPostChainSpec, builtinList<kBuiltinPostChains>);
 
 }  // namespace halvren::rules

@@ -67,16 +67,14 @@ Result<std::array<MaterialChannel, 3>> readMaterialRgb(const ExprNode& node, Row
 // As source, the fields that differ from an empty channel.
 void writeMaterialChannel(std::string& out, const MaterialChannel& channel);
 
+// A channel, and a list of three, as field forms.
+extern const FieldCodec materialChannelCodec;
+extern const FieldCodec materialRgbCodec;
+
 const RowWordTable& materialProgramWords();
 const RowWordTable& materialBlendWords();
 const RowWordTable& postProgramWords();
 
-const RowKindSpec& materialRowSpec();
-const RowKindSpec& postChainRowSpec();
-RowList builtinPostChainRows();
 
-Result<MaterialRow> parseMaterialRow(const ExprNode& call, const MaterialRow* base, RowError& code);
-Result<PostChainRow> parsePostChainRow(script::Arena& arena, const ExprNode& call, const PostChainRow* base,
-                                       RowError& code);
 
 }  // namespace halvren::rules

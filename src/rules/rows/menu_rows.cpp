@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "rules/rows/row_forms.h"
+#include "rules/rows/row_kind.h"
 #include "rules/script_source.h"
 #include "script/value.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 using F = FieldReader;
 using U = FieldUse;
-
-script::Arena& noArena() {
-    static script::Arena unused;
-    return unused;
-}
 
 constexpr RowWord kButtonWords[] = {
     {"inventory", 0}, {"give", 1}, {"hand", 2}, {"short_list", 3}, {"push", 4},
@@ -146,7 +142,7 @@ const FieldSpec kMainMenuFields[] = {
     {"h_space", F::custom, U::required, false, offsetof(MainMenuRow, hSpace), 0, 4, nullptr, &kTunableCodec},
 };
 #undef HV_MENU_TEXT
-const RowKindSpec kMainMenuSpec{"MainMenu",      sizeof(MainMenuRow), alignof(MainMenuRow), &kMainMenuDefaults,
+constexpr RowKindSpec kMainMenuSpec{"MainMenu",      sizeof(MainMenuRow), alignof(MainMenuRow), &kMainMenuDefaults,
                                 kMainMenuFields, 13};
 
 constexpr WindowsRow kWindowsDefaults{};
@@ -157,7 +153,7 @@ const FieldSpec kWindowsFields[] = {
     {"stats_inventory", F::vec2, U::required, false, offsetof(WindowsRow, statsInventory)},
     {"level_up", F::vec2, U::required, false, offsetof(WindowsRow, levelUp)},
 };
-const RowKindSpec kWindowsSpec{"Windows", sizeof(WindowsRow), alignof(WindowsRow), &kWindowsDefaults, kWindowsFields, 5};
+constexpr RowKindSpec kWindowsSpec{"Windows", sizeof(WindowsRow), alignof(WindowsRow), &kWindowsDefaults, kWindowsFields, 5};
 
 constexpr PanelPlaceRow kPanelPlaceDefaults{};
 const FieldSpec kPanelPlaceFields[] = {
@@ -168,7 +164,7 @@ const FieldSpec kPanelPlaceFields[] = {
     {"shutter", F::vec2, U::optional, false, offsetof(PanelPlaceRow, shutter), offsetof(PanelPlaceRow, hasShutter)},
     {"button", F::custom, U::required, true, offsetof(PanelPlaceRow, button), 0, 4, nullptr, &kButtonCodec},
 };
-const RowKindSpec kPanelPlaceSpec{"PanelPlace",      sizeof(PanelPlaceRow), alignof(PanelPlaceRow), &kPanelPlaceDefaults,
+constexpr RowKindSpec kPanelPlaceSpec{"PanelPlace",      sizeof(PanelPlaceRow), alignof(PanelPlaceRow), &kPanelPlaceDefaults,
                                   kPanelPlaceFields, 5};
 
 constexpr MainMenuRow kBuiltinMainMenu{"menu",           "menu",     "vardun-light.3df", "white_circle.3df",
@@ -276,21 +272,8 @@ Result<PanelButton> readPanelButton(const ExprNode& node, RowError& code) {
 
 const RowWordTable& panelButtonWords() { return kButtonTable; }
 
-const RowKindSpec& mainMenuRowSpec() { return kMainMenuSpec; }
-const RowKindSpec& windowsRowSpec() { return kWindowsSpec; }
-const RowKindSpec& panelPlaceRowSpec() { return kPanelPlaceSpec; }
-const MainMenuRow& builtinMainMenuRow() { return kBuiltinMainMenu; }
-const WindowsRow& builtinWindowsRow() { return kBuiltinWindows; }
-RowList builtinPanelPlaceRows() { return {kBuiltinPanel, std::size(kBuiltinPanel)}; }
-
-Result<MainMenuRow> parseMainMenuRow(const ExprNode& call, const MainMenuRow* base, RowError& code) {
-    return parseRowAs(kMainMenuSpec, noArena(), call, base, code);
-}
-Result<WindowsRow> parseWindowsRow(const ExprNode& call, const WindowsRow* base, RowError& code) {
-    return parseRowAs(kWindowsSpec, noArena(), call, base, code);
-}
-Result<PanelPlaceRow> parsePanelPlaceRow(const ExprNode& call, const PanelPlaceRow* base, RowError& code) {
-    return parseRowAs(kPanelPlaceSpec, noArena(), call, base, code);
-}
+constexpr RowKindSpec mainMenuKind = withBuiltins(kMainMenuSpec, builtinList<kBuiltinMainMenu>),
+                      windowsKind = withBuiltins(kWindowsSpec, builtinList<kBuiltinWindows>),
+                      panelPlaceKind = withBuiltins(kPanelPlaceSpec, builtinList<kBuiltinPanel>);
 
 }  // namespace halvren::rules

@@ -78,15 +78,6 @@ Result<PanelButton> readPanelButton(const ExprNode& node, RowError& code);
 
 const RowWordTable& panelButtonWords();
 
-const RowKindSpec& mainMenuRowSpec();
-const RowKindSpec& windowsRowSpec();
-const RowKindSpec& panelPlaceRowSpec();
-const MainMenuRow& builtinMainMenuRow();
-const WindowsRow& builtinWindowsRow();
-RowList builtinPanelPlaceRows();
 
-Result<MainMenuRow> parseMainMenuRow(const ExprNode& call, const MainMenuRow* base, RowError& code);
-Result<WindowsRow> parseWindowsRow(const ExprNode& call, const WindowsRow* base, RowError& code);
-Result<PanelPlaceRow> parsePanelPlaceRow(const ExprNode& call, const PanelPlaceRow* base, RowError& code);
 
 }  // namespace halvren::rules

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "rules/rows/row_forms.h"
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 
@@ -10,11 +11,6 @@ namespace {
 
 using F = FieldReader;
 using U = FieldUse;
-
-script::Arena& noArena() {
-    static script::Arena unused;
-    return unused;
-}
 
 constexpr ExeMusicRow kExeMusicDefaults{};
 const FieldSpec kExeMusicFields[] = {
@@ -27,7 +23,7 @@ const FieldSpec kExeMusicFields[] = {
     {"boss", F::string, U::defaulted, false, offsetof(ExeMusicRow, boss)},
     {"enemy_suffix", F::string, U::defaulted, false, offsetof(ExeMusicRow, enemySuffix)},
 };
-const RowKindSpec kExeMusicSpec{"ExeMusic",      sizeof(ExeMusicRow), alignof(ExeMusicRow), &kExeMusicDefaults,
+constexpr RowKindSpec kExeMusicSpec{"ExeMusic",      sizeof(ExeMusicRow), alignof(ExeMusicRow), &kExeMusicDefaults,
                                 kExeMusicFields, 8};
 
 constexpr DistrictMusicRow kDistrictMusicDefaults{};
@@ -36,7 +32,7 @@ const FieldSpec kDistrictMusicFields[] = {
     {"level", F::exactString, U::defaulted, true, offsetof(DistrictMusicRow, level)},
     {"track", F::string, U::required, false, offsetof(DistrictMusicRow, track)},
 };
-const RowKindSpec kDistrictMusicSpec{"DistrictMusic",      sizeof(DistrictMusicRow), alignof(DistrictMusicRow),
+constexpr RowKindSpec kDistrictMusicSpec{"DistrictMusic",      sizeof(DistrictMusicRow), alignof(DistrictMusicRow),
                                      &kDistrictMusicDefaults, kDistrictMusicFields, 3};
 
 constexpr ExeVideoRow kExeVideoDefaults{};
@@ -47,7 +43,7 @@ const FieldSpec kExeVideoFields[] = {
     {"double", F::boolean, U::required, false, offsetof(ExeVideoRow, doubled)},
     {"caption", F::boolean, U::defaulted, false, offsetof(ExeVideoRow, caption)},
 };
-const RowKindSpec kExeVideoSpec{"ExeVideo",      sizeof(ExeVideoRow), alignof(ExeVideoRow), &kExeVideoDefaults,
+constexpr RowKindSpec kExeVideoSpec{"ExeVideo",      sizeof(ExeVideoRow), alignof(ExeVideoRow), &kExeVideoDefaults,
                                 kExeVideoFields, 5};
 
 constexpr ExeAnimsRow kExeAnimsDefaults{};
@@ -56,7 +52,7 @@ const FieldSpec kExeAnimsFields[] = {
     {"fight_look_two_handed", F::string, U::defaulted, false, offsetof(ExeAnimsRow, fightLookTwoHanded)},
     {"hide_back", F::string, U::defaulted, false, offsetof(ExeAnimsRow, hideBack)},
 };
-const RowKindSpec kExeAnimsSpec{"ExeAnims",      sizeof(ExeAnimsRow), alignof(ExeAnimsRow), &kExeAnimsDefaults,
+constexpr RowKindSpec kExeAnimsSpec{"ExeAnims",      sizeof(ExeAnimsRow), alignof(ExeAnimsRow), &kExeAnimsDefaults,
                                 kExeAnimsFields, 3};
 
 constexpr ExeMusicRow kBuiltinExeMusic{"upgradeparameters", "screenoff4",    "victory", "gameover",
@@ -76,26 +72,9 @@ bool districtMusicKeyEqual(const DistrictMusicRow& a, const DistrictMusicRow& b)
     return a.prefix == b.prefix && a.level == b.level;
 }
 
-const RowKindSpec& exeMusicRowSpec() { return kExeMusicSpec; }
-const RowKindSpec& districtMusicRowSpec() { return kDistrictMusicSpec; }
-const RowKindSpec& exeVideoRowSpec() { return kExeVideoSpec; }
-const RowKindSpec& exeAnimsRowSpec() { return kExeAnimsSpec; }
-const ExeMusicRow& builtinExeMusicRow() { return kBuiltinExeMusic; }
-const ExeAnimsRow& builtinExeAnimsRow() { return kBuiltinExeAnims; }
-RowList builtinDistrictMusicRows() { return {kBuiltinDistrictMusic, std::size(kBuiltinDistrictMusic)}; }
-RowList builtinExeVideoRows() { return {kBuiltinExeVideos, std::size(kBuiltinExeVideos)}; }
-
-Result<ExeMusicRow> parseExeMusicRow(const ExprNode& call, const ExeMusicRow* base, RowError& code) {
-    return parseRowAs(kExeMusicSpec, noArena(), call, base, code);
-}
-Result<DistrictMusicRow> parseDistrictMusicRow(const ExprNode& call, const DistrictMusicRow* base, RowError& code) {
-    return parseRowAs(kDistrictMusicSpec, noArena(), call, base, code);
-}
-Result<ExeVideoRow> parseExeVideoRow(const ExprNode& call, const ExeVideoRow* base, RowError& code) {
-    return parseRowAs(kExeVideoSpec, noArena(), call, base, code);
-}
-Result<ExeAnimsRow> parseExeAnimsRow(const ExprNode& call, const ExeAnimsRow* base, RowError& code) {
-    return parseRowAs(kExeAnimsSpec, noArena(), call, base, code);
-}
+constexpr RowKindSpec exeMusicKind = withBuiltins(kExeMusicSpec, builtinList<kBuiltinExeMusic>),
+                      districtMusicKind = withBuiltins(kDistrictMusicSpec, builtinList<kBuiltinDistrictMusic>),
+                      exeVideoKind = withBuiltins(kExeVideoSpec, builtinList<kBuiltinExeVideos>),
+                      exeAnimsKind = withBuiltins(kExeAnimsSpec, builtinList<kBuiltinExeAnims>);
 
 }  // namespace halvren::rules

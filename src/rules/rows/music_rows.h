@@ -43,18 +43,6 @@ struct ExeAnimsRow {
 // Prefix and level both equal, byte for byte.
 bool districtMusicKeyEqual(const DistrictMusicRow& a, const DistrictMusicRow& b);
 
-const RowKindSpec& exeMusicRowSpec();
-const RowKindSpec& districtMusicRowSpec();
-const RowKindSpec& exeVideoRowSpec();
-const RowKindSpec& exeAnimsRowSpec();
-const ExeMusicRow& builtinExeMusicRow();
-const ExeAnimsRow& builtinExeAnimsRow();
-RowList builtinDistrictMusicRows();
-RowList builtinExeVideoRows();
 
-Result<ExeMusicRow> parseExeMusicRow(const ExprNode& call, const ExeMusicRow* base, RowError& code);
-Result<DistrictMusicRow> parseDistrictMusicRow(const ExprNode& call, const DistrictMusicRow* base, RowError& code);
-Result<ExeVideoRow> parseExeVideoRow(const ExprNode& call, const ExeVideoRow* base, RowError& code);
-Result<ExeAnimsRow> parseExeAnimsRow(const ExprNode& call, const ExeAnimsRow* base, RowError& code);
 
 }  // namespace halvren::rules

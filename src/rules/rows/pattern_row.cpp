@@ -5,9 +5,14 @@
 #include <iterator>
 #include <vector>
 
+#include "rules/rows/row_kind.h"
+
 namespace halvren::rules {
 
 namespace {
+
+// The step kinds by their letters, in PatternStepKind order.
+constexpr std::string_view kStepKindLetters = "scxy";
 
 using F = FieldReader;
 using U = FieldUse;
@@ -78,9 +83,8 @@ Result<script::Span<PatternStep>> readRays(script::Arena& arena, const ExprNode&
         auto dy = parsePatternInt8(part[1]);
         auto group = parsePatternUint8(part[3]);
         auto pct = parsePatternUint8(part[4]);
-        static constexpr std::string_view kinds = "scxy";
         if (!dx || !dy || !group || !pct || part[2].size() != 1) return false;
-        std::size_t kind = kinds.find(part[2][0]);
+        std::size_t kind = kStepKindLetters.find(part[2][0]);
         if (kind == std::string_view::npos) return false;
         steps.push_back({*dx, *dy, static_cast<PatternStepKind>(kind), *group, *pct});
         return true;
@@ -118,12 +122,11 @@ Result<Zones> readZones(script::Arena& arena, const ExprNode& value, RowError& c
 }
 
 void writeRays(std::string& out, const script::Span<PatternStep>& steps) {
-    static constexpr char kinds[] = "scxy";
     out += '"';
     for (std::uint32_t i = 0; i < steps.count; ++i) {
         const PatternStep& s = steps[i];
         if (i) out += ' ';
-        out += std::to_string(s.dx) + "," + std::to_string(s.dy) + "," + kinds[static_cast<int>(s.kind) & 3] + "," +
+        out += std::to_string(s.dx) + "," + std::to_string(s.dy) + "," + kStepKindLetters[static_cast<std::size_t>(s.kind) & 3] + "," +
                std::to_string(s.group) + "," + std::to_string(s.pct);
     }
     out += '"';
@@ -157,7 +160,7 @@ const FieldSpec kPatternFields[] = {
 };
 
 constexpr PatternRow kPatternDefaults{};
-const RowKindSpec kPatternSpec{"Pattern", sizeof(PatternRow), alignof(PatternRow), &kPatternDefaults, kPatternFields,
+constexpr RowKindSpec kPatternSpec{"Pattern", sizeof(PatternRow), alignof(PatternRow), &kPatternDefaults, kPatternFields,
                                std::size(kPatternFields)};
 
 // The built-in geometry, made once.
@@ -300,16 +303,9 @@ std::optional<std::int8_t> parsePatternInt8(std::string_view text) {
     return static_cast<std::int8_t>(value);
 }
 
-const RowKindSpec& patternRowSpec() { return kPatternSpec; }
-
-Result<PatternRow> parsePatternRow(script::Arena& arena, const ExprNode& call, const PatternRow* base,
-                                   RowError& code) {
-    return parseTypedRow(kPatternSpec, arena, call, base, code);
-}
-
-RowView<PatternRow> builtinPatternRows() {
+constexpr RowKindSpec patternKind = withBuiltins(kPatternSpec, [] {
     const BuiltinPatterns& b = builtinPatterns();
-    return {b.rows.data(), b.rows.size()};
-}
+    return RowList{b.rows.data(), b.rows.size()};
+});
 
 }  // namespace halvren::rules

@@ -45,12 +45,8 @@ struct PatternRow {
 // -128..127; nothing otherwise.
 std::optional<std::int8_t> parsePatternInt8(std::string_view text);
 
-const RowKindSpec& patternRowSpec();
-Result<PatternRow> parsePatternRow(script::Arena& arena, const ExprNode& call, const PatternRow* base,
-                                   RowError& code);
 
 // One row per weapon class. Six have their own geometry; the others aim at
 // the four neighbouring tiles and hit the aimed tile.
-RowView<PatternRow> builtinPatternRows();
 
 }  // namespace halvren::rules

@@ -163,19 +163,15 @@ Result<std::int32_t> readRowCount(const ExprNode& node, RowError& code) {
     return value;
 }
 
-namespace {
-
-Result<const script::Span<ExprNode*>*> fixedList(const ExprNode& node, std::uint32_t count, RowError& code) {
+Result<const script::Span<ExprNode*>*> readFixedRowList(const ExprNode& node, std::uint32_t count, RowError& code) {
     const script::Span<ExprNode*>* items = rowListItems(node);
     if (!items) return rowFail(code, RowError::expectedList);
     if (items->count != count) return rowFail(code, RowError::listItemCount);
     return items;
 }
 
-}  // namespace
-
 Result<RowVec2> readRowVec2(const ExprNode& node, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, fixedList(node, 2, code));
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(node, 2, code));
     RowVec2 v;
     HV_TRY_ASSIGN(v.x, readRowFloat(*(*items)[0], code));
     HV_TRY_ASSIGN(v.y, readRowFloat(*(*items)[1], code));
@@ -183,7 +179,7 @@ Result<RowVec2> readRowVec2(const ExprNode& node, RowError& code) {
 }
 
 Result<RowVec3> readRowVec3(const ExprNode& node, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, fixedList(node, 3, code));
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(node, 3, code));
     RowVec3 v;
     HV_TRY_ASSIGN(v.x, readRowFloat(*(*items)[0], code));
     HV_TRY_ASSIGN(v.y, readRowFloat(*(*items)[1], code));
@@ -192,7 +188,7 @@ Result<RowVec3> readRowVec3(const ExprNode& node, RowError& code) {
 }
 
 Result<RowRgb> readRowRgb(const ExprNode& node, RowError& code) {
-    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, fixedList(node, 3, code));
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(node, 3, code));
     std::uint8_t parts[3] = {0, 0, 0};
     for (std::uint32_t i = 0; i < 3; ++i) {
         HV_TRY_ASSIGN(std::int32_t value, readRowInt(*(*items)[i], code));

@@ -109,6 +109,8 @@ const script::Span<ExprNode*>* rowListItems(const ExprNode& node);
 bool rowWordText(const ExprNode& node, std::string_view& text);
 bool isStringLiteral(const ExprNode& node);
 
+// A list of exactly `count` items (14, 8).
+Result<const script::Span<ExprNode*>*> readFixedRowList(const ExprNode& node, std::uint32_t count, RowError& code);
 Result<std::int32_t> readRowInt(const ExprNode& node, RowError& code);
 Result<float> readRowFloat(const ExprNode& node, RowError& code);
 Result<bool> readRowBool(const ExprNode& node, RowError& code);

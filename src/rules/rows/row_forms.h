@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces the extra kinds share: record literals read field by field, the
-// typed face of the spec driver, and small printers.
+// Pieces the extra kinds share: record literals read field by field and
+// small printers.
 
 #include <cstdint>
 #include <string>
@@ -25,14 +25,5 @@ Result<std::string_view> readWordText(const ExprNode& node, RowError& code);
 void writeRowFloat(std::string& out, float value);
 // An adjustable value as source that readAdjustValue reads back.
 void writeRowAdjust(std::string& out, const AdjustValue& value);
-
-// A row of a kind parsed by its spec.
-template <class Row>
-Result<Row> parseRowAs(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, const Row* base,
-                       RowError& code) {
-    Row row;
-    HV_TRY(spec.parseRow(arena, call, base, &row, code));
-    return row;
-}
 
 }  // namespace halvren::rules

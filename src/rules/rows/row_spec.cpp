@@ -42,8 +42,38 @@ std::size_t memberSize(const FieldSpec& f) {
         case FieldReader::nameOrId:
         case FieldReader::nameOrIdClass: return sizeof(NameOrId);
         case FieldReader::custom: return f.codec->size;
+        case FieldReader::record: return f.record->rowSize;
+        case FieldReader::records: return static_cast<std::size_t>(f.record->rowSize) * f.width;
+        case FieldReader::list: return sizeof(script::Span<unsigned char>);
     }
     return 0;
+}
+
+// A list of records or codec values, each read in place in the arena.
+Status readItems(const FieldSpec& f, script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+    const script::Span<ExprNode*>* items = rowListItems(value);
+    if (!items) return rowFail(code, RowError::expectedList);
+    const std::size_t size = f.record ? f.record->rowSize : f.codec->size;
+    const std::size_t align = f.record ? f.record->rowAlign : f.codec->align;
+    auto& out = *static_cast<script::Span<unsigned char>*>(member);
+    out = {};
+    if (items->count == 0) return {};
+    auto* data = static_cast<unsigned char*>(arena.allocate(size * items->count, align));
+    for (std::uint32_t i = 0; i < items->count; ++i) {
+        void* item = data + size * i;
+        if (f.record) HV_TRY(readRecordBySpec(*f.record, arena, *(*items)[i], item, code));
+        else HV_TRY(f.codec->read(arena, *(*items)[i], item, code));
+    }
+    out = {data, items->count};
+    return {};
+}
+
+Status readRecords(const FieldSpec& f, script::Arena& arena, const ExprNode& value, void* member, RowError& code) {
+    HV_TRY_ASSIGN(const script::Span<ExprNode*>* items, readFixedRowList(value, f.width, code));
+    for (std::uint32_t i = 0; i < f.width; ++i)
+        HV_TRY(readRecordBySpec(*f.record, arena, *(*items)[i], static_cast<unsigned char*>(member) + f.record->rowSize * i,
+                                code));
+    return {};
 }
 
 std::int32_t wordNumber(const FieldSpec& f, const void* row) {
@@ -118,6 +148,18 @@ Status readField(const FieldSpec& f, script::Arena& arena, const ExprNode& value
         }
         case FieldReader::custom: {
             HV_TRY(f.codec->read(arena, value, static_cast<unsigned char*>(row) + f.offset, code));
+            break;
+        }
+        case FieldReader::record: {
+            HV_TRY(readRecordBySpec(*f.record, arena, value, static_cast<unsigned char*>(row) + f.offset, code));
+            break;
+        }
+        case FieldReader::records: {
+            HV_TRY(readRecords(f, arena, value, static_cast<unsigned char*>(row) + f.offset, code));
+            break;
+        }
+        case FieldReader::list: {
+            HV_TRY(readItems(f, arena, value, static_cast<unsigned char*>(row) + f.offset, code));
             break;
         }
     }
@@ -245,7 +287,52 @@ void writeFieldValue(std::string& out, const FieldSpec& f, const void* row) {
             (void)writeQuotedText(out, member<NameOrId>(row, f.offset).name);
             break;
         case FieldReader::custom: f.codec->write(out, static_cast<const unsigned char*>(row) + f.offset); break;
+        case FieldReader::record:
+            (void)writeRowText(out, *f.record, static_cast<const unsigned char*>(row) + f.offset);
+            break;
+        case FieldReader::records:
+        case FieldReader::list: {
+            const unsigned char* items = static_cast<const unsigned char*>(row) + f.offset;
+            std::uint32_t count = f.width;
+            if (f.reader == FieldReader::list) {
+                const auto& span = member<script::Span<unsigned char>>(row, f.offset);
+                items = span.data;
+                count = span.count;
+            }
+            const std::size_t size = f.record ? f.record->rowSize : f.codec->size;
+            out += "[";
+            for (std::uint32_t i = 0; i < count; ++i) {
+                if (i) out += ", ";
+                if (f.record) (void)writeRowText(out, *f.record, items + size * i);
+                else f.codec->write(out, items + size * i);
+            }
+            out += "]";
+            break;
+        }
     }
+}
+
+// A skipDefault field left as the default row has it: texts by their bytes,
+// lists when empty, a codec's values by its comparison, the rest bytewise.
+bool unchanged(const FieldSpec& f, const void* row, const void* defaults) {
+    switch (f.reader) {
+        case FieldReader::string:
+        case FieldReader::exactString:
+            return member<std::string_view>(row, f.offset) == member<std::string_view>(defaults, f.offset);
+        case FieldReader::intList:
+        case FieldReader::stringList:
+        case FieldReader::list:
+            return member<script::Span<unsigned char>>(row, f.offset).count == 0 &&
+                   member<script::Span<unsigned char>>(defaults, f.offset).count == 0;
+        case FieldReader::custom:
+            if (f.codec->same)
+                return f.codec->same(static_cast<const unsigned char*>(row) + f.offset,
+                                     static_cast<const unsigned char*>(defaults) + f.offset);
+            break;
+        default: break;
+    }
+    return std::memcmp(static_cast<const unsigned char*>(row) + f.offset,
+                       static_cast<const unsigned char*>(defaults) + f.offset, memberSize(f)) == 0;
 }
 
 }  // namespace
@@ -308,6 +395,18 @@ Status parseRowBySpec(const RowKindSpec& spec, script::Arena& arena, const ExprN
     }
     std::memcpy(out, row, spec.rowSize);
     return {};
+}
+
+Status readRowField(const FieldSpec& field, script::Arena& arena, const ExprNode& value, void* row, RowError& code) {
+    return readField(field, arena, value, row, code);
+}
+
+void writeRowField(std::string& out, const FieldSpec& field, const void* row) { writeFieldValue(out, field, row); }
+
+Status readRecordBySpec(const RowKindSpec& spec, script::Arena& arena, const ExprNode& value, void* out,
+                        RowError& code) {
+    if (value.kind != script::ExprKind::call) return rowFail(code, RowError::expectedRecord);
+    return spec.parseRow(arena, value, nullptr, out, code);
 }
 
 bool rowKeyEqual(const RowKindSpec& spec, const void* a, const void* b) {
@@ -379,6 +478,7 @@ Status writeRowText(std::string& out, const RowKindSpec& spec, const void* row) 
         if (f.use == FieldUse::note) continue;
         if (f.use == FieldUse::optional && !member<bool>(row, f.presentOffset)) continue;
         if (f.reader == FieldReader::custom && !f.codec->write) continue;
+        if (f.skipDefault && unchanged(f, row, spec.defaults)) continue;
         if (f.reader == FieldReader::nameOrIdClass) {
             const NameOrId& v = member<NameOrId>(row, f.offset);
             if (v.name.empty() || v.id == 0) continue;  // the field itself said it all

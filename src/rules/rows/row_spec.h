@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/result.h"
 #include "rules/rows/row_call.h"
+#include "rules/rules.h"
 
 namespace halvren::rules {
 
@@ -32,25 +35,36 @@ enum class FieldReader : std::uint8_t {
     nameOrId,      // NameOrId, the field itself
     nameOrIdClass, // NameOrId, its `_class` companion: a string that sets the name alone
     custom,        // a form of the kind's own: `codec` reads and prints it
+    record,        // a record literal of the kind `record`, read from that kind's defaults
+    records,       // `width` such records in place, given as a list of exactly that many
+    list,          // script::Span of `record` records, or of `codec` values when `record` is null
 };
 
 // A field form of one kind: its member's size, its reader, and its printer
-// (null: the field is never printed, another field prints its value).
+// (null: the field is never printed, another field prints its value); for
+// fields printed only when changed, how two values compare (null: bytes).
 struct FieldCodec {
     std::uint16_t size;
     Status (*read)(script::Arena& arena, const ExprNode& value, void* member, RowError& code);
     void (*write)(std::string& out, const void* member);
+    std::uint16_t align = 1;
+    bool (*same)(const void* a, const void* b) = nullptr;
 };
 
 // A codec from a reader of the member's type and its printer.
-template <class T, Result<T> (*Read)(script::Arena&, const ExprNode&, RowError&), void (*Write)(std::string&, const T&)>
+template <class T, Result<T> (*Read)(script::Arena&, const ExprNode&, RowError&), void (*Write)(std::string&, const T&),
+          bool (*Same)(const T&, const T&) = nullptr>
 constexpr FieldCodec fieldCodec() {
+    bool (*same)(const void*, const void*) = nullptr;
+    if constexpr (Same != nullptr)
+        same = [](const void* a, const void* b) { return Same(*static_cast<const T*>(a), *static_cast<const T*>(b)); };
     return {sizeof(T),
             [](script::Arena& arena, const ExprNode& value, void* member, RowError& code) -> Status {
                 HV_TRY_ASSIGN(*static_cast<T*>(member), Read(arena, value, code));
                 return {};
             },
-            [](std::string& out, const void* member) { Write(out, *static_cast<const T*>(member)); }};
+            [](std::string& out, const void* member) { Write(out, *static_cast<const T*>(member)); }, alignof(T),
+            same};
 }
 
 enum class FieldUse : std::uint8_t {
@@ -60,6 +74,8 @@ enum class FieldUse : std::uint8_t {
     note,      // never read from a row; kept from the base, left out when printed
 };
 
+struct RowKindSpec;
+
 struct FieldSpec {
     std::string_view name;
     FieldReader reader;
@@ -67,12 +83,12 @@ struct FieldSpec {
     bool key;
     std::uint16_t offset;
     std::uint16_t presentOffset = 0;
-    std::uint8_t width = 4;  // byte width of a word field's member: 1 or 4
+    std::uint8_t width = 4;  // byte width of a word field's member: 1 or 4; the count of `records`
     const RowWordTable* words = nullptr;
     const FieldCodec* codec = nullptr;
+    const RowKindSpec* record = nullptr;
+    bool skipDefault = false;  // printed only when it differs from the default row's
 };
-
-struct RowKindSpec;
 using RowParseFn = Status (*)(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, const void* base,
                               void* out, RowError& code);
 
@@ -85,9 +101,25 @@ struct RowKindSpec {
     const FieldSpec* fields;
     std::uint32_t fieldCount;
     RowParseFn parse = nullptr;  // a kind's own parser; else parseRowBySpec
+    RowList (*builtins)() = nullptr;  // the program's own rows; null: none
     bool hasKey() const;
     Status parseRow(script::Arena& arena, const ExprNode& call, const void* base, void* out, RowError& code) const;
 };
+
+constexpr RowKindSpec withBuiltins(RowKindSpec spec, RowList (*builtins)()) {
+    spec.builtins = builtins;
+    return spec;
+}
+
+// The built-in rows of a kind from a constant table: an array, a
+// std::array, or the one row of a current-row kind.
+template <auto& Rows>
+RowList builtinList() {
+    using T = std::remove_cv_t<std::remove_reference_t<decltype(Rows)>>;
+    if constexpr (std::is_array_v<T>) return {Rows, std::size(Rows)};
+    else if constexpr (requires { Rows.data(); }) return {Rows.data(), Rows.size()};
+    else return {&Rows, 1};
+}
 
 inline constexpr std::size_t maxRowFields = 64;
 
@@ -105,8 +137,19 @@ bool rowKeyEqual(const RowKindSpec& spec, const void* a, const void* b);
 // A hash that equal keys share.
 std::uint64_t rowKeyHash(const RowKindSpec& spec, const void* row);
 
-// `Kind(field = value, ...)` in record order; notes and absent optional
-// fields left out, texts quoted, words by name. Fails only with OutOfMemory.
+// One field's value alone, read into its member of `row` or printed from
+// it, as the driver does for a named field.
+Status readRowField(const FieldSpec& field, script::Arena& arena, const ExprNode& value, void* row, RowError& code);
+void writeRowField(std::string& out, const FieldSpec& field, const void* row);
+
+// A record literal of the kind, from its defaults: not a call is code 17,
+// then as parseRowBySpec without a base.
+Status readRecordBySpec(const RowKindSpec& spec, script::Arena& arena, const ExprNode& value, void* out,
+                        RowError& code);
+
+// `Kind(field = value, ...)` in record order; notes, absent optional fields
+// and unchanged skipDefault fields left out, texts quoted, words by name.
+// Fails only with OutOfMemory.
 Status writeRowText(std::string& out, const RowKindSpec& spec, const void* row);
 
 // A float as script source: the float writer's text with ".0" when it has

@@ -3,16 +3,11 @@
 #include <cstddef>
 
 #include "rules/rows/row_forms.h"
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 
 namespace {
-
-// Kinds that read no lists never touch it.
-script::Arena& noArena() {
-    static script::Arena unused;
-    return unused;
-}
 
 using F = FieldReader;
 using U = FieldUse;
@@ -42,7 +37,7 @@ Status parseCanvas(const RowKindSpec& s, script::Arena& arena, const ExprNode& c
     *static_cast<CanvasRow*>(out) = row;
     return {};
 }
-const RowKindSpec kCanvasSpec = spec("Canvas", kCanvasDefaults, kCanvasFields, 2, parseCanvas);
+constexpr RowKindSpec kCanvasSpec = spec("Canvas", kCanvasDefaults, kCanvasFields, 2, parseCanvas);
 
 constexpr RepeatTrimRow kRepeatTrimDefaults{};
 const FieldSpec kRepeatTrimFields[] = {
@@ -50,7 +45,7 @@ const FieldSpec kRepeatTrimFields[] = {
     {"actor", F::exactString, U::required, true, offsetof(RepeatTrimRow, actor)},
     {"anim", F::string, U::required, false, offsetof(RepeatTrimRow, anim)},
 };
-const RowKindSpec kRepeatTrimSpec = spec("RepeatTrim", kRepeatTrimDefaults, kRepeatTrimFields, 3);
+constexpr RowKindSpec kRepeatTrimSpec = spec("RepeatTrim", kRepeatTrimDefaults, kRepeatTrimFields, 3);
 
 constexpr StateEffectRow kStateEffectDefaults{};
 const FieldSpec kStateEffectFields[] = {
@@ -58,7 +53,7 @@ const FieldSpec kStateEffectFields[] = {
     {"turns", F::int32, U::defaulted, false, offsetof(StateEffectRow, turns)},
     {"effect", F::word, U::required, true, offsetof(StateEffectRow, effect), 0, 1, &kEffectTable},
 };
-const RowKindSpec kStateEffectSpec = spec("StateEffect", kStateEffectDefaults, kStateEffectFields, 3);
+constexpr RowKindSpec kStateEffectSpec = spec("StateEffect", kStateEffectDefaults, kStateEffectFields, 3);
 
 constexpr DeviceRow kDeviceDefaults{};
 const FieldSpec kDeviceFields[] = {
@@ -67,7 +62,7 @@ const FieldSpec kDeviceFields[] = {
     {"timer", F::int32, U::defaulted, false, offsetof(DeviceRow, timer)},
     {"kind", F::word, U::required, true, offsetof(DeviceRow, kind), 0, 1, &kDeviceTable},
 };
-const RowKindSpec kDeviceSpec = spec("Device", kDeviceDefaults, kDeviceFields, 4);
+constexpr RowKindSpec kDeviceSpec = spec("Device", kDeviceDefaults, kDeviceFields, 4);
 
 constexpr MidDialogRow kMidDialogDefaults{};
 const FieldSpec kMidDialogFields[] = {
@@ -76,7 +71,7 @@ const FieldSpec kMidDialogFields[] = {
     {"mode", F::int32, U::required, true, offsetof(MidDialogRow, mode)},
     {"turn", F::int32, U::required, true, offsetof(MidDialogRow, turn)},
 };
-const RowKindSpec kMidDialogSpec = spec("MidDialog", kMidDialogDefaults, kMidDialogFields, 4);
+constexpr RowKindSpec kMidDialogSpec = spec("MidDialog", kMidDialogDefaults, kMidDialogFields, 4);
 
 constexpr TransformRow kTransformDefaults{};
 const FieldSpec kTransformFields[] = {
@@ -91,14 +86,14 @@ const FieldSpec kTransformFields[] = {
     {"delay", F::int32, U::required, false, offsetof(TransformRow, delay)},
     {"dialog_delay", F::int32, U::defaulted, false, offsetof(TransformRow, dialogDelay)},
 };
-const RowKindSpec kTransformSpec = spec("Transform", kTransformDefaults, kTransformFields, 10);
+constexpr RowKindSpec kTransformSpec = spec("Transform", kTransformDefaults, kTransformFields, 10);
 
 constexpr GridFloorRow kGridFloorDefaults{};
 const FieldSpec kGridFloorFields[] = {
     {"level", F::exactString, U::required, true, offsetof(GridFloorRow, level)},
     {"z", F::float32, U::required, false, offsetof(GridFloorRow, z)},
 };
-const RowKindSpec kGridFloorSpec = spec("GridFloor", kGridFloorDefaults, kGridFloorFields, 2);
+constexpr RowKindSpec kGridFloorSpec = spec("GridFloor", kGridFloorDefaults, kGridFloorFields, 2);
 
 constexpr SpeakerRow kSpeakerDefaults{};
 const FieldSpec kSpeakerFields[] = {
@@ -106,7 +101,7 @@ const FieldSpec kSpeakerFields[] = {
     {"prefix", F::string, U::required, false, offsetof(SpeakerRow, prefix)},
     {"portrait", F::boolean, U::defaulted, false, offsetof(SpeakerRow, portrait)},
 };
-const RowKindSpec kSpeakerSpec = spec("Speaker", kSpeakerDefaults, kSpeakerFields, 3);
+constexpr RowKindSpec kSpeakerSpec = spec("Speaker", kSpeakerDefaults, kSpeakerFields, 3);
 
 constexpr HoldPointsRow kHoldPointsDefaults{};
 const FieldSpec kHoldPointsFields[] = {
@@ -114,7 +109,7 @@ const FieldSpec kHoldPointsFields[] = {
     {"two_hands", F::string, U::defaulted, false, offsetof(HoldPointsRow, twoHands)},
     {"back", F::string, U::defaulted, false, offsetof(HoldPointsRow, back)},
 };
-const RowKindSpec kHoldPointsSpec = spec("HoldPoints", kHoldPointsDefaults, kHoldPointsFields, 3);
+constexpr RowKindSpec kHoldPointsSpec = spec("HoldPoints", kHoldPointsDefaults, kHoldPointsFields, 3);
 
 constexpr std::int32_t kBurnDamage[] = {15, 10, 5};
 constexpr std::int32_t kBiteDamage[] = {20};
@@ -155,52 +150,15 @@ RowList listOf(const Row (&rows)[N]) {
 const RowWordTable& effectWords() { return kEffectTable; }
 const RowWordTable& deviceKindWords() { return kDeviceTable; }
 
-const RowKindSpec& canvasRowSpec() { return kCanvasSpec; }
-const RowKindSpec& repeatTrimRowSpec() { return kRepeatTrimSpec; }
-const RowKindSpec& stateEffectRowSpec() { return kStateEffectSpec; }
-const RowKindSpec& deviceRowSpec() { return kDeviceSpec; }
-const RowKindSpec& midDialogRowSpec() { return kMidDialogSpec; }
-const RowKindSpec& transformRowSpec() { return kTransformSpec; }
-const RowKindSpec& gridFloorRowSpec() { return kGridFloorSpec; }
-const RowKindSpec& speakerRowSpec() { return kSpeakerSpec; }
-const RowKindSpec& holdPointsRowSpec() { return kHoldPointsSpec; }
+constexpr RowKindSpec canvasKind = kCanvasSpec,
+                      repeatTrimKind = withBuiltins(kRepeatTrimSpec, builtinList<kBuiltinRepeatTrims>),
+                      stateEffectKind = withBuiltins(kStateEffectSpec, builtinList<kBuiltinStateEffects>),
+                      deviceKind = withBuiltins(kDeviceSpec, builtinList<kBuiltinDevices>),
+                      midDialogKind = withBuiltins(kMidDialogSpec, builtinList<kBuiltinMidDialogs>),
+                      transformKind = withBuiltins(kTransformSpec, builtinList<kBuiltinTransforms>),
+                      gridFloorKind = withBuiltins(kGridFloorSpec, builtinList<kBuiltinGridFloors>),
+                      speakerKind = withBuiltins(kSpeakerSpec, builtinList<kBuiltinSpeakers>),
+                      holdPointsKind = withBuiltins(kHoldPointsSpec, builtinList<kBuiltinHoldPoints>);
 
-RowList builtinRepeatTrimRows() { return listOf(kBuiltinRepeatTrims); }
-RowList builtinStateEffectRows() { return listOf(kBuiltinStateEffects); }
-RowList builtinDeviceRows() { return listOf(kBuiltinDevices); }
-RowList builtinMidDialogRows() { return listOf(kBuiltinMidDialogs); }
-RowList builtinTransformRows() { return listOf(kBuiltinTransforms); }
-RowList builtinGridFloorRows() { return listOf(kBuiltinGridFloors); }
-RowList builtinSpeakerRows() { return listOf(kBuiltinSpeakers); }
-RowList builtinHoldPointsRows() { return listOf(kBuiltinHoldPoints); }
-
-Result<CanvasRow> parseCanvasRow(const ExprNode& call, const CanvasRow* base, RowError& code) {
-    return parseRowAs(kCanvasSpec, noArena(), call, base, code);
-}
-Result<RepeatTrimRow> parseRepeatTrimRow(const ExprNode& call, const RepeatTrimRow* base, RowError& code) {
-    return parseRowAs(kRepeatTrimSpec, noArena(), call, base, code);
-}
-Result<StateEffectRow> parseStateEffectRow(script::Arena& arena, const ExprNode& call, const StateEffectRow* base,
-                                           RowError& code) {
-    return parseRowAs(kStateEffectSpec, arena, call, base, code);
-}
-Result<DeviceRow> parseDeviceRow(const ExprNode& call, const DeviceRow* base, RowError& code) {
-    return parseRowAs(kDeviceSpec, noArena(), call, base, code);
-}
-Result<MidDialogRow> parseMidDialogRow(const ExprNode& call, const MidDialogRow* base, RowError& code) {
-    return parseRowAs(kMidDialogSpec, noArena(), call, base, code);
-}
-Result<TransformRow> parseTransformRow(const ExprNode& call, const TransformRow* base, RowError& code) {
-    return parseRowAs(kTransformSpec, noArena(), call, base, code);
-}
-Result<GridFloorRow> parseGridFloorRow(const ExprNode& call, const GridFloorRow* base, RowError& code) {
-    return parseRowAs(kGridFloorSpec, noArena(), call, base, code);
-}
-Result<SpeakerRow> parseSpeakerRow(const ExprNode& call, const SpeakerRow* base, RowError& code) {
-    return parseRowAs(kSpeakerSpec, noArena(), call, base, code);
-}
-Result<HoldPointsRow> parseHoldPointsRow(const ExprNode& call, const HoldPointsRow* base, RowError& code) {
-    return parseRowAs(kHoldPointsSpec, noArena(), call, base, code);
-}
 
 }  // namespace halvren::rules

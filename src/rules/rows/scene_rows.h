@@ -76,36 +76,9 @@ struct HoldPointsRow {
 const RowWordTable& effectWords();
 const RowWordTable& deviceKindWords();
 
-const RowKindSpec& canvasRowSpec();
-const RowKindSpec& repeatTrimRowSpec();
-const RowKindSpec& stateEffectRowSpec();
-const RowKindSpec& deviceRowSpec();
-const RowKindSpec& midDialogRowSpec();
-const RowKindSpec& transformRowSpec();
-const RowKindSpec& gridFloorRowSpec();
-const RowKindSpec& speakerRowSpec();
-const RowKindSpec& holdPointsRowSpec();
 
 // The built-in lists (Canvas has none: its built-in row is the store's).
-RowList builtinRepeatTrimRows();
-RowList builtinStateEffectRows();
-RowList builtinDeviceRows();
-RowList builtinMidDialogRows();
-RowList builtinTransformRows();
-RowList builtinGridFloorRows();
-RowList builtinSpeakerRows();
-RowList builtinHoldPointsRows();
 
 // A canvas below 1 × 1 would divide the frame's scaling by zero: code 5.
-Result<CanvasRow> parseCanvasRow(const ExprNode& call, const CanvasRow* base, RowError& code);
-Result<RepeatTrimRow> parseRepeatTrimRow(const ExprNode& call, const RepeatTrimRow* base, RowError& code);
-Result<StateEffectRow> parseStateEffectRow(script::Arena& arena, const ExprNode& call, const StateEffectRow* base,
-                                           RowError& code);
-Result<DeviceRow> parseDeviceRow(const ExprNode& call, const DeviceRow* base, RowError& code);
-Result<MidDialogRow> parseMidDialogRow(const ExprNode& call, const MidDialogRow* base, RowError& code);
-Result<TransformRow> parseTransformRow(const ExprNode& call, const TransformRow* base, RowError& code);
-Result<GridFloorRow> parseGridFloorRow(const ExprNode& call, const GridFloorRow* base, RowError& code);
-Result<SpeakerRow> parseSpeakerRow(const ExprNode& call, const SpeakerRow* base, RowError& code);
-Result<HoldPointsRow> parseHoldPointsRow(const ExprNode& call, const HoldPointsRow* base, RowError& code);
 
 }  // namespace halvren::rules

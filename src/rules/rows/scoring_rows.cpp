@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "rules/rows/row_forms.h"
+#include "rules/rows/row_kind.h"
 #include "rules/script_source.h"
 
 namespace halvren::rules {
@@ -34,7 +35,7 @@ const FieldSpec kAiScoringFields[] = {
     {"tile", F::word, U::defaulted, false, offsetof(AiScoringRow, tile), 0, 1, &kTileTable},
     {"wakeful", F::boolean, U::defaulted, false, offsetof(AiScoringRow, wakeful)},
 };
-const RowKindSpec kAiScoringSpec{"AiScoring",      sizeof(AiScoringRow), alignof(AiScoringRow), &kAiScoringDefaults,
+constexpr RowKindSpec kAiScoringSpec{"AiScoring",      sizeof(AiScoringRow), alignof(AiScoringRow), &kAiScoringDefaults,
                                  kAiScoringFields, 7};
 
 Result<FighterSpin> readSpin(const ExprNode& node, RowError& code) {
@@ -75,27 +76,15 @@ Result<script::Span<FighterSpin>> readSpins(script::Arena& arena, const ExprNode
     return spins;
 }
 
-// The adjust value as the row printer writes it, through a one-field row.
-void writeAdjustValue(std::string& out, const AdjustValue& value) {
-    static const FieldSpec field{"at", F::adjust, U::defaulted, false, 0};
-    static const AdjustValue none{};
-    static const RowKindSpec spec{"spin", sizeof(AdjustValue), alignof(AdjustValue), &none, &field, 1};
-    std::string text;
-    (void)writeRowText(text, spec, &value);
-    out += text;  // spin(at = ...)
-}
-
 void writeSpins(std::string& out, const script::Span<FighterSpin>& spins) {
     out += "[";
     for (std::uint32_t i = 0; i < spins.count; ++i) {
         const FighterSpin& s = spins[i];
         if (i) out += ", ";
-        std::string at;
-        writeAdjustValue(at, s.at);
         out += "spin(link = ";
         (void)writeQuotedText(out, s.link);
-        out += ", ";
-        out += std::string_view(at).substr(5, at.size() - 6);  // "at = ..." without the wrapper
+        out += ", at = ";
+        writeRowAdjust(out, s.at);
         out += ", anim = ";
         (void)writeQuotedText(out, s.anim);
         out += ")";
@@ -111,7 +100,7 @@ const FieldSpec kFighterStrikeFields[] = {
     {"special_class", F::nameOrIdClass, U::defaulted, false, offsetof(FighterStrikeRow, special)},
     {"spins", F::custom, U::defaulted, false, offsetof(FighterStrikeRow, spins), 0, 4, nullptr, &kSpinsCodec},
 };
-const RowKindSpec kFighterStrikeSpec{"FighterStrike",      sizeof(FighterStrikeRow), alignof(FighterStrikeRow),
+constexpr RowKindSpec kFighterStrikeSpec{"FighterStrike",      sizeof(FighterStrikeRow), alignof(FighterStrikeRow),
                                      &kFighterStrikeDefaults, kFighterStrikeFields, 3};
 
 constexpr AiScoringRow scoring(std::string_view eval, ScoringOccupant occupant,
@@ -155,19 +144,7 @@ const RowWordTable& scoringKeepWords() { return kKeepTable; }
 const RowWordTable& scoringOccupantWords() { return kOccupantTable; }
 const RowWordTable& scoringTileWords() { return kTileTable; }
 
-const RowKindSpec& aiScoringRowSpec() { return kAiScoringSpec; }
-const RowKindSpec& fighterStrikeRowSpec() { return kFighterStrikeSpec; }
-RowList builtinAiScoringRows() { return {kBuiltinScorings, std::size(kBuiltinScorings)}; }
-RowList builtinFighterStrikeRows() { return {kBuiltinStrikes, std::size(kBuiltinStrikes)}; }
-
-Result<AiScoringRow> parseAiScoringRow(const ExprNode& call, const AiScoringRow* base, RowError& code) {
-    static script::Arena unused;
-    return parseRowAs(kAiScoringSpec, unused, call, base, code);
-}
-
-Result<FighterStrikeRow> parseFighterStrikeRow(script::Arena& arena, const ExprNode& call,
-                                               const FighterStrikeRow* base, RowError& code) {
-    return parseRowAs(kFighterStrikeSpec, arena, call, base, code);
-}
+constexpr RowKindSpec aiScoringKind = withBuiltins(kAiScoringSpec, builtinList<kBuiltinScorings>),
+                      fighterStrikeKind = withBuiltins(kFighterStrikeSpec, builtinList<kBuiltinStrikes>);
 
 }  // namespace halvren::rules

@@ -45,13 +45,6 @@ const RowWordTable& scoringKeepWords();
 const RowWordTable& scoringOccupantWords();
 const RowWordTable& scoringTileWords();
 
-const RowKindSpec& aiScoringRowSpec();
-const RowKindSpec& fighterStrikeRowSpec();
-RowList builtinAiScoringRows();
-RowList builtinFighterStrikeRows();
 
-Result<AiScoringRow> parseAiScoringRow(const ExprNode& call, const AiScoringRow* base, RowError& code);
-Result<FighterStrikeRow> parseFighterStrikeRow(script::Arena& arena, const ExprNode& call,
-                                               const FighterStrikeRow* base, RowError& code);
 
 }  // namespace halvren::rules

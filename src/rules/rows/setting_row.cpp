@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "rules/rows/row_kind.h"
 #include "rules/rows/typed_row.h"
 
 namespace halvren::rules {
@@ -23,16 +24,12 @@ const FieldSpec kSettingFields[] = {
 };
 
 constexpr S kSettingDefaults{};
-const RowKindSpec kSettingSpec{"Setting", sizeof(S), alignof(S), &kSettingDefaults, kSettingFields,
+constexpr RowKindSpec kSettingSpec{"Setting", sizeof(S), alignof(S), &kSettingDefaults, kSettingFields,
                                std::size(kSettingFields)};
 
 }  // namespace
 
-const RowKindSpec& settingRowSpec() { return kSettingSpec; }
-
-Result<SettingRow> parseSettingRow(const ExprNode& call, const SettingRow* base, RowError& code) {
-    return parseTypedRow(kSettingSpec, unusedRowArena(), call, base, code);
-}
+constexpr RowKindSpec settingKind = kSettingSpec;
 
 bool rowKeyEqual(const SettingRow& a, const SettingRow& b) { return rowKeyEqual(kSettingSpec, &a, &b); }
 

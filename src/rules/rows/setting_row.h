@@ -28,10 +28,8 @@ struct SettingRow {
 // Name exactly, then the weapon's id, then its name ASCII case-insensitively.
 bool rowKeyEqual(const SettingRow& a, const SettingRow& b);
 
-const RowKindSpec& settingRowSpec();
 
 // `name` (a string) is required even with a base and `weapon` never comes
 // from it; the three values come from the row, else the base, else absent.
-Result<SettingRow> parseSettingRow(const ExprNode& call, const SettingRow* base, RowError& code);
 
 }  // namespace halvren::rules

@@ -1,7 +1,6 @@
 #pragma once
 
-// Typed entry points over the field-table parser, and the small records
-// several rule kinds share.
+// The small records several rule kinds share.
 
 #include <cstdint>
 #include <new>
@@ -28,16 +27,5 @@ struct ObjectList {
     script::Span<std::int32_t> numbers;
     script::Span<std::string_view> names;
 };
-
-template <class Row>
-Result<Row> parseTypedRow(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, const Row* base,
-                          RowError& code) {
-    Row row;
-    HV_TRY(spec.parseRow(arena, call, base, &row, code));
-    return row;
-}
-
-// For kinds that read no lists: nothing is ever allocated from it.
-script::Arena& unusedRowArena();
 
 }  // namespace halvren::rules

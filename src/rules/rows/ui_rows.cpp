@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "rules/rows/row_forms.h"
+#include "rules/rows/row_kind.h"
 
 namespace halvren::rules {
 
@@ -10,11 +11,6 @@ namespace {
 
 using F = FieldReader;
 using U = FieldUse;
-
-script::Arena& noArena() {
-    static script::Arena unused;
-    return unused;
-}
 
 constexpr UiAssetsRow kUiAssetsDefaults{};
 const FieldSpec kUiAssetsFields[] = {
@@ -46,7 +42,7 @@ const FieldSpec kUiAssetsFields[] = {
     {"small_font", F::string, U::defaulted, false, offsetof(UiAssetsRow, smallFont)},
     {"system_font", F::string, U::defaulted, false, offsetof(UiAssetsRow, systemFont)},
 };
-const RowKindSpec kUiAssetsSpec{"UiAssets", sizeof(UiAssetsRow), alignof(UiAssetsRow), &kUiAssetsDefaults,
+constexpr RowKindSpec kUiAssetsSpec{"UiAssets", sizeof(UiAssetsRow), alignof(UiAssetsRow), &kUiAssetsDefaults,
                                 kUiAssetsFields, 27};
 
 constexpr UiEffectsRow kUiEffectsDefaults{};
@@ -63,7 +59,7 @@ const FieldSpec kUiEffectsFields[] = {
     {"morph_sparks_size", F::float32, U::defaulted, false, offsetof(UiEffectsRow, morphSparksSize)},
     {"morph_sparks_rgb", F::vec3, U::defaulted, false, offsetof(UiEffectsRow, morphSparksRgb)},
 };
-const RowKindSpec kUiEffectsSpec{"UiEffects", sizeof(UiEffectsRow), alignof(UiEffectsRow), &kUiEffectsDefaults,
+constexpr RowKindSpec kUiEffectsSpec{"UiEffects", sizeof(UiEffectsRow), alignof(UiEffectsRow), &kUiEffectsDefaults,
                                  kUiEffectsFields, 11};
 
 constexpr UiSoundsRow kUiSoundsDefaults{};
@@ -98,7 +94,7 @@ const FieldSpec kUiSoundsFields[] = {
     {"silence", F::string, U::defaulted, false, offsetof(UiSoundsRow, silence)},
     {"blood", F::string, U::defaulted, false, offsetof(UiSoundsRow, blood)},
 };
-const RowKindSpec kUiSoundsSpec{"UiSounds", sizeof(UiSoundsRow), alignof(UiSoundsRow), &kUiSoundsDefaults,
+constexpr RowKindSpec kUiSoundsSpec{"UiSounds", sizeof(UiSoundsRow), alignof(UiSoundsRow), &kUiSoundsDefaults,
                                 kUiSoundsFields, 29};
 
 constexpr UiAssetsRow kBuiltinUiAssets{
@@ -176,21 +172,8 @@ constexpr UiSoundsRow kBuiltinUiSounds{
 
 }  // namespace
 
-const RowKindSpec& uiAssetsRowSpec() { return kUiAssetsSpec; }
-const RowKindSpec& uiEffectsRowSpec() { return kUiEffectsSpec; }
-const RowKindSpec& uiSoundsRowSpec() { return kUiSoundsSpec; }
-const UiAssetsRow& builtinUiAssetsRow() { return kBuiltinUiAssets; }
-const UiEffectsRow& builtinUiEffectsRow() { return kBuiltinUiEffects; }
-const UiSoundsRow& builtinUiSoundsRow() { return kBuiltinUiSounds; }
-
-Result<UiAssetsRow> parseUiAssetsRow(const ExprNode& call, const UiAssetsRow* base, RowError& code) {
-    return parseRowAs(kUiAssetsSpec, noArena(), call, base, code);
-}
-Result<UiEffectsRow> parseUiEffectsRow(const ExprNode& call, const UiEffectsRow* base, RowError& code) {
-    return parseRowAs(kUiEffectsSpec, noArena(), call, base, code);
-}
-Result<UiSoundsRow> parseUiSoundsRow(const ExprNode& call, const UiSoundsRow* base, RowError& code) {
-    return parseRowAs(kUiSoundsSpec, noArena(), call, base, code);
-}
+constexpr RowKindSpec uiAssetsKind = withBuiltins(kUiAssetsSpec, builtinList<kBuiltinUiAssets>),
+                      uiEffectsKind = withBuiltins(kUiEffectsSpec, builtinList<kBuiltinUiEffects>),
+                      uiSoundsKind = withBuiltins(kUiSoundsSpec, builtinList<kBuiltinUiSounds>);
 
 }  // namespace halvren::rules

@@ -91,15 +91,6 @@ struct UiSoundsRow {
     std::string_view blood;
 };
 
-const RowKindSpec& uiAssetsRowSpec();
-const RowKindSpec& uiEffectsRowSpec();
-const RowKindSpec& uiSoundsRowSpec();
-const UiAssetsRow& builtinUiAssetsRow();
-const UiEffectsRow& builtinUiEffectsRow();
-const UiSoundsRow& builtinUiSoundsRow();
 
-Result<UiAssetsRow> parseUiAssetsRow(const ExprNode& call, const UiAssetsRow* base, RowError& code);
-Result<UiEffectsRow> parseUiEffectsRow(const ExprNode& call, const UiEffectsRow* base, RowError& code);
-Result<UiSoundsRow> parseUiSoundsRow(const ExprNode& call, const UiSoundsRow* base, RowError& code);
 
 }  // namespace halvren::rules

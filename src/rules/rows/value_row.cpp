@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "rules/rows/row_kind.h"
+
 namespace halvren::rules {
 
 namespace {
@@ -28,23 +30,14 @@ const FieldSpec kValueFields[] = {
     {"name", FieldReader::word, FieldUse::required, true, offsetof(ValueRow, key), 0, 1, &kValueKeyTable},
 };
 
-const RowKindSpec kValueSpec{"Value",     sizeof(ValueRow), alignof(ValueRow), &kValueDefaults,
+constexpr RowKindSpec kValueSpec{"Value",     sizeof(ValueRow), alignof(ValueRow), &kValueDefaults,
                              kValueFields, 3};
 
 }  // namespace
 
 const RowWordTable& valueKeyWords() { return kValueKeyTable; }
-const RowKindSpec& valueRowSpec() { return kValueSpec; }
+constexpr RowKindSpec valueKind = withBuiltins(kValueSpec, builtinList<kBuiltinValueRows>);
 
-RowView<ValueRow> builtinValueRows() { return {kBuiltinValueRows, valueKeyCount}; }
-
-Result<ValueRow> parseValueRow(const ExprNode& call, const ValueRow* base, RowError& code) {
-    // The kind reads no lists, so no arena is ever touched.
-    static script::Arena unused;
-    ValueRow row;
-    HV_TRY(parseRowBySpec(kValueSpec, unused, call, base, &row, code));
-    return row;
-}
 
 std::int32_t ruleValue(const Rules& rules, ValueKey key, std::int32_t fallback) {
     for (const ValueRow& row : rules.view<ValueRow>())

@@ -35,14 +35,11 @@ struct ValueRow {
 };
 
 const RowWordTable& valueKeyWords();
-const RowKindSpec& valueRowSpec();
 
 // The built-in rows, one per key in key order.
-RowView<ValueRow> builtinValueRows();
 
 // `name` (a word or string, exact) is required even with a base; `value`
 // unless the base gives it. BadRow with the code, nothing allocated.
-Result<ValueRow> parseValueRow(const ExprNode& call, const ValueRow* base, RowError& code);
 
 // The first row of the key in the active rules, else the caller's default.
 std::int32_t ruleValue(ValueKey key, std::int32_t fallback);

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "rules/rows/row_kind.h"
+
 namespace halvren::rules {
 
 namespace {
@@ -101,11 +103,11 @@ constexpr RowKindSpec kindSpec(std::string_view kind, const Row& defaults, const
     return {kind, sizeof(Row), alignof(Row), &defaults, fields, N};
 }
 
-const RowKindSpec kClassSpec = kindSpec("WeaponClass", kClassDefaults, kClassFields);
-const RowKindSpec kFlagsSpec = kindSpec("WeaponFlags", kFlagsDefaults, kFlagsFields);
-const RowKindSpec kSoundSpec = kindSpec("WeaponSound", kSoundDefaults, kSoundFields);
-const RowKindSpec kIconSpec = kindSpec("SkillIcon", kIconDefaults, kIconFields);
-const RowKindSpec kFxAsSpec = kindSpec("FxAs", kFxAsDefaults, kFxAsFields);
+constexpr RowKindSpec kClassSpec = kindSpec("WeaponClass", kClassDefaults, kClassFields);
+constexpr RowKindSpec kFlagsSpec = kindSpec("WeaponFlags", kFlagsDefaults, kFlagsFields);
+constexpr RowKindSpec kSoundSpec = kindSpec("WeaponSound", kSoundDefaults, kSoundFields);
+constexpr RowKindSpec kIconSpec = kindSpec("SkillIcon", kIconDefaults, kIconFields);
+constexpr RowKindSpec kFxAsSpec = kindSpec("FxAs", kFxAsDefaults, kFxAsFields);
 
 using K = WeaponClassKind;
 constexpr std::uint8_t kNoEffect = 0xFF;
@@ -210,32 +212,11 @@ constexpr SkillIconRow kIconRows[] = {
 
 const RowWordTable& weaponEffectWords() { return kEffects; }
 
-const RowKindSpec& weaponClassRowSpec() { return kClassSpec; }
-const RowKindSpec& weaponFlagsRowSpec() { return kFlagsSpec; }
-const RowKindSpec& weaponSoundRowSpec() { return kSoundSpec; }
-const RowKindSpec& skillIconRowSpec() { return kIconSpec; }
-const RowKindSpec& fxAsRowSpec() { return kFxAsSpec; }
+constexpr RowKindSpec weaponClassKind = withBuiltins(kClassSpec, builtinList<kClassRows>),
+                      weaponFlagsKind = withBuiltins(kFlagsSpec, builtinList<kFlagsRows>),
+                      weaponSoundKind = withBuiltins(kSoundSpec, builtinList<kSoundRows>),
+                      skillIconKind = withBuiltins(kIconSpec, builtinList<kIconRows>),
+                      fxAsKind = kFxAsSpec;
 
-Result<WeaponClassRow> parseWeaponClassRow(script::Arena& arena, const ExprNode& call, const WeaponClassRow* base,
-                                           RowError& code) {
-    return parseTypedRow(kClassSpec, arena, call, base, code);
-}
-Result<WeaponFlagsRow> parseWeaponFlagsRow(const ExprNode& call, const WeaponFlagsRow* base, RowError& code) {
-    return parseTypedRow(kFlagsSpec, unusedRowArena(), call, base, code);
-}
-Result<WeaponSoundRow> parseWeaponSoundRow(const ExprNode& call, const WeaponSoundRow* base, RowError& code) {
-    return parseTypedRow(kSoundSpec, unusedRowArena(), call, base, code);
-}
-Result<SkillIconRow> parseSkillIconRow(const ExprNode& call, const SkillIconRow* base, RowError& code) {
-    return parseTypedRow(kIconSpec, unusedRowArena(), call, base, code);
-}
-Result<FxAsRow> parseFxAsRow(const ExprNode& call, const FxAsRow* base, RowError& code) {
-    return parseTypedRow(kFxAsSpec, unusedRowArena(), call, base, code);
-}
-
-RowView<WeaponClassRow> builtinWeaponClassRows() { return {kClassRows, std::size(kClassRows)}; }
-RowView<WeaponFlagsRow> builtinWeaponFlagsRows() { return {kFlagsRows, std::size(kFlagsRows)}; }
-RowView<WeaponSoundRow> builtinWeaponSoundRows() { return {kSoundRows, std::size(kSoundRows)}; }
-RowView<SkillIconRow> builtinSkillIconRows() { return {kIconRows, std::size(kIconRows)}; }
 
 }  // namespace halvren::rules

@@ -69,22 +69,7 @@ struct FxAsRow {
 // The state words of `effect` and `effects`, exact.
 const RowWordTable& weaponEffectWords();
 
-const RowKindSpec& weaponClassRowSpec();
-const RowKindSpec& weaponFlagsRowSpec();
-const RowKindSpec& weaponSoundRowSpec();
-const RowKindSpec& skillIconRowSpec();
-const RowKindSpec& fxAsRowSpec();
 
-Result<WeaponClassRow> parseWeaponClassRow(script::Arena& arena, const ExprNode& call, const WeaponClassRow* base,
-                                           RowError& code);
-Result<WeaponFlagsRow> parseWeaponFlagsRow(const ExprNode& call, const WeaponFlagsRow* base, RowError& code);
-Result<WeaponSoundRow> parseWeaponSoundRow(const ExprNode& call, const WeaponSoundRow* base, RowError& code);
-Result<SkillIconRow> parseSkillIconRow(const ExprNode& call, const SkillIconRow* base, RowError& code);
-Result<FxAsRow> parseFxAsRow(const ExprNode& call, const FxAsRow* base, RowError& code);
 
-RowView<WeaponClassRow> builtinWeaponClassRows();
-RowView<WeaponFlagsRow> builtinWeaponFlagsRows();
-RowView<WeaponSoundRow> builtinWeaponSoundRows();
-RowView<SkillIconRow> builtinSkillIconRows();
 
 }  // namespace halvren::rules
