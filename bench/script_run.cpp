@@ -85,12 +85,12 @@ void run(benchmark::State& state, const char* function, const char* luaName, int
     const double lua = luaAround(luaName, luaName == std::string("fib") ? 1 : n, [&] {
         for (auto _ : state) {
             const double start = cpuNanoseconds();
-            CallResult result = rig.run(function, {arg});
+            auto result = rig.run(function, {arg});
             const double took = cpuNanoseconds() - start;
             elapsed += took;
             if (best == 0 || took < best) best = took;
-            if (result.error) state.SkipWithError(std::string(halvren::errorName(*result.error)).c_str());
-            benchmark::DoNotOptimize(result.value);
+            if (!result) state.SkipWithError(std::string(halvren::errorName(result.error())).c_str());
+            else benchmark::DoNotOptimize(result->value);
         }
     });
     // The best run, as the Lua reference reports its best of five; the mean
@@ -161,9 +161,10 @@ void traitChain(benchmark::State& state) {
         state, rig, "chain",
         [&] {
             ScriptValue args[] = {ScriptValue::nil(), ScriptValue::nil(), ScriptValue::ofInt(10)};
-            CallResult result = callTraitMethod(*rig.runtime, hosts, 1, *onHit, args, 3);
-            benchmark::DoNotOptimize(result.value);
-            return !result.error && result.value.kind == ValueKind::int_ && result.value.payload.i == 7;
+            auto result = callTraitMethod(*rig.runtime, hosts, 1, *onHit, args, 3);
+            if (!result) return false;
+            benchmark::DoNotOptimize(result->value);
+            return result->value.kind == ValueKind::int_ && result->value.payload.i == 7;
         },
         [&] {
             benchmark::DoNotOptimize(handlers);

@@ -36,7 +36,12 @@ void BM_DecodeFramesToRgba(benchmark::State& state) {
         }
         std::vector<std::uint8_t> rgba(std::size_t{(*stream)->width()} * (*stream)->height() * 4);
         double time = -1.0;
-        while ((*stream)->decodeNext(rgba.data(), time, time)) ++frames;
+        for (;;) {
+            auto next = (*stream)->decodeNext(rgba.data(), time);
+            if (!next || !*next) break;
+            time = **next;
+            ++frames;
+        }
         benchmark::DoNotOptimize(rgba.data());
     }
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> rgba(std::size_t{(*stream)->width()} * (*stream)->height() * 4);
         double time = -1;
         for (int i = 0; i < 8; ++i) {
-            double next = 0;
-            if (!(*stream)->decodeNext(rgba.data(), time, next)) break;
-            time = next;
+            auto next = (*stream)->decodeNext(rgba.data(), time);
+            if (!next || !*next) break;
+            time = **next;
         }
     }
     std::remove(path.c_str());

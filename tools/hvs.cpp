@@ -128,19 +128,19 @@ Result<std::vector<script::ScriptValue>> literals(script::runtime::ScriptRuntime
     return values;
 }
 
-int answer(const script::runtime::ScriptRuntime& runtime, const script::runtime::CallResult& result) {
-    if (result.error) {
-        if (*result.error != Error::ScriptFault) return fail(*result.error);
+int answer(const script::runtime::ScriptRuntime& runtime, const Result<script::runtime::CallResult>& result) {
+    if (!result) {
+        if (result.error() != Error::ScriptFault) return fail(result.error());
         logWarningf(runtime.fault.source, ":", static_cast<unsigned long long>(runtime.fault.line), ": ",
                     runtime.fault.message, " (ScriptFault)");
         return 1;
     }
-    if (!result.answered) {
+    if (!result->answered) {
         std::printf("no answer\n");
         return 0;
     }
     std::string text;
-    script::writeValue(text, result.value);
+    script::writeValue(text, result->value);
     std::printf("%s\n", text.c_str());
     return 0;
 }
@@ -165,12 +165,10 @@ int runCommand(const std::string& project, std::string_view function, int argc, 
     if (!self) return fail(self.error());
     script::runtime::FunctionSlot* slot = runtime.newSlot();
     slot->compiled = found->second;
-    const script::runtime::CallResult result =
+    Result<script::runtime::CallResult> result =
         script::runtime::runFunction(runtime, *self, *slot, args->data(), static_cast<std::uint32_t>(args->size()));
-    if (result.error) return answer(runtime, result);
-    script::runtime::CallResult answered = result;
-    answered.answered = true;
-    return answer(runtime, answered);
+    if (result) result->answered = true;
+    return answer(runtime, result);
 }
 
 int callCommand(const std::string& project, std::string_view kind, std::string_view block, std::string_view what,

@@ -27,16 +27,16 @@ bool sfxAndVoiceMuted(const config::CommandLineOptions& options, bool noSfxVaria
     return noSfxVariablePresent || options.noSfx;
 }
 
-SDL_AudioStream* openAudioStream() {
+Result<SDL_AudioStream*> openAudioStream() {
     if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) {
         logAudioWarning(SDL_GetError());
-        return nullptr;
+        return Error::SdlInit;
     }
     const SDL_AudioSpec spec{SDL_AUDIO_F32LE, 2, static_cast<int>(sampleRate)};
     SDL_AudioStream* stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
     if (!stream) {
         logAudioWarning(SDL_GetError());
-        return nullptr;
+        return Error::Sdl;
     }
     SDL_ResumeAudioStreamDevice(stream);
     return stream;

@@ -21,9 +21,9 @@ bool soundWanted(const config::CommandLineOptions& options, bool muteVariablePre
 bool sfxAndVoiceMuted(const config::CommandLineOptions& options, bool noSfxVariablePresent);
 
 // Opens the default playback device's stream: float32 stereo 44,100 Hz, no
-// callback, resumed. Nothing when the audio subsystem or the device fails
-// (the warning "audio: " and SDL's text).
-SDL_AudioStream* openAudioStream();
+// callback, resumed. SdlInit when the audio subsystem fails, Sdl when the
+// device does, each after the warning "audio: " and SDL's text.
+Result<SDL_AudioStream*> openAudioStream();
 
 // Sample frames to keep queued at a pace: 44,100 × max(60, 2 × 1,000 / pace) / 1,000.
 std::uint32_t audioTopUpTarget(std::uint32_t pace);

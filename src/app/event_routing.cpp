@@ -6,7 +6,7 @@
 
 namespace halvren::app {
 
-EventResult handleEvent(App& app, LoopContext&, SDL_Event& event) {
+Result<EventResult> handleEvent(App& app, LoopContext&, SDL_Event& event) {
     EventResult result;
     switch (event.type) {
     case SDL_EVENT_QUIT:

@@ -2,8 +2,6 @@
 
 // Routes each SDL event to the console, the screens, the world or the window keys.
 
-#include <optional>
-
 #include "base/result.h"
 
 union SDL_Event;
@@ -13,14 +11,14 @@ namespace halvren::app {
 struct App;
 struct LoopContext;
 
-// The answer of handleEvent to the run loop.
+// The answer of handleEvent to the run loop when no error ends it.
 struct EventResult {
-    std::optional<Error> error;
     bool quit = false;
 };
 
-// Routes one SDL event. Seam: quitting, the pointer position and the input
-// marker; the keys, menus, console and clicks come with the event routing.
-EventResult handleEvent(App& app, LoopContext& context, SDL_Event& event);
+// Routes one SDL event; an error ends the run loop. Seam: quitting, the
+// pointer position and the input marker; the keys, menus, console and clicks
+// come with the event routing.
+Result<EventResult> handleEvent(App& app, LoopContext& context, SDL_Event& event);
 
 }  // namespace halvren::app

@@ -135,8 +135,7 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             anyEvent = true;
-            EventResult result = handleEvent(app, context, event);
-            if (result.error) return *result.error;
+            HV_TRY_ASSIGN(EventResult result, handleEvent(app, context, event));
             if (result.quit) return {};
         }
         if (app.quit) return {};

@@ -143,7 +143,10 @@ Status runSession(SessionInputs& inputs) {
     app.window = window.window.get();
     app.renderer = window.renderer.get();
     resources.window = std::move(window);
-    if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) resources.audioStream.reset(openAudioStream());
+    if (soundWanted(options, platform::hasEnv("HALVREN_MUTE"))) {
+        // Without a device the run goes on silent; the warning is out.
+        if (auto stream = openAudioStream()) resources.audioStream.reset(*stream);
+    }
 
     // Out of memory anywhere in steps 12 to 17 still passes through the
     // release sequence.

@@ -144,7 +144,7 @@ Result<std::string> chooseStartPath(config::CommandLineOptions& options, config:
     if (!options.gameFolder.empty()) {
         if (paths.file && paths.folder && options.play && !data::isUsableStartPath(settings.gamePath.str()) &&
             data::isUsableStartPath(options.gameFolder)) {
-            if (setPathField(settings.gamePath, options.gameFolder)) config::writeSettingsFile(settings, paths);
+            if (setPathField(settings.gamePath, options.gameFolder)) (void)config::writeSettingsFile(settings, paths);
         }
         return options.gameFolder;
     }

@@ -35,7 +35,7 @@ LogLevel runLogLevel(const config::CommandLineOptions& options, const config::Se
 bool takeLauncherOutcome(const launcher::LauncherOutcome& outcome, config::Settings& settings, const config::SettingsPaths& paths) {
     if (outcome.end != launcher::LauncherEnd::play) return false;
     settings = outcome.settings;
-    config::writeSettingsFile(settings, paths);
+    (void)config::writeSettingsFile(settings, paths);  // a failure has logged its warning
     return true;
 }
 

@@ -17,9 +17,9 @@ std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, wor
     const script::TraitMethod& method = script::runtime::hookMethod(cache, "Fighter.StandAngle");
     script::runtime::ScriptObject* hosts[] = {&fighter};
     script::ScriptValue args[] = {script::ScriptValue::ofBool(afterMove)};
-    script::runtime::CallResult result = script::runtime::callTraitMethod(runtime, hosts, 1, method, args, 1);
-    if (!result.answered || result.value.kind == script::ValueKind::nil) return std::nullopt;
-    return script::runtime::valueAsFloat(result.value);
+    auto result = script::runtime::callTraitMethod(runtime, hosts, 1, method, args, 1);
+    if (!result || !result->answered || result->value.kind == script::ValueKind::nil) return std::nullopt;
+    return script::runtime::valueAsFloat(result->value);
 }
 
 void turnToAngle(world::state::World& world, script::runtime::ScriptObject& fighter, float angle) {

@@ -61,8 +61,7 @@ Status buildProjectDefinition(LoadedProject& project) {
         }
         project.scriptFiles.push_back(*file);
     }
-    script::LinkResult linked = script::linkProject(arena, project.scriptFiles);
-    if (linked.error) return *linked.error;
+    HV_TRY_ASSIGN(script::LinkResult linked, script::linkProject(arena, project.scriptFiles));
     if (linked.hasWarning) script::logScriptWarning(linked.warning);
     return {};
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "script/registry.h"
 
@@ -72,9 +73,7 @@ std::optional<std::string> conflictOf(const DataBlock& base, const DataBlock& d,
     return std::nullopt;
 }
 
-}  // namespace
-
-LinkResult linkProject(Arena& arena, std::vector<ScriptFile>& files) {
+LinkResult linkFiles(Arena& arena, std::vector<ScriptFile>& files) {
     LinkResult result;
     if (files.empty()) return result;
     std::vector<std::string> groupKeys;
@@ -151,6 +150,12 @@ LinkResult linkProject(Arena& arena, std::vector<ScriptFile>& files) {
         replaceBlocks(arena, file, place.second, kept);
     }
     return result;
+}
+
+}  // namespace
+
+Result<LinkResult> linkProject(Arena& arena, std::vector<ScriptFile>& files) {
+    return withMemoryBoundary([&]() -> Result<LinkResult> { return linkFiles(arena, files); });
 }
 
 }  // namespace halvren::script

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/error.h"
+#include "base/result.h"
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/script_file.h"
@@ -18,12 +18,11 @@ namespace halvren::script {
 struct LinkResult {
     ScriptDiagnostic warning;  // the first conflict of the call
     bool hasWarning = false;
-    std::optional<Error> error;  // never set: out of memory throws to the load's boundary
 };
 
 // Rewrites, in place, the module lists of the files whose blocks it joins or
-// drops; new lists live in `arena`. Throws std::bad_alloc when memory runs out.
-LinkResult linkProject(Arena& arena, std::vector<ScriptFile>& files);
+// drops; new lists live in `arena`. OutOfMemory.
+Result<LinkResult> linkProject(Arena& arena, std::vector<ScriptFile>& files);
 
 std::string fieldKey(std::string_view name);   // "f <name>"
 std::string varKey(std::string_view name);     // "v <name>"

@@ -131,8 +131,7 @@ Status runScriptStage(state::World& world, const std::vector<rules::ProjectSourc
         if (sources == nullptr) return {};
         script::Arena& arena = *world.scriptArena;
         HV_TRY_ASSIGN(std::vector<script::ScriptFile> files, parseSources(arena, *sources));
-        script::LinkResult link = script::linkProject(arena, files);
-        if (link.error) return *link.error;
+        HV_TRY_ASSIGN(script::LinkResult link, script::linkProject(arena, files));
         if (link.hasWarning) script::logScriptWarning(link.warning);
         HV_TRY(registerLevelScripts(world, arena, files));
         HV_TRY(checkPasses(world, arena));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL3/SDL_audio.h>
+#include <SDL3/SDL.h>
+
+#include "base/log.h"
 
 #include "data/sound/mixer.h"
 
@@ -48,6 +50,26 @@ TEST_F(AudioStreamTest, TopUpKeepsTheLargerOfSixtyMillisecondsAndTwoFrames) {
     EXPECT_EQ(queuedFrames(), 2646);
     topUpAudio(mixer, stream, 10);
     EXPECT_EQ(queuedFrames(), 8820);
+}
+
+TEST(AudioStream, OpensOnTheDummyDevice) {
+    ASSERT_TRUE(SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "dummy", SDL_HINT_OVERRIDE));
+    auto stream = openAudioStream();
+    ASSERT_TRUE(stream) << errorName(stream.error());
+    EXPECT_NE(*stream, nullptr);
+    SDL_DestroyAudioStream(*stream);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+}
+
+TEST(AudioStream, AnAudioSystemThatCannotStartIsNamed) {
+    ASSERT_TRUE(SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "no-such-driver", SDL_HINT_OVERRIDE));
+    LogCapture log;
+    auto stream = openAudioStream();
+    SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+    ASSERT_FALSE(stream);
+    EXPECT_EQ(stream.error(), Error::SdlInit);
+    EXPECT_TRUE(log.contains("warning: audio: ")) << log.text();
 }
 
 }  // namespace

@@ -210,6 +210,35 @@ TEST(SettingsFile, UnreadableFileIsNeverWrittenOver) {
     }
 }
 
+TEST(SettingsFile, AWriteAnswersWhyNothingWasSaved) {
+    TempDir dir;
+    const std::string folder = dir.file("Halvren");
+    const std::string file = folder + "/halvren.cfg";
+    dir.write("Halvren/halvren.cfg", "kept");
+    dir.write("Halvren/halvren.cfg.tmp/blocker", "");
+    struct Case {
+        const char* what;
+        SettingsPaths paths;
+        const char* error;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"no folder", {std::nullopt, file, false}, "NotFound", false},
+        {"no file path", {folder, std::nullopt, false}, "NotFound", false},
+        {"a file that could not be read", {folder, file, true}, "AccessDenied", false},
+        {"a folder where the temporary file goes", {folder, file, false}, "IsDir", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        Status written = writeSettingsFile(Settings{}, c.paths);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(errorName(written.error()), c.error);
+        EXPECT_EQ(log.contains(file + ": not saved: " + c.error), c.warned) << log.text();
+        EXPECT_EQ(dir.read("Halvren/halvren.cfg"), "kept");
+    }
+}
+
 TEST(SettingsFile, OldGamePathFileLeftBesideAGamePathIsRemoved) {
     // A run that ended right after saving the taken-over path.
     SettingsRun r;

@@ -93,8 +93,9 @@ TEST_F(AbilityComponents, AttachedOnceWithTheirParameters) {
     // The answers reach the engine through the trait call.
     TraitHookCache cache;
     ScriptObject* hosts[] = {&f};
-    CallResult extra = callTraitMethod(*world.runtime, hosts, 1, hookMethod(cache, "Fighter.ExtraAction"), nullptr, 0);
-    EXPECT_TRUE(extra.answered);
+    auto extra = callTraitMethod(*world.runtime, hosts, 1, hookMethod(cache, "Fighter.ExtraAction"), nullptr, 0);
+    ASSERT_TRUE(extra) << errorName(extra.error());
+    EXPECT_TRUE(extra->answered);
 }
 
 TEST_F(AbilityComponents, PairsByClassicIdOrEntityName) {

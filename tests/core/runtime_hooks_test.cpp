@@ -76,9 +76,10 @@ protected:
         return valueString(*result);
     }
     std::string ask(ScriptObject& component, std::uint8_t index, std::string_view name, std::vector<ScriptValue> args) {
-        CallResult result = abilityComponentHook(&world, runtime(), component, index, name, args.data(),
-                                                 static_cast<std::uint32_t>(args.size()));
-        return result.answered ? valueString(result.value) : "no answer";
+        auto result = abilityComponentHook(&world, runtime(), component, index, name, args.data(),
+                                           static_cast<std::uint32_t>(args.size()));
+        if (!result) return std::string(errorName(result.error()));
+        return result->answered ? valueString(result->value) : "no answer";
     }
     ScriptRuntime& runtime() { return *world.runtime; }
     ScriptValue tile(std::int32_t x, std::int32_t y) {

@@ -19,10 +19,11 @@ Result<std::optional<std::string>> readData(void* state, std::string_view name) 
     return std::optional<std::string>();
 }
 
-std::optional<std::string> readOverride(void* state, std::string_view name) {
+Result<std::string> readOverride(void* state, std::string_view name) {
     static_cast<FakeSource*>(state)->asked.push_back("override " + std::string(name));
     if (name == "b.s") return std::string("override b");
-    return std::nullopt;
+    if (name == "big.s") return Error::FileTooBig;
+    return Error::FileNotFound;
 }
 
 std::string outcome(const Result<std::optional<std::string>>& r) {
@@ -46,9 +47,10 @@ TEST(SourceName, AliasesThenDataThenOverride) {
         {"scripts/a.s", "data a"},  {"b.s", "override b"}, {"c.s", "empty"},
         {"broken.s", "InputOutput"}, {"../secret.s", "empty"}, {"/etc/passwd", "empty"},
         {"C:/x.s", "empty"},        {"", "empty"},
+        {"big.s", "empty"},  // an unreadable override is no override
     };
     for (const Case& c : cases) EXPECT_EQ(outcome(resolveSourceName(&world, c.name)), c.expected) << c.name;
-    const std::vector<std::string> asked{"scripts/a.s", "b.s", "override b.s", "c.s", "override c.s", "broken.s"};
+    const std::vector<std::string> asked{"scripts/a.s", "b.s", "override b.s", "c.s", "override c.s", "broken.s", "big.s", "override big.s"};
     EXPECT_EQ(fake.asked, asked);
 
     source.readOverrideFile = nullptr;

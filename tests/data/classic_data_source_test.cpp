@@ -237,9 +237,15 @@ TEST(ClassicDataSource, OverrideFileSlot) {
     mods.write("secret", "outside");
     Opened opened(vardun, "L", {std::nullopt, mods.file("user")});
     ASSERT_FALSE(opened.error);
-    EXPECT_EQ(opened.source.readOverrideFile(opened.state(), "WALK.WM"), "loose walk");
-    EXPECT_EQ(opened.source.readOverrideFile(opened.state(), "../secret"), std::nullopt);
-    EXPECT_EQ(opened.source.readOverrideFile(opened.state(), "missing"), std::nullopt);
+    auto loose = opened.source.readOverrideFile(opened.state(), "WALK.WM");
+    ASSERT_TRUE(loose) << errorName(loose.error());
+    EXPECT_EQ(*loose, "loose walk");
+    auto outside = opened.source.readOverrideFile(opened.state(), "../secret");
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.error(), Error::BadPathName);
+    auto missing = opened.source.readOverrideFile(opened.state(), "missing");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), Error::FileNotFound);
 }
 
 TEST(ClassicDataSource, ScriptletsAndDialogues) {

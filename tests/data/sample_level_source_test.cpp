@@ -35,7 +35,7 @@ TEST(SampleLevelSource, LoadsThroughTheDataSource) {
     EXPECT_EQ(source.spriteNames.size(), 4u);  // cfg, zbf, bkg, torch
     EXPECT_EQ(source.gamestartNames, (std::vector<std::string>{"start.scr"}));
     EXPECT_EQ(source.overrideNames, (std::vector<std::string>{"readme.txt"}));
-    EXPECT_EQ(source.readOverrideFile(state, "README.TXT"), "loose");
+    EXPECT_EQ(source.readOverrideFile(state, "README.TXT").valueOr(""), "loose");
 
     auto geometry = source.levelGeometry(state);
     ASSERT_TRUE(geometry.ok()) << errorName(geometry.error());

@@ -205,6 +205,47 @@ TEST_F(VideoPlayerTest, BrokenFilesAreRefusedOrEndEarly) {
     }
 }
 
+TEST_F(VideoPlayerTest, ADecodingErrorIsNamedAndEndsTheVideo) {
+    std::ifstream in(dir->file("wide.avi"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Every picture after the first loses its JPEG data; the file still parses.
+    const std::string start("\xFF\xD8\xFF", 3);
+    std::size_t at = bytes.find(start);
+    ASSERT_NE(at, std::string::npos);
+    int wiped = 0;
+    const std::string end("\xFF\xD9", 2);
+    for (at = bytes.find(start, at + 1); at != std::string::npos; at = bytes.find(start, at + 1), ++wiped) {
+        const std::size_t last = bytes.find(end, at);
+        ASSERT_NE(last, std::string::npos);
+        bytes.replace(at, last + 2 - at, std::string(last + 2 - at, '\0'));
+    }
+    ASSERT_GT(wiped, 2);
+    testing::TempDir broken;
+    broken.write("wiped.avi", bytes);
+
+    auto stream = openVideoStream(broken.file("wiped.avi"));
+    ASSERT_TRUE(stream) << errorName(stream.error());
+    std::vector<std::uint8_t> rgba(std::size_t{(*stream)->width()} * (*stream)->height() * 4);
+    double time = -1.0;
+    int pictures = 0;
+    Result<std::optional<double>> next = std::optional<double>();
+    for (int i = 0; i < 16; ++i) {
+        next = (*stream)->decodeNext(rgba.data(), time);
+        if (!next || !*next) break;
+        time = **next;
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 1);
+    ASSERT_FALSE(next);
+    EXPECT_EQ(next.error(), Error::BadFrame);
+
+    auto opened = openVideoPlayer(gfx.renderer(), broken.file("wiped.avi"), 0, 0, false);
+    ASSERT_TRUE(opened) << errorName(opened.error());
+    advanceVideo(**opened, 60.0);
+    EXPECT_TRUE((*opened)->finished);
+    EXPECT_EQ((*opened)->framesShown, 1u);
+}
+
 TEST_F(VideoPlayerTest, ListsUnderAVideosNameOpenNothingTheyName) {
     // Each names a real video outside the folder it lies in.
     const std::string outside = dir->file("clip15.avi");

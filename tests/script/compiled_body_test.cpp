@@ -227,12 +227,12 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool fl
     if (budget != 0) rig.runtime->stepBudget = budget;
     ScriptRuntime& runtime = *rig.runtime;
     for (int round = 0; round < 2; ++round) {
-        CallResult result = rig.run("f", row.args);
+        auto result = rig.run("f", row.args);
         std::string& out = run.description;
         if (round == 1) out += " | again: ";
         else run.steps = runtime.stepsUsed;
         out += rig.describe(result);
-        if (result.error && *result.error == Error::ScriptFault) out += " in \"" + runtime.fault.source + "\"";
+        if (!result && result.error() == Error::ScriptFault) out += " in \"" + runtime.fault.source + "\"";
         out += " printed[" + printed + "]";
         printed.clear();
         for (ScriptObject* object : rig.components) out += " " + variablesOf(*object);
@@ -838,9 +838,9 @@ TEST(CompiledBody, OneCallSiteReachesEachObjectsOwnMethod) {
     ASSERT_NE(b, nullptr);
     const ScriptFunction& go = *rig.function("go");
     for (const auto& [self, answer] : {std::pair{a, 6}, std::pair{b, 30}, std::pair{a, 6}}) {
-        const CallResult result = invokeFunction(*rig.runtime, self, go, nullptr, 0);
-        ASSERT_FALSE(result.error) << rig.describe(result);
-        EXPECT_EQ(test::valueString(result.value), std::to_string(answer));
+        const auto result = invokeFunction(*rig.runtime, self, go, nullptr, 0);
+        ASSERT_TRUE(result) << rig.describe(result);
+        EXPECT_EQ(test::valueString(result->value), std::to_string(answer));
     }
     EXPECT_NE(compiledBodyFor(*rig.runtime, go), nullptr);
 }

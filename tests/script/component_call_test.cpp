@@ -16,8 +16,8 @@ using test::ScriptRig;
 using test::valueString;
 
 std::string called(ScriptRig& rig, ScriptObject& object, std::string_view name) {
-    CallResult result = callComponentFunction(*rig.runtime, object, *internName(name), name, nullptr, 0);
-    if (!result.answered && !result.error) return "not answered";
+    auto result = callComponentFunction(*rig.runtime, object, *internName(name), name, nullptr, 0);
+    if (result && !result->answered) return "not answered";
     return rig.describe(result);
 }
 
@@ -103,7 +103,7 @@ std::string initObjects(bool recorded, int* records = nullptr, Counter* counter 
         (void)setObjectVar(*object, "hp", {ScriptValue::ofInt(0), VarKind::int_});
         (void)setObjectVar(*object, "mode", {ScriptValue::ofString(""), VarKind::string});
         (void)setObjectVar(*object, "count", {ScriptValue::ofInt(0), VarKind::int_});
-        CallResult result = runFunction(*rig.runtime, object, *slot, nullptr, 0);
+        auto result = runFunction(*rig.runtime, object, *slot, nullptr, 0);
         out += rig.describe(result) + ":";
         for (std::uint32_t i = 0; i < object->vars.count(); ++i)
             out += " " + std::string(symbolName(object->vars.keyAt(i))) + "=" + valueString(object->vars.slotAt(i).value);
@@ -150,9 +150,9 @@ TEST(RecordedInit, FunctionsWithParametersOrNoConstantPrefixRunNormally) {
     ScriptObject* object = *rig.runtime->createObject("o", classic.cls);
     (void)setObjectVar(*object, "hp", {ScriptValue::ofInt(0), VarKind::int_});
     ScriptValue arg = ScriptValue::ofInt(0);
-    EXPECT_TRUE(runFunction(*rig.runtime, object, *findFunctionInChain(classic.cls, *internName("init")), &arg, 1).answered);
+    EXPECT_TRUE(runFunction(*rig.runtime, object, *findFunctionInChain(classic.cls, *internName("init")), &arg, 1).valueOr(CallResult{}).answered);
     EXPECT_EQ(findObjectVariable(*object, *lookupSymbol("hp"))->value.payload.i, 1);
-    EXPECT_TRUE(runFunction(*rig.runtime, object, *findFunctionInChain(classic.cls, *internName("restore")), nullptr, 0).answered);
+    EXPECT_TRUE(runFunction(*rig.runtime, object, *findFunctionInChain(classic.cls, *internName("restore")), nullptr, 0).valueOr(CallResult{}).answered);
     EXPECT_EQ(findObjectVariable(*object, *lookupSymbol("hp"))->value.payload.i, 2);
     for (auto& [s, byClass] : rig.runtime->initRecords)
         for (auto& [c, record] : byClass) EXPECT_FALSE(record->valid);

@@ -168,10 +168,10 @@ TEST(Events, HandlerAttachingToItsOwnHostMidCall) {
     ASSERT_NE(onHit, nullptr);
     ScriptObject* hosts[] = {&host};
     ScriptValue args[] = {ScriptValue::nil(), ScriptValue::nil(), ScriptValue::ofInt(10)};
-    CallResult result = callTraitMethod(r.rt(), hosts, 1, *onHit, args, 3);
-    ASSERT_FALSE(result.error);
+    auto result = callTraitMethod(r.rt(), hosts, 1, *onHit, args, 3);
+    ASSERT_TRUE(result) << errorName(result.error());
     // Components attached mid-chain are asked from the next call on.
-    EXPECT_EQ(valueString(result.value), std::to_string(10 - static_cast<int>(before)));
+    EXPECT_EQ(valueString(result->value), std::to_string(10 - static_cast<int>(before)));
     EXPECT_EQ(host.components.size(), before + 40);
 
     ASSERT_EQ(*subscribeHandler(r.rt(), r.component("A"), "E", "H"), 1);

@@ -193,9 +193,10 @@ TEST(Interpreter, MissingReturnGivesNilOrZero) {
     EXPECT_EQ(runBody("hp = 1;", true), "0");
     ScriptRig rig("component T { fn f() { } }");
     ASSERT_TRUE(rig.ok());
-    CallResult result = rig.run("f");
-    EXPECT_TRUE(result.answered);
-    EXPECT_EQ(result.value.kind, ValueKind::nil);
+    auto result = rig.run("f");
+    ASSERT_TRUE(result) << rig.describe(result);
+    EXPECT_TRUE(result->answered);
+    EXPECT_EQ(result->value.kind, ValueKind::nil);
 }
 
 TEST(Interpreter, ParameterBinding) {
@@ -212,7 +213,7 @@ TEST(Interpreter, ParameterBinding) {
     ScriptFunction* kinds = rig.function("kinds");
     ScriptValue positional[] = {ScriptValue::ofString("p"), ScriptValue::ofInt(1), ScriptValue::ofInt(2)};
     NamedValue named[] = {{"n", ScriptValue::ofInt(7)}, {"n", ScriptValue::ofInt(8)}, {"N", ScriptValue::ofInt(9)}};
-    CallResult result = invokeFunction(*rig.runtime, rig.components[0], *kinds, positional, 3, named, 3);
+    auto result = invokeFunction(*rig.runtime, rig.components[0], *kinds, positional, 3, named, 3);
     EXPECT_EQ(rig.describe(result), "[\"p\", 1, 8]");
     // A value that fails the declared type faults at the callee's line.
     ScriptFunction* typed = rig.function("typed");
@@ -253,7 +254,7 @@ TEST(Interpreter, StoredJoinedStringsKeepMemoryFlat) {
     for (int i = 0; i < 50; ++i) ASSERT_EQ(rig.outcome("onTick", {ScriptValue::ofInt(i)}).size(), 43u);
     const std::size_t scratch = rig.runtime->scratch.bytesReserved();
     const std::size_t kept = rig.runtime->arena.bytesUsed();
-    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(rig.run("onTick", {ScriptValue::ofInt(i)}).answered);
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(rig.run("onTick", {ScriptValue::ofInt(i)}).valueOr(CallResult{}).answered);
     EXPECT_EQ(rig.runtime->scratch.bytesReserved(), scratch);
     EXPECT_EQ(rig.runtime->arena.bytesUsed(), kept);
     EXPECT_TRUE(rig.runtime->retiredTexts.empty());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/link.h"
+#include "support/failing_allocation.h"
 #include "support/script_tree.h"
 
 namespace halvren::script {
@@ -27,7 +28,9 @@ struct Linked {
             EXPECT_TRUE(parsed.back()->file) << s.file << ": " << parsed.back()->diagnostic.message;
             if (parsed.back()->file) files.push_back(*parsed.back()->file);
         }
-        result = linkProject(arena, files);
+        auto linked = linkProject(arena, files);
+        EXPECT_TRUE(linked) << errorName(linked.error());
+        if (linked) result = *linked;
     }
     std::string warning() const {
         if (!result.hasWarning) return "none";
@@ -101,7 +104,6 @@ TEST(Linking, JoinsAndConflicts) {
     };
     for (const Case& c : cases) {
         Linked linked(c.sources);
-        EXPECT_FALSE(linked.result.error);
         EXPECT_EQ(linked.warning(), c.warning) << c.sources.front().text;
         EXPECT_EQ(linked.blocks(), c.blocks) << c.sources.front().text;
     }
@@ -122,6 +124,33 @@ TEST(Linking, SingleDefinitionsAreLeftAsTheyAre) {
     Linked none(std::vector<Source>{});
     EXPECT_FALSE(none.result.hasWarning);
     EXPECT_EQ(fieldKey("x") + varKey("x") + attachKey("x") + childKey("x"), "f xv xa xc x");
+}
+
+// Running out of memory while joining comes back as OutOfMemory.
+TEST(Linking, RunningOutOfMemoryIsOutOfMemory) {
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        std::vector<std::unique_ptr<test::ParsedScript>> parsed;
+        std::vector<ScriptFile> files;
+        for (const char* file : {"a.hvs", "b.hvs"}) {
+            parsed.push_back(test::parseScript("level l { x_" + std::string(file, 1) + " = 1; attach Patrol(); }", file));
+            ASSERT_TRUE(parsed.back()->file);
+            files.push_back(*parsed.back()->file);
+        }
+        Arena arena;
+        Result<LinkResult> linked = Error::Unexpected;
+        const bool failed = testing::runFailingAfter(allowed, [&] { linked = linkProject(arena, files); });
+        if (linked) {
+            EXPECT_TRUE(linked->hasWarning);  // attach Patrol twice
+            // The sort's scratch buffer may fail and let the link go on.
+            if (!failed) break;
+            continue;
+        }
+        ASSERT_TRUE(failed) << "allowed " << allowed << ": " << errorName(linked.error());
+        EXPECT_EQ(linked.error(), Error::OutOfMemory) << "allowed " << allowed;
+        ++failures;
+    }
+    EXPECT_GT(failures, 3);
 }
 
 }  // namespace

@@ -109,17 +109,17 @@ struct Staged {
 };
 
 // The answer as writeValue writes it, or the error's name.
-std::string answerText(const script::runtime::CallResult& result) {
-    if (result.error) return std::string(errorName(*result.error));
+std::string answerText(const Result<script::runtime::CallResult>& result) {
+    if (!result) return std::string(errorName(result.error()));
     std::string text;
-    script::writeValue(text, result.value);
+    script::writeValue(text, result->value);
     return text;
 }
 
 // Every entry the engine calls a script through.
 struct Entry {
     const char* name;
-    std::function<script::runtime::CallResult(Staged&)> call;
+    std::function<Result<script::runtime::CallResult>(Staged&)> call;
     std::string expected;
 };
 
@@ -141,13 +141,10 @@ std::vector<Entry> entries() {
          },
          "15"},
         {"an event",
-         [](Staged& s) {
+         [](Staged& s) -> Result<script::runtime::CallResult> {
              const script::ScriptValue args[] = {script::ScriptValue::ofInt(1)};
-             auto ran = script::runtime::emitEvent(s.runtime(), &s.world, "ping", args, 1);
-             script::runtime::CallResult result;
-             if (ran) result.value = script::ScriptValue::ofInt(*ran);
-             else result.error = ran.error();
-             return result;
+             HV_TRY_ASSIGN(std::int32_t ran, script::runtime::emitEvent(s.runtime(), &s.world, "ping", args, 1));
+             return script::runtime::CallResult{script::ScriptValue::ofInt(ran), true};
          },
          "1"},
     };
@@ -172,19 +169,19 @@ TEST(ScriptCallMemoryBoundaries, AFailedAllocationAnywhereInACallIsOutOfMemoryAn
             ASSERT_EQ(describe(before), describe(CallState{}));
             // Arena blocks come from the heap, not from the pool of freed ones.
             resetProgramState();
-            script::runtime::CallResult result;
+            Result<script::runtime::CallResult> result = Error::Unexpected;
             const bool failed = runFailingAfter(allowed, [&] { result = entry.call(staged); });
             reachedTheEnd = !failed;
             EXPECT_EQ(describe(stateOf(runtime)), describe(before)) << "allowed " << allowed;
-            if (!result.error) {
+            if (result) {
                 // Only a lost cache may fail and let the call go on.
                 EXPECT_EQ(answerText(result), entry.expected) << "allowed " << allowed;
                 continue;
             }
             ASSERT_TRUE(failed) << "allowed " << allowed << ": " << answerText(result);
-            EXPECT_EQ(*result.error, Error::OutOfMemory) << "allowed " << allowed;
+            EXPECT_EQ(result.error(), Error::OutOfMemory) << "allowed " << allowed;
             ++failures;
-            const script::runtime::CallResult again = entry.call(staged);
+            const Result<script::runtime::CallResult> again = entry.call(staged);
             EXPECT_EQ(answerText(again), entry.expected) << "allowed " << allowed;
             EXPECT_EQ(describe(stateOf(runtime)), describe(before)) << "allowed " << allowed;
         }

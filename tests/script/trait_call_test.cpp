@@ -21,10 +21,10 @@ std::string ask(ScriptRig& rig, std::string_view method, std::vector<ScriptValue
     const TraitMethod* m = findTraitMethod(method);
     EXPECT_NE(m, nullptr) << method;
     ScriptObject* hosts[] = {rig.host};
-    CallResult r = callTraitMethod(*rig.runtime, hosts, 1, *m, args.data(), static_cast<std::uint32_t>(args.size()));
-    if (r.error) return std::string(errorName(*r.error));
-    if (!r.answered) return "no answer";
-    return valueString(r.value);
+    auto r = callTraitMethod(*rig.runtime, hosts, 1, *m, args.data(), static_cast<std::uint32_t>(args.size()));
+    if (!r) return std::string(errorName(r.error()));
+    if (!r->answered) return "no answer";
+    return valueString(r->value);
 }
 
 TEST(TraitCalls, CombineModes) {
@@ -133,8 +133,9 @@ TEST(TraitCalls, ClassNamesAndCombatLevels) {
     EXPECT_EQ(classScriptName("door"), "door.s");
     EXPECT_EQ(underscoreName("a", "b"), "a_b");
     const std::uint32_t before = symbolCount();
-    CallResult none = callObjectFunction(*rig.runtime, *rig.host, "NeverMentionedAnywhere42", nullptr, 0);
-    EXPECT_FALSE(none.answered);
+    auto none = callObjectFunction(*rig.runtime, *rig.host, "NeverMentionedAnywhere42", nullptr, 0);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->answered);
     EXPECT_EQ(symbolCount(), before);
 }
 

@@ -65,22 +65,22 @@ void ScriptRig::makeClassic() {
     }
 }
 
-CallResult ScriptRig::run(std::string_view name, std::vector<ScriptValue> args) {
+Result<CallResult> ScriptRig::run(std::string_view name, std::vector<ScriptValue> args) {
     ScriptFunction* f = function(name);
-    if (f == nullptr) return {};
+    if (f == nullptr) return CallResult{};
     ScriptObject* self = host;
     for (ScriptObject* object : components)
         if (object->cls != nullptr && object->cls->component == f->owner) self = object;
     return invokeFunction(*runtime, self, *f, args.data(), static_cast<std::uint32_t>(args.size()));
 }
 
-std::string ScriptRig::describe(const CallResult& result) const {
-    if (result.error) {
-        if (*result.error == Error::ScriptFault)
+std::string ScriptRig::describe(const Result<CallResult>& result) const {
+    if (!result) {
+        if (result.error() == Error::ScriptFault)
             return "fault " + std::to_string(runtime->fault.line) + ": " + runtime->fault.message;
-        return std::string(errorName(*result.error));
+        return std::string(errorName(result.error()));
     }
-    return valueString(result.value);
+    return valueString(result->value);
 }
 
 std::string ScriptRig::outcome(std::string_view name, std::vector<ScriptValue> args) {

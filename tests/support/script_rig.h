@@ -34,11 +34,11 @@ struct ScriptRig {
     void makeClassic();
 
     // Runs a function on the component that declares it.
-    script::runtime::CallResult run(std::string_view function, std::vector<script::ScriptValue> args = {});
+    Result<script::runtime::CallResult> run(std::string_view function, std::vector<script::ScriptValue> args = {});
     // The result written as writeValue writes it, or "fault <line>: <message>"
     // after a ScriptFault, or the error's name.
     std::string outcome(std::string_view function, std::vector<script::ScriptValue> args = {});
-    std::string describe(const script::runtime::CallResult& result) const;
+    std::string describe(const Result<script::runtime::CallResult>& result) const;
 };
 
 // Runs `return <expression>;` in a component with the given fields; the

@@ -208,12 +208,13 @@ std::string formatSettingsText(const Settings& s) {
     return out;
 }
 
-bool writeSettingsFile(const Settings& settings, const SettingsPaths& paths) {
-    if (!paths.folder || !paths.file || paths.keepFile) return false;
+Status writeSettingsFile(const Settings& settings, const SettingsPaths& paths) {
+    if (!paths.folder || !paths.file) return Error::NotFound;
+    if (paths.keepFile) return Error::AccessDenied;
     Status written = fs::createFolders(*paths.folder);
     if (written) written = fs::writeFileAtomic(*paths.file, formatSettingsText(settings));
     if (!written) logWarningf(*paths.file, ": not saved: ", errorName(written.error()));
-    return written.ok();
+    return written;
 }
 
 SettingsRead readSettings() {
@@ -227,9 +228,10 @@ SettingsRead readSettings() {
             bool complete = false;
             read.settings = parseSettingsText(*bytes, &complete);
             fileHoldsGamePath = !read.settings.gamePath.empty();
-            if (!complete) writeSettingsFile(read.settings, read.paths);
+            // A failed write has logged its warning; the start goes on.
+            if (!complete) (void)writeSettingsFile(read.settings, read.paths);
         } else if (bytes.error() == Error::FileNotFound) {
-            writeSettingsFile(read.settings, read.paths);
+            (void)writeSettingsFile(read.settings, read.paths);
         } else {
             read.paths.keepFile = true;
             logWarningf(*read.paths.file, ": not read: ", errorName(bytes.error()),

@@ -10,6 +10,7 @@
 #include "app/config/command_line.h"
 #include "base/log.h"
 #include "base/path_field.h"
+#include "base/result.h"
 
 namespace halvren::config {
 
@@ -66,8 +67,10 @@ Settings parseSettingsText(std::string_view text, bool* allKeysPresent);
 std::string formatSettingsText(const Settings& settings);
 
 // Creates the folder and writes the file atomically; a failure is the warning
-// "<path>: not saved: " and the error's name. Returns whether it was saved.
-bool writeSettingsFile(const Settings& settings, const SettingsPaths& paths);
+// "<path>: not saved: " and the error's name, and that error. Without a folder
+// or file path NotFound, over a file that could not be read AccessDenied, both
+// without a warning.
+Status writeSettingsFile(const Settings& settings, const SettingsPaths& paths);
 
 // "1", "on", "true" → true; "0", "off", "false" → false; else nothing.
 std::optional<bool> parseBoolSetting(std::string_view text);

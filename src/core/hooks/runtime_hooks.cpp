@@ -285,10 +285,9 @@ CallResult guardAnswer(ScriptObject& component, ScriptObject& fighter, const Scr
     return answer(ScriptValue::ofInt(std::max(floor, quotient)));
 }
 
-}  // namespace
-
-CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObject& component, std::uint8_t ability,
-                                std::string_view method, ScriptValue* args, std::uint32_t count) {
+// The ability components answer from their parameters and never fail.
+CallResult abilityAnswer(void* context, ScriptRuntime& runtime, ScriptObject& component, std::uint8_t ability,
+                         std::string_view method, ScriptValue* args, std::uint32_t count) {
     world::state::World& world = *static_cast<world::state::World*>(context);
     ScriptObject* fighter = component.host;
     switch (ability) {
@@ -411,6 +410,14 @@ CallResult abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObj
         return answer(ScriptValue::ofBool(false));
     default: return {};
     }
+}
+
+}  // namespace
+
+Result<CallResult> abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObject& component,
+                                        std::uint8_t ability, std::string_view method, ScriptValue* args,
+                                        std::uint32_t count) {
+    return abilityAnswer(context, runtime, component, ability, method, args, count);
 }
 
 void installRuntimeHooks(world::state::World& world, SourceNameContext& sources) {

@@ -46,9 +46,10 @@ std::optional<script::ScriptValue> hostVariableHook(void* world, script::runtime
 Result<script::ScriptValue> nativeMethodHook(void* world, script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject* acting,
                                              std::string_view method, const script::ScriptValue* args,
                                              std::uint32_t count);
-script::runtime::CallResult abilityComponentHook(void* world, script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& component,
-                                        std::uint8_t ability, std::string_view method, script::ScriptValue* args,
-                                        std::uint32_t count);
+Result<script::runtime::CallResult> abilityComponentHook(void* world, script::runtime::ScriptRuntime& runtime,
+                                                        script::runtime::ScriptObject& component, std::uint8_t ability,
+                                                        std::string_view method, script::ScriptValue* args,
+                                                        std::uint32_t count);
 
 // The tile `right` and `ahead` of a fighter by its facing.
 Tile relativeTile(world::state::World& world, script::runtime::ScriptRuntime& runtime, const battle::state::FighterSlot& slot,

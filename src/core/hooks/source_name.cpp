@@ -18,7 +18,11 @@ Result<std::optional<std::string>> resolveSourceName(void* context, std::string_
         if (!text) return text.error();
         if (*text) return std::move(*text);
     }
-    if (world->source->readOverrideFile != nullptr) return world->source->readOverrideFile(world->source->state, name);
+    if (world->source->readOverrideFile != nullptr) {
+        // An override that is missing or cannot be read is no override.
+        auto loose = world->source->readOverrideFile(world->source->state, name);
+        if (loose) return std::optional<std::string>(std::move(loose).value());
+    }
     return std::optional<std::string>();
 }
 

@@ -21,19 +21,18 @@ std::optional<std::string> existingPath(const std::string& folder, std::string_v
     return fs::join(folder, *resolved);
 }
 
-std::optional<std::string> readUnder(const std::string& folder, std::string_view relative) {
+Result<std::string> readUnder(const std::string& folder, std::string_view relative) {
     auto path = existingPath(folder, relative);
-    if (!path || !fs::isFile(*path)) return std::nullopt;
-    auto bytes = fs::readFile(*path, overrideFileLimit);
-    if (!bytes) return std::nullopt;
-    return std::move(bytes).value();
+    if (!path || !fs::isFile(*path)) return Error::FileNotFound;
+    return fs::readFile(*path, overrideFileLimit);
 }
 
 }  // namespace
 
-std::optional<std::string> readOverrideFile(const ModsFolders& mods, std::string_view level, std::string_view name) {
-    if (name.size() > nameLimit || !isSafePathComponent(name)) return std::nullopt;
-    if (!mods.game && !mods.user) return std::nullopt;
+Result<std::string> readOverrideFile(const ModsFolders& mods, std::string_view level, std::string_view name) {
+    if (name.size() > nameLimit) return Error::NameTooLong;
+    if (!isSafePathComponent(name)) return Error::BadPathName;
+    if (!mods.game && !mods.user) return Error::FileNotFound;
     const bool levelUsable = isSafePathComponent(level);
     const std::string lowered = text::toLowerAscii(name);
     std::vector<std::string> candidates;
@@ -43,13 +42,16 @@ std::optional<std::string> readOverrideFile(const ModsFolders& mods, std::string
     }
     candidates.emplace_back(name);
     candidates.push_back(lowered);
+    Error failed = Error::FileNotFound;
     for (const std::optional<std::string>* folder : {&mods.game, &mods.user}) {
         if (!*folder) continue;
         for (const std::string& candidate : candidates) {
-            if (auto bytes = readUnder(**folder, candidate)) return bytes;
+            auto bytes = readUnder(**folder, candidate);
+            if (bytes) return bytes;
+            if (failed == Error::FileNotFound) failed = bytes.error();
         }
     }
-    return std::nullopt;
+    return failed;
 }
 
 std::vector<std::string> listOverrideNames(const ModsFolders& mods, std::string_view level) {

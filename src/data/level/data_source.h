@@ -46,8 +46,9 @@ struct DataSource {
     // 0 when the sprite cannot be read.
     std::uint32_t (*spriteFrameCount)(void* state, std::string_view spriteName) = nullptr;
     BackgroundSize (*backgroundSize)(void* state) = nullptr;
-    // A loose file of the mods folders that replaces an archived one.
-    std::optional<std::string> (*readOverrideFile)(void* state, std::string_view fileName) = nullptr;
+    // A loose file of the mods folders that replaces an archived one; the
+    // error tells why there is none (missing, unreadable, a hostile name).
+    Result<std::string> (*readOverrideFile)(void* state, std::string_view fileName) = nullptr;
     std::vector<std::string> overrideNames;
     Result<LevelGeometry> (*levelGeometry)(void* state) = nullptr;
     bool (*hasVoice)(void* state, std::string_view fileName) = nullptr;

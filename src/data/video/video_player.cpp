@@ -54,12 +54,13 @@ void advanceVideo(VideoPlayer& player, double seconds) {
     }
     std::uint64_t decoded = 0;
     while (!player.finished && (player.framesShown == 0 || seconds >= player.lastFrameTime + pictureInterval)) {
-        double time = 0.0;
-        if (!player.stream->decodeNext(player.rgba.data(), player.lastFrameTime, time)) {
+        // A decoding error ends the video as its end does.
+        auto time = player.stream->decodeNext(player.rgba.data(), player.lastFrameTime);
+        if (!time || !*time) {
             player.finished = true;
             break;
         }
-        player.lastFrameTime = time;
+        player.lastFrameTime = **time;
         ++player.framesShown;
         ++decoded;
     }

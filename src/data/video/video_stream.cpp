@@ -144,11 +144,12 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
     return stream;
 }
 
-bool VideoStream::decodeNext(std::uint8_t* rgba, double previousTime, double& frameTime) {
+Result<std::optional<double>> VideoStream::decodeNext(std::uint8_t* rgba, double previousTime) {
     for (;;) {
         const int received = av().avcodec_receive_frame(codec_, frame_);
         if (received == 0) break;
-        if (received != AVERROR(EAGAIN) || endOfInput_) return false;
+        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && endOfInput_)) return std::optional<double>();
+        if (received != AVERROR(EAGAIN)) return Error::BadFrame;
         // The decoder wants input: feed it the next packet of our stream.
         for (;;) {
             if (av().av_read_frame(format_, packet_) < 0) {
@@ -159,7 +160,7 @@ bool VideoStream::decodeNext(std::uint8_t* rgba, double previousTime, double& fr
             const bool ours = packet_->stream_index == streamIndex_;
             const int sent = ours ? av().avcodec_send_packet(codec_, packet_) : 0;
             av().av_packet_unref(packet_);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
+            if (sent < 0 && sent != AVERROR(EAGAIN)) return Error::BadFrame;
             if (ours) break;
         }
     }
@@ -168,20 +169,19 @@ bool VideoStream::decodeNext(std::uint8_t* rgba, double previousTime, double& fr
     if (frame_->width != static_cast<int>(width_) || frame_->height != static_cast<int>(height_) ||
         frame_->format != sourceFormat_) {
         av().av_frame_unref(frame_);
-        return false;
+        return Error::BadFrame;
     }
     std::uint8_t* destination[1] = {rgba};
     const int stride[1] = {static_cast<int>(width_ * 4)};
     av().sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, destination, stride);
+    double frameTime = previousTime + fallbackFrameStep;
     if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) {
         frameTime = static_cast<double>(frame_->best_effort_timestamp) * timeBase_;
     } else if (frame_->pts != AV_NOPTS_VALUE) {
         frameTime = static_cast<double>(frame_->pts) * timeBase_;
-    } else {
-        frameTime = previousTime + fallbackFrameStep;
     }
     av().av_frame_unref(frame_);
-    return true;
+    return std::optional<double>(frameTime);
 }
 
 Result<Sound> decodeVideoAudio(const VideoFile& file) {

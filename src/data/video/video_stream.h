@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,9 @@ public:
 
     // Decodes the next picture into `rgba` (width × height × 4 bytes) and
     // answers its time in seconds (best-effort timestamp, else pts, else the
-    // previous time + 1/15). Nothing when the video has ended or a decoding
-    // error stops it.
-    bool decodeNext(std::uint8_t* rgba, double previousTime, double& frameTime);
+    // previous time + 1/15). Nothing when the video has ended; BadFrame when
+    // the decoder fails or a picture changes the size or pixel format.
+    Result<std::optional<double>> decodeNext(std::uint8_t* rgba, double previousTime);
 
 private:
     friend Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file);

@@ -54,9 +54,9 @@ private:
     NamedValue* values_ = nullptr;
 };
 
-Result<ScriptValue> valueOf(const CallResult& result) {
-    if (result.error) return *result.error;
-    return result.value;
+Result<ScriptValue> valueOf(const Result<CallResult>& result) {
+    if (!result) return result.error();
+    return result->value;
 }
 
 // A native's int answer under a "bool(" signature is a truth value.

@@ -1009,12 +1009,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
         if (inner == nullptr) {
             sync(instr);
-            CallResult result = invokeFunction(runtime, self, callee, args, instr.count);
-            if (result.error) {
-                pending = *result.error;
+            Result<CallResult> result = invokeFunction(runtime, self, callee, args, instr.count);
+            if (!result) {
+                pending = result.error();
                 return false;
             }
-            temps[instr.dst] = result.value;
+            temps[instr.dst] = result->value;
             runtime.evalNesting = base;
             ++ip;
             return true;

@@ -40,16 +40,16 @@ std::optional<ComponentFunction> componentCallFallback(ScriptRuntime& runtime, S
     return findSiblingFunction(object.components, id, nullptr);
 }
 
-CallResult callComponentFunction(ScriptRuntime& runtime, ScriptObject& object, SymbolId id, std::string_view name,
-                                 const ScriptValue* args, std::uint32_t count) {
-    return atScriptCallBoundary(runtime, [&]() -> CallResult {
+Result<CallResult> callComponentFunction(ScriptRuntime& runtime, ScriptObject& object, SymbolId id,
+                                         std::string_view name, const ScriptValue* args, std::uint32_t count) {
+    return atScriptCallBoundary(runtime, [&]() -> Result<CallResult> {
         if (FunctionSlot* slot = findFunctionInChain(object.cls, id)) {
-            if (!functionSlotNameMatches(*slot, name)) return {};
+            if (!functionSlotNameMatches(*slot, name)) return CallResult{};
             return runFunction(runtime, &object, *slot, args, count);
         }
         if (auto pair = componentCallFallback(runtime, object, id, name))
             return runFunction(runtime, pair->object, *pair->slot, args, count);
-        return {};
+        return CallResult{};
     });
 }
 
@@ -194,9 +194,8 @@ Status replayEffects(ScriptRuntime& runtime, ScriptObject* self, const InitRecor
 
 }  // namespace
 
-CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
-                           const ScriptFunction& function, const ScriptValue* args, std::uint32_t count) {
-    CallResult result;
+Result<CallResult> runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
+                                   const ScriptFunction& function, const ScriptValue* args, std::uint32_t count) {
     const ScriptClass* cls = self != nullptr ? self->cls : nullptr;
     InitRecord* record = nullptr;
     // A record is kept only once it is whole; an empty place left by a
@@ -208,10 +207,7 @@ CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionS
         fresh->generation = slot.generation;
         Status built = buildRecord(runtime, self, slot.owner != nullptr ? slot.owner : self != nullptr ? self->cls : nullptr,
                                    function, *fresh);
-        if (!built) {
-            result.error = built.error();
-            return result;
-        }
+        if (!built) return built.error();
         kept = std::move(fresh);
     }
     record = kept.get();
@@ -221,12 +217,11 @@ CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionS
         return replayEffects(runtime, self, *record);
     }();
     if (!replayed) {
-        result.error = replayed.error();
         if (runtime.callDepth == 0) {
             runtime.scratch.reset();
             runtime.retiredTexts.clear();
         }
-        return result;
+        return replayed.error();
     }
     return invokeFunction(runtime, self, record->residual, args, count);
 }

@@ -109,14 +109,14 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* worl
             if (!live || entry.listener->host == nullptr || entry.listener->host->active == 0) continue;
             FunctionSlot* slot = findFunctionInChain(entry.listener->cls, entry.handler);
             if (slot == nullptr) continue;
-            CallResult result = runFunction(runtime, entry.listener, *slot, args, count);
+            Result<CallResult> result = runFunction(runtime, entry.listener, *slot, args, count);
             ++ran;
-            if (result.error) {
-                if (*result.error == Error::OutOfMemory) return Error::OutOfMemory;
-                if (*result.error == Error::ScriptFault)
+            if (!result) {
+                if (result.error() == Error::OutOfMemory) return Error::OutOfMemory;
+                if (result.error() == Error::ScriptFault)
                     warnScriptFault(runtime.fault, entry.listener->name, slotName(*slot, entry.handler));
                 else
-                    warnHandlerError(entry.listener->name, slotName(*slot, entry.handler), *result.error);
+                    warnHandlerError(entry.listener->name, slotName(*slot, entry.handler), result.error());
             }
         }
         if (battle::state::BattleState* battle = runningBattle(world); battle != nullptr && battle->log)
@@ -150,14 +150,12 @@ Status setBattleVar(battle::state::BattleState& battle, world::state::World& wor
             if (((fighter.object->methodSet[bit / 64] >> (bit % 64)) & 1u) == 0) continue;
             ScriptValue args[] = {ScriptValue::ofString(kept), value};
             ScriptObject* hosts[] = {fighter.object};
-            CallResult result = callTraitMethod(runtime, hosts, 1, onVar, args, 2);
-            if (result.error) return *result.error;
+            HV_TRY(callTraitMethod(runtime, hosts, 1, onVar, args, 2));
         }
         if (world.levelObject != nullptr) {
             ScriptValue args[] = {ScriptValue::ofString(kept), value};
             ScriptObject* hosts[] = {world.levelObject};
-            CallResult result = callTraitMethod(runtime, hosts, 1, hookMethod(battleOnVar, "Battle.OnVar"), args, 2);
-            if (result.error) return *result.error;
+            HV_TRY(callTraitMethod(runtime, hosts, 1, hookMethod(battleOnVar, "Battle.OnVar"), args, 2));
         }
         return {};
     });

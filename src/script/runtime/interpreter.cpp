@@ -86,11 +86,11 @@ bool needsCopy(const ScriptRuntime& runtime, const ScriptValue& value) {
 
 // Leaving depth 0: what the engine gets back moves to the World's arena,
 // then the temporaries go.
-void endTopLevel(ScriptRuntime& runtime, CallResult& result) {
-    if (!result.error && needsCopy(runtime, result.value)) {
-        auto copy = cloneScriptValue(result.value, runtime.arena);
-        if (copy) result.value = *copy;
-        else result.error = copy.error();
+void endTopLevel(ScriptRuntime& runtime, Result<CallResult>& result) {
+    if (result && needsCopy(runtime, result->value)) {
+        auto copy = cloneScriptValue(result->value, runtime.arena);
+        if (copy) result->value = *copy;
+        else result = copy.error();
     }
     runtime.scratch.reset();
     runtime.retiredTexts.clear();
@@ -104,33 +104,25 @@ bool isInitName(std::string_view name) {
 
 }  // namespace
 
-CallResult runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
-                           const ScriptFunction& function, const ScriptValue* args, std::uint32_t count);
+Result<CallResult> runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
+                                   const ScriptFunction& function, const ScriptValue* args, std::uint32_t count);
 
-static CallResult runFunctionInside(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
-                                    const ScriptValue* args, std::uint32_t count) {
-    CallResult result;
-    if (runtime.callDepth >= kMaxCallDepth) {
-        result.error = Error::StackOverflow;
-        return result;
-    }
+static Result<CallResult> runFunctionInside(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
+                                            const ScriptValue* args, std::uint32_t count) {
+    if (runtime.callDepth >= kMaxCallDepth) return Error::StackOverflow;
     if (runtime.callDepth == 0) {
         ++runtime.topLevelCalls;
         runtime.stepsUsed = 0;
     }
-    auto compiled = compileFunction(runtime, slot);
-    if (!compiled) {
-        result.error = compiled.error();
-        return result;
-    }
-    const ScriptFunction& function = **compiled;
+    HV_TRY_ASSIGN(const ScriptFunction* compiled, compileFunction(runtime, slot));
+    const ScriptFunction& function = *compiled;
     if (runtime.recordedInit && isInitName(function.name) && slot.compiled == &function)
         return runRecordedInit(runtime, self, slot, function, args, count);
     return invokeFunction(runtime, self, function, args, count);
 }
 
-CallResult runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
-                       std::uint32_t count) {
+Result<CallResult> runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                               std::uint32_t count) {
     return atScriptCallBoundary(runtime, [&] { return runFunctionInside(runtime, self, slot, args, count); });
 }
 
@@ -216,19 +208,13 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
 
 }  // namespace
 
-CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
-                          const ScriptValue* args, std::uint32_t count, const NamedValue* named,
-                          std::uint32_t namedCount) {
-    CallResult result;
-    if (runtime.callDepth >= kMaxCallDepth) {
-        result.error = Error::StackOverflow;
-        return result;
-    }
+Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                                  const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                                  std::uint32_t namedCount) {
+    if (runtime.callDepth >= kMaxCallDepth) return Error::StackOverflow;
     if (runtime.callDepth == 0) runtime.stepsUsed = 0;
-    if (++runtime.stepsUsed > runtime.stepBudget) {
-        result.error = scriptFault(runtime, nullptr, "script ran too long");
-        return result;
-    }
+    if (++runtime.stepsUsed > runtime.stepBudget) return scriptFault(runtime, nullptr, "script ran too long");
+    Result<CallResult> result = CallResult{};
     {
         CallDepthGuard depth(runtime);
         // Stack room for the function's own locals only (at most sixteen), so
@@ -245,10 +231,7 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
             for (std::uint32_t i = 0; i < function.localCount; ++i) new (frame.locals + i) LocalSlot();
         } else {
             onHeap.reset(new (std::nothrow) LocalSlot[function.localCount]);
-            if (!onHeap) {
-                result.error = Error::OutOfMemory;
-                return result;
-            }
+            if (!onHeap) return Error::OutOfMemory;
             frame.locals = onHeap.get();
         }
         frame.returnValue = function.script ? ScriptValue::nil() : ScriptValue::ofInt(0);
@@ -266,16 +249,12 @@ CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const Scri
         };
         Status bound = bind();
         if (!bound) {
-            result.error = bound.error();
+            result = bound.error();
         } else {
             const CompiledBody* compiled = compiledBodyToRun(runtime, function);
             auto exit = compiled != nullptr ? runCompiled(runtime, frame, *compiled) : runBlock(runtime, frame, function.body);
-            if (!exit) {
-                result.error = exit.error();
-            } else {
-                result.value = frame.returnValue;
-                result.answered = true;
-            }
+            if (!exit) result = exit.error();
+            else result = CallResult{frame.returnValue, true};
         }
     }
     if (runtime.callDepth == 0) endTopLevel(runtime, result);

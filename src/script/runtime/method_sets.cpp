@@ -74,25 +74,19 @@ Status setFighterRole(ScriptRuntime& runtime, ScriptObject& fighter, std::uint8_
     if (grant) {
         fighter.roleMask |= bit;
         recomputeMethodSet(runtime, fighter);
-        CallResult result = callTraitMethod(runtime, hosts, 1, hookMethod(gained, "Fighter.OnRoleGained"), &argument, 1);
-        if (result.error) return *result.error;
+        HV_TRY(callTraitMethod(runtime, hosts, 1, hookMethod(gained, "Fighter.OnRoleGained"), &argument, 1));
         return {};
     }
-    CallResult result = callTraitMethod(runtime, hosts, 1, hookMethod(lost, "Fighter.OnRoleLost"), &argument, 1);
-    if (result.error) return *result.error;
+    HV_TRY(callTraitMethod(runtime, hosts, 1, hookMethod(lost, "Fighter.OnRoleLost"), &argument, 1));
     fighter.roleMask &= static_cast<std::uint8_t>(~bit);
     recomputeMethodSet(runtime, fighter);
     return {};
 }
 
-CallResult callObjectFunction(ScriptRuntime& runtime, ScriptObject& object, std::string_view name,
-                              const ScriptValue* args, std::uint32_t count) {
+Result<CallResult> callObjectFunction(ScriptRuntime& runtime, ScriptObject& object, std::string_view name,
+                                      const ScriptValue* args, std::uint32_t count) {
     std::optional<SymbolId> id = lookupSymbol(name);
-    if (!id) {
-        CallResult none;
-        none.value = ScriptValue::ofInt(0);
-        return none;
-    }
+    if (!id) return CallResult{ScriptValue::ofInt(0), false};
     return callComponentFunction(runtime, object, *id, name, args, count);
 }
 

@@ -154,10 +154,11 @@ struct ScriptClass {
     bool classNameCached = false;
 };
 
+// What a script call gives back when it does not fail (a failure is the
+// Result's error, a ScriptFault's place and message in the runtime's fault).
 struct CallResult {
     ScriptValue value;
     bool answered = false;
-    std::optional<Error> error;
 };
 
 enum class BlockExit : std::uint8_t { normal = 0, return_ = 1, break_ = 2, continue_ = 3 };
@@ -288,9 +289,9 @@ using HostKindHook = std::string_view (*)(void* context, const ScriptObject& obj
 // The bytes of a class file by its path as written; none when there is none.
 using ScriptReadHook = Result<std::optional<std::string>> (*)(void* context, std::string_view path);
 // Answers a trait method for a component whose class has a native handler table.
-using NativeHandlerHook = CallResult (*)(void* context, ScriptRuntime& runtime, ScriptObject& component,
-                                         std::uint8_t kind, std::string_view method, ScriptValue* args,
-                                         std::uint32_t count);
+using NativeHandlerHook = Result<CallResult> (*)(void* context, ScriptRuntime& runtime, ScriptObject& component,
+                                                 std::uint8_t kind, std::string_view method, ScriptValue* args,
+                                                 std::uint32_t count);
 
 struct ScriptRuntime {
     ScriptRuntime();
@@ -404,12 +405,12 @@ struct ScriptRuntime {
 ScriptObject* objectByName(ScriptRuntime& runtime, std::string_view name);
 
 // Running functions.
-CallResult runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
-                       std::uint32_t count);
+Result<CallResult> runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                               std::uint32_t count);
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot);
-CallResult invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
-                          const ScriptValue* args, std::uint32_t count, const NamedValue* named = nullptr,
-                          std::uint32_t namedCount = 0);
+Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                                  const ScriptValue* args, std::uint32_t count, const NamedValue* named = nullptr,
+                                  std::uint32_t namedCount = 0);
 Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementList statements);
 Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
                                     const ScriptValue& value);
@@ -466,8 +467,8 @@ Status registerNativeEntry(ScriptRuntime& runtime, std::string_view name, Native
                            const NativeDescriptor& descriptor);
 
 // Component calls.
-CallResult callComponentFunction(ScriptRuntime& runtime, ScriptObject& object, SymbolId id, std::string_view name,
-                                 const ScriptValue* args, std::uint32_t count);
+Result<CallResult> callComponentFunction(ScriptRuntime& runtime, ScriptObject& object, SymbolId id,
+                                         std::string_view name, const ScriptValue* args, std::uint32_t count);
 bool functionSlotNameMatches(const FunctionSlot& slot, std::string_view name);
 struct ComponentFunction {
     ScriptObject* object = nullptr;

@@ -51,23 +51,16 @@ inline void dropTopLevelTemporaries(ScriptRuntime& runtime) {
 // The script-call boundary, at each entry the engine calls (a function, a
 // method by name, a trait method, an event). Only the outermost one catches:
 // a nested entry (a native calling back into the runtime) lets bad_alloc pass
-// up to it. `work` returns a CallResult, a Result or a Status.
+// up to it. `work` returns a Result or a Status.
 template <class Work>
 auto atScriptCallBoundary(ScriptRuntime& runtime, Work&& work) -> std::invoke_result_t<Work> {
-    using Answer = std::invoke_result_t<Work>;
     if (runtime.insideScriptCall) return std::forward<Work>(work)();
     try {
         ScopedValue<bool> inside(runtime.insideScriptCall, true);
         return std::forward<Work>(work)();
     } catch (const std::bad_alloc&) {
         if (runtime.callDepth == 0) dropTopLevelTemporaries(runtime);
-        if constexpr (std::is_same_v<Answer, CallResult>) {
-            CallResult failed;
-            failed.error = Error::OutOfMemory;
-            return failed;
-        } else {
-            return Error::OutOfMemory;
-        }
+        return Error::OutOfMemory;
     }
 }
 

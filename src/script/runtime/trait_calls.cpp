@@ -31,16 +31,16 @@ std::uint32_t chainIndex(const TraitMethod& method) {
     return commas;
 }
 
-CallResult askComponent(ScriptRuntime& runtime, ScriptObject& component, const TraitMethod& method, ScriptValue* args,
-                        std::uint32_t count) {
+Result<CallResult> askComponent(ScriptRuntime& runtime, ScriptObject& component, const TraitMethod& method,
+                                ScriptValue* args, std::uint32_t count) {
     const ScriptClass* cls = component.cls;
     if (cls != nullptr && cls->nativeHandlers != nullptr) {
-        if (!hasBit(cls->methodSet, method.bit) || runtime.nativeHandler == nullptr) return {};
-        CallResult result = runtime.nativeHandler(runtime.nativeHandlerContext, runtime, component, cls->nativeKind,
-                                                  method.name, args, count);
-        if (result.error && *result.error != Error::OutOfMemory && *result.error != Error::ScriptFault) {
-            runtime.fault = {std::string(component.name), std::string(errorName(*result.error)), 0};
-            result.error = Error::ScriptFault;
+        if (!hasBit(cls->methodSet, method.bit) || runtime.nativeHandler == nullptr) return CallResult{};
+        Result<CallResult> result = runtime.nativeHandler(runtime.nativeHandlerContext, runtime, component,
+                                                          cls->nativeKind, method.name, args, count);
+        if (!result && result.error() != Error::OutOfMemory && result.error() != Error::ScriptFault) {
+            runtime.fault = {std::string(component.name), std::string(errorName(result.error())), 0};
+            return Error::ScriptFault;
         }
         return result;
     }
@@ -60,8 +60,8 @@ void warnScriptFault(const FaultDetail& fault, std::string_view component, std::
 
 namespace {
 
-CallResult callTraitMethodInside(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
-                                 const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
+Result<CallResult> callTraitMethodInside(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
+                                         const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
     CallResult none;
     none.value = ScriptValue::ofInt(0);
     if (!method.hasBit || method.native || hostCount == 0) return none;
@@ -78,45 +78,42 @@ CallResult callTraitMethodInside(ScriptRuntime& runtime, ScriptObject* const* ho
         for (std::size_t c = 0; c < componentCount && c < host->components.size(); ++c) {
             ScriptObject* component = host->components[c];
             if (component->neededRoles != 0 && (component->neededRoles & host->roleMask) == 0) continue;
-            CallResult result = askComponent(runtime, *component, method, args, count);
-            if (result.error) {
-                if (*result.error == Error::OutOfMemory) {
-                    CallResult failed;
-                    failed.error = Error::OutOfMemory;
-                    return failed;
-                }
-                if (*result.error == Error::ScriptFault) warnScriptFault(runtime.fault, component->name, method.name);
-                else warnHandlerError(component->name, method.name, *result.error);
+            Result<CallResult> result = askComponent(runtime, *component, method, args, count);
+            if (!result) {
+                if (result.error() == Error::OutOfMemory) return Error::OutOfMemory;
+                if (result.error() == Error::ScriptFault) warnScriptFault(runtime.fault, component->name, method.name);
+                else warnHandlerError(component->name, method.name, result.error());
                 continue;
             }
-            if (!result.answered || result.value.kind == ValueKind::nil) continue;
+            const CallResult& answer = *result;
+            if (!answer.answered || answer.value.kind == ValueKind::nil) continue;
             answered = true;
             switch (method.combine) {
-                case CombineMode::all: kept = result.value; break;
+                case CombineMode::all: kept = answer.value; break;
                 case CombineMode::chain:
-                    if (last < count) args[last] = ScriptValue::ofInt(valueAsInt(result.value));
+                    if (last < count) args[last] = ScriptValue::ofInt(valueAsInt(answer.value));
                     break;
                 case CombineMode::veto:
-                    if (!truthOfValue(result.value)) return {ScriptValue::ofBool(false), true, std::nullopt};
+                    if (!truthOfValue(answer.value)) return CallResult{ScriptValue::ofBool(false), true};
                     break;
-                case CombineMode::first: return {result.value, true, std::nullopt};
+                case CombineMode::first: return CallResult{answer.value, true};
                 case CombineMode::handled:
-                    if (truthOfValue(result.value)) return {ScriptValue::ofBool(true), true, std::nullopt};
+                    if (truthOfValue(answer.value)) return CallResult{ScriptValue::ofBool(true), true};
                     break;
                 case CombineMode::sum:
                     sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) +
-                                                    static_cast<std::uint32_t>(valueAsInt(result.value)));
+                                                    static_cast<std::uint32_t>(valueAsInt(answer.value)));
                     break;
             }
         }
     }
     if (!answered) return none;
     switch (method.combine) {
-        case CombineMode::all: return {kept, true, std::nullopt};
-        case CombineMode::chain: return {last < count ? args[last] : ScriptValue::ofInt(0), true, std::nullopt};
-        case CombineMode::veto: return {ScriptValue::ofBool(true), true, std::nullopt};
-        case CombineMode::handled: return {ScriptValue::ofBool(false), true, std::nullopt};
-        case CombineMode::sum: return {ScriptValue::ofInt(sum), true, std::nullopt};
+        case CombineMode::all: return CallResult{kept, true};
+        case CombineMode::chain: return CallResult{last < count ? args[last] : ScriptValue::ofInt(0), true};
+        case CombineMode::veto: return CallResult{ScriptValue::ofBool(true), true};
+        case CombineMode::handled: return CallResult{ScriptValue::ofBool(false), true};
+        case CombineMode::sum: return CallResult{ScriptValue::ofInt(sum), true};
         case CombineMode::first: break;
     }
     return none;
@@ -124,8 +121,8 @@ CallResult callTraitMethodInside(ScriptRuntime& runtime, ScriptObject* const* ho
 
 }  // namespace
 
-CallResult callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
-                           const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
+Result<CallResult> callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
+                                   const TraitMethod& method, ScriptValue* args, std::uint32_t count) {
     return atScriptCallBoundary(runtime,
                                 [&] { return callTraitMethodInside(runtime, hosts, hostCount, method, args, count); });
 }
@@ -155,16 +152,15 @@ std::uint32_t hookBit(TraitHookCache& cache, std::string_view name) {
 bool heroCanSelect(ScriptRuntime& runtime, ScriptObject& hero) {
     static TraitHookCache cache;
     ScriptObject* hosts[] = {&hero};
-    CallResult result = callTraitMethod(runtime, hosts, 1, hookMethod(cache, "Hero.CanSelect"), nullptr, 0);
-    if (result.error || !result.answered) return true;
-    return truthOfValue(result.value);
+    Result<CallResult> result = callTraitMethod(runtime, hosts, 1, hookMethod(cache, "Hero.CanSelect"), nullptr, 0);
+    if (!result || !result->answered) return true;
+    return truthOfValue(result->value);
 }
 
 Result<bool> fighterCanPush(ScriptRuntime& runtime, ScriptObject& fighter) {
     static TraitHookCache cache;
     ScriptObject* hosts[] = {&fighter};
-    CallResult result = callTraitMethod(runtime, hosts, 1, hookMethod(cache, "Fighter.CanPush"), nullptr, 0);
-    if (result.error) return *result.error;
+    HV_TRY_ASSIGN(CallResult result, callTraitMethod(runtime, hosts, 1, hookMethod(cache, "Fighter.CanPush"), nullptr, 0));
     if (!result.answered) return true;
     return truthOfValue(result.value);
 }

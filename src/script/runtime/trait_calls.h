@@ -26,8 +26,8 @@ namespace halvren::script::runtime {
 // attach order, and joins the answers by the method's combine mode. A chain
 // method rewrites the last argument. Only OutOfMemory is returned as an
 // error; other handler errors are logged and skipped.
-CallResult callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
-                           const TraitMethod& method, ScriptValue* args, std::uint32_t count);
+Result<CallResult> callTraitMethod(ScriptRuntime& runtime, ScriptObject* const* hosts, std::uint32_t hostCount,
+                                   const TraitMethod& method, ScriptValue* args, std::uint32_t count);
 
 // "warning: <component>.<method>: <ErrorName>"
 void warnHandlerError(std::string_view component, std::string_view method, Error error);
@@ -53,8 +53,8 @@ inline constexpr std::uint8_t kEnemyRole = 1;
 void recomputeMethodSet(ScriptRuntime& runtime, ScriptObject& object);
 Status setFighterRole(ScriptRuntime& runtime, ScriptObject& fighter, std::uint8_t role, bool grant);
 // Never interns the name: a name no script mentioned is no answer.
-CallResult callObjectFunction(ScriptRuntime& runtime, ScriptObject& object, std::string_view name,
-                              const ScriptValue* args, std::uint32_t count);
+Result<CallResult> callObjectFunction(ScriptRuntime& runtime, ScriptObject& object, std::string_view name,
+                                      const ScriptValue* args, std::uint32_t count);
 
 // A classic declaration's statements as the class-name walk sees them.
 struct ClassicSourceEntry {
