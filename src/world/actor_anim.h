@@ -9,7 +9,7 @@
 namespace halvren::world {
 
 // Recorded in the World until actors play animations.
-void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t first,
-                   std::int32_t second);
+void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t loop,
+                   std::int32_t blocking);
 
 }  // namespace halvren::world
