@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "script/runtime/runtime.h"
+#include "script/runtime/object.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
