@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setLogLevel(LogLevel::none);
     const std::string& path = packagePath();
     if (!fs::writeFile(path, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
-    (void)app::openStartPath(path);
+    (void)app::openStartPath(path, std::nullopt);
     rules::closeLoadedProject();
     return 0;
 }

@@ -103,8 +103,7 @@ int loadAndPrint(int count, char** paths) {
 
 int loadProjectAndPrint(const char* folder) {
     config::Settings settings;
-    app::findVardunFolder(settings);
-    auto dat = app::openStartPath(folder);
+    auto dat = app::openStartPath(folder, app::findVardunFolder(settings));
     if (!dat) return fail(dat.error());
     std::string out;
     if (Status written = rules::writeActiveRows(out); !written) return fail(written.error());

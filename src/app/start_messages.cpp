@@ -5,7 +5,6 @@
 #include "data/mods/manifest_text.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "data/archive/game_folders.h"
 #include "data/mods/manifest.h"
 #include "rules/project.h"
 
@@ -60,11 +59,11 @@ std::string newerEngineMessage(std::uint32_t major, std::uint32_t minor) {
     return "This game folder needs a newer Halvren.";
 }
 
-std::optional<Error> reportMissingVardun(const std::string& startPath, bool showBox) {
+std::optional<Error> reportMissingVardun(const std::string& startPath, const std::optional<std::string>& vardunFolder,
+                                         bool showBox) {
     const std::string manifestText = data::readPackageManifestText(startPath);
     if (data::parsePackageManifest(manifestText).format != data::PackageFormat::hvs) return std::nullopt;
-    const std::optional<std::string>& vardun = data::vardunFolder();
-    std::string folder = vardun ? *vardun : std::string(data::parseGameManifest(manifestText).game);
+    std::string folder = vardunFolder ? *vardunFolder : std::string(data::parseGameManifest(manifestText).game);
     std::string message = missingVardunMessage(lastComponent(startPath), folder, prefersRussian());
     logErrorText(message);
     if (showBox) showErrorBox(message);
@@ -78,12 +77,13 @@ void checkProjectVersion(const std::string& startPath, bool showBox) {
     if (showBox) showErrorBox(message);
 }
 
-Error handleStartError(Error error, const std::string& startPath, bool showBox) {
+Error handleStartError(Error error, const std::string& startPath, const std::optional<std::string>& vardunFolder,
+                       bool showBox) {
     switch (error) {
         case Error::FileNotFound:
         case Error::NotDir:
         case Error::NoGame: {
-            std::optional<Error> reported = reportMissingVardun(startPath, showBox);
+            std::optional<Error> reported = reportMissingVardun(startPath, vardunFolder, showBox);
             return reported ? *reported : error;
         }
         case Error::MissingRow:

@@ -12,8 +12,9 @@
 namespace halvren::app {
 
 // The error main returns for an error of openStartPath, after the messages
-// (in a message box too when `showBox`).
-Error handleStartError(Error error, const std::string& startPath, bool showBox);
+// (in a message box too when `showBox`); `vardunFolder` as start-up settled it.
+Error handleStartError(Error error, const std::string& startPath, const std::optional<std::string>& vardunFolder,
+                       bool showBox);
 
 // Whether the system's first preferred locale is Russian.
 bool prefersRussian();
@@ -23,7 +24,8 @@ void logErrorText(std::string_view text);
 
 // The missing-Vardun message for a project start path; NoGame, or nothing when
 // the start path is no "hvs" project (the error was not about Vardun).
-std::optional<Error> reportMissingVardun(const std::string& startPath, bool showBox);
+std::optional<Error> reportMissingVardun(const std::string& startPath, const std::optional<std::string>& vardunFolder,
+                                         bool showBox);
 
 // The message for a project that needs a newer engine.
 void checkProjectVersion(const std::string& startPath, bool showBox);

@@ -11,7 +11,6 @@
 #include "classic/project_declarations.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "data/archive/game_folders.h"
 #include "data/archive/package_archive.h"
 #include "data/mods/manifest.h"
 #include "data/mods/package_list.h"
@@ -57,7 +56,7 @@ Result<std::string> peekManifest(const std::string& path) {
     return text;
 }
 
-Result<std::string> openPackageStart(const std::string& startPath) {
+Result<std::string> openPackageStart(const std::string& startPath, const std::optional<std::string>& vardunFolder) {
     std::string packageFolder = packageFolderOf(startPath);
     std::string projectFolder = projectFolderOf(startPath);
     HV_TRY(openFolder(packageFolder));
@@ -92,10 +91,11 @@ Result<std::string> openPackageStart(const std::string& startPath) {
     description.manifestText = std::move(manifestText);
     description.package = std::make_unique<data::PackageArchive>(std::move(package));
     description.isPackage = true;
+    description.vardunFolder = vardunFolder;
     return rules::loadProject(projectFolder, std::move(description), std::move(scripts));
 }
 
-Result<std::string> openProjectFolder(const std::string& startPath) {
+Result<std::string> openProjectFolder(const std::string& startPath, const std::optional<std::string>& vardunFolder) {
     rules::closeLoadedProject();
     HV_TRY_ASSIGN(std::string manifestText, fs::readFile(fs::join(startPath, "halvren.mod"), data::manifestSizeLimit));
     const std::string src = fs::join(startPath, "src");
@@ -113,6 +113,7 @@ Result<std::string> openProjectFolder(const std::string& startPath) {
     const std::string assets = fs::join(src, "assets");
     if (fs::isFolder(assets)) description.assetsFolder = assets;
     description.srcFolder = src;
+    description.vardunFolder = vardunFolder;
     return rules::loadProject(startPath, std::move(description), std::move(scripts));
 }
 
@@ -180,7 +181,6 @@ std::optional<std::string> findVardunFolder(const config::Settings& settings) {
             found = path;
         }
     }
-    data::setVardunFolder(found);
     return found;
 }
 
@@ -197,8 +197,8 @@ Result<std::string> selectLevelSource(Result<std::string> opened, bool project) 
     return opened;
 }
 
-Result<std::string> openStartPathOnce(const std::string& startPath) {
-    if (isPackagePath(startPath)) return selectLevelSource(openPackageStart(startPath), true);
+Result<std::string> openStartPathOnce(const std::string& startPath, const std::optional<std::string>& vardunFolder) {
+    if (isPackagePath(startPath)) return selectLevelSource(openPackageStart(startPath, vardunFolder), true);
     HV_TRY(openFolder(startPath));
     const std::string manifestPath = fs::join(startPath, "halvren.mod");
     if (!fs::exists(manifestPath)) return openVardunData(startPath);
@@ -206,14 +206,14 @@ Result<std::string> openStartPathOnce(const std::string& startPath) {
     data::PackageManifest manifest = data::parsePackageManifest(peek);
     if (!data::isPlayableVersion(manifest.engine)) return Error::EngineTooNew;
     if (manifest.format != data::PackageFormat::hvs) return openVardunData(startPath);
-    return selectLevelSource(openProjectFolder(startPath), true);
+    return selectLevelSource(openProjectFolder(startPath, vardunFolder), true);
 }
 
 }  // namespace
 
-Result<std::string> openStartPath(const std::string& startPath) {
+Result<std::string> openStartPath(const std::string& startPath, const std::optional<std::string>& vardunFolder) {
     classic::uninstallProjectDataSource();
-    return openStartPathOnce(startPath);
+    return openStartPathOnce(startPath, vardunFolder);
 }
 
 }  // namespace halvren::app

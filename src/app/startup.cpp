@@ -64,11 +64,12 @@ Status runMainSteps(const std::vector<std::string>& args) {
     HV_TRY_ASSIGN(session.start.startPath, chooseStartPath(options, settings, read.paths));
 
     // 5. Vardun's folder.
-    findVardunFolder(settings);
+    session.start.vardunFolder = findVardunFolder(settings);
 
     // 6. Load the start path.
-    auto dataFolder = openStartPath(session.start.startPath);
-    if (!dataFolder) return handleStartError(dataFolder.error(), session.start.startPath, noArguments);
+    auto dataFolder = openStartPath(session.start.startPath, session.start.vardunFolder);
+    if (!dataFolder)
+        return handleStartError(dataFolder.error(), session.start.startPath, session.start.vardunFolder, noArguments);
     session.start.dataFolder = *dataFolder;
 
     // 7. The --start target.

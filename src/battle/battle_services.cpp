@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "base/text.h"
 #include "rules/rows/weapon_rows.h"
 #include "rules/rules.h"
 #include "script/runtime/trait_calls.h"
@@ -23,11 +22,11 @@ std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, wor
 }
 
 void turnToAngle(world::state::World& world, script::runtime::ScriptObject& fighter, float angle) {
-    world.recordedActions.push_back(text::cat("turn ", fighter.name, " ", angle));
+    world.recordedTurns.push_back({std::string(fighter.name), angle});
 }
 
 void showCombatText(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text, std::int32_t kind) {
-    world.recordedActions.push_back(text::cat("text ", fighter.name, " ", text, " ", kind));
+    world.recordedCombatTexts.push_back({std::string(fighter.name), std::string(text), kind});
 }
 
 bool givesKillCredit(const state::FighterSlot& slot) {

@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "battle/state/battle_state.h"
-#include "script/runtime/runtime.h"
+#include "script/runtime/object.h"
+#include "script/runtime/runtime_types.h"
 
 namespace halvren::world::state {
 struct World;

@@ -9,7 +9,6 @@
 #include "base/memory_boundary.h"
 #include "base/program_state.h"
 #include "base/text.h"
-#include "data/archive/game_folders.h"
 #include "data/key_line.h"
 #include "rules/load/data_blocks.h"
 #include "rules/rules.h"
@@ -230,7 +229,7 @@ Result<std::string> loadProjectSteps(const std::string& baseFolder, ProjectDescr
     // own it by then goes.
     std::unique_ptr<LoadedProject> project;
     PackageCloser closer(description.package.get());
-    const std::optional<std::string>& settled = data::vardunFolder();
+    const std::optional<std::string>& settled = description.vardunFolder;
     std::string gamePath = settled ? *settled : description.manifest.game;
     if (gamePath.empty()) return Error::NoGame;
     if (gamePath.front() != '/') gamePath = fs::join(baseFolder, gamePath);

@@ -40,6 +40,8 @@ struct ProjectDescription {
     std::optional<std::string> srcFolder;
     std::unique_ptr<data::PackageArchive> package;  // packages only
     bool isPackage = false;
+    // Vardun's folder as start-up settled it; none: the manifest's `game`.
+    std::optional<std::string> vardunFolder;
 };
 
 // The program's one loaded project.

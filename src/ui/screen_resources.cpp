@@ -9,9 +9,10 @@ namespace halvren::ui {
 void loadScreenResources(ScreenResources& assets, SDL_Renderer* renderer, const std::string& datFolder, bool playMode) {
     const UiAssetNames& names = activeUiAssetNames();
     const std::uint32_t language = classic::editionLanguage();
-    loadDialogueFont(datFolder, names, language);
-    loadGameUi(assets.game, renderer, datFolder, names, language);
-    loadInventoryUi(assets.inventory, renderer, datFolder, names, language);
+    loadDialogueFont(assets.shared.dialogueFont, datFolder, names, language);
+    assets.shared.fonts = loadUiFonts(datFolder, names, language);
+    loadGameUi(assets.game, assets.shared.fonts, renderer, datFolder, names, language);
+    loadInventoryUi(assets.inventory, assets.shared, renderer, datFolder, names);
     loadSafeUi(assets.safe, renderer, datFolder, names);
     if (playMode) loadMenuResources(assets.menu, renderer, datFolder, names, language);
 }
@@ -21,6 +22,7 @@ void releaseScreenResources(ScreenResources& assets) {
     if (assets.safe.present) releaseSafeUi(assets.safe);
     if (assets.inventory.present) releaseInventoryUi(assets.inventory);
     if (assets.game.present) releaseGameUi(assets.game);
+    assets.shared = SharedUiAssets{};
 }
 
 Status startArchiveViewer(ArchiveViewer& viewer, SDL_Renderer* renderer, const std::string& datFolder,

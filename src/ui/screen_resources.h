@@ -18,6 +18,7 @@ using config::CommandLineOptions;
 
 // The screens' resources the start-up loads, released in reverse order.
 struct ScreenResources {
+    SharedUiAssets shared;  // first: the others point into it
     GameUi game;
     InventoryUi inventory;
     SafeUi safe;
@@ -27,7 +28,8 @@ struct ScreenResources {
 // The five blocks of the start-up asset loading, in order.
 void loadScreenResources(ScreenResources& assets, SDL_Renderer* renderer, const std::string& datFolder, bool playMode);
 
-// Menu resources, safe, inventory, then game UI, each when present.
+// Menu resources, safe, inventory, then game UI, each when present; then
+// what they share.
 void releaseScreenResources(ScreenResources& assets);
 
 // The viewer's first view: the `--archive` choice (ArchiveNotFound, logged,

@@ -1,7 +1,5 @@
 #include "ui/ui_assets.h"
 
-#include "base/program_state.h"
-
 #include <new>
 #include <utility>
 
@@ -24,19 +22,6 @@ namespace {
 
 constexpr std::string_view kSpriteDat = "common/sprite.dat";
 constexpr std::string_view kOtherDat = "common/other.dat";
-
-struct ProgramWide {
-    DialogueFont dialogueFont;
-    data::InfTable examine;
-    data::InfTable areaExamine;
-};
-
-ProgramWide& programWide() {
-    static ProgramWide state;
-    return state;
-}
-
-const bool programWideResets = registerProgramStateReset([] { programWide() = ProgramWide{}; });
 
 data::AssetRoots archivesRoots(const std::string& datFolder) {
     data::AssetRoots roots;
@@ -73,13 +58,6 @@ Result<data::FontRects> loadGlyphTable(data::AssetRoots& roots, std::string_view
 data::RgbaImage zeroedImage(std::uint32_t width, std::uint32_t height) {
     auto made = data::makeRgbaImage(width, height);
     return made ? std::move(*made) : data::RgbaImage{};  // valueOr would copy the pixels
-}
-
-const data::UiFonts& uiFonts(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language) {
-    data::AssetRoots roots = archivesRoots(datFolder);
-    const data::UiFonts& fonts = data::loadUiFonts(data::assetReaderOf(roots), names.smallFont, names.systemFont, language);
-    data::closeAssetRoots(roots);
-    return fonts;
 }
 
 platform::TextureHandle plateTexture(SDL_Renderer* renderer) {
@@ -135,12 +113,12 @@ void loadMessageFont(GameUi& ui, SDL_Renderer* renderer, const UiAssetNames& nam
     }
 }
 
-Status fillInventoryUi(InventoryUi& ui, SDL_Renderer* renderer, const std::string& datFolder,
-                       const UiAssetNames& names, std::uint32_t language) {
+Status fillInventoryUi(InventoryUi& ui, SharedUiAssets& shared, SDL_Renderer* renderer, const std::string& datFolder,
+                       const UiAssetNames& names) {
     ui.roots = archivesRoots(datFolder);
     HV_TRY(openCommonArchive(ui.roots, kSpriteDat));
     HV_TRY(openCommonArchive(ui.roots, kOtherDat));
-    const data::UiFonts& fonts = uiFonts(datFolder, names, language);
+    const data::UiFonts& fonts = shared.fonts;
     if (!fonts.small || !fonts.system) return Error::NotFound;
     ui.smallFont = &fonts.small->font;
     ui.systemFont = &fonts.system->font;
@@ -160,8 +138,8 @@ Status fillInventoryUi(InventoryUi& ui, SDL_Renderer* renderer, const std::strin
         auto areas = readTable("activeareas.inf", "AREA_EXAMINE:");
         data::closeDatArchive(lang);
         if (!items) return items.error();
-        programWide().examine = std::move(*items);
-        programWide().areaExamine = areas ? std::move(*areas) : data::InfTable{};
+        shared.examine = std::move(*items);
+        shared.areaExamine = areas ? std::move(*areas) : data::InfTable{};
     }
     HV_TRY_ASSIGN(ui.buffer, data::makeRgbaImage(640, 480));
     HV_TRY_ASSIGN(ui.inventory, loadImage(ui.roots, renderer, names.inventory, true));
@@ -294,18 +272,21 @@ Status fillMenuResources(MenuResources& menu, SDL_Renderer* renderer, const std:
 
 }  // namespace
 
-const DialogueFont& dialogueFont() { return programWide().dialogueFont; }
-const data::InfTable& examineTexts() { return programWide().examine; }
-const data::InfTable& areaExamineTexts() { return programWide().areaExamine; }
+data::UiFonts loadUiFonts(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language) {
+    data::AssetRoots roots = archivesRoots(datFolder);
+    data::UiFonts fonts = data::loadUiFonts(data::assetReaderOf(roots), names.smallFont, names.systemFont, language);
+    data::closeAssetRoots(roots);
+    return fonts;
+}
 
-void loadDialogueFont(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language) {
+void loadDialogueFont(DialogueFont& dialogue, const std::string& datFolder, const UiAssetNames& names,
+                      std::uint32_t language) {
     data::AssetRoots roots = archivesRoots(datFolder);
     auto loaded = data::loadBitmapFont(data::assetReaderOf(roots), names.dialogFont, language);
     data::closeAssetRoots(roots);
     // Silent, as this block's record says: no font leaves the record empty.
     if (!loaded) return;
     std::unique_ptr<data::OwnedBitmapFont> font = std::move(*loaded);
-    DialogueFont& dialogue = programWide().dialogueFont;
     for (std::size_t code = 0; code < 256; ++code) {
         const data::BitmapGlyph& glyph = font->font.glyphs[code];
         dialogue.widthPresent[code] = glyph.present;
@@ -315,8 +296,8 @@ void loadDialogueFont(const std::string& datFolder, const UiAssetNames& names, s
     dialogue.present = true;
 }
 
-void loadGameUi(GameUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names,
-                std::uint32_t language) {
+void loadGameUi(GameUi& ui, const data::UiFonts& fonts, SDL_Renderer* renderer, const std::string& datFolder,
+                const UiAssetNames& names, std::uint32_t language) {
     ui.roots = archivesRoots(datFolder);
     auto panel = openCommonArchive(ui.roots, kSpriteDat) ? loadImage(ui.roots, renderer, names.panel, true)
                                                          : Result<data::TextureSet>(Error::FileNotFound);
@@ -339,7 +320,6 @@ void loadGameUi(GameUi& ui, SDL_Renderer* renderer, const std::string& datFolder
     ui.itemList = optionalImage(ui.roots, renderer, names.itemList);
     ui.scrollbar = optionalImage(ui.roots, renderer, names.scrollbar);
     ui.hpFont = loadGlyphTable(ui.roots, names.hpFont).valueOr(data::FontRects{});
-    const data::UiFonts& fonts = uiFonts(datFolder, names, language);
     ui.smallFont = fonts.small ? &fonts.small->font : nullptr;
     ui.systemFont = fonts.system ? &fonts.system->font : nullptr;
     ui.strip = zeroedImage(640, 68);
@@ -348,9 +328,9 @@ void loadGameUi(GameUi& ui, SDL_Renderer* renderer, const std::string& datFolder
     ui.present = true;
 }
 
-void loadInventoryUi(InventoryUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names,
-                     std::uint32_t language) {
-    const Status status = fillInventoryUi(ui, renderer, datFolder, names, language);
+void loadInventoryUi(InventoryUi& ui, SharedUiAssets& shared, SDL_Renderer* renderer, const std::string& datFolder,
+                     const UiAssetNames& names) {
+    const Status status = fillInventoryUi(ui, shared, renderer, datFolder, names);
     if (status) return;
     logWarningf("inventory: ", errorName(status.error()));
     releaseInventoryUi(ui);

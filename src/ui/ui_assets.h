@@ -19,6 +19,7 @@
 #include "data/image/rgba_image.h"
 #include "data/image/texture_font.h"
 #include "data/image/texture_set.h"
+#include "data/image/ui_fonts.h"
 #include "platform/sdl_handles.h"
 
 namespace halvren::ui {
@@ -93,19 +94,27 @@ struct MenuResources {
     bool present = false;
 };
 
-// The program-wide records of the start-up asset loading.
-const DialogueFont& dialogueFont();
-const data::InfTable& examineTexts();
-const data::InfTable& areaExamineTexts();
+// What the screens share of the start-up asset loading. GameUi and
+// InventoryUi point into `fonts`, so this record outlives them.
+struct SharedUiAssets {
+    data::UiFonts fonts;
+    DialogueFont dialogueFont;
+    data::InfTable examine;
+    data::InfTable areaExamine;
+};
+
+// The UI's small and system fonts from the common archives.
+data::UiFonts loadUiFonts(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language);
 
 // The five blocks, each independent: a block that fails logs its warning
 // ("inventory: ", "safe: ", "menu: "; the first two blocks are silent) and
-// leaves its record empty.
-void loadDialogueFont(const std::string& datFolder, const UiAssetNames& names, std::uint32_t language);
-void loadGameUi(GameUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names,
-                std::uint32_t language);
-void loadInventoryUi(InventoryUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names,
-                     std::uint32_t language);
+// leaves its record empty. The inventory block also fills the examine texts.
+void loadDialogueFont(DialogueFont& dialogue, const std::string& datFolder, const UiAssetNames& names,
+                      std::uint32_t language);
+void loadGameUi(GameUi& ui, const data::UiFonts& fonts, SDL_Renderer* renderer, const std::string& datFolder,
+                const UiAssetNames& names, std::uint32_t language);
+void loadInventoryUi(InventoryUi& ui, SharedUiAssets& shared, SDL_Renderer* renderer, const std::string& datFolder,
+                     const UiAssetNames& names);
 void loadSafeUi(SafeUi& ui, SDL_Renderer* renderer, const std::string& datFolder, const UiAssetNames& names);
 void loadMenuResources(MenuResources& menu, SDL_Renderer* renderer, const std::string& datFolder,
                        const UiAssetNames& names, std::uint32_t language);

@@ -1,12 +1,12 @@
 #include "world/actor_anim.h"
 
-#include "base/text.h"
+#include <string>
 
 namespace halvren::world {
 
-void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t first,
-                   std::int32_t second) {
-    world.recordedActions.push_back(text::cat("anim ", actor.name, " ", animation, " ", first, " ", second));
+void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t loop,
+                   std::int32_t blocking) {
+    world.recordedAnims.push_back({std::string(actor.name), std::string(animation), loop, blocking});
 }
 
 }  // namespace halvren::world

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "script/runtime/runtime.h"
+#include "script/runtime/object.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
 
 // Recorded in the World until actors play animations.
-void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t first,
-                   std::int32_t second);
+void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t loop,
+                   std::int32_t blocking);
 
 }  // namespace halvren::world

@@ -32,7 +32,6 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
-        data::setVardunFolder(std::nullopt);
         data::setModsFolders({});
         rules::closeLoadedProject();
         config::clearTunables();
@@ -174,7 +173,6 @@ TEST_F(StartPathTest, VardunFolder) {
     ScopedEnv noGame("HALVREN_GAME", nullptr);
     settings.gamePath.set(dir.file("vardun"));
     EXPECT_EQ(findVardunFolder(settings), dir.file("vardun"));
-    EXPECT_EQ(data::vardunFolder(), dir.file("vardun"));
     settings.gamePath.set(dir.file("project"));
     EXPECT_FALSE(findVardunFolder(settings));
     settings.gamePath.set(dir.file("vardun/x.hvp"));
@@ -195,7 +193,7 @@ TEST_F(StartPathTest, VardunDataResetsRulesAndReadsTuning) {
     game.write("adjust.kdt", testing::buildTuningFile({"int speed = 4"}));
     ASSERT_TRUE(config::setTunable("stale", config::TunableValue::ofInt(1)));
     std::uint64_t generation = rules::rulesGeneration();
-    auto dat = openStartPath(game.path());
+    auto dat = openStartPath(game.path(), std::nullopt);
     ASSERT_TRUE(dat);
     EXPECT_EQ(*dat, game.file("dat"));
     EXPECT_GT(rules::rulesGeneration(), generation);  // the one program generation moved on
@@ -205,7 +203,7 @@ TEST_F(StartPathTest, VardunDataResetsRulesAndReadsTuning) {
 
     // A classic manifest reads like Vardun's folder.
     game.write("halvren.mod", "format = classic\nengine = 0.0\n");
-    EXPECT_TRUE(openStartPath(game.path()));
+    EXPECT_TRUE(openStartPath(game.path(), std::nullopt));
 }
 
 struct StartErrorCase {
@@ -260,7 +258,7 @@ TEST_F(StartPathTest, PackageStartReadsBoundedBytes) {
         const std::string path = dir.file("mods/hostile.hvp");
         testing::writeSparseFile(path, overlappingPackage(c.entries, manifest), c.fileSize);
         Result<std::string> opened = Error::Unexpected;
-        const std::uint64_t grown = testing::peakMemoryGrowth([&] { opened = openStartPath(path); });
+        const std::uint64_t grown = testing::peakMemoryGrowth([&] { opened = openStartPath(path, std::nullopt); });
         ASSERT_FALSE(opened) << c.what;
         EXPECT_EQ(opened.error(), c.error) << c.what;
         EXPECT_LT(grown, 96 * mib) << c.what;  // the scripts limit, and no more
@@ -270,7 +268,7 @@ TEST_F(StartPathTest, PackageStartReadsBoundedBytes) {
     std::string directory = testing::buildHvpEntry({"halvren.mod", 0, 65536});
     const std::string path = dir.file("mods/bigmanifest.hvp");
     testing::writeSparseFile(path, testing::buildHvpRaw(1, directory), 65536);
-    auto opened = openStartPath(path);
+    auto opened = openStartPath(path, std::nullopt);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), Error::FileTooBig);
 }
@@ -299,8 +297,7 @@ TEST_F(StartPathTest, FolderWalksFollowNoLinkOutOrBack) {
     project.write("p/src/scenes/a.hvs", "a");
     project.write("beside/stolen.hvs", "x");
     linkOutAndBack(project, "p/src", "p/src/scenes");
-    data::setVardunFolder(project.file("vardun"));
-    auto dat = openStartPath(project.file("p"));
+    auto dat = openStartPath(project.file("p"), project.file("vardun"));
     ASSERT_TRUE(dat) << errorName(dat.error());
     std::vector<std::string> paths;
     for (const auto& source : rules::loadedProject()->sources) paths.push_back(source.path);
@@ -328,7 +325,7 @@ TEST_F(StartPathTest, StartErrors) {
         {dir.file("mods/missing.hvp"), Error::FileNotFound},
     };
     for (const auto& [path, error] : cases) {
-        auto opened = openStartPath(path);
+        auto opened = openStartPath(path, std::nullopt);
         ASSERT_FALSE(opened) << path;
         EXPECT_EQ(opened.error(), error) << path;
     }
@@ -340,22 +337,28 @@ TEST_F(StartPathTest, StartErrorMessages) {
     testing::writeProjectFolder(dir.file("newer"), "format = hvs\nengine = 0.2\n");
     {
         LogCapture log;
-        EXPECT_EQ(handleStartError(Error::NoGame, dir.file("quest") + "/", false), Error::NoGame);
+        EXPECT_EQ(handleStartError(Error::NoGame, dir.file("quest") + "/", std::nullopt, false), Error::NoGame);
         EXPECT_TRUE(log.contains(missingVardunMessage("quest", "/opt/vardun", prefersRussian())));
+    }
+    {
+        // The folder start-up settled names Vardun, not the manifest.
+        LogCapture log;
+        EXPECT_EQ(handleStartError(Error::NoGame, dir.file("quest"), std::string("/settled/vardun"), false), Error::NoGame);
+        EXPECT_TRUE(log.contains(missingVardunMessage("quest", "/settled/vardun", prefersRussian())));
     }
     {
         // Not a project: the error was not about Vardun, and nothing is said.
         LogCapture log;
-        EXPECT_EQ(handleStartError(Error::FileNotFound, dir.file("missing"), false), Error::FileNotFound);
+        EXPECT_EQ(handleStartError(Error::FileNotFound, dir.file("missing"), std::nullopt, false), Error::FileNotFound);
         EXPECT_EQ(log.text(), "");
     }
     {
         LogCapture log;
-        EXPECT_EQ(handleStartError(Error::EngineTooNew, dir.file("newer"), false), Error::EngineTooNew);
+        EXPECT_EQ(handleStartError(Error::EngineTooNew, dir.file("newer"), std::nullopt, false), Error::EngineTooNew);
         EXPECT_TRUE(log.contains("error: This game folder is an Halvren project that needs Halvren 0.2 or newer (this "
                                  "one reads 0.1). Update Halvren to play it."));
     }
-    EXPECT_EQ(handleStartError(Error::BadPackage, dir.file("quest"), false), Error::BadPackage);
+    EXPECT_EQ(handleStartError(Error::BadPackage, dir.file("quest"), std::nullopt, false), Error::BadPackage);
 }
 
 TEST_F(StartPathTest, MessageTexts) {
@@ -376,9 +379,8 @@ TEST_F(StartPathTest, ProjectFolderLoads) {
     dir.write("project/src/scenes/intro.HVS", "scene");
     dir.write("project/src/assets/skip.hvs", "asset");
     dir.write("project/src/b/notes.txt", "not a script");
-    data::setVardunFolder(dir.file("vardun"));
     std::uint64_t generation = rules::rulesGeneration();
-    auto dat = openStartPath(dir.file("project"));
+    auto dat = openStartPath(dir.file("project"), dir.file("vardun"));
     ASSERT_TRUE(dat) << errorName(dat.error());
     EXPECT_EQ(*dat, dir.file("vardun/dat"));
     EXPECT_GT(rules::rulesGeneration(), generation);
@@ -402,7 +404,7 @@ TEST_F(StartPathTest, PackageLoadsWithRelativeGamePath) {
                                                           {"src/assets/a.hvs", "asset"},
                                                           {"src/a.hvs", testing::requiredProjectRows()},
                                                           {"other/x.hvs", "x"}});
-    auto dat = openStartPath(dir.file("mods/quest.hvp"));
+    auto dat = openStartPath(dir.file("mods/quest.hvp"), std::nullopt);
     ASSERT_TRUE(dat) << errorName(dat.error());
     EXPECT_EQ(fs::isFolder(*dat), true);
     const rules::LoadedProject* project = rules::loadedProject();
@@ -413,7 +415,7 @@ TEST_F(StartPathTest, PackageLoadsWithRelativeGamePath) {
     EXPECT_EQ(project->sources[1].path, "a.hvs");
 
     testing::writeHvpPackage(dir.file("mods/newer.hvp"), {{"halvren.mod", "format = hvs\ngame = vardun\nengine = 0.2"}});
-    auto newer = openStartPath(dir.file("mods/newer.hvp"));
+    auto newer = openStartPath(dir.file("mods/newer.hvp"), std::nullopt);
     ASSERT_FALSE(newer);
     EXPECT_EQ(newer.error(), Error::EngineTooNew);
 }
@@ -425,7 +427,7 @@ TEST_F(StartPathTest, LevelsOpenFromTheProjectOnlyWhileOneIsLoaded) {
                              {{"halvren.mod", "format = hvs\ngame = vardun\n"},
                               {"src/a.hvs", "level town { }\n"},
                               {"src/game.hvs", testing::requiredProjectRows()}});
-    auto dat = openStartPath(dir.file("mods/quest.hvp"));
+    auto dat = openStartPath(dir.file("mods/quest.hvp"), std::nullopt);
     ASSERT_TRUE(dat) << errorName(dat.error());
     auto townOpened = data::openClassicDataSource(*dat, "town");
     ASSERT_TRUE(townOpened) << errorName(townOpened.error());
@@ -433,7 +435,7 @@ TEST_F(StartPathTest, LevelsOpenFromTheProjectOnlyWhileOneIsLoaded) {
     EXPECT_EQ(town.qualifiedName, "level town");
     town.release(town.state);
 
-    auto vardun = openStartPath(dir.file("vardun"));
+    auto vardun = openStartPath(dir.file("vardun"), std::nullopt);
     ASSERT_TRUE(vardun);
     Result<data::DataSource> again = data::openClassicDataSource(*vardun, "town");
     ASSERT_FALSE(again);  // Vardun has no such level folder

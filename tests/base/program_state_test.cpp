@@ -7,14 +7,12 @@
 #include "classic/classic_texts.h"
 #include "classic/entity_table.h"
 #include "data/level/row_cache_generation.h"
-#include "data/archive/game_folders.h"
 #include "rules/rules.h"
 
 namespace halvren {
 namespace {
 
 TEST(ProgramState, OneResetEmptiesEveryProgramWideTable) {
-    data::setVardunFolder(std::string("/somewhere/vardun"));
     ASSERT_TRUE(config::setTunable("probe", config::TunableValue::ofInt(7)));
     rules::setProjectMode(true);
     app::perfCounters().totalFrames = 12;
@@ -30,7 +28,6 @@ TEST(ProgramState, OneResetEmptiesEveryProgramWideTable) {
 
     resetProgramState();
 
-    EXPECT_FALSE(data::vardunFolder().has_value());
     EXPECT_FALSE(config::lookupTunable("probe").has_value());
     EXPECT_FALSE(rules::projectMode());
     EXPECT_EQ(app::perfCounters().totalFrames, 0u);

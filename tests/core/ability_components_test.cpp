@@ -145,8 +145,9 @@ TEST_F(AbilityComponents, StandAngleTowardTheNearestOpponent) {
     chooseStandAngle(battle, world, 3, false);  // neutral: kept
     EXPECT_EQ(script::runtime::valueAsFloat(findObjectVariable(crate, *lookupSymbol("angle"))->value), -1.0f);
     chooseStandAngle(battle, world, 1, true);
-    ASSERT_EQ(world.recordedActions.size(), 1u);
-    EXPECT_EQ(world.recordedActions[0].rfind("turn hero ", 0), 0u);
+    ASSERT_EQ(world.recordedTurns.size(), 1u);
+    EXPECT_EQ(world.recordedTurns[0].fighter, "hero");
+    EXPECT_NEAR(world.recordedTurns[0].angle, 0.0, 1e-5);  // the same facing as without the smooth turn
 
     // A Stand ability answers first.
     rules::AbilitiesRow row;

@@ -9,8 +9,7 @@
 namespace halvren::data {
 namespace {
 
-TEST(UiFonts, LoadedOnceWithTheLanguageVariant) {
-    releaseUiFonts();
+TEST(UiFonts, LoadedWithTheLanguageVariantEachCall) {
     std::map<std::string, std::string> files = {
         {"fonts/03_small_1.fnt", testing::writeBitmapFont({{'a', {1, 2, {0, 1}}}})},
         {"fonts/03_small_3_de.fnt", testing::writeBitmapFont({{'b', {1, 1, {2}}}})},
@@ -20,17 +19,19 @@ TEST(UiFonts, LoadedOnceWithTheLanguageVariant) {
         if (it == files.end()) return Error::NotFound;
         return it->second;
     };
-    const UiFonts& fonts = loadUiFonts(reader, kBuiltInSmallFont, kBuiltInSystemFont, 3);
+    const UiFonts fonts = loadUiFonts(reader, kBuiltInSmallFont, kBuiltInSystemFont, 3);
     ASSERT_NE(fonts.small, nullptr);
     EXPECT_TRUE(fonts.small->font.glyphs['a'].present);
     EXPECT_TRUE(fonts.small->font.glyphs['b'].present);
     EXPECT_EQ(fonts.system, nullptr);
 
+    // A later call loads what it is asked for, not what the first one was.
     AssetReader nothing = [](std::string_view) -> Result<std::string> { return Error::NotFound; };
-    const UiFonts& again = loadUiFonts(nothing, "x", "y", 0);
-    EXPECT_EQ(&again, &fonts);
-    EXPECT_NE(again.small, nullptr);
-    releaseUiFonts();
+    const UiFonts none = loadUiFonts(nothing, kBuiltInSmallFont, kBuiltInSystemFont, 3);
+    EXPECT_EQ(none.small, nullptr);
+    const UiFonts plain = loadUiFonts(reader, kBuiltInSmallFont, kBuiltInSystemFont, 1);
+    ASSERT_NE(plain.small, nullptr);
+    EXPECT_FALSE(plain.small->font.glyphs['b'].present);
 }
 
 }  // namespace

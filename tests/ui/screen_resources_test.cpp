@@ -4,7 +4,6 @@
 
 #include "base/log.h"
 #include "classic/classic_entities.h"
-#include "data/image/ui_fonts.h"
 #include "support/software_renderer.h"
 
 namespace halvren::ui {
@@ -12,14 +11,9 @@ namespace {
 
 class ScreenResourcesTest : public testing::SoftwareRendererTest {
 protected:
-    void SetUp() override {
-        data::releaseUiFonts();
-        SoftwareRendererTest::SetUp();
-    }
     void TearDown() override {
         closeViewerArchive(viewer_);
         releaseScreenResources(assets_);
-        data::releaseUiFonts();
         SoftwareRendererTest::TearDown();
     }
     const std::string dat_ = std::string(HALVREN_SAMPLE_GAME) + "/dat";
@@ -36,8 +30,14 @@ TEST_F(ScreenResourcesTest, MenusOnlyInPlayMode) {
     EXPECT_TRUE(assets_.inventory.present);
     EXPECT_TRUE(assets_.safe.present);
     EXPECT_FALSE(assets_.menu.present);
+    // The game and inventory screens draw with the one pair of fonts the record keeps.
+    EXPECT_TRUE(assets_.shared.dialogueFont.present);
+    ASSERT_NE(assets_.shared.fonts.small, nullptr);
+    EXPECT_EQ(assets_.game.smallFont, &assets_.shared.fonts.small->font);
+    EXPECT_EQ(assets_.inventory.smallFont, &assets_.shared.fonts.small->font);
     releaseScreenResources(assets_);
     EXPECT_FALSE(assets_.game.present);
+    EXPECT_FALSE(assets_.shared.dialogueFont.present);
     loadScreenResources(assets_, renderer_, dat_, true);
     EXPECT_TRUE(assets_.menu.present);
 }

@@ -4,7 +4,6 @@
 
 #include "classic/classic_entities.h"
 #include "base/log.h"
-#include "data/image/ui_fonts.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
 #include "support/software_renderer.h"
@@ -15,26 +14,23 @@ namespace {
 
 class UiAssetsTest : public testing::SoftwareRendererTest {
 protected:
-    void SetUp() override {
-        data::releaseUiFonts();
-        SoftwareRendererTest::SetUp();
-    }
     void TearDown() override {
         releaseMenuResources(menu_);
         releaseSafeUi(safe_);
         releaseInventoryUi(inventory_);
         releaseGameUi(game_);
-        data::releaseUiFonts();
         SoftwareRendererTest::TearDown();
     }
     void loadAll(const std::string& dat) {
         const UiAssetNames& names = activeUiAssetNames();
-        loadDialogueFont(dat, names, classic::editionLanguage());
-        loadGameUi(game_, renderer_, dat, names, classic::editionLanguage());
-        loadInventoryUi(inventory_, renderer_, dat, names, classic::editionLanguage());
+        shared_.fonts = loadUiFonts(dat, names, classic::editionLanguage());
+        loadDialogueFont(shared_.dialogueFont, dat, names, classic::editionLanguage());
+        loadGameUi(game_, shared_.fonts, renderer_, dat, names, classic::editionLanguage());
+        loadInventoryUi(inventory_, shared_, renderer_, dat, names);
         loadSafeUi(safe_, renderer_, dat, names);
         loadMenuResources(menu_, renderer_, dat, names, classic::editionLanguage());
     }
+    SharedUiAssets shared_;  // first: the others point into it
     GameUi game_;
     InventoryUi inventory_;
     SafeUi safe_;
@@ -48,10 +44,10 @@ TEST_F(UiAssetsTest, SampleGameLoadsEveryBlock) {
     loadAll(dat);
     EXPECT_EQ(capture.text(), "");
 
-    EXPECT_TRUE(dialogueFont().present);
-    EXPECT_TRUE(dialogueFont().widthPresent['A']);
-    EXPECT_EQ(dialogueFont().widths['A'], 8);
-    EXPECT_EQ(dialogueFont().widths[' '], 0);
+    EXPECT_TRUE(shared_.dialogueFont.present);
+    EXPECT_TRUE(shared_.dialogueFont.widthPresent['A']);
+    EXPECT_EQ(shared_.dialogueFont.widths['A'], 8);
+    EXPECT_EQ(shared_.dialogueFont.widths[' '], 0);
 
     ASSERT_TRUE(game_.present);
     EXPECT_EQ(game_.panel.textures.size(), 1u);
@@ -70,8 +66,8 @@ TEST_F(UiAssetsTest, SampleGameLoadsEveryBlock) {
     EXPECT_EQ(game_.messageFont.atlasOf['A'], 0);
 
     ASSERT_TRUE(inventory_.present);
-    EXPECT_EQ(examineTexts().at(702), "A brass key. It smells of the sea.");
-    EXPECT_EQ(areaExamineTexts().at(10), "The harbour gate.");
+    EXPECT_EQ(shared_.examine.at(702), "A brass key. It smells of the sea.");
+    EXPECT_EQ(shared_.areaExamine.at(10), "The harbour gate.");
     EXPECT_EQ(inventory_.secondBuffer.byteLength(), 1228800u);
 
     ASSERT_TRUE(safe_.present);
@@ -111,7 +107,7 @@ TEST_F(UiAssetsTest, MissingPanelAndCorruptSave) {
     testing::writeDatArchive(dat + "/common/lang.dat", {{"string.tab", "1=x"}});
     LogCapture capture;
     const UiAssetNames& names = activeUiAssetNames();
-    loadGameUi(game_, renderer_, dat, names, 0);
+    loadGameUi(game_, shared_.fonts, renderer_, dat, names, 0);
     EXPECT_FALSE(game_.present);
     EXPECT_EQ(capture.text(), "");  // the GameUi block is silent
     loadMenuResources(menu_, renderer_, dat, names, 0);

@@ -7,11 +7,6 @@
 
 namespace halvren::data {
 
-// Vardun's installed folder as start-up settled it, for the project loader
-// and the level data sources.
-const std::optional<std::string>& vardunFolder();
-void setVardunFolder(std::optional<std::string> folder);
-
 // The game's and the user's `mods` folders (loose override files); each is
 // none when it did not open.
 struct ModsFolders {

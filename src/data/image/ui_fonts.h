@@ -21,11 +21,8 @@ struct UiFonts {
     std::unique_ptr<OwnedBitmapFont> system;
 };
 
-// Loads the two fonts on the first call, for the edition language; later
-// calls give the same two whatever they pass.
-const UiFonts& loadUiFonts(const AssetReader& reader, std::string_view smallName, std::string_view systemName,
-                           std::uint32_t language);
-// Frees the two fonts; the next loadUiFonts loads them again.
-void releaseUiFonts();
+// Loads the two fonts for the edition language.
+UiFonts loadUiFonts(const AssetReader& reader, std::string_view smallName, std::string_view systemName,
+                    std::uint32_t language);
 
 }  // namespace halvren::data

@@ -12,8 +12,9 @@
 
 namespace halvren::script::runtime {
 
-ScriptRuntime::ScriptRuntime()
-    : codeId(nextCodeId()), argStack(new ScriptValue[kArgStackSize]), namedStack(new NamedValue[kNamedStackSize]) {}
+CompiledCode::CompiledCode() : codeId(nextCodeId()) {}
+
+ScriptRuntime::ScriptRuntime() = default;
 ScriptRuntime::~ScriptRuntime() = default;
 
 Result<ScriptObject*> ScriptRuntime::createObject(std::string_view name, ScriptClass* cls) {

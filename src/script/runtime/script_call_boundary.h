@@ -11,20 +11,21 @@
 #include <type_traits>
 #include <utility>
 
-#include "script/runtime/runtime.h"
+#include "script/runtime/call_state.h"
+#include "script/runtime/runtime_types.h"
 
 namespace halvren::script::runtime {
 
 // Raises the call depth for one call; lowers it on every way out.
 class CallDepthGuard {
 public:
-    explicit CallDepthGuard(ScriptRuntime& runtime) : runtime_(runtime) { ++runtime_.callDepth; }
-    ~CallDepthGuard() { --runtime_.callDepth; }
+    explicit CallDepthGuard(CallState& calls) : calls_(calls) { ++calls_.callDepth; }
+    ~CallDepthGuard() { --calls_.callDepth; }
     CallDepthGuard(const CallDepthGuard&) = delete;
     CallDepthGuard& operator=(const CallDepthGuard&) = delete;
 
 private:
-    ScriptRuntime& runtime_;
+    CallState& calls_;
 };
 
 // Sets a runtime field for one call; puts the old value back on every way out.
@@ -43,9 +44,9 @@ private:
 
 // A top-level call that ran out of memory leaves no temporaries behind, as
 // one that returns does.
-inline void dropTopLevelTemporaries(ScriptRuntime& runtime) {
-    runtime.scratch.reset();
-    runtime.retiredTexts.clear();
+inline void dropTopLevelTemporaries(CallState& calls) {
+    calls.scratch.reset();
+    calls.retiredTexts.clear();
 }
 
 // The script-call boundary, at each entry the engine calls (a function, a
@@ -53,13 +54,13 @@ inline void dropTopLevelTemporaries(ScriptRuntime& runtime) {
 // a nested entry (a native calling back into the runtime) lets bad_alloc pass
 // up to it. `work` returns a Result or a Status.
 template <class Work>
-auto atScriptCallBoundary(ScriptRuntime& runtime, Work&& work) -> std::invoke_result_t<Work> {
-    if (runtime.insideScriptCall) return std::forward<Work>(work)();
+auto atScriptCallBoundary(CallState& calls, Work&& work) -> std::invoke_result_t<Work> {
+    if (calls.insideScriptCall) return std::forward<Work>(work)();
     try {
-        ScopedValue<bool> inside(runtime.insideScriptCall, true);
+        ScopedValue<bool> inside(calls.insideScriptCall, true);
         return std::forward<Work>(work)();
     } catch (const std::bad_alloc&) {
-        if (runtime.callDepth == 0) dropTopLevelTemporaries(runtime);
+        if (calls.callDepth == 0) dropTopLevelTemporaries(calls);
         return Error::OutOfMemory;
     }
 }

@@ -14,6 +14,7 @@
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
+#include "world/state/recorded_actions.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;
@@ -110,9 +111,10 @@ struct World {
     // are checked; a party name without a hero block has no entry. They
     // point into `registry`, valid until it is rebuilt.
     std::vector<script::BlockMatch> partyHeroBlocks;
-    // Actor turns, animations and combat texts asked for, one line each,
-    // kept until the subsystems that play them exist.
-    std::vector<std::string> recordedActions;
+    // Actor turns, animations and combat texts asked for, in the order asked.
+    std::vector<RecordedTurn> recordedTurns;
+    std::vector<RecordedAnim> recordedAnims;
+    std::vector<RecordedCombatText> recordedCombatTexts;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace halvren::world::state {
+
+// What was asked of actors and fighters, kept in the World until the
+// subsystems that play it exist. Names are copies: they outlive the objects.
+
+// A smooth turn of a fighter's actor to a facing angle (radians).
+struct RecordedTurn {
+    std::string fighter;
+    float angle = 0.0f;
+    bool operator==(const RecordedTurn&) const = default;
+};
+
+// An animation started on an actor by its resolved name.
+struct RecordedAnim {
+    std::string actor;
+    std::string animation;
+    std::int32_t loop = 0;
+    std::int32_t blocking = 0;
+    bool operator==(const RecordedAnim&) const = default;
+};
+
+// A combat text shown over a fighter, with its combat text kind.
+struct RecordedCombatText {
+    std::string fighter;
+    std::string text;
+    std::int32_t kind = 0;
+    bool operator==(const RecordedCombatText&) const = default;
+};
+
+}  // namespace halvren::world::state
