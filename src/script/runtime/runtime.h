@@ -23,6 +23,7 @@
 
 namespace halvren::script {
 struct FoundationTables;
+struct PackageRegistry;
 }
 
 namespace halvren::script::runtime {
@@ -366,10 +367,9 @@ struct ScriptRuntime {
     std::unordered_map<std::string, const void*> classicScripts;
     std::vector<std::unique_ptr<FunctionSlot>> slots;
     std::unordered_map<const ComponentDecl*, ScriptClass*> componentClasses;
-    // Filled by the checker before any script runs.
-    std::unordered_map<const ComponentDecl*, const ComponentLayout*> componentLayouts;
-    // Qualified names of the declared enums, for enum value texts.
-    std::vector<std::string_view> enumNames;
+    // The level's registry: the component layouts the checker stored and the
+    // declared enums. None outside a level (no layouts, no enums).
+    const PackageRegistry* registry = nullptr;
 
     // Objects of other levels named by restored references, by the
     // lower-cased "level::name", and their one class.
@@ -438,6 +438,12 @@ bool valueIsTrait(ScriptRuntime& runtime, const ScriptValue& value, const TraitR
 bool objectImplements(ScriptRuntime& runtime, ScriptObject& object, const TraitRef& ref);
 Result<ScriptObject*> expectObject(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& value);
 std::string_view qualifiedNameText(ScriptRuntime& runtime, std::string_view name);
+// A fault that a call gave without a place (the step budget ran out on
+// entry, a component failed to attach) takes the caller's file and line.
+void placeFaultAtCaller(ScriptRuntime& runtime, const CallFrame& frame);
+Result<ScriptValue> placedAtCaller(ScriptRuntime& runtime, const CallFrame& frame, Result<ScriptValue> result);
+// The layout the checker stored for a component declaration, or none.
+const ComponentLayout* componentLayoutOf(const ScriptRuntime& runtime, const ComponentDecl& declaration);
 void countUnknownName(ScriptRuntime& runtime, std::string_view name);
 // Truth results: bools in .hvs code (or outside any function), ints in classic.
 ScriptValue truthValue(const CallFrame* frame, bool truth);
