@@ -12,6 +12,7 @@
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/memory_boundary.h"
+#include "script/diagnostics.h"
 #include "script/project_scan.h"
 #include "script/registry.h"
 #include "script/runtime/runtime.h"
@@ -128,13 +129,16 @@ Result<std::vector<script::ScriptValue>> literals(script::runtime::ScriptRuntime
     return values;
 }
 
+// A script fault with its place and message; another error by its name.
+int failed(const script::runtime::ScriptRuntime& runtime, Error error) {
+    if (error != Error::ScriptFault) return fail(error);
+    logWarningf(runtime.fault.source, ":", static_cast<unsigned long long>(runtime.fault.line), ": ",
+                runtime.fault.message, " (ScriptFault)");
+    return 1;
+}
+
 int answer(const script::runtime::ScriptRuntime& runtime, const Result<script::runtime::CallResult>& result) {
-    if (!result) {
-        if (result.error() != Error::ScriptFault) return fail(result.error());
-        logWarningf(runtime.fault.source, ":", static_cast<unsigned long long>(runtime.fault.line), ": ",
-                    runtime.fault.message, " (ScriptFault)");
-        return 1;
-    }
+    if (!result) return failed(runtime, result.error());
     if (!result->answered) {
         std::printf("no answer\n");
         return 0;
@@ -145,9 +149,25 @@ int answer(const script::runtime::ScriptRuntime& runtime, const Result<script::r
     return 0;
 }
 
+// The checker's near misses, after the faults the stage logged; a warning
+// entered again by a later pass is printed once.
+void printCheckWarnings(const script::PackageRegistry& registry) {
+    std::vector<const script::ScriptDiagnostic*> printed;
+    for (const script::ScriptDiagnostic& warning : registry.warnings) {
+        bool seen = false;
+        for (const script::ScriptDiagnostic* before : printed)
+            seen = seen || (before->file == warning.file && before->line == warning.line &&
+                            before->message == warning.message);
+        if (seen) continue;
+        printed.push_back(&warning);
+        script::logScriptWarning(warning);
+    }
+}
+
 int checkCommand(const std::string& project) {
     auto stage = runStage(project);
     if (!stage) return fail(stage.error());
+    printCheckWarnings((*stage)->world->registry);
     std::printf("%zu files, %zu left out\n", (*stage)->files, (*stage)->leftOut);
     return (*stage)->leftOut == 0 ? 0 : 1;
 }
@@ -186,7 +206,7 @@ int callCommand(const std::string& project, std::string_view kind, std::string_v
     auto args = literals(runtime, argc, argv, 6);
     if (!args) return fail(args.error());
     auto object = world::createObjectFromBlock(world, match->module, *match->block, {}, {}, nullptr);
-    if (!object) return fail(object.error());
+    if (!object) return failed(runtime, object.error());
     const auto count = static_cast<std::uint32_t>(args->size());
     if (what.find('.') != std::string_view::npos) {
         const script::TraitMethod* method = script::findTraitMethod(what);

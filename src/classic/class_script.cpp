@@ -221,7 +221,14 @@ std::optional<float> parseFloatLiteral(std::string_view text) {
     if (text.empty()) return std::nullopt;
     float value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small for a float is 0; too large stays refused.
+        const std::string_view whole = text.substr(0, text.find('.'));
+        if (whole.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+        return 0.0f;
+    }
+    if (ec != std::errc()) return std::nullopt;
     return value;
 }
 

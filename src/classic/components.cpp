@@ -70,8 +70,7 @@ std::string_view valueLabel(const ScriptValue& value) {
 
 Result<ScriptObject*> attachComponent(ScriptRuntime& runtime, ScriptObject& host, const ComponentDecl& declaration,
                                       const NamedValue* values, std::uint32_t count) {
-    auto layoutAt = runtime.componentLayouts.find(&declaration);
-    const ComponentLayout* layout = layoutAt != runtime.componentLayouts.end() ? layoutAt->second : nullptr;
+    const ComponentLayout* layout = componentLayoutOf(runtime, declaration);
     HV_TRY_ASSIGN(ScriptClass * cls, classFor(runtime, declaration, layout));
     Span<FieldDecl> params = layout != nullptr ? layout->params : declaration.fields;
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -47,8 +47,13 @@ std::optional<script::BlockMatch> sameKindArchetype(const script::PackageRegistr
     const std::optional<core::SameAsName> import = core::sameAsName(block);
     if (!import) return std::nullopt;
     const std::string_view name = import->name, kind = import->kind;
-    auto found = script::findBlockOfKind(registry, module != nullptr ? module->name : std::string_view(), block.kind, name);
-    if (!found || found->block == &block || (!kind.empty() && found->block->kind != kind)) return std::nullopt;
+    const std::string_view moduleName = module != nullptr ? module->name : std::string_view();
+    const bool fighter = block.kind == "fighter";
+    if (!kind.empty() && kind != block.kind && !(fighter && kind == "hero")) return std::nullopt;
+    auto found = script::findBlock(registry, moduleName, kind.empty() ? block.kind : kind, name);
+    if (kind.empty() && fighter && (!found || found->block == &block))
+        found = script::findBlock(registry, moduleName, "hero", name);
+    if (!found || found->block == &block) return std::nullopt;
     return found;
 }
 

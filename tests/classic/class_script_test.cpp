@@ -78,6 +78,8 @@ TEST(ClassicParser, Trees) {
         {"a != b >= c <= d > e;", "(expr (ne a (gt (le (ge b c) d) e)))"},
         {"-!+x; (a + b) * c;", "(expr (neg (not x))) (expr (mul (add a b) c))"},
         {"2147483647; 1.; 0.25; .5;", "(expr 2147483647) (expr 1f) (expr 0.25f) (expr 0.5f)"},
+        // Past the float range toward 0: the literal is 0.
+        {"0.0000000000000000000000000000000000000000000000000000000000001; .0000000000000000000000000000000000000000000000000000000000001;", "(expr 0f) (expr 0f)"},
         {"if (a) b; else if (c) { d; } else ;", "(if a (expr b) (if c (block (expr d)) (empty)))"},
         {"function g() { #include Body.s\n int n; { ; }; return; }",
          "(function g () (include \"Body.s\") (var int n) (block (empty)) (return))"},
@@ -112,6 +114,7 @@ TEST(ClassicParser, Messages) {
         {"99999999999999999999999;", "error ParseError 1: integer literal out of range"},
         {"1.2.3;", "error ParseError 1: bad float literal"},
         {".;", "error ParseError 1: bad float literal"},
+        {"10000000000000000000000000000000000000000.5;", "error ParseError 1: bad float literal"},
         {"(a;", "error ParseError 1: expected ')'"},
         {"f(a;", "error ParseError 1: expected ')' after arguments"},
         {";\n+;", "error ParseError 2: expected expression"},

@@ -203,7 +203,8 @@ TEST(PartyHeroes, CampaignNamesFirstThenWorldOrderUpToTheSize) {
     script::runtime::ScriptObject* e = hero("e");
 
     rules::CampaignRow campaign;
-    campaign.party = "C, off  b,c,nobody";
+    campaign.panelFirst = "C, off  b,c,nobody";
+    campaign.party = "e";  // never read: the order is panel_first
     rules::ValueRow size;
     size.key = rules::ValueKey::party_max;
     size.value = 2;  // below 4 gives 3

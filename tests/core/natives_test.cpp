@@ -92,8 +92,8 @@ TEST(Natives, TextsAndNames) {
     EXPECT_EQ(rig.call("EqualsIgnoreCase", {ScriptValue::ofInt(1), s("")}), "true");
     auto self = rig.runtime.createObject("Guard2", nullptr);
     EXPECT_EQ(rig.call("GetName", {}, *self), "\"Guard2\"");
-    // Outside a component Subscribe fails; the call by name reports it and gives 0.
-    EXPECT_EQ(rig.call("Subscribe", {s("x")}), "0");
+    // Outside a component Subscribe fails; the call by name reports it and gives nil.
+    EXPECT_EQ(rig.call("Subscribe", {s("x")}), "nil");
     EXPECT_EQ(rig.call("EnableObject", {s("x")}), "0");
 }
 

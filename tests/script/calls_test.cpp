@@ -160,7 +160,7 @@ TEST(Calls, NamedArgumentsOfNatives) {
 }
 
 TEST(Calls, NativeFailures) {
-    ScriptRig rig("component T {\nfn f() {\nBroken(1);\n}\nfn g() {\nMissing(1);\n}\n}");
+    ScriptRig rig("component T {\nfn f() {\nBroken(1);\n}\nfn g() {\nMissing(1);\n}\nfn h() {\nreturn [Broken(1), broken(2)];\n}\n}");
     ASSERT_TRUE(rig.ok());
     ASSERT_TRUE(registerNativeEntry(*rig.runtime, "Broken", failing, nullptr, {"int(int)", "", 0, 0, 0}));
     linkNatives(rig.function("f"), false);
@@ -168,12 +168,13 @@ TEST(Calls, NativeFailures) {
     EXPECT_EQ(rig.outcome("f"), "fault 3: Broken: BadData");
     EXPECT_FALSE(rig.runtime->linkedCall);
     EXPECT_EQ(rig.outcome("g"), "fault 6: Missing: no builtin");
-    // By name a failure is a warning and the int 0.
-    linkNatives(rig.function("f"), true);
+    // By name a failure is a warning with the name as called, and nil.
+    linkNatives(rig.function("h"), true);
     rig.makeClassic();
     LogCapture capture;
-    EXPECT_EQ(rig.outcome("f"), "0");
+    EXPECT_EQ(rig.outcome("h"), "[nil, nil]");
     EXPECT_TRUE(capture.contains("warning: builtin Broken: BadData\n")) << capture.text();
+    EXPECT_TRUE(capture.contains("warning: builtin broken: BadData\n")) << capture.text();
 }
 
 TEST(Calls, UnlinkedAndSelfMethodFaults) {

@@ -313,6 +313,16 @@ TEST(CheckComponents, RequiredMembersAndArities) {
     });
 }
 
+// A parameter's default must fit its declared type wherever the function is.
+TEST(CheckFiles, ParameterDefaultsFitTheirTypes) {
+    expectCases({
+        {"component C { fn M(a: int = \"x\") { } }", "a.hvs:1: a: expected int"},
+        {"module m {\nfn M(a: int = \"x\") { } }", "a.hvs:2: a: expected int"},
+        {"trait T {\nfn M(a: int = \"x\") { } }", "a.hvs:2: a: expected int"},
+        {"module m { fn M(a: int = 3, b: string = \"x\", c = \"y\") { } }", "ok"},
+    });
+}
+
 TEST(CheckComponents, ParameterMerge) {
     expectCases({
         {"trait T { param hp; }\ncomponent C : T {\n var hp; }", "a.hvs:3: C: hp is a param of T"},

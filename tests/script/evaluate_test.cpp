@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "script/registry.h"
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 
@@ -159,7 +160,12 @@ TEST(Evaluate, ClassicNameFindsVariableThisAndWorldObject) {
 TEST(Evaluate, QualifiedEnumNamesGiveTheValueName) {
     ScriptRig rig("component T { fn f() { return [Color::red, game::Color::red, Other::x, a::Color::b::c]; } }");
     ASSERT_TRUE(rig.ok()) << rig.error;
-    rig.runtime->enumNames = {"game::Color"};
+    PackageRegistry registry;
+    EnumDecl color;
+    color.name = "Color";
+    registry.types.emplace("game::Color", RegisteredType{nullptr, &color, 1});
+    registry.types.emplace("a::Color::b", RegisteredType{});  // a struct: its names stay whole
+    rig.runtime->registry = &registry;
     EXPECT_EQ(rig.outcome("f"), "[\"red\", \"red\", \"Other::x\", \"a::Color::b::c\"]");
 }
 
@@ -176,8 +182,10 @@ TEST(Evaluate, TraitTests) {
     implemented.declaration = &decl;
     ComponentLayout layout;
     layout.closure = {&implemented, 1};
-    rig.runtime->componentLayouts[rig.component("B")] = &layout;
-    rig.runtime->componentLayouts[rig.component("C")] = &layout;
+    PackageRegistry registry;
+    registry.componentLayouts[rig.component("B")] = &layout;
+    registry.componentLayouts[rig.component("C")] = &layout;
+    rig.runtime->registry = &registry;
     // Resolve the tests as the checker would.
     auto resolve = [&](ScriptFunction* f) {
         const ExprNode* list = f->body[0].ops.expr;

@@ -246,6 +246,32 @@ TEST(Interpreter, RunawayLoopRunsOutOfBudget) {
     EXPECT_EQ(rig.outcome("g"), "1");
 }
 
+// The budget runs out as g is entered: the fault stands at the caller's line.
+TEST(Interpreter, BudgetSpentAtACallNamesTheCaller) {
+    for (const bool compiled : {false, true}) {
+        ScriptRig rig("component T {\nfn g(n) { return n; }\nfn f() {\nhits = 0;\nreturn g(1);\n}\nvar int hits; }", "scripts/t.hvs");
+        ASSERT_TRUE(rig.ok()) << rig.error;
+        rig.runtime->compileBodies = compiled;
+        rig.runtime->compileEveryBody = compiled;
+        ScriptFunction* f = rig.function("f");
+        CallTarget& target = *f->body[1].ops.expr->ops.call.target;
+        target.kind = CallTargetKind::function;
+        target.function = rig.function("g");
+        rig.runtime->stepBudget = 1;
+        EXPECT_EQ(rig.outcome("f"), "fault 5: script ran too long") << compiled;
+        EXPECT_EQ(rig.runtime->fault.source, "scripts/t.hvs") << compiled;
+    }
+}
+
+// A saved reference whose object is gone reads as nil; writing into it faults.
+TEST(Interpreter, AssigningAFieldOfAGoneObjectFaults) {
+    ScriptRig rig("component T {\nfn f(r) {\nr.hp = 3;\nreturn 1;\n}\nfn g(r) { return r.hp; }\n}");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    ReferenceHeader gone{"ghost", "", nullptr};
+    EXPECT_EQ(rig.outcome("f", {ScriptValue::ofObject(&gone)}), "fault 3: @ghost.hp: the object is gone");
+    EXPECT_EQ(rig.outcome("g", {ScriptValue::ofObject(&gone)}), "nil");
+}
+
 TEST(Interpreter, StoredJoinedStringsKeepMemoryFlat) {
     ScriptRig rig(
         "component T { var string s; var list<int> l;\n"

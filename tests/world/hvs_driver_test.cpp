@@ -44,6 +44,17 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"call", lab, "fighter", "characters::grunt", "Toughness"}, "call_function", 0},
         {{"call", lab, "fighter", "characters::grunt", "Nope"}, "call_no_answer", 0},
         {{"call", lab, "fighter", "characters::nobody", "Toughness"}, "call_no_block", 1},
+        // The checker's layouts reach the runtime: Tough's default body answers.
+        {{"call", lab, "fighter", "characters::grunt", "Bonus"}, "call_default_body", 0},
+        // host is Fighter, not Item; host is and .get of a project trait.
+        {{"call", lab, "fighter", "characters::grunt", "Probe"}, "call_trait_tests", 0},
+        // Spite is for Enemy: silent on a fighter without that role.
+        {{"call", lab, "fighter", "characters::sneak", "Fighter.OnHit", "nil", "nil", "10"}, "call_role", 0},
+        // import twin<hero>: the hero's Rage (factor 3), not the fighter's Guard.
+        {{"call", lab, "fighter", "characters::copycat", "Fighter.OnHit", "nil", "nil", "10"}, "call_import_kind", 0},
+        {{"call", lab, "fighter", "characters::echo", "Toughness"}, "call_import_bare", 0},
+        // Making the object faults: the fault is printed with its place.
+        {{"call", lab, "fighter", "characters::faulty", "Toughness"}, "call_make_fault", 1},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun run = testing::runProgram(tool(), c.args);

@@ -96,7 +96,8 @@ std::vector<script::runtime::ScriptObject*> partyHeroes(world::state::World& wor
         if (std::find(party.begin(), party.end(), object) == party.end()) party.push_back(object);
     };
     const auto campaigns = active.view<rules::CampaignRow>();
-    const std::string_view names = campaigns.empty() ? std::string_view() : campaigns[0].party;
+    // The party order is panel_first, as the script stage reads it.
+    const std::string_view names = campaigns.empty() ? std::string_view() : campaigns[0].panelFirst;
     std::size_t at = 0;
     while (at < names.size()) {
         const std::size_t end = std::min(names.find_first_of(", ", at), names.size());

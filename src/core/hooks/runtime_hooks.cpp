@@ -154,6 +154,29 @@ Result<ScriptValue> battleMethod(world::state::World& world, ScriptRuntime& runt
 
 }  // namespace
 
+std::string_view hostKindHook(void* context, const ScriptObject& object) {
+    const auto& world = *static_cast<const world::state::World*>(context);
+    // A component answers for its host.
+    const ScriptObject& holder = object.engine == nullptr && object.host != nullptr ? *object.host : object;
+    const world::state::WorldObject* record = holder.engine;
+    if (record == nullptr) return "object";
+    using world::state::ObjectKind;
+    switch (record->kind) {
+    case ObjectKind::level: return world.inBattle && &holder == world.levelObject ? "battle" : "level";
+    case ObjectKind::anim: return "anim";
+    case ObjectKind::active_anim: return "active_anim";
+    case ObjectKind::area: return "area";
+    case ObjectKind::item: return "item";
+    case ObjectKind::weapon: return "weapon";
+    case ObjectKind::actor:
+        if (record->fighter != 0) return "fighter";
+        return record->obstacle != 0 ? "obstacle" : "actor";
+    case ObjectKind::ambient:
+    case ObjectKind::other: break;
+    }
+    return "object";
+}
+
 const AbilityTable& resolveNativeMarkBits() {
     static AbilityTable table;
     static bool built = false;
@@ -422,6 +445,9 @@ Result<CallResult> abilityComponentHook(void* context, ScriptRuntime& runtime, S
 
 void installRuntimeHooks(world::state::World& world, SourceNameContext& sources) {
     ScriptRuntime& runtime = *world.runtime;
+    runtime.registry = &world.registry;
+    runtime.hostKind = &hostKindHook;
+    runtime.hostKindContext = &world;
     runtime.readScript = &resolveSourceName;
     runtime.readScriptContext = &sources;
     runtime.hostVariable = &hostVariableHook;

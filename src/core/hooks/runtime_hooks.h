@@ -34,12 +34,14 @@ using AbilityTable = std::array<AbilityComponent, kAbilityCount>;
 // lacks stops the program.
 const AbilityTable& resolveNativeMarkBits();
 
-// Installs the six hooks with the World as context and sets their present
+// Installs the seven hooks with the World as context and sets their present
 // flags; `sources` (kept by the caller) answers the classic compiler's
-// source texts. Also stores the ability table beside them and the World's
-// block-instantiation hook.
+// source texts. Also stores the World's registry (the checker's layouts and
+// enums) and the ability table beside them.
 void installRuntimeHooks(world::state::World& world, SourceNameContext& sources);
 
+// The host kind of an object by its engine record ("object" without one).
+std::string_view hostKindHook(void* world, const script::runtime::ScriptObject& object);
 // The battle's own variables of a fighter.
 std::optional<script::ScriptValue> hostVariableHook(void* world, script::runtime::ScriptObject& object, std::string_view field);
 // inventory, equipped, party_slot, skill, ai_profile, forced_target, reward.

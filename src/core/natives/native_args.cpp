@@ -48,6 +48,34 @@ std::int32_t argInt(const ScriptValue* args, std::uint32_t count, std::uint32_t 
     }
 }
 
+namespace {
+
+// A sign, digits with at most one dot, and an exponent: no names such as
+// "nan" or "inf", no hex.
+bool isDecimalNumber(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    std::size_t digits = 0;
+    bool dot = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.' && !dot) dot = true;
+        else break;
+    }
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        std::size_t exponent = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++exponent;
+        if (exponent == 0) return false;
+    }
+    return at == text.size();
+}
+
+}  // namespace
+
 float argFloat(const ScriptValue* args, std::uint32_t count, std::uint32_t index) {
     const ScriptValue* v = argAt(args, count, index);
     if (v == nullptr) return 0.0f;
@@ -55,10 +83,12 @@ float argFloat(const ScriptValue* args, std::uint32_t count, std::uint32_t index
         case ValueKind::int_: return static_cast<float>(v->payload.i);
         case ValueKind::float_: return v->payload.f;
         case ValueKind::string: {
-            const std::string_view text = trimBlanks(v->payload.s);
+            std::string_view text = trimBlanks(v->payload.s);
+            if (!isDecimalNumber(text)) return 0.0f;
+            if (text.front() == '+') text.remove_prefix(1);
             float out = 0;
             auto parsed = std::from_chars(text.data(), text.data() + text.size(), out);
-            return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() ? out : 0.0f;
+            return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() ? out : 0.0f;
         }
         case ValueKind::bool_: return v->payload.b ? 1.0f : 0.0f;
         default: return 0.0f;

@@ -343,7 +343,10 @@ Status checkDataBlocks(CheckContext& context, const DataBlock& block) {
     for (const BlockField& field : block.fields) {
         ExprNode* value = field.value;
         if (value == nullptr) continue;
-        if (schema) {
+        // A block import is the import check's: the field's validator would
+        // refuse a bare or kind-named path that check accepts.
+        const bool blockImport = field.name == "same_as" && value->kind == ExprKind::qualifiedName;
+        if (schema && !blockImport) {
             const SchemaLookup lookup = askSchema(context, block.kind, field.name);
             if (lookup.answer == SchemaAnswer::noSuchField)
                 return checkFault(context, value->line, text::cat(block.kind, " has no field ", field.name));
@@ -355,7 +358,7 @@ Status checkDataBlocks(CheckContext& context, const DataBlock& block) {
                 }
             }
         }
-        if (field.name == "same_as" && value->kind == ExprKind::qualifiedName) continue;
+        if (blockImport) continue;
         if (block.kind == "ai_profile" && isAiProfileSpecial(field.name)) {
             HV_TRY(checkAiProfileField(context, field));
             continue;

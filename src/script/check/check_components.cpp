@@ -35,20 +35,6 @@ std::string joinNames(Span<std::string_view> names) {
     return out;
 }
 
-// The parser keeps no type text for a parameter of a built-in type; its
-// kind still says which one it was.
-std::string_view declaredType(const ScriptParam& param) {
-    if (!param.typeText.empty()) return param.typeText;
-    switch (param.kind) {
-    case VarKind::int_: return "int";
-    case VarKind::float_: return "float";
-    case VarKind::string: return "string";
-    case VarKind::object: return "object";
-    case VarKind::bool_: return "bool";
-    case VarKind::any: break;
-    }
-    return {};
-}
 
 struct ForList {
     std::vector<TraitRef> references;
@@ -209,7 +195,7 @@ Status checkMethodBodies(CheckContext& context, const ComponentDecl& component) 
         for (ScriptParam& param : method->params) {
             if (param.defaultValue != nullptr) {
                 HV_TRY(checkExpression(context, param.defaultValue));
-                HV_TRY(checkValueType(context, declaredType(param), param.name, param.defaultValue, false));
+                HV_TRY(checkValueType(context, parameterType(param), param.name, param.defaultValue, false));
             }
             if (param.typeRef != nullptr) {
                 HV_TRY_ASSIGN(TraitRef resolved, resolveTypeName(context, param.typeText, method->line));

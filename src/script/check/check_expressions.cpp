@@ -220,7 +220,7 @@ Status checkFunction(CheckContext& context, ScriptFunction& function) {
         for (ScriptParam& param : function.params) {
             if (param.defaultValue != nullptr) {
                 HV_TRY(checkExpression(context, param.defaultValue));
-                HV_TRY(checkValueType(context, param.typeText, param.name, param.defaultValue, false));
+                HV_TRY(checkValueType(context, parameterType(param), param.name, param.defaultValue, false));
             }
             if (param.typeRef != nullptr) {
                 HV_TRY_ASSIGN(TraitRef ref, resolveTypeName(context, param.typeText, function.line));

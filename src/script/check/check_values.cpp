@@ -311,4 +311,19 @@ Error recordTakesMessage(CheckContext& context, std::uint32_t line, std::string_
     return checkFault(context, line, text::cat(prefix, structName, " takes ", fieldNames));
 }
 
+// The parser keeps no type text for a parameter of a built-in type: its
+// kind says which one it was.
+std::string_view parameterType(const ScriptParam& param) {
+    if (!param.typeText.empty()) return param.typeText;
+    switch (param.kind) {
+    case VarKind::int_: return "int";
+    case VarKind::float_: return "float";
+    case VarKind::string: return "string";
+    case VarKind::object: return "object";
+    case VarKind::bool_: return "bool";
+    case VarKind::any: break;
+    }
+    return {};
+}
+
 }  // namespace halvren::script::runtime

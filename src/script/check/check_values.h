@@ -32,6 +32,9 @@ std::optional<RegisteredType> lookupTypePrefix(const CheckContext& context, std:
                                                std::size_t position, bool block);
 // In block context every "foundation::" removed.
 std::string typeDisplayText(std::string_view type, bool block);
+// The declared type of a parameter as written, or the built-in type its kind
+// names; empty for one of any type.
+std::string_view parameterType(const ScriptParam& param);
 std::string labelPrefix(std::string_view label);  // "<label>: "
 std::string joinFieldNames(Span<FieldDecl> fields);  // "a, b"
 

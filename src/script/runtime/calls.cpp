@@ -169,8 +169,8 @@ Result<ScriptValue> callByNameInside(ScriptRuntime& runtime, ScriptObject* self,
             }();
             if (!answer) {
                 if (answer.error() == Error::OutOfMemory) return Error::OutOfMemory;
-                logWarningf("builtin ", entry->name, ": ", errorName(answer.error()));
-                return ScriptValue::ofInt(0);
+                logWarningf("builtin ", name, ": ", errorName(answer.error()));
+                return ScriptValue::nil();
             }
             return applyBoolRule(*entry, caller, *answer);
         }

@@ -869,7 +869,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     // The op's line into the frame, before anything that can read it.
     auto sync = [&](const Instr& instr) { setLine(instr.line); };
-    auto fail = [](Error error) -> Result<BlockExit> { return error; };
+    // A fault a call gave without a place stands at the calling line.
+    auto fail = [&](Error error) -> Result<BlockExit> {
+        if (error == Error::ScriptFault) placeFaultAtCaller(runtime, *frame);
+        return error;
+    };
     auto setLoopVar = [&](const Instr& instr, std::int32_t value) {
         fillLocal(locals[instr.count], leaf::intValue(value), VarKind::any);
     };
@@ -1027,7 +1031,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         }
         if (overBudget()) {
             sync(instr);
-            pending = scriptFault(runtime, nullptr, "script ran too long");
+            pending = scriptFault(runtime, frame, "script ran too long");
             return false;
         }
         ++runtime.callDepth;

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "script/runtime/leaf_ops.h"
+#include "script/registry.h"
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 
@@ -226,6 +227,12 @@ bool methodBit(const std::array<std::uint64_t, 4>& set, std::size_t bit) {
 
 }  // namespace
 
+const ComponentLayout* componentLayoutOf(const ScriptRuntime& runtime, const ComponentDecl& declaration) {
+    if (runtime.registry == nullptr) return nullptr;
+    auto found = runtime.registry->componentLayouts.find(&declaration);
+    return found != runtime.registry->componentLayouts.end() ? found->second : nullptr;
+}
+
 bool objectImplements(ScriptRuntime& runtime, ScriptObject& object, const TraitRef& ref) {
     const ScriptClass* cls = object.cls;
     if (cls == nullptr) return false;
@@ -241,9 +248,8 @@ bool objectImplements(ScriptRuntime& runtime, ScriptObject& object, const TraitR
     }
     bool found = false;
     if (cls->component != nullptr) {
-        auto layout = runtime.componentLayouts.find(cls->component);
-        if (layout != runtime.componentLayouts.end() && layout->second != nullptr) {
-            for (const TraitRef& entry : layout->second->closure) {
+        if (const ComponentLayout* layout = componentLayoutOf(runtime, *cls->component)) {
+            for (const TraitRef& entry : layout->closure) {
                 if (ref.kind == TraitRefKind::declaration && entry.kind == TraitRefKind::declaration &&
                     entry.declaration == ref.declaration)
                     found = true;
@@ -300,16 +306,30 @@ Result<ScriptObject*> expectObject(ScriptRuntime& runtime, CallFrame& frame, con
     return scriptFault(runtime, &frame, message);
 }
 
+Result<ScriptValue> placedAtCaller(ScriptRuntime& runtime, const CallFrame& frame, Result<ScriptValue> result) {
+    if (!result && result.error() == Error::ScriptFault) placeFaultAtCaller(runtime, frame);
+    return result;
+}
+
+void placeFaultAtCaller(ScriptRuntime& runtime, const CallFrame& frame) {
+    if (runtime.fault.line != 0 || !runtime.fault.source.empty()) return;
+    if (frame.function != nullptr) runtime.fault.source = std::string(frame.function->sourceFile);
+    runtime.fault.line = frame.line;
+}
+
 std::string_view qualifiedNameText(ScriptRuntime& runtime, std::string_view name) {
     if (name.size() < 2) return name;
     std::size_t split = name.rfind("::");
     if (split == std::string_view::npos || split == 0) return name;
     std::string_view prefix = name.substr(0, split);
     std::string_view rest = name.substr(split + 2);
-    for (std::string_view qualified : runtime.enumNames) {
-        if (qualified == prefix) return rest;
-        if (qualified.size() > prefix.size() + 2 && text::endsWith(qualified, prefix) &&
-            qualified.substr(qualified.size() - prefix.size() - 2, 2) == "::")
+    if (runtime.registry == nullptr) return name;
+    const auto& types = runtime.registry->types;
+    auto exact = types.find(std::string(prefix));
+    if (exact != types.end() && exact->second.tag == 1) return rest;
+    for (const auto& [qualified, type] : types) {
+        if (type.tag != 1 || qualified.size() <= prefix.size() + 2) continue;
+        if (text::endsWith(qualified, prefix) && std::string_view(qualified).substr(qualified.size() - prefix.size() - 2, 2) == "::")
             return rest;
     }
     return name;
@@ -520,7 +540,7 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
     NestingCount nesting(runtime);
     switch (node->kind) {
         case ExprKind::classicName: return evalClassicName(runtime, frame, node->ops.classicName);
-        case ExprKind::call: return evalCall(runtime, frame, node);
+        case ExprKind::call: return placedAtCaller(runtime, frame, evalCall(runtime, frame, node));
         case ExprKind::classicOp: return evalClassicOp(runtime, frame, node->ops.classicOp);
         case ExprKind::unary: return evalUnary(runtime, frame, node->ops.unary);
         case ExprKind::binary: return evalBinary(runtime, frame, node->ops.binary);
@@ -531,7 +551,7 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
         case ExprKind::index: return evalIndex(runtime, frame, node->ops.index);
         case ExprKind::listLiteral: return evalList(runtime, frame, node->ops.list);
         case ExprKind::mapLiteral: return evalMap(runtime, frame, node->ops.map);
-        case ExprKind::methodCall: return callMethod(runtime, frame, node);
+        case ExprKind::methodCall: return placedAtCaller(runtime, frame, callMethod(runtime, frame, node));
         case ExprKind::traitTest: return evalTraitTest(runtime, frame, node->ops.traitTest);
         default: return ScriptValue::nil();
     }

@@ -546,6 +546,11 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
             const FieldOps& field = assign.target.field;
             HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, field.receiver));
             HV_TRY_ASSIGN(ScriptObject * target, expectObject(runtime, frame, receiver));
+            if (target == nullptr) {  // a saved reference whose object is gone
+                std::string message;
+                writeValue(message, receiver);
+                return scriptFault(runtime, &frame, text::cat(message, ".", field.name, ": the object is gone"));
+            }
             if (isNameField(field.name))
                 return scriptFault(runtime, &frame, text::cat(target->name, ".", field.name, " is read-only"));
             auto at = target->vars.indexOf(field.symbol);

@@ -11,6 +11,10 @@
 #include "script/arena.h"
 #include "script/runtime/runtime_types.h"
 
+namespace halvren::script {
+struct PackageRegistry;
+}
+
 namespace halvren::script::runtime {
 
 // The objects, classes, function slots, natives and event subscriptions of
@@ -38,10 +42,9 @@ struct ObjectTables {
     std::unordered_map<std::string, const void*> classicScripts;
     std::vector<std::unique_ptr<FunctionSlot>> slots;
     std::unordered_map<const ComponentDecl*, ScriptClass*> componentClasses;
-    // Filled by the checker before any script runs.
-    std::unordered_map<const ComponentDecl*, const ComponentLayout*> componentLayouts;
-    // Qualified names of the declared enums, for enum value texts.
-    std::vector<std::string_view> enumNames;
+    // The level's registry: the component layouts the checker stored and the
+    // declared enums. None outside a level (no layouts, no enums).
+    const PackageRegistry* registry = nullptr;
     // Objects of other levels named by restored references, by the
     // lower-cased "level::name", and their one class.
     std::unordered_map<std::string, ScriptObject*> farObjects;

@@ -81,6 +81,12 @@ bool valueIsTrait(ScriptRuntime& runtime, const ScriptValue& value, const TraitR
 bool objectImplements(ScriptRuntime& runtime, ScriptObject& object, const TraitRef& ref);
 Result<ScriptObject*> expectObject(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& value);
 std::string_view qualifiedNameText(ScriptRuntime& runtime, std::string_view name);
+// A fault that a call gave without a place (the step budget ran out on
+// entry, a component failed to attach) takes the caller's file and line.
+void placeFaultAtCaller(ScriptRuntime& runtime, const CallFrame& frame);
+Result<ScriptValue> placedAtCaller(ScriptRuntime& runtime, const CallFrame& frame, Result<ScriptValue> result);
+// The layout the checker stored for a component declaration, or none.
+const ComponentLayout* componentLayoutOf(const ScriptRuntime& runtime, const ComponentDecl& declaration);
 void countUnknownName(ScriptRuntime& runtime, std::string_view name);
 // Truth results: bools in .hvs code (or outside any function), ints in classic.
 ScriptValue truthValue(const CallFrame* frame, bool truth);
