@@ -255,6 +255,10 @@ TEST_F(ClassicIds, NewNumbersFollowTheLargestGivenOne) {
         {"Action(name = \"a\", classic_id = -4); Action(name = \"b\"); WeaponClass(name = \"w\", classic_id = -2); "
          "Pattern(name = \"p\");",
          {-4, 1}, {-2, -1000, 1}},
+        // The first numbered row of a name gives its number.
+        {"Pattern(name = \"k\", classic_id = 3); Pattern(name = \"K\", classic_id = 9); WeaponClass(name = \"k\"); "
+         "Pattern(name = \"k2\"); WeaponClass(name = \"K2\");",
+         {}, {3, 10, -1000, 3, 9, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "base/log.h"
 #include "base/text.h"
@@ -36,23 +38,37 @@ struct Counter {
     }
 };
 
-template <class Row>
-std::int32_t numberOfName(RulesBuilder& builder, std::string_view name) {
-    Row* rows = rowsOf<Row>(builder);
-    for (std::uint32_t i = 0; i < countOf<Row>(builder); ++i)
-        if (rows[i].classicId != 0 && text::equalsNoCase(rows[i].name, name)) return rows[i].classicId;
-    return 0;
-}
+// The number of the first numbered row of each name, names lowered; a row
+// numbered later joins only where its name has no number yet, so the map
+// answers as a scan in list order would.
+using NumberOfName = std::unordered_map<std::string, std::int32_t>;
 
 template <class Row>
-void numberClasses(RulesBuilder& builder, Counter& counter, std::string_view kind) {
+void noteNumbered(RulesBuilder& builder, NumberOfName& numbers) {
+    Row* rows = rowsOf<Row>(builder);
+    for (std::uint32_t i = 0; i < countOf<Row>(builder); ++i)
+        if (rows[i].classicId != 0) numbers.try_emplace(text::toLowerAscii(rows[i].name), rows[i].classicId);
+}
+
+std::int32_t numberIn(const NumberOfName& numbers, const std::string& key) {
+    auto found = numbers.find(key);
+    return found == numbers.end() ? 0 : found->second;
+}
+
+// `own` holds the numbers of Row's kind and takes each new one; `weaponClasses`
+// is asked first.
+template <class Row>
+void numberClasses(RulesBuilder& builder, Counter& counter, std::string_view kind, const NumberOfName& weaponClasses,
+                   const NumberOfName& patterns, NumberOfName& own) {
     Row* rows = rowsOf<Row>(builder);
     for (std::uint32_t i = 0; i < countOf<Row>(builder); ++i) {
         Row& row = rows[i];
         if (row.classicId != 0) continue;
-        std::int32_t id = numberOfName<WeaponClassRow>(builder, row.name);
-        if (id == 0) id = numberOfName<PatternRow>(builder, row.name);
+        const std::string key = text::toLowerAscii(row.name);
+        std::int32_t id = numberIn(weaponClasses, key);
+        if (id == 0) id = numberIn(patterns, key);
         row.classicId = id != 0 ? id : counter.next(kind);
+        if (row.classicId != 0) own.try_emplace(key, row.classicId);
     }
 }
 
@@ -74,8 +90,11 @@ void assignClassicIds(RulesBuilder& builder) {
     Counter classes;
     raiseTop<WeaponClassRow>(builder, classes);
     raiseTop<PatternRow>(builder, classes);
-    numberClasses<WeaponClassRow>(builder, classes, "WeaponClass");
-    numberClasses<PatternRow>(builder, classes, "Pattern");
+    NumberOfName weaponClasses, patterns;
+    noteNumbered<WeaponClassRow>(builder, weaponClasses);
+    noteNumbered<PatternRow>(builder, patterns);
+    numberClasses<WeaponClassRow>(builder, classes, "WeaponClass", weaponClasses, patterns, weaponClasses);
+    numberClasses<PatternRow>(builder, classes, "Pattern", weaponClasses, patterns, patterns);
 }
 
 }  // namespace halvren::rules
