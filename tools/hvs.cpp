@@ -11,6 +11,7 @@
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/memory_boundary.h"
+#include "script/diagnostics.h"
 #include "script/project_scan.h"
 #include "script/registry.h"
 #include "script/runtime/runtime.h"
@@ -131,7 +132,7 @@ int answer(const script::runtime::ScriptRuntime& runtime, const script::runtime:
     if (result.error) {
         if (*result.error != Error::ScriptFault) return fail(*result.error);
         logWarningf(runtime.fault.source, ":", static_cast<unsigned long long>(runtime.fault.line), ": ",
-                    runtime.fault.message, " (ScriptFault)");
+                    text::cutLongWords(runtime.fault.message), " (ScriptFault)");
         return 1;
     }
     if (!result.answered) {
@@ -147,6 +148,9 @@ int answer(const script::runtime::ScriptRuntime& runtime, const script::runtime:
 int checkCommand(const std::string& project) {
     auto stage = runStage(project);
     if (!stage) return fail(stage.error());
+    // What the check notes without dropping a file (a near-miss event name,
+    // an import chain too deep to make an object of).
+    for (const script::ScriptDiagnostic& warning : (*stage)->world->registry.warnings) script::logScriptWarning(warning);
     std::printf("%zu files, %zu left out\n", (*stage)->files, (*stage)->leftOut);
     return (*stage)->leftOut == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include "data/mods/manifest_text.h"
+#include "base/fs.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "data/archive/game_folders.h"
@@ -63,6 +64,17 @@ std::string newerEngineMessage(std::uint32_t major, std::uint32_t minor) {
 std::optional<Error> reportMissingVardun(const std::string& startPath, bool showBox) {
     const std::string manifestText = data::readPackageManifestText(startPath);
     if (data::parsePackageManifest(manifestText).format != data::PackageFormat::hvs) return std::nullopt;
+    // A project folder is opened from its src/ before Vardun is looked for:
+    // without it, the folder is what is missing.
+    if (!text::endsWithNoCase(startPath, ".hvp") && fs::isFolder(startPath)) {
+        const std::string src = fs::join(startPath, "src");
+        if (!fs::isFolder(src)) {
+            std::string message = text::cat(text::cutLongWords(src), fs::exists(src) ? ": not a folder" : ": folder not found");
+            logErrorText(message);
+            if (showBox) showErrorBox(message);
+            return fs::exists(src) ? Error::NotDir : Error::FileNotFound;
+        }
+    }
     const std::optional<std::string>& vardun = data::vardunFolder();
     std::string folder = vardun ? *vardun : std::string(data::parseGameManifest(manifestText).game);
     std::string message = missingVardunMessage(lastComponent(startPath), folder, prefersRussian());
