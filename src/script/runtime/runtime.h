@@ -41,6 +41,9 @@ inline constexpr std::uint32_t kMaxEvalNesting = 3000;
 inline constexpr std::uintptr_t kMaxEvalStack = 4u << 20;
 // Loop rounds and calls of one top-level call before "script ran too long".
 inline constexpr std::uint64_t kDefaultStepBudget = 200'000'000;
+// Bytes the values scripts make (strings, lists, maps) may hold in one
+// runtime, a World's, before "script used too much memory".
+inline constexpr std::uint64_t kDefaultByteBudget = 256ull << 20;
 inline constexpr std::uint32_t kArgStackSize = 4096;
 inline constexpr std::uint32_t kNamedStackSize = 1024;
 
@@ -385,6 +388,7 @@ struct ScriptRuntime {
     std::uintptr_t stackBase = 0;  // where the outermost evaluation began
     std::uint64_t stepBudget = kDefaultStepBudget;
     std::uint64_t stepsUsed = 0;
+    std::uint64_t byteBudget = kDefaultByteBudget;
     std::vector<std::unique_ptr<char[]>> retiredTexts;
     // Argument values of the calls being made, as a stack, so that calls
     // allocate nothing and evaluation frames stay small.
@@ -422,6 +426,9 @@ Status storeVariable(ScriptRuntime& runtime, ScriptObject& object, std::uint32_t
 // A ScriptFault with the running function's file, the frame's line and the
 // message in the fault detail.
 Error scriptFault(ScriptRuntime& runtime, const CallFrame* frame, std::string_view message);
+// A fault when `bytes` more would take what the runtime's values hold past
+// its byte budget; checked where script values grow.
+Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::uint64_t bytes);
 
 // Expressions.
 // An int operator between int locals or literals answered without walking
