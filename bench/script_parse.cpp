@@ -1,6 +1,7 @@
 // Lexing and parsing speed of a large generated .hvs text, in bytes per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,5 +118,27 @@ void parseProject(benchmark::State& state) {
     reportRates(state, timing, text.size());
 }
 BENCHMARK(parseProject)->Unit(benchmark::kMillisecond);
+
+// Bytes the parse tree holds per source byte, for code-heavy and for
+// declaration-heavy text: the arena's blocks from the system against the
+// text itself (the reference, 1 byte per byte).
+void treeBytesPerSourceByte(benchmark::State& state) {
+    using namespace halvren::script;
+    const std::string texts[] = {generatedSource(5000), generatedProject(4000)};
+    double worst = 0;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            Arena arena;
+            ParseDiagnostic diagnostic;
+            auto file = parseScriptFile(arena, text, "bench.hvs", diagnostic);
+            if (!file) state.SkipWithError(diagnostic.message.c_str());
+            worst = std::max(worst, static_cast<double>(arena.bytesReserved()) / static_cast<double>(text.size()));
+        }
+    }
+    state.counters["ours_bytes_per_byte"] = worst;
+    state.counters["ref_bytes_per_byte"] = 1.0;
+    state.counters["ratio"] = worst;
+}
+BENCHMARK(treeBytesPerSourceByte)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

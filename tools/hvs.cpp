@@ -133,7 +133,7 @@ Result<std::vector<script::ScriptValue>> literals(script::runtime::ScriptRuntime
 int failed(const script::runtime::ScriptRuntime& runtime, Error error) {
     if (error != Error::ScriptFault) return fail(error);
     logWarningf(runtime.fault.source, ":", static_cast<unsigned long long>(runtime.fault.line), ": ",
-                runtime.fault.message, " (ScriptFault)");
+                text::cutLongWords(runtime.fault.message), " (ScriptFault)");
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include "data/mods/manifest_text.h"
+#include "base/fs.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "data/mods/manifest.h"
@@ -63,6 +64,17 @@ std::optional<Error> reportMissingVardun(const std::string& startPath, const std
                                          bool showBox) {
     const std::string manifestText = data::readPackageManifestText(startPath);
     if (data::parsePackageManifest(manifestText).format != data::PackageFormat::hvs) return std::nullopt;
+    // A project folder is opened from its src/ before Vardun is looked for:
+    // without it, the folder is what is missing.
+    if (!text::endsWithNoCase(startPath, ".hvp") && fs::isFolder(startPath)) {
+        const std::string src = fs::join(startPath, "src");
+        if (!fs::isFolder(src)) {
+            std::string message = text::cat(text::cutLongWords(src), fs::exists(src) ? ": not a folder" : ": folder not found");
+            logErrorText(message);
+            if (showBox) showErrorBox(message);
+            return fs::exists(src) ? Error::NotDir : Error::FileNotFound;
+        }
+    }
     std::string folder = vardunFolder ? *vardunFolder : std::string(data::parseGameManifest(manifestText).game);
     std::string message = missingVardunMessage(lastComponent(startPath), folder, prefersRussian());
     logErrorText(message);

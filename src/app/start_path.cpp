@@ -103,8 +103,14 @@ Result<std::string> openProjectFolder(const std::string& startPath, const std::o
     HV_TRY_ASSIGN(std::vector<std::string> paths, script::collectScriptPaths(src));
     std::vector<rules::ProjectSourceFile> scripts;
     for (std::string& path : paths) {
-        HV_TRY_ASSIGN(std::string source, fs::readFile(fs::join(src, path), scriptSizeLimit));
-        scripts.push_back({std::move(path), std::move(source)});
+        // Left out with its name, as the script stage leaves out a file it cannot parse.
+        auto source = fs::readFile(fs::join(src, path), scriptSizeLimit);
+        if (!source) {
+            if (source.error() == Error::OutOfMemory) return Error::OutOfMemory;
+            logWarningf(path, ": ", errorName(source.error()));
+            continue;
+        }
+        scripts.push_back({std::move(path), std::move(*source)});
     }
 
     rules::ProjectDescription description;

@@ -79,7 +79,33 @@ Status syncFolderOf(const std::string& path) {
 
 Status writeFile(const std::string& path, std::string_view bytes) { return writeWhole(path, bytes, false); }
 
-Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+namespace {
+
+// The file a chain of links ends at (which need not exist yet), or the path
+// itself when it is no link.
+Result<std::string> linkTarget(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0;; ++hop) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        if (hop == 32) return Error::BadPathName;  // a loop of links
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n < 0) return lastError();
+        const std::string_view next(target, static_cast<std::size_t>(n));
+        if (next.empty() || next.front() == '/') {
+            at = std::string(next);
+        } else {
+            const std::size_t slash = at.find_last_of('/');
+            at = slash == std::string::npos ? std::string(next) : join(at.substr(0, slash + 1), next);
+        }
+    }
+}
+
+}  // namespace
+
+Status writeFileAtomic(const std::string& linkedPath, std::string_view bytes) {
+    HV_TRY_ASSIGN(const std::string path, linkTarget(linkedPath));
     std::string temporary = path + ".tmp";
     if (temporary.size() > 600) return Error::NoSpaceLeft;
     // The data reaches the disk before the name points at it, and the name
@@ -163,6 +189,8 @@ Status walkFrom(const std::string& root, const std::string& relative, int depth,
     for (const FolderEntry& entry : *entries) {
         const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
         const bool folder = entry.kind == EntryKind::folder;
+        // A linked file is confined to the root as a linked folder is.
+        if (entry.kind == EntryKind::file && !guard.admitsFile(join(root, path))) continue;
         const bool tooDeep = folder && depth + 1 > walkDepthLimit;
         const WalkStep step = visit(WalkEntry{path, entry.name, entry.kind, depth, tooDeep});
         if (folder && !tooDeep && step == WalkStep::enter && guard.enter(join(root, path))) {
@@ -252,17 +280,24 @@ FolderWalk::FolderWalk(const std::string& root) {
     if (::stat(root.empty() ? "." : root.c_str(), &st) == 0) seen_.insert({st.st_dev, st.st_ino});
 }
 
+bool FolderWalk::linkStaysInside(const std::string& path) const {
+    char resolved[PATH_MAX];
+    if (root_.empty() || !::realpath(path.c_str(), resolved)) return false;
+    const std::string_view target = resolved;
+    return root_ == "/" ||
+           (target.size() > root_.size() && target.substr(0, root_.size()) == root_ && target[root_.size()] == '/');
+}
+
+bool FolderWalk::admitsFile(const std::string& path) const {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) return false;
+    return !S_ISLNK(link.st_mode) || linkStaysInside(path);
+}
+
 bool FolderWalk::enter(const std::string& path) {
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) return false;
-    if (S_ISLNK(link.st_mode)) {
-        char resolved[PATH_MAX];
-        if (root_.empty() || !::realpath(path.c_str(), resolved)) return false;
-        const std::string_view target = resolved;
-        const bool inside = root_ == "/" || (target.size() > root_.size() && target.substr(0, root_.size()) == root_ &&
-                                             target[root_.size()] == '/');
-        if (!inside) return false;
-    }
+    if (S_ISLNK(link.st_mode) && !linkStaysInside(path)) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     const bool fresh = seen_.insert({st.st_dev, st.st_ino}).second;
@@ -288,7 +323,9 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
 }
 
 Result<ReadFile> ReadFile::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a FIFO or a device cannot hang the open; the flag is
+    // cleared once we know the file is a regular one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return lastError();
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -299,6 +336,16 @@ Result<ReadFile> ReadFile::open(const std::string& path) {
     if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         return Error::IsDir;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error::NotFile;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        Error e = lastError();
+        ::close(fd);
+        return e;
     }
     ReadFile file;
     file.fd_ = fd;

@@ -33,6 +33,8 @@ Status writeFile(const std::string& path, std::string_view bytes);
 
 // Writes "<path>.tmp" and moves it over the path, so that readers never see a
 // half-written file. The temporary name must fit 600 bytes (NoSpaceLeft).
+// Where the path is a symbolic link, the file it leads to is the one written
+// (beside it, then moved over it), and the link stays.
 Status writeFileAtomic(const std::string& path, std::string_view bytes);
 
 Status moveOver(const std::string& from, const std::string& to);
@@ -94,8 +96,13 @@ public:
     // Whether to walk into `path`, a folder found during the walk; a folder
     // that is entered is remembered.
     bool enter(const std::string& path);
+    // Whether to visit `path`, a file found during the walk: a link only
+    // where it resolves inside the root.
+    bool admitsFile(const std::string& path) const;
 
 private:
+    bool linkStaysInside(const std::string& path) const;
+
     std::string root_;  // resolved, without a trailing "/"
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };

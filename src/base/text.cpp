@@ -56,6 +56,25 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && equalsNoCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
+std::string cutLongWords(std::string_view message, std::size_t limit) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < message.size()) {
+        std::size_t end = message.find(' ', at);
+        if (end == std::string_view::npos) end = message.size();
+        std::size_t keep = end - at;
+        if (keep > limit) {
+            keep = limit;
+            while (keep > 0 && (static_cast<unsigned char>(message[at + keep]) & 0xC0) == 0x80) --keep;
+        }
+        out.append(message.substr(at, keep));
+        if (keep < end - at) out.append("\xE2\x80\xA6");
+        if (end < message.size()) out.push_back(' ');
+        at = end + 1;
+    }
+    return out;
+}
+
 std::string_view trim(std::string_view s, std::string_view chars) {
     std::size_t begin = s.find_first_not_of(chars);
     if (begin == std::string_view::npos) return {};

@@ -54,6 +54,10 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix);
 // Trims the given characters at both ends.
 std::string_view trim(std::string_view s, std::string_view chars = " \t\r\n");
 
+// The message with every run of bytes without a blank (a name, a path) longer
+// than `limit` cut to it, on a character boundary, and "…" put after.
+std::string cutLongWords(std::string_view message, std::size_t limit = 300);
+
 // "key = value" cut at the first '=': the key trimmed of blanks and tabs, the
 // value as it stands; none without an '='.
 std::optional<std::pair<std::string_view, std::string_view>> splitKeyValue(std::string_view line);

@@ -22,7 +22,8 @@ Result<std::string> missingParamText(std::string_view component, std::string_vie
 }
 
 void logComponentWarning(const FaultRecord& fault, Error error) {
-    logWarningf(fault.file, ":", static_cast<unsigned long long>(fault.line), ": ", fault.message, " (", errorName(error), ")");
+    logWarningf(fault.file, ":", static_cast<unsigned long long>(fault.line), ": ", text::cutLongWords(fault.message), " (",
+                errorName(error), ")");
 }
 
 namespace {

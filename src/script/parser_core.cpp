@@ -47,7 +47,10 @@ Error parseFail(ParserState& s, std::string_view message) {
 Error lexFail(ParserState& s, Error error) {
     if (s.diagnostic != nullptr) {
         s.diagnostic->file = {};
-        s.diagnostic->message.assign(errorName(error));
+        // An editor's byte-order mark reads as a stray byte: say what it is.
+        const bool byteOrderMark = error == Error::UnexpectedChar && s.lexer.position == 0 &&
+                                   s.lexer.source.starts_with("\xEF\xBB\xBF");
+        s.diagnostic->message.assign(byteOrderMark ? std::string_view("byte-order mark at the start") : errorName(error));
         s.diagnostic->line = s.lexer.errorLine;
     }
     return error;

@@ -43,7 +43,10 @@ struct PackageRegistry {
     std::unordered_map<const ComponentDecl*, const runtime::ComponentLayout*> componentLayouts;
     std::vector<ScriptDiagnostic> warnings;
     std::size_t savedWarningCount = 0;
-    std::unordered_set<std::string> packages;
+    // Every module name and each of its "::" prefixes, as views of the module
+    // names (which the files' arenas hold), so that a long path costs no copy
+    // per prefix.
+    std::unordered_set<std::string_view> packages;
     std::unordered_map<std::string, const DataBlock*> blocks;
     std::unordered_set<std::string> blockNames;
     // Per qualified block name, the kinds of the blocks that bear it, so that

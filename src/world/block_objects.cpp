@@ -1,15 +1,19 @@
 #include "world/block_objects.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/log.h"
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "core/blocks/block_apply.h"
 #include "core/blocks/block_lookup.h"
 #include "core/schema/host_kinds.h"
+#include "script/import_chain.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 
@@ -36,9 +40,6 @@ constexpr std::array<std::string_view, 6> kInstancePrefixes = {
     "weapon weapons::", "item items::", "fighter characters::", "weapon ", "item ", "fighter ",
 };
 
-// Deeper import chains fail, as a cycle of imports would.
-constexpr unsigned kArchetypeDepth = 16;
-
 // The block a block imports when it is of the block's own kind (a fighter's
 // may be a hero), the block itself excepted. An import of another kind
 // brings no components.
@@ -60,10 +61,17 @@ std::optional<script::BlockMatch> sameKindArchetype(const script::PackageRegistr
 // The imported block's values and components first, so the block's own
 // override them.
 Status applyBlockChain(state::World& world, script::runtime::ScriptObject& object, const script::ScriptModule* module,
-                       const script::DataBlock& block, unsigned depth) {
-    if (depth > kArchetypeDepth) return Error::ArchetypeCycle;
+                       const script::DataBlock& block, std::vector<const script::DataBlock*>& chain) {
+    const bool cycle = std::find(chain.begin(), chain.end(), &block) != chain.end();
+    if (cycle || chain.size() > script::kImportChainLimit) {
+        if (!cycle)
+            logWarningf(chain.front()->kind, " ", text::cutLongWords(chain.front()->name),
+                        ": import chain too deep (ArchetypeCycle)");
+        return Error::ArchetypeCycle;
+    }
+    chain.push_back(&block);
     if (auto archetype = sameKindArchetype(world.registry, module, block))
-        HV_TRY(applyBlockChain(world, object, archetype->module, *archetype->block, depth + 1));
+        HV_TRY(applyBlockChain(world, object, archetype->module, *archetype->block, chain));
     return core::attachBlockComponents(world.registry, *world.runtime, object, module, block);
 }
 
@@ -93,7 +101,8 @@ Result<script::runtime::ScriptObject*> createObjectFromBlock(state::World& world
                                                                             owner->kind, runtime.scratch));
                 HV_TRY(script::runtime::storeVariable(runtime, *object, *object->vars.indexOf(*script::lookupSymbol("owner")), text));
             }
-        HV_TRY(applyBlockChain(world, *object, module, block, 0));
+        std::vector<const script::DataBlock*> chain;
+        HV_TRY(applyBlockChain(world, *object, module, block, chain));
         script::runtime::recomputeMethodSet(runtime, *object);
         return object;
     });

@@ -13,7 +13,7 @@ namespace halvren::world {
 // A new object named `objectName` (empty: the block's own name) with its
 // kind's variables, then the values and components of the block it imports
 // (when of its own kind, and so on up the chain), then the block's own; an
-// import chain deeper than 16 fails with ArchetypeCycle. A given template is
+// import chain longer than kImportChainLimit fails with ArchetypeCycle. A given template is
 // its engine record; else one of the block's kind. `ownerName` (empty: none)
 // goes into its owner variable.
 Result<script::runtime::ScriptObject*> createObjectFromBlock(state::World& world, const script::ScriptModule* module,

@@ -1,5 +1,7 @@
 // The start path as the player meets it: build/halvren on fixture folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/dat_writer.h"
 #include "support/game_folder.h"
@@ -161,6 +163,44 @@ TEST(StartEndToEnd, MissingStartFolder) {
     ProgramRun run = r.run({r.dir.file("nowhere")});
     EXPECT_TRUE(endsWithError(run, "FileNotFound")) << run.stderrText;
     EXPECT_EQ(run.stderrText.find("Vardun"), std::string::npos) << run.stderrText;
+}
+
+// What a start cannot read is named: a missing src/ folder, not Vardun; a
+// script over the size cap is left out by name, as hvs leaves it out.
+TEST(StartEndToEnd, StartProblemsNameTheFileAtFault) {
+    StartRun r;
+    testing::writeVardunFolder(r.dir.file("vardun"));
+    r.options.env["HALVREN_GAME"] = r.dir.file("vardun");
+    r.dir.write("bare/halvren.mod", "format = hvs\n");
+    ProgramRun bare = r.run({r.dir.file("bare"), "--mute", "--quit-after", "1"});
+    EXPECT_TRUE(endsWithError(bare, "FileNotFound")) << bare.stderrText;
+    EXPECT_NE(bare.stderrText.find("error: " + r.dir.file("bare") + "/src: folder not found\n"), std::string::npos)
+        << bare.stderrText;
+    EXPECT_EQ(bare.stderrText.find("Vardun"), std::string::npos) << bare.stderrText;
+
+    testing::writeProjectFolder(r.dir.file("quest"), "format = hvs\n");
+    r.dir.write("quest/src/big.hvs", "");
+    ASSERT_EQ(::truncate(r.dir.file("quest/src/big.hvs").c_str(), 64L * 1024 * 1024 + 1), 0);
+    ProgramRun big = r.run({r.dir.file("quest"), "--mute", "--quit-after", "1"});
+    EXPECT_TRUE(startedPastStartPath(big)) << big.stderrText;
+    EXPECT_NE(big.stderrText.find("warning: big.hvs: FileTooBig\n"), std::string::npos) << big.stderrText;
+}
+
+// A linked settings file stays a link: the file it leads to gets the settings.
+TEST(StartEndToEnd, ALinkedSettingsFileIsWrittenThrough) {
+    StartRun r;
+    testing::writeVardunFolder(r.dir.file("vardun"));
+    r.dir.write("kept/settings.cfg", "");
+    r.appData.write("Halvren/keep", "");
+    const std::string link = r.appData.file("Halvren/halvren.cfg");
+    ASSERT_EQ(::symlink(r.dir.file("kept/settings.cfg").c_str(), link.c_str()), 0);
+    ProgramRun run = r.run({r.dir.file("vardun"), "--play", "--mute", "--quit-after", "0"});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(r.dir.read("kept/settings.cfg").find("\ngame_path = " + r.dir.file("vardun") + "\n"), std::string::npos)
+        << r.dir.read("kept/settings.cfg");
 }
 
 }  // namespace

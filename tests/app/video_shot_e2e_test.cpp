@@ -1,6 +1,7 @@
 // `--video NAME --time MS --shot` end to end: the picture of the shot against
 // the frame the ffmpeg tool decodes from the same file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <regex>
@@ -124,6 +125,8 @@ TEST_F(VideoShotEndToEnd, ShotShowsThePictureDueAtTheTime) {
 TEST_F(VideoShotEndToEnd, UnknownOrBrokenVideoEndsTheRun) {
     dir.write("game/avi/broken.avi", "RIFF not a video at all");
     dir.write("elsewhere.avi", dir.read("game/avi/Intro.AVI"));
+    // A pipe would hang FFmpeg's open.
+    ASSERT_EQ(::mkfifo(dir.file("game/avi/pipe.avi").c_str(), 0600), 0);
     struct Case {
         const char* name;
         const char* error;
@@ -132,6 +135,7 @@ TEST_F(VideoShotEndToEnd, UnknownOrBrokenVideoEndsTheRun) {
         {"missing.avi", "error: NoVideo\n"},
         {"../../elsewhere.avi", "error: NoVideo\n"},
         {"broken.avi", "error: NoFfmpeg\n"},
+        {"pipe.avi", "error: NotFile\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include "core/blocks/block_lookup.h"
 #include "core/blocks/literals.h"
+#include "script/import_chain.h"
 #include "script/registry.h"
 #include "support/script_tree.h"
 
@@ -102,23 +103,25 @@ TEST(BlockLookup, ChildBlocksDepthFirst) {
 }
 
 TEST(BlockLookup, FieldsFollowTheArchetypeChainToItsLimit) {
-    // b0 holds the field; bN's archetype is bN-1.
+    // b0 holds the field; bN's archetype is bN-1. As many imports are followed
+    // as making an object follows, and no more.
     auto chain = [](int length) {
         std::string text = "module m { fighter b0 { armor = 7; var int luck = 3; }\n";
         for (int i = 1; i < length; ++i)
             text += "fighter b" + std::to_string(i) + " : b" + std::to_string(i - 1) + " { }\n";
         return text + "}";
     };
-    Registered eighteen({{"a.hvs", chain(18)}});
-    auto found = findFieldInScopes(eighteen.registry, eighteen.module("m"), eighteen.block("fighter m::b17"), "armor");
+    static_assert(script::kImportChainLimit == 16);
+    Registered seventeen({{"a.hvs", chain(17)}});
+    auto found = findFieldInScopes(seventeen.registry, seventeen.module("m"), seventeen.block("fighter m::b16"), "armor");
     ASSERT_TRUE(found);
     EXPECT_EQ(literalAsInt(*found->value), 7);
-    EXPECT_TRUE(findFieldInScopes(eighteen.registry, eighteen.module("m"), eighteen.block("fighter m::b17"), "LUCK"));
-    EXPECT_FALSE(findFieldInScopes(eighteen.registry, eighteen.module("m"), eighteen.block("fighter m::b17"), "Armor"));
+    EXPECT_TRUE(findFieldInScopes(seventeen.registry, seventeen.module("m"), seventeen.block("fighter m::b16"), "LUCK"));
+    EXPECT_FALSE(findFieldInScopes(seventeen.registry, seventeen.module("m"), seventeen.block("fighter m::b16"), "Armor"));
 
     Registered twenty({{"a.hvs", chain(20)}});
-    EXPECT_FALSE(findFieldInScopes(twenty.registry, twenty.module("m"), twenty.block("fighter m::b19"), "armor"));
-    EXPECT_TRUE(findFieldInScopes(twenty.registry, twenty.module("m"), twenty.block("fighter m::b17"), "armor"));
+    EXPECT_FALSE(findFieldInScopes(twenty.registry, twenty.module("m"), twenty.block("fighter m::b17"), "armor"));
+    EXPECT_TRUE(findFieldInScopes(twenty.registry, twenty.module("m"), twenty.block("fighter m::b16"), "armor"));
 }
 
 TEST(BlockLookup, QualifiedNames) {

@@ -117,8 +117,11 @@ std::string registeredState(const PackageRegistry& registry) {
     auto sortedKeys = [](const auto& map) {
         std::vector<std::string> keys;
         for (const auto& entry : map) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, std::string>) keys.push_back(entry);
-            else keys.push_back(entry.first);
+            using Entry = std::decay_t<decltype(entry)>;
+            if constexpr (std::is_same_v<Entry, std::string> || std::is_same_v<Entry, std::string_view>)
+                keys.push_back(std::string(entry));
+            else
+                keys.push_back(entry.first);
         }
         std::sort(keys.begin(), keys.end());
         std::string text;

@@ -11,6 +11,7 @@ struct ProgramRun {
     int exitCode = -1;
     std::string stdoutText;
     std::string stderrText;
+    long peakKilobytes = 0;  // the child's largest resident size
 };
 
 struct ProgramOptions {

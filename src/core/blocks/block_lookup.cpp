@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "core/schema/host_kinds.h"
+#include "script/import_chain.h"
 
 namespace halvren::core {
 namespace {
@@ -13,8 +14,6 @@ using script::BlockMatch;
 using script::DataBlock;
 using script::PackageRegistry;
 using script::ScriptModule;
-
-constexpr unsigned kArchetypeDepth = 17;
 
 using text::lowerAscii;
 
@@ -138,7 +137,7 @@ std::optional<FieldInScope> findFieldInScopes(const PackageRegistry& registry, c
             if (field.name == name) return FieldInScope{module, field.value};
         for (const script::FieldDecl& var : at->vars)
             if (var.defaultValue != nullptr && equalsIgnoreCase(var.name, name)) return FieldInScope{module, var.defaultValue};
-        if (depth >= kArchetypeDepth || at->archetype.empty()) return std::nullopt;
+        if (depth >= script::kImportChainLimit || at->archetype.empty()) return std::nullopt;
         auto next = script::findBlockOfKind(registry, module == nullptr ? std::string_view() : module->name, at->kind,
                                             at->archetype);
         if (!next) return std::nullopt;

@@ -138,7 +138,11 @@ Result<std::unique_ptr<VideoPlayer>> openVideoForShot(const VideoHost& host, std
     std::optional<VideoFile> path = findVideoFile(host, name);
     if (!path) return Error::NoVideo;
     Result<std::unique_ptr<VideoPlayer>> opened = openVideoPlayer(host.renderer, *path, 0, 60, true);
-    if (!opened) return opened.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::NoFfmpeg;
+    if (!opened) {
+        const Error error = opened.error();
+        // A pipe or device under the video's name is told as such, not as a decoder fault.
+        return error == Error::OutOfMemory || error == Error::NotFile ? error : Error::NoFfmpeg;
+    }
     std::unique_ptr<VideoPlayer> player = std::move(opened).value();
     player->caption = isCaptionVideo(host.rows, name);
     advanceVideo(*player, static_cast<double>(milliseconds) / 1000.0);

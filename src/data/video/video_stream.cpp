@@ -1,5 +1,7 @@
 #include "data/video/video_stream.h"
 
+#include <sys/stat.h>
+
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -31,15 +33,22 @@ std::string fileUrl(const VideoFile& file) {
 
 // Opens a video file as AVI only, reading through the file protocol only: a
 // playlist or concat list saved under a video's name would otherwise open
-// files and URLs it names, anywhere.
-int openSandboxed(AVFormatContext** format, const VideoFile& file) {
+// files and URLs it names, anywhere. FFmpeg opens blocking, so anything but a
+// regular file (a FIFO would hang the open) is refused before it sees the path.
+Status openSandboxed(AVFormatContext** format, const VideoFile& file) {
+    struct stat st {};
+    if (::stat(file.path.c_str(), &st) != 0) return Error::NoVideo;
+    if (!S_ISREG(st.st_mode)) return Error::NotFile;
+    // Made before the options, so that running out of memory here leaks nothing.
+    const std::string url = fileUrl(file);
     AVDictionary* options = nullptr;
     av().av_dict_set(&options, "format_whitelist", "avi", 0);
     // A packaged video is a slice of its package, read through subfile over file.
     av().av_dict_set(&options, "protocol_whitelist", "file,subfile", 0);
-    const int opened = av().avformat_open_input(format, fileUrl(file).c_str(), nullptr, &options);
+    const int opened = av().avformat_open_input(format, url.c_str(), nullptr, &options);
     av().av_dict_free(&options);
-    return opened;
+    if (opened < 0) return Error::NoVideo;
+    return {};
 }
 
 // Owns what decodeVideoAudio opens, whichever way it leaves.
@@ -112,7 +121,7 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(const VideoFile& file) {
     std::unique_ptr<VideoStream> stream;
     stream = std::make_unique<VideoStream>();
     VideoStream& s = *stream;
-    if (openSandboxed(&s.format_, file) < 0) return Error::NoVideo;
+    HV_TRY(openSandboxed(&s.format_, file));
     if (av().avformat_find_stream_info(s.format_, nullptr) < 0) return Error::NoVideo;
     const int index = av().av_find_best_stream(s.format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return Error::NoVideo;
@@ -191,7 +200,7 @@ Result<Sound> decodeVideoAudio(const VideoFile& file) {
     if (ffmpegLibrary() == nullptr) return track;
     quietFfmpeg();
     AudioDecoder d;
-    if (openSandboxed(&d.format, file) < 0) return track;
+    if (!openSandboxed(&d.format, file)) return track;
     if (av().avformat_find_stream_info(d.format, nullptr) < 0) return track;
     const int index = av().av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) return track;

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "script/check/check_module.h"
 #include "script/check/check_values.h"
+#include "script/import_chain.h"
 
 namespace halvren::script::runtime {
 
@@ -117,6 +118,43 @@ Status checkImport(CheckContext& context, const DataBlock& block, const ExprNode
     return checkFault(context, value.line,
                       text::cat("import ", name, ": a ", candidates[0], " and a ", candidates[1],
                                 " have this path, name one: import ", name, "<", candidates[0], ">;"));
+}
+
+// The block a block's same_as names, as making an object finds it.
+std::optional<BlockMatch> importedBlock(const PackageRegistry& registry, std::string_view module, const DataBlock& block) {
+    for (const BlockField& field : block.fields) {
+        if (field.name != "same_as") continue;
+        if (field.value == nullptr || field.value->kind != ExprKind::qualifiedName) return std::nullopt;
+        std::string_view name = field.value->ops.text.name;
+        const std::size_t open = name.rfind('<');
+        if (name.size() >= 3 && name.back() == '>' && open != std::string_view::npos) name = name.substr(0, open);
+        auto found = findBlockOfKind(registry, module, block.kind, name);
+        if (!found || found->block == &block) return std::nullopt;
+        return found;
+    }
+    return std::nullopt;
+}
+
+// An object of a block whose chain of imports is longer than the limit
+// cannot be made; the check only warns, as the chain may never be used.
+void warnDeepImportChain(CheckContext& context, const DataBlock& block) {
+    std::vector<const DataBlock*> chain{&block};
+    std::string_view module = moduleName(context);
+    const DataBlock* at = &block;
+    while (auto next = importedBlock(*context.registry, module, *at)) {
+        if (std::find(chain.begin(), chain.end(), next->block) != chain.end()) return;  // a cycle: told elsewhere
+        if (chain.size() > kImportChainLimit) {
+            ScriptDiagnostic warning;
+            warning.file = context.file;
+            warning.line = block.line;
+            warning.message = text::cat(block.kind, " ", block.name, ": import chain too deep");
+            context.registry->warnings.push_back(std::move(warning));
+            return;
+        }
+        chain.push_back(next->block);
+        module = next->module != nullptr ? std::string_view(next->module->name) : std::string_view();
+        at = next->block;
+    }
 }
 
 // A field whose kind the schema fixes but which has neither a type name nor
@@ -333,6 +371,7 @@ Status checkDataBlocks(CheckContext& context, const DataBlock& block) {
     for (const BlockField& field : block.fields)
         if (field.name == "same_as" && field.value != nullptr && field.value->kind == ExprKind::qualifiedName)
             HV_TRY(checkImport(context, block, *field.value));
+    warnDeepImportChain(context, block);
 
     for (const FieldDecl& var : block.vars) {
         if (schema && askSchema(context, block.kind, var.name).answer == SchemaAnswer::field)

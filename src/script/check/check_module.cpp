@@ -28,7 +28,7 @@ void resetForModule(CheckContext& context, const ScriptModule& module, std::stri
 Status checkOneModule(CheckContext& context, const ScriptModule& module, std::string_view fileName) {
     resetForModule(context, module, fileName);
     for (std::string_view use : module.uses)
-        if (context.registry->packages.count(std::string(use)) == 0 && !isReservedNamespace(use))
+        if (context.registry->packages.count(use) == 0 && !isReservedNamespace(use))
             return checkFault(context, 0, text::cat("use ", use, ": no such namespace"));
     for (ScriptFunction* function : module.functions) HV_TRY(checkFunction(context, *function));
     for (const TraitDecl* trait : module.traits) HV_TRY(checkTrait(context, *trait));

@@ -36,6 +36,7 @@ struct CallState {
     std::uintptr_t stackBase = 0;  // where the outermost evaluation began
     std::uint64_t stepBudget = kDefaultStepBudget;
     std::uint64_t stepsUsed = 0;
+    std::uint64_t byteBudget = kDefaultByteBudget;
     std::vector<std::unique_ptr<char[]>> retiredTexts;
     // Argument values of the calls being made, as a stack, so that calls
     // allocate nothing and evaluation frames stay small.

@@ -257,6 +257,7 @@ std::string_view traitNameOf(const TraitRef& ref) {
     const std::uint32_t count = record.fields.count;
     ScriptValue* keys = nullptr;
     ScriptValue* values = nullptr;
+    HV_TRY(reserveScriptBytes(runtime, &frame, sizeof(ScriptMap) + 2 * sizeof(ScriptValue) * std::uint64_t{count}));
     ScriptMap* map = runtime.scratch.make<ScriptMap>();
     if (count > 0) {
         keys = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * count, alignof(ScriptValue)));

@@ -176,6 +176,7 @@ Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, Binar
         if (op == BinaryOp::add && left.kind == ValueKind::string && right.kind == ValueKind::string) {
             const std::size_t size = left.payload.s.size() + right.payload.s.size();
             if (size == 0) return ScriptValue::ofString({});
+            HV_TRY(reserveScriptBytes(runtime, &frame, size));
             char* out = static_cast<char*>(runtime.scratch.allocate(size, 1));
             std::copy(left.payload.s.begin(), left.payload.s.end(), out);
             std::copy(right.payload.s.begin(), right.payload.s.end(), out + left.payload.s.size());
@@ -453,6 +454,7 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
 
 Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<ExprNode*> items) {
     if (items.count == 0) return static_cast<ScriptValue*>(nullptr);
+    HV_TRY(reserveScriptBytes(runtime, &frame, sizeof(ScriptValue) * std::uint64_t{items.count}));
     auto* out = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * items.count, alignof(ScriptValue)));
     for (std::uint32_t i = 0; i < items.count; ++i) {
         new (out + i) ScriptValue();

@@ -66,6 +66,13 @@ Error scriptFault(ScriptRuntime& runtime, const CallFrame* frame, std::string_vi
     return Error::ScriptFault;
 }
 
+Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::uint64_t bytes) {
+    const std::uint64_t held = runtime.scratch.bytesUsed() + runtime.arena.bytesUsed();
+    if (bytes > runtime.byteBudget || held > runtime.byteBudget - bytes)
+        return scriptFault(runtime, frame, "script used too much memory");
+    return {};
+}
+
 FunctionSlot* findFunctionInChain(const ScriptClass* cls, SymbolId id) {
     for (; cls != nullptr; cls = cls->parent)
         if (FunctionSlot* slot = cls->functions.find(id)) return slot;

@@ -65,6 +65,12 @@ Status storeVariable(ScriptRuntime& runtime, ScriptObject& object, std::uint32_t
 // A ScriptFault with the running function's file, the frame's line and the
 // message in the fault detail.
 Error scriptFault(ScriptRuntime& runtime, const CallFrame* frame, std::string_view message);
+// A fault when `bytes` more would take what the runtime's values hold past
+// its byte budget; checked where script values grow.
+Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::uint64_t bytes);
+// A fault when `bytes` more would take what the runtime's values hold past
+// its byte budget; checked where script values grow.
+Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::uint64_t bytes);
 
 // Expressions.
 // An int operator between int locals or literals answered without walking

@@ -41,6 +41,9 @@ inline constexpr std::uint32_t kMaxEvalNesting = 3000;
 inline constexpr std::uintptr_t kMaxEvalStack = 4u << 20;
 // Loop rounds and calls of one top-level call before "script ran too long".
 inline constexpr std::uint64_t kDefaultStepBudget = 200'000'000;
+// Bytes the values scripts make (strings, lists, maps) may hold in one
+// runtime, a World's, before "script used too much memory".
+inline constexpr std::uint64_t kDefaultByteBudget = 256ull << 20;
 inline constexpr std::uint32_t kArgStackSize = 4096;
 inline constexpr std::uint32_t kNamedStackSize = 1024;
 

@@ -54,8 +54,8 @@ void warnHandlerError(std::string_view component, std::string_view method, Error
 }
 
 void warnScriptFault(const FaultDetail& fault, std::string_view component, std::string_view method) {
-    logWarningf(fault.source, ":", static_cast<unsigned long long>(fault.line), ": ", fault.message, " (", component, ".",
-                method, ")");
+    logWarningf(fault.source, ":", static_cast<unsigned long long>(fault.line), ": ", text::cutLongWords(fault.message),
+                " (", component, ".", method, ")");
 }
 
 namespace {
