@@ -1,9 +1,19 @@
-// Lexing and parsing speed of a large generated .hvs text, in bytes per second.
+// Lexing and parsing speed of a large generated .hvs text, in bytes per second,
+// and the generated project beside `luac5.4 -p` on its Lua twin, both read
+// from a file.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include "base/fs.h"
+#include "support/temp_dir.h"
 
 #include "script/lexer.h"
 #include "script/parser.h"
@@ -140,5 +150,99 @@ void treeBytesPerSourceByte(benchmark::State& state) {
     state.counters["ratio"] = worst;
 }
 BENCHMARK(treeBytesPerSourceByte)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same project written in Lua: tables for the blocks, functions for the
+// handlers and scenes.
+std::string generatedProjectLua(int units) {
+    std::string text = "local foundation = {}\n";
+    for (int i = 0; i < units; ++i) {
+        std::string n = std::to_string(i);
+        text += "unit" + n + " = {}\ndo\n";
+        text += "  local Guard" + n + " = { host = \"fighter\", traits = { \"Fighter\" }, bonus = 2, hits = 0 }\n";
+        text += "  function Guard" + n + ".OnHit(self, attacker, weapon, amount)\n";
+        text += "    self.hits = self.hits + 1\n    if attacker.is_hero and self.hits > 2 then return amount - self.bonus end\n";
+        text += "    for i = 0, self.hits - 1 do amount = amount * 2 // 3 end\n    return amount\n  end\n";
+        text += "  unit" + n + ".Guard" + n + " = Guard" + n + "\n";
+        text += "  unit" + n + ".f" + n + " = { base = \"base::soldier\", hp = 30, tags = { \"a\", \"b\" }, look = \"soldier\",\n";
+        text += "    attach = { { Guard" + n + ", bonus = 3 } },\n";
+        text += "    OnStart = function(host) host:say(\"hi\", { loud = true }) end }\n";
+        text += "  unit" + n + ".s" + n + " = function() say(\"line\", { who = unit" + n + ".f" + n + " }); wait(30) end\n";
+        text += "end\n";
+    }
+    return text;
+}
+
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double childSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Processor seconds of one `luac5.4 -p <path>`; negative when it cannot run.
+double luacSeconds(const std::string& path) {
+    std::string program = "luac5.4", flag = "-p", file = path;
+    char* argv[] = {program.data(), flag.data(), file.data(), nullptr};
+    const double before = childSeconds();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "luac5.4", nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return childSeconds() - before;
+}
+
+// Best of several runs on both sides, processor time: ours reads the file and
+// parses it, luac reads, parses and generates code.
+void parseProjectVsLuac(benchmark::State& state) {
+    using namespace halvren::script;
+    halvren::testing::TempDir dir;
+    dir.write("project.hvs", generatedProject(4000));
+    dir.write("project.lua", generatedProjectLua(4000));
+    const std::string ours = dir.path() + "/project.hvs";
+    const std::string lua = dir.path() + "/project.lua";
+    double best = 1e9;
+    double bestLuac = 1e9;
+    bool luac = true;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            const double start = processSeconds();
+            auto text = halvren::fs::readFile(ours);
+            if (!text) {
+                state.SkipWithError("read");
+                return;
+            }
+            Arena arena;
+            ParseDiagnostic diagnostic;
+            auto file = parseScriptFile(arena, *text, "project.hvs", diagnostic);
+            if (!file) {
+                state.SkipWithError(diagnostic.message.c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(file);
+            best = std::min(best, processSeconds() - start);
+            bytes = text->size();
+            if (!luac) continue;
+            const double reference = luacSeconds(lua);
+            if (reference < 0) luac = false;
+            else bestLuac = std::min(bestLuac, reference);
+        }
+    }
+    state.counters["ours_ms"] = best * 1e3;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    if (!luac) {
+        state.SetLabel("luac5.4 not found: no reference");
+        return;
+    }
+    state.counters["luac_ms"] = bestLuac * 1e3;
+    state.counters["ratio"] = bestLuac > 0 ? best / bestLuac : 0.0;
+}
+BENCHMARK(parseProjectVsLuac)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

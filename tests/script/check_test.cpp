@@ -12,6 +12,7 @@
 #include "script/check/check_trait_decls.h"
 #include "script/check/check_traits.h"
 #include "support/script_check.h"
+#include "support/script_project.h"
 #include "support/script_tree.h"
 
 namespace halvren::script::runtime {
@@ -450,6 +451,30 @@ bool plainCycleWalk(CheckContext& context, const TraitDecl& start, const TraitDe
     }
     path.pop_back();
     return false;
+}
+
+// Each supertrait name is resolved once per pass, and the components that
+// inject the chain's top share one walk of its closure.
+TEST(CheckFiles, AChainOfTraitsIsResolvedOnce) {
+    for (const bool members : {false, true}) {
+        CheckedProject project({{"chain.hvs", testing::traitChainText(1000, 200, members)}});
+        ASSERT_EQ(project.setupError, "");
+        TraitPass pass;
+        for (const ScriptFile& file : project.registry.files)
+            ASSERT_TRUE(checkModule(project.registry, project.arena, project.hooks, project.diagnostic, file, pass))
+                << project.diagnostic.message;
+        EXPECT_EQ(pass.supertraitLookups, 999u) << members;
+        // A trait with members walks its own closure; the top's is walked once
+        // for all components.
+        EXPECT_EQ(pass.closureWalks, members ? 1001u : 1u) << members;
+        ASSERT_EQ(project.registry.componentLayouts.size(), 200u);
+        for (const auto& [component, layout] : project.registry.componentLayouts) {
+            ASSERT_EQ(layout->closure.count, 1000u);
+            EXPECT_EQ(layout->closure[0].name, "T999");
+            EXPECT_EQ(layout->closure[999].name, "T0");
+            EXPECT_EQ(layout->methods.count, members ? 1000u : 0u);
+        }
+    }
 }
 
 TEST(CheckTraitDeclarations, CycleWalkReportsWhatThePlainWalkReports) {

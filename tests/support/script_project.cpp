@@ -55,3 +55,25 @@ void writeSampleScriptProject(const TempDir& dir) {
 }
 
 }  // namespace halvren::testing
+
+namespace halvren::testing {
+
+std::string traitChainText(int traits, int components, bool members) {
+    std::string text = "// A chain of traits, each on the one before, and components on its top.\nmodule chain {\n";
+    for (int i = 0; i < traits; ++i) {
+        const std::string n = std::to_string(i);
+        text += "trait T" + n;
+        if (i > 0) text += " : T" + std::to_string(i - 1);
+        text += members ? " { fn M" + n + "() {} }\n" : " {}\n";
+    }
+    const std::string top = "T" + std::to_string(traits - 1);
+    for (int i = 0; i < components; ++i) text += "component C" + std::to_string(i) + " : " + top + " {}\n";
+    text += "}\n";
+    return text;
+}
+
+void writeTraitChainProject(const TempDir& dir, int traits, int components) {
+    dir.write("src/chain.hvs", traitChainText(traits, components, true));
+}
+
+}  // namespace halvren::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "support/temp_dir.h"
 
 namespace halvren::testing {
@@ -8,5 +10,12 @@ namespace halvren::testing {
 // four with a fault each (see the file texts for the lines). A copy in
 // src/assets/ and a non-script file are not scripts of the project.
 void writeSampleScriptProject(const TempDir& dir);
+
+// Module chain: traits T0 … T<traits-1>, each on the one before and, with
+// `members`, with a default body M<i>(), and components C0 … that inject the
+// top trait.
+std::string traitChainText(int traits, int components, bool members);
+// src/chain.hvs; 1,000 traits with 200 components make about 40 KB.
+void writeTraitChainProject(const TempDir& dir, int traits, int components);
 
 }  // namespace halvren::testing

@@ -5,6 +5,8 @@
 
 #include "base/fs.h"
 #include "support/run_program.h"
+#include "support/script_project.h"
+#include "support/temp_dir.h"
 
 namespace halvren {
 namespace {
@@ -62,6 +64,17 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         EXPECT_EQ(run.stdoutText, golden(c.name + ".stdout")) << c.name;
         EXPECT_EQ(run.stderrText, golden(c.name + ".stderr")) << c.name;
     }
+}
+
+// A long chain of traits under many components checks in one pass; the work
+// it takes is counted by the checker's own test of the same fixture.
+TEST(HvsDriver, ChecksAChainOfTraitsUnderManyComponents) {
+    testing::TempDir dir;
+    testing::writeTraitChainProject(dir, 1000, 200);
+    const testing::ProgramRun run = testing::runProgram(tool(), {"check", dir.path()});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.stdoutText, "1 files, 0 left out\n");
+    EXPECT_EQ(run.stderrText, "");
 }
 
 TEST(HvsDriver, WrongUseGivesTheUsage) {

@@ -108,14 +108,26 @@ Status checkInjects(CheckContext& context, const ComponentDecl& component, ForLi
     return {};
 }
 
-bool tableHas(const std::vector<MethodBinding>& table, std::string_view name) {
-    for (const MethodBinding& binding : table)
-        if (binding.function != nullptr && binding.function->name == name) return true;
-    return false;
-}
-
 Status checkMembers(CheckContext& context, const ComponentDecl& component) {
     const std::vector<TraitRef> closure = context.closure;
+    // Same-named members of the closure's project traits, in closure order,
+    // so that each member is matched without another walk of the closure.
+    struct Member {
+        const TraitMethodDecl* member;
+        const TraitDecl* trait;
+    };
+    std::unordered_map<std::string_view, std::vector<Member>> byName;
+    for (const TraitRef& entry : closure) {
+        if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
+        for (const TraitMethodDecl& member : entry.declaration->methods)
+            if (member.function != nullptr) byName[member.function->name].push_back({&member, entry.declaration});
+    }
+    std::unordered_set<std::string_view> bound;
+    for (const MethodBinding& binding : context.methods)
+        if (binding.function != nullptr) bound.insert(binding.function->name);
+    std::unordered_map<std::string_view, std::vector<const ScriptFunction*>> ownByName;
+    for (const ScriptFunction* own : component.functions) ownByName[own->name].push_back(own);
+
     for (const TraitRef& entry : closure) {
         if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
         const TraitDecl& trait = *entry.declaration;
@@ -123,23 +135,27 @@ Status checkMembers(CheckContext& context, const ComponentDecl& component) {
             if (member.function == nullptr) continue;
             const ScriptFunction& m = *member.function;
             const std::uint32_t count = m.params.count;
-            if (tableHas(context.methods, m.name)) {
-                for (const ScriptFunction* own : component.functions)
-                    if (own->name == m.name)
-                        HV_TRY(checkOverrideArity(context, component.name, *own, trait.name, count, own->line));
+            if (bound.count(m.name) != 0) {
+                if (auto own = ownByName.find(m.name); own != ownByName.end())
+                    for (const ScriptFunction* function : own->second)
+                        HV_TRY(checkOverrideArity(context, component.name, *function, trait.name, count,
+                                                  function->line));
                 continue;
             }
-            for (const TraitRef& other : closure) {
-                if (other.kind != TraitRefKind::declaration || other.declaration == nullptr || other.declaration == &trait)
-                    continue;
-                for (const TraitMethodDecl& otherMember : other.declaration->methods)
-                    if (otherMember.function != nullptr && otherMember.function->name == m.name)
-                        HV_TRY(checkOverrideArity(context, other.declaration->name, *otherMember.function, trait.name,
-                                                  count, component.line));
+            const std::vector<Member>& named = byName[m.name];
+            std::vector<MemberCandidate> candidates;
+            for (const Member& other : named) {
+                if (other.member->hasBody != 0) candidates.push_back({other.member->function, other.trait});
+                if (other.trait == &trait) continue;
+                HV_TRY(checkOverrideArity(context, other.trait->name, *other.member->function, trait.name, count,
+                                          component.line));
             }
-            const MemberDefaults defaults = findMemberDefaults(context, closure, m.name);
+            const MemberDefaults defaults = chooseMemberDefault(context, candidates);
             switch (defaults.kind) {
-            case MemberDefaults::Kind::one: context.methods.push_back(MethodBinding{defaults.function, defaults.trait}); break;
+            case MemberDefaults::Kind::one:
+                context.methods.push_back(MethodBinding{defaults.function, defaults.trait});
+                bound.insert(defaults.function->name);
+                break;
             case MemberDefaults::Kind::none:
                 return checkFault(context, component.line,
                                   text::cat(component.name, ": no ", m.name, "() (required by ", trait.name, ")"));

@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -75,6 +77,25 @@ struct CheckHooks {
     std::span<const std::string_view> nativeComponents;
 };
 
+// What one checking pass learns of the registry's project traits, so that a
+// chain of traits is resolved and walked once instead of once per check. It
+// holds while the registry is not rebuilt.
+struct TraitPass {
+    struct Closure {
+        std::vector<TraitRef> entries;
+        std::unordered_set<const TraitDecl*> declarations;
+    };
+    std::unordered_map<const TraitDecl*, std::vector<TraitRef>> supertraits;
+    // Closures asked for by components and calls, kept with their membership.
+    std::unordered_map<const TraitDecl*, Closure> closures;
+    // Present only for a declaration from which no supertrait cycle is reached.
+    std::unordered_map<const TraitDecl*, std::string_view> acyclicHostKinds;
+    // Work counts: supertrait names resolved, and closures walked out of the
+    // supertrait graph.
+    std::size_t supertraitLookups = 0;
+    std::size_t closureWalks = 0;
+};
+
 struct CheckContext {
     PackageRegistry* registry = nullptr;
     Arena* allocator = nullptr;
@@ -88,6 +109,8 @@ struct CheckContext {
     std::vector<MethodBinding> methods;
     const TraitDecl* trait = nullptr;
     const ScriptFunction* function = nullptr;
+    // Absent: every trait question is answered afresh.
+    TraitPass* traitPass = nullptr;
 };
 
 // Fills the diagnostic out (the context's file, `line`, `message`, empty

@@ -66,6 +66,12 @@ Status checkCallLiterals(CheckContext& context, const ExprNode* node) {
 
 Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, ScriptDiagnostic& out,
                    const ScriptFile& file) {
+    TraitPass pass;
+    return checkModule(registry, allocator, hooks, out, file, pass);
+}
+
+Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, ScriptDiagnostic& out,
+                   const ScriptFile& file, TraitPass& pass) {
     // The foundation is told by its flag: a project file named "engine.hvs"
     // is checked like any other.
     if (file.foundation || file.modules.empty()) return {};
@@ -77,6 +83,7 @@ Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks
         context.allocator = &allocator;
         context.hooks = &hooks;
         context.diagnostic = &out;
+        context.traitPass = &pass;
         for (const ScriptModule* module : file.modules) HV_TRY(checkOneModule(context, *module, file.fileName));
         return {};
     });
@@ -90,9 +97,10 @@ Status checkPassesOver(PackageRegistry& registry, Arena& allocator, const CheckH
     for (;;) {
         if (registry.warnings.size() > registry.savedWarningCount) registry.warnings.resize(registry.savedWarningCount);
         bool passed = true;
+        TraitPass pass;
         for (std::size_t i = checkedCount; i < registry.files.size(); ++i) {
             ScriptDiagnostic diagnostic;
-            auto status = checkModule(registry, allocator, hooks, diagnostic, registry.files[i]);
+            auto status = checkModule(registry, allocator, hooks, diagnostic, registry.files[i], pass);
             if (status) continue;
             if (status.error() == Error::OutOfMemory) return Error::OutOfMemory;
             logScriptWarningWithNote(diagnostic, status.error());

@@ -14,6 +14,10 @@ namespace halvren::script::runtime {
 // OutOfMemory. Near-miss event names go to the registry's warning list.
 Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, ScriptDiagnostic& out,
                    const ScriptFile& file);
+// The same within a checking pass over files of one registry, which keeps what
+// it learns of the traits for the next file.
+Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, ScriptDiagnostic& out,
+                   const ScriptFile& file, TraitPass& pass);
 
 // Checking passes over the registry's files from `checkedCount` on. A file
 // that fails is logged as "warning: <file>:<line>: <message> (<ErrorName>)",

@@ -81,12 +81,19 @@ Status checkTrait(CheckContext& context, const TraitDecl& trait) {
         if (record != nullptr && record->kind == TraitKind::role)
             return roleGrantedMessage(*context.diagnostic, context.file, trait.line, record->name);
     }
-    std::vector<std::string_view> path;
-    HV_TRY(checkSupertraitCycle(context, trait, trait, path));
+    // A trait from which no cycle is reached cannot be its own supertrait, and
+    // one without members or parameters reads nothing of its closure but the
+    // host kind: a chain of traits is then checked in linear time.
+    const std::optional<std::string_view> acyclicHost = acyclicHostKind(context, trait);
+    if (!acyclicHost) {
+        std::vector<std::string_view> path;
+        HV_TRY(checkSupertraitCycle(context, trait, trait, path));
+    }
 
     context.closure.clear();
-    addTraitClosure(context, context.closure, TraitRef{trait.name, TraitRefKind::declaration, &trait});
-    context.hostKind = closureHostKind(context.closure);
+    if (!acyclicHost || !trait.methods.empty() || !trait.params.empty())
+        walkTraitClosure(context, context.closure, TraitRef{trait.name, TraitRefKind::declaration, &trait});
+    context.hostKind = acyclicHost ? *acyclicHost : closureHostKind(context.closure);
     context.trait = &trait;
     context.methods.clear();
 

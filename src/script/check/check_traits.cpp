@@ -108,14 +108,18 @@ const ScriptModule* moduleOfTrait(const PackageRegistry& registry, const TraitDe
     return &registry.modules[found->second];
 }
 
-std::vector<TraitRef> supertraitRefs(const CheckContext& context, const TraitRef& ref) {
+namespace {
+
+std::vector<TraitRef> resolveSupertraits(const CheckContext& context, const TraitRef& ref) {
     std::vector<TraitRef> out;
     if (ref.kind == TraitRefKind::declaration && ref.declaration != nullptr) {
         const TraitDecl& trait = *ref.declaration;
         const ScriptModule* module = moduleOfTrait(*context.registry, &trait);
         Span<std::string_view> uses = module != nullptr ? module->uses : Span<std::string_view>{};
-        for (std::string_view name : trait.supertraits)
+        for (std::string_view name : trait.supertraits) {
+            if (context.traitPass != nullptr) ++context.traitPass->supertraitLookups;
             if (auto hit = lookupTrait(context, trait.module, uses, name)) out.push_back(*hit);
+        }
     } else if (ref.kind == TraitRefKind::named) {
         const TraitRecord* record = findFoundationTrait(ref.name);
         if (record != nullptr && !record->supertrait.empty()) {
@@ -126,20 +130,140 @@ std::vector<TraitRef> supertraitRefs(const CheckContext& context, const TraitRef
     return out;
 }
 
-void addTraitClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref) {
+// A declaration's supertraits, resolved once per pass.
+const std::vector<TraitRef>& declarationSupertraits(const CheckContext& context, const TraitDecl& trait) {
+    TraitPass& pass = *context.traitPass;
+    auto found = pass.supertraits.find(&trait);
+    if (found != pass.supertraits.end()) return found->second;
+    std::vector<TraitRef> supers =
+        resolveSupertraits(context, TraitRef{trait.name, TraitRefKind::declaration, &trait});
+    return pass.supertraits.emplace(&trait, std::move(supers)).first->second;
+}
+
+template <class Visit>
+void forEachSupertrait(const CheckContext& context, const TraitRef& ref, Visit&& visit) {
+    if (context.traitPass != nullptr && ref.kind == TraitRefKind::declaration && ref.declaration != nullptr) {
+        for (const TraitRef& super : declarationSupertraits(context, *ref.declaration)) visit(super);
+        return;
+    }
+    for (const TraitRef& super : resolveSupertraits(context, ref)) visit(super);
+}
+
+void walkClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref) {
     // Depth first without recursion: a chain of project traits is not bounded
     // by the parser's depth caps.
+    if (context.traitPass != nullptr) ++context.traitPass->closureWalks;
     ClosureSet seen;
     for (const TraitRef& entry : closure) seen.insert(entry);
     std::vector<TraitRef> pending{ref};
+    std::vector<TraitRef> supers;
     while (!pending.empty()) {
         TraitRef next = pending.back();
         pending.pop_back();
         if (!seen.insert(next)) continue;
         closure.push_back(next);
-        std::vector<TraitRef> supers = supertraitRefs(context, next);
+        supers.clear();
+        forEachSupertrait(context, next, [&](const TraitRef& super) { supers.push_back(super); });
         for (auto it = supers.rbegin(); it != supers.rend(); ++it) pending.push_back(*it);
     }
+}
+
+const TraitPass::Closure& keptClosure(const CheckContext& context, const TraitDecl& trait) {
+    TraitPass& pass = *context.traitPass;
+    auto found = pass.closures.find(&trait);
+    if (found != pass.closures.end()) return found->second;
+    TraitPass::Closure made;
+    walkClosure(context, made.entries, TraitRef{trait.name, TraitRefKind::declaration, &trait});
+    for (const TraitRef& entry : made.entries)
+        if (entry.kind == TraitRefKind::declaration) made.declarations.insert(entry.declaration);
+    return pass.closures.emplace(&trait, std::move(made)).first->second;
+}
+
+bool closureHolds(const CheckContext& context, const TraitDecl& owner, const TraitDecl& trait) {
+    if (context.traitPass != nullptr) return keptClosure(context, owner).declarations.count(&trait) != 0;
+    std::vector<TraitRef> closure;
+    walkClosure(context, closure, TraitRef{owner.name, TraitRefKind::declaration, &owner});
+    return inClosure(closure, TraitRef{trait.name, TraitRefKind::declaration, &trait});
+}
+
+}  // namespace
+
+std::vector<TraitRef> supertraitRefs(const CheckContext& context, const TraitRef& ref) {
+    std::vector<TraitRef> out;
+    forEachSupertrait(context, ref, [&](const TraitRef& super) { out.push_back(super); });
+    return out;
+}
+
+void addTraitClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref) {
+    if (context.traitPass == nullptr || ref.kind != TraitRefKind::declaration || ref.declaration == nullptr)
+        return walkClosure(context, closure, ref);
+    // The list holds whole closures, so everything below an entry is in it
+    // too: the walk would skip exactly the kept closure's entries it holds.
+    const TraitPass::Closure& kept = keptClosure(context, *ref.declaration);
+    if (closure.empty()) {
+        closure.insert(closure.end(), kept.entries.begin(), kept.entries.end());
+        return;
+    }
+    ClosureSet seen;
+    for (const TraitRef& entry : closure) seen.insert(entry);
+    for (const TraitRef& entry : kept.entries)
+        if (seen.insert(entry)) closure.push_back(entry);
+}
+
+void walkTraitClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref) {
+    walkClosure(context, closure, ref);
+}
+
+std::optional<std::string_view> acyclicHostKind(const CheckContext& context, const TraitDecl& trait) {
+    if (context.traitPass == nullptr) return std::nullopt;
+    TraitPass& pass = *context.traitPass;
+    if (auto found = pass.acyclicHostKinds.find(&trait); found != pass.acyclicHostKinds.end()) return found->second;
+    // Without a cycle below it, a declaration's closure is itself followed by
+    // its supertraits' closures in order, each less what came before; the
+    // first host kind among those is the first of the supertraits' own.
+    // Answers are kept only when the whole walk met no cycle.
+    std::unordered_map<const TraitDecl*, std::string_view> found;
+    std::unordered_set<const TraitDecl*> open;
+    struct Frame {
+        const TraitDecl* trait;
+        std::size_t next;
+    };
+    std::vector<Frame> frames{{&trait, 0}};
+    open.insert(&trait);
+    auto known = [&](const TraitDecl* decl) -> const std::string_view* {
+        if (auto hit = pass.acyclicHostKinds.find(decl); hit != pass.acyclicHostKinds.end()) return &hit->second;
+        if (auto hit = found.find(decl); hit != found.end()) return &hit->second;
+        return nullptr;
+    };
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        const std::vector<TraitRef>& supers = declarationSupertraits(context, *frame.trait);
+        if (frame.next < supers.size()) {
+            const TraitRef& super = supers[frame.next++];
+            if (super.kind != TraitRefKind::declaration || super.declaration == nullptr) continue;
+            if (known(super.declaration) != nullptr) continue;
+            if (open.count(super.declaration) != 0) return std::nullopt;
+            open.insert(super.declaration);
+            frames.push_back({super.declaration, 0});
+            continue;
+        }
+        std::string_view host;
+        for (const TraitRef& super : supers) {
+            if (super.kind == TraitRefKind::declaration) {
+                if (super.declaration != nullptr) host = *known(super.declaration);
+            } else if (super.kind == TraitRefKind::named) {
+                std::vector<TraitRef> closure;
+                walkClosure(context, closure, super);
+                host = closureHostKind(closure);
+            }
+            if (!host.empty()) break;
+        }
+        found.emplace(frame.trait, host);
+        open.erase(frame.trait);
+        frames.pop_back();
+    }
+    pass.acyclicHostKinds.insert(found.begin(), found.end());
+    return found.at(&trait);
 }
 
 std::string_view closureHostKind(std::span<const TraitRef> closure) {
@@ -151,42 +275,42 @@ std::string_view closureHostKind(std::span<const TraitRef> closure) {
     return {};
 }
 
-MemberDefaults findMemberDefaults(const CheckContext& context, std::span<const TraitRef> closure,
-                                  std::string_view member) {
-    struct Candidate {
-        const ScriptFunction* function;
-        const TraitDecl* trait;
-    };
-    std::vector<Candidate> candidates;
+std::vector<MemberCandidate> memberCandidates(std::span<const TraitRef> closure, std::string_view member) {
+    std::vector<MemberCandidate> candidates;
     for (const TraitRef& entry : closure) {
         if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
         for (const TraitMethodDecl& method : entry.declaration->methods)
             if (method.hasBody != 0 && method.function != nullptr && method.function->name == member)
                 candidates.push_back({method.function, entry.declaration});
     }
-    std::vector<std::vector<TraitRef>> closures(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        addTraitClosure(context, closures[i],
-                        TraitRef{candidates[i].trait->name, TraitRefKind::declaration, candidates[i].trait});
-    std::vector<Candidate> left;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const TraitRef self{candidates[i].trait->name, TraitRefKind::declaration, candidates[i].trait};
+    return candidates;
+}
+
+MemberDefaults chooseMemberDefault(const CheckContext& context, std::span<const MemberCandidate> candidates) {
+    std::vector<const MemberCandidate*> left;
+    for (const MemberCandidate& candidate : candidates) {
         bool overridden = false;
         for (std::size_t j = 0; j < candidates.size() && !overridden; ++j)
-            overridden = candidates[j].trait != candidates[i].trait && inClosure(closures[j], self);
-        if (!overridden) left.push_back(candidates[i]);
+            overridden = candidates[j].trait != candidate.trait &&
+                         closureHolds(context, *candidates[j].trait, *candidate.trait);
+        if (!overridden) left.push_back(&candidate);
     }
     MemberDefaults answer;
     if (left.size() == 1) {
         answer.kind = MemberDefaults::Kind::one;
-        answer.function = left[0].function;
-        answer.trait = left[0].trait;
+        answer.function = left[0]->function;
+        answer.trait = left[0]->trait;
     } else if (left.size() >= 2) {
         answer.kind = MemberDefaults::Kind::clash;
-        answer.first = left[0].trait->name;
-        answer.second = left[1].trait->name;
+        answer.first = left[0]->trait->name;
+        answer.second = left[1]->trait->name;
     }
     return answer;
+}
+
+MemberDefaults findMemberDefaults(const CheckContext& context, std::span<const TraitRef> closure,
+                                  std::string_view member) {
+    return chooseMemberDefault(context, memberCandidates(closure, member));
 }
 
 }  // namespace halvren::script::runtime

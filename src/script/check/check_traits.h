@@ -38,8 +38,15 @@ std::string foundationHint(const PackageRegistry& registry, std::string_view nam
 const ScriptModule* moduleOfTrait(const PackageRegistry& registry, const TraitDecl* trait);
 
 std::vector<TraitRef> supertraitRefs(const CheckContext& context, const TraitRef& ref);
-// Depth first, every trait once at its first discovery.
+// Depth first, every trait once at its first discovery. `closure` is empty or
+// made by earlier calls. With a trait pass, a declaration's closure is walked
+// once and kept.
 void addTraitClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref);
+// The same walk, keeping nothing: for a closure asked for once.
+void walkTraitClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref);
+// The host kind of the trait's closure, when the pass shows that no supertrait
+// cycle is reached from the trait; none otherwise or without a trait pass.
+std::optional<std::string_view> acyclicHostKind(const CheckContext& context, const TraitDecl& trait);
 // The first named entry whose foundation trait has a host kind; else empty.
 std::string_view closureHostKind(std::span<const TraitRef> closure);
 
@@ -50,8 +57,17 @@ struct MemberDefaults {
     std::string_view first;                    // clash: the two traits' names
     std::string_view second;
 };
-// The default body of a member among the closure's project traits; a
-// subtrait's default overrides its supertrait's.
+struct MemberCandidate {
+    const ScriptFunction* function;
+    const TraitDecl* trait;
+};
+// The members with a body of that name of the closure's project traits, in
+// closure order.
+std::vector<MemberCandidate> memberCandidates(std::span<const TraitRef> closure, std::string_view member);
+// The default among the candidates; a subtrait's default overrides its
+// supertrait's.
+MemberDefaults chooseMemberDefault(const CheckContext& context, std::span<const MemberCandidate> candidates);
+// The default body of a member among the closure's project traits.
 MemberDefaults findMemberDefaults(const CheckContext& context, std::span<const TraitRef> closure,
                                   std::string_view member);
 
