@@ -1,5 +1,7 @@
 #pragma once
 
+// Runs a console line with the command table the App built once.
+
 #include <string_view>
 
 namespace halvren::app {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The run loop's named update steps, which the batch modes call too.
+
 #include <cstdint>
 #include <span>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The console's built-in words and the command table built from them once.
+
 #include "console/console.h"
 #include "world/game_view.h"
 

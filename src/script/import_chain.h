@@ -1,5 +1,7 @@
 #pragma once
 
+// The one depth limit of a block's import chain.
+
 namespace halvren::script {
 
 // How many imports (`import` / same_as) a block's chain may follow, for

@@ -1,5 +1,7 @@
 #pragma once
 
+// The runtime's call state: the running calls, their budgets, faults and argument stacks.
+
 #include <cstdint>
 #include <memory>
 #include <string>

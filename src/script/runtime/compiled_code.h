@@ -1,5 +1,7 @@
 #pragma once
 
+// The runtime's compiled code: function bodies, init records and their generation.
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The runtime's objects, classes, function slots, natives and event subscriptions.
+
 #include <array>
 #include <memory>
 #include <string>

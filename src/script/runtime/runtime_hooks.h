@@ -1,5 +1,7 @@
 #pragma once
 
+// The hooks and tables the engine installs in a runtime.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Actor turns, animations and combat texts asked for, kept as records until their subsystems play them.
+
 #include <cstdint>
 #include <string>
 
