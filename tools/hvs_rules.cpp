@@ -1,6 +1,6 @@
 // Developer tool: reads rule rows from .hvs files the way a project load
 // does and prints the rows and tunables the engine would then use.
-//   hvs_rules FILE...          parse, dispatch, install, print
+//   hvs_rules FILE...          a project start's rule load, then print
 //   hvs_rules --builtin        the built-in rows
 //   hvs_rules --print FILE...  every top-level call in source form
 //   hvs_rules --project FOLDER a project start (Vardun from HALVREN_GAME or
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/seams.h"
 #include "base/fs.h"
@@ -16,6 +17,7 @@
 #include "app/start_path.h"
 #include "base/log.h"
 #include "base/memory_boundary.h"
+#include "rules/load/data_blocks.h"
 #include "rules/project.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
@@ -74,26 +76,23 @@ int printCalls(int count, char** paths) {
     return status;
 }
 
+// The files go through a project start's rule load, in the given order.
 int loadAndPrint(int count, char** paths) {
-    rules::resetRules();
-    rules::setProjectMode(true);
     int status = 0;
+    std::vector<rules::ProjectSourceFile> sources;
     for (int i = 0; i < count; ++i) {
-        auto file = parseFile(paths[i]);
-        if (!file) {
-            if (file.error() == Error::OutOfMemory) return fail(file.error());
-            logErrorf(paths[i], ": ", errorName(file.error()));
+        auto bytes = fs::readFile(paths[i], kSourceLimit);
+        if (!bytes) {
+            if (bytes.error() == Error::OutOfMemory) return fail(bytes.error());
+            logErrorf(paths[i], ": ", errorName(bytes.error()));
             status = 1;
             continue;
         }
-        for (const script::ScriptModule* module : file->modules) {
-            for (const script::ExprNode* call : module->calls) {
-                Status done = rules::dispatchRowCall(*call, paths[i]);
-                if (!done) return fail(done.error());
-            }
-        }
+        sources.push_back({paths[i], std::move(*bytes)});
     }
-    if (Status installed = rules::installBuiltRows(); !installed) return fail(installed.error());
+    rules::resetRules();
+    rules::setProjectMode(true);
+    if (Status loaded = rules::loadDataBlocks(sources); !loaded) return fail(loaded.error());
     std::string out;
     if (Status written = rules::writeActiveRows(out); !written) return fail(written.error());
     if (Status written = rules::writeTunables(out); !written) return fail(written.error());

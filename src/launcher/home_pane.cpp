@@ -76,10 +76,16 @@ void playButton(LauncherState& state) {
 }
 
 void gameChoice(LauncherState& state) {
-    open(state, column(8));
+    ElementDeclaration choice = column(8);
+    choice.layout.sizing.width = layout::grow();
+    open(state, choice);
     launcherText(state, "GAME", {LauncherFont::strong, 10, {188, 185, 176, 255}, 1});
+    // Many packages or a long title are cut at the window's edge rather
+    // than widening the pane and pushing the icon buttons out of it.
     ElementDeclaration chips;
+    chips.layout.sizing.width = layout::grow();
     chips.layout.childGap = 4;
+    chips.clip.horizontal = true;
     open(state, chips);
     const data::PackageListEntry* chosen = chosenPackage(state);
     if (packageChip(state, 0, "Original", chosen == nullptr, true)) state.settings.package.clear();
@@ -139,6 +145,7 @@ void titleBlock(LauncherState& state) {
     launcherText(state, "OPEN-SOURCE ENGINE FOR THE ORIGINAL GAME", {LauncherFont::text, 10, {198, 194, 184, 255}, 2});
     spacer(state, layout::fixed(1), layout::fixed(42));
     ElementDeclaration playRow;
+    playRow.layout.sizing.width = layout::grow();
     playRow.layout.childGap = 18;
     playRow.layout.childAlignment.y = AlignY::bottom;
     open(state, playRow);

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "launcher/launcher_run.h"
 #include "support/game_folder.h"
+#include "support/hvp_writer.h"
 #include "support/isolated_run.h"
 #include "support/jpeg_fixture.h"
 #include "support/temp_dir.h"
@@ -65,6 +66,42 @@ TEST(LauncherShot, EachTabWithAndWithoutAGameFolder) {
             EXPECT_EQ(isolated.appData.read("Halvren/halvren.cfg"), cfg) << what;
         }
     }
+}
+
+// Twelve packages, one with a long title: the settings and about buttons
+// stay where they are without packages.
+TEST(LauncherShot, ManyPackagesLeaveTheIconButtonsInPlace) {
+    testing::IsolatedRun isolated;
+    TempDir work;
+    testing::writeVardunFolder(work.file("game"));
+    isolated.appData.write("Halvren/halvren.cfg", config::formatSettingsText(config::Settings{}));
+    isolated.options.workingFolder = work.path();
+    auto shot = [&](const char* name, int& width, int& height) {
+        const auto run = isolated.run({work.file("game"), "--launcher-shot", name, "--launcher-tab", "play"});
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+        return testing::decodePictureRgba(work.read(name), width, height);
+    };
+    int width = 0, height = 0;
+    const auto before = shot("none.png", width, height);
+    for (int i = 0; i < 12; ++i) {
+        const std::string title = i == 5 ? "A package with a very long title that goes on and on" : "Pack " + std::to_string(i);
+        testing::writeHvpPackage(work.file("game/mods/p" + std::to_string(i) + ".hvp"),
+                                 {{"halvren.mod", "title = " + title}, {"src/main.hvs", "x"}});
+    }
+    int manyWidth = 0, manyHeight = 0;
+    const auto many = shot("many.png", manyWidth, manyHeight);
+    ASSERT_EQ(manyWidth, 900);
+    ASSERT_EQ(manyHeight, 620);
+    ASSERT_EQ(before.size(), many.size());
+    int differing = 0;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 700; x < manyWidth; ++x) {
+            const Rgb a = pixelAt(before, width, x, y), b = pixelAt(many, manyWidth, x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    // The chips row was drawn at all: it differs from the shot without packages.
+    EXPECT_NE(before, many);
 }
 
 TEST(LauncherShot, AnUnwritablePathEndsWithAnError) {

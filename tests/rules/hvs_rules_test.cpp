@@ -36,12 +36,13 @@ TEST(HvsRules, LoadsDispatchesAndPrints) {
               "Value(value = 2500, name = rage_pm)\n");
     EXPECT_TRUE(run.stdoutText.ends_with("\nCanvas(width = 640, height = 480)\n")) << run.stdoutText;
     const std::string v = dir.file("v.hvs");
-    // The file's top level comes before its nested modules.
-    EXPECT_EQ(run.stderrText, "warning: rules " + v + ":2: Value: unknown name\n" +
+    // Every file is parsed before the rows are read; the file's top level
+    // comes before its nested modules.
+    EXPECT_EQ(run.stderrText, "warning: rules " + dir.file("broken.hvs") + ":1: expected a value\n" +
+                                  "warning: rules " + v + ":2: Value: unknown name\n" +
                                   "warning: rules " + v + ":7: Canvas: number out of range\n" +
                                   "warning: rules " + v + ":8: Value: a field without a default is missing\n" +
-                                  "warning: rules " + v + ":4: Value: a field without a default is missing\n" +
-                                  "warning: rules " + dir.file("broken.hvs") + ":1: expected a value\n");
+                                  "warning: rules " + v + ":4: Value: a field without a default is missing\n");
 
     auto builtin = testing::runProgram(tool(), {"--builtin"});
     EXPECT_EQ(builtin.exitCode, 0);
@@ -155,6 +156,44 @@ TEST(HvsRules, ProjectPrintsItsRowsAndBattles) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.stdoutText, "");
     EXPECT_TRUE(failed.stderrText.ends_with("error: NoGame\n")) << failed.stderrText;
+}
+
+
+// Each file alone, beside the output of an empty file: what it adds to the
+// rows and tunables printed, and its warnings.
+TEST(HvsRules, FilesAreReadAsAProjectStartReadsThem) {
+    testing::TempDir dir;
+    dir.write("empty.hvs", "");
+    auto baseline = testing::runProgram(tool(), {dir.file("empty.hvs")});
+    ASSERT_EQ(baseline.exitCode, 0) << baseline.stderrText;
+    struct Case {
+        const char* text;
+        const char* added;  // a line the output gains; null: the output is the baseline's
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"PopupColors(miss = [255, 0, 0]);\n", "cfcMiss rgb 255 0 0\n", ""},
+        // The UI's texts are read by the UI, not as rule rows.
+        {"UiText(name = \"a\", text = \"b\");\n", nullptr, ""},
+        {"\nFxAs(weapon = 1, as = 2);\n", nullptr,
+         ":2: FxAs: no such row in Halvren (the weapon's effects_from, flash_from, launch_from, hit_from, "
+         "hit_sound)\n"},
+        {"Action(name = \"a\", classic_id = 7);\nAction(name = \"b\");\n",
+         "Action(name = \"b\", label = \"\", classic_id = 8, ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dir.write("rows.hvs", c.text);
+        auto run = testing::runProgram(tool(), {dir.file("rows.hvs")});
+        EXPECT_EQ(run.exitCode, 0);
+        if (c.added) {
+            EXPECT_NE(run.stdoutText.find(c.added), std::string::npos) << run.stdoutText;
+        } else {
+            EXPECT_EQ(run.stdoutText, baseline.stdoutText);
+        }
+        const std::string warning = *c.warning ? "warning: rules " + dir.file("rows.hvs") + c.warning : "";
+        EXPECT_EQ(run.stderrText, warning);
+    }
 }
 
 }  // namespace halvren
