@@ -9,8 +9,10 @@
 
 namespace halvren::combat {
 
-// The best row by the fighter's name, its class name, then its classic id;
-// a default row when none matches.
+// The best row naming the fighter (its name, its class name or an alias,
+// its classic id); else the first class row of its battle class; else,
+// with Vardun's data, the stationary row for a stationary generic fighter;
+// else a row of defaults.
 const rules::AbilitiesRow& fighterAiProfile(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter);
 // The name of the fighter's AI profile row (empty when none names it).
 std::string_view aiProfileByName(script::runtime::ScriptObject& fighter);
