@@ -13,6 +13,7 @@
 #include "app/input_script.h"
 #include "app/perf_report.h"
 #include "app/update_steps.h"
+#include "base/fs.h"
 #include "base/log.h"
 #include "world/world_tick.h"
 
@@ -118,7 +119,7 @@ Result<std::string> numberedPngPath(std::string_view folder, std::uint64_t numbe
     char numberText[32];
     std::snprintf(numberText, sizeof numberText, "%0*llu", digits, static_cast<unsigned long long>(number));
     std::string path = text::cat(folder, "/", numberText, ".png");
-    if (path.size() > pathLimit) return Error::NoSpaceLeft;
+    if (path.size() > pathLimit) return fs::pathTooLong(path);
     return path;
 }
 

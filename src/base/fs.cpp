@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "base/log.h"
 #include "base/text.h"
 
 namespace halvren::fs {
@@ -77,6 +78,11 @@ Status syncFolderOf(const std::string& path) {
 
 }  // namespace
 
+Error pathTooLong(std::string_view path) {
+    logWarningf("path too long: ", text::cutLongWords(path));
+    return Error::NoSpaceLeft;
+}
+
 Status writeFile(const std::string& path, std::string_view bytes) { return writeWhole(path, bytes, false); }
 
 namespace {
@@ -107,7 +113,7 @@ Result<std::string> linkTarget(const std::string& path) {
 Status writeFileAtomic(const std::string& linkedPath, std::string_view bytes) {
     HV_TRY_ASSIGN(const std::string path, linkTarget(linkedPath));
     std::string temporary = path + ".tmp";
-    if (temporary.size() > 600) return Error::NoSpaceLeft;
+    if (temporary.size() > 600) return pathTooLong(path);
     // The data reaches the disk before the name points at it, and the name
     // before success is told: a power cut leaves the old file or the new one.
     if (Status s = writeWhole(temporary, bytes, true); !s) {

@@ -29,6 +29,10 @@ constexpr std::size_t noLimit = static_cast<std::size_t>(-1);
 Result<std::string> readFile(const std::string& path, std::size_t limit = noLimit);
 
 // Writes a whole file in place (creating or truncating it).
+// A length check's failure: NoSpaceLeft, as the formats name it, with a
+// warning naming the path so that it is not read as a full disk.
+Error pathTooLong(std::string_view path);
+
 Status writeFile(const std::string& path, std::string_view bytes);
 
 // Writes "<path>.tmp" and moves it over the path, so that readers never see a

@@ -18,7 +18,7 @@ Result<std::vector<std::string>> listFolderNames(const std::string& folder) {
 
 Result<std::string> otherDatPath(std::string_view folder, std::size_t capacity) {
     std::string path = text::cat(folder, "/other.dat");
-    if (path.size() > capacity) return Error::NoSpaceLeft;
+    if (path.size() > capacity) return fs::pathTooLong(path);
     return path;
 }
 

@@ -87,5 +87,17 @@ TEST_F(ViewerShot, UnknownArchive) {
     EXPECT_FALSE(dir.exists("out.png"));
 }
 
+// A path longer than the writer's buffer keeps its NoSpaceLeft, and says it
+// was the path, not the disk.
+TEST_F(ViewerShot, AShotPathTooLongForItsBufferSaysSo) {
+    std::string path;
+    while (path.size() < 700) path += "deep/";
+    path += "out.png";
+    const testing::ProgramRun run = testing::runHalvren({HALVREN_SAMPLE_GAME, "--shot", path}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.stderrText.find("warning: path too long: deep/deep/"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("error: NoSpaceLeft"), std::string::npos) << run.stderrText;
+}
+
 }  // namespace
 }  // namespace halvren

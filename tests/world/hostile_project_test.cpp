@@ -133,5 +133,19 @@ TEST(HostileProject, AScriptThatGrowsWithoutBoundIsStoppedByItsByteBudget) {
     EXPECT_EQ(small.stdoutText, "2\n");
 }
 
+// A text made by a native counts too: a megabyte made once, then written out
+// by str 400 times, ends at the budget.
+TEST(HostileProject, TextsFromNativesCountTowardTheByteBudget) {
+    TempDir dir;
+    const std::string megabyte = "    var t = \"x\";\n    for i in 0 .. 20 {\n        t = t + t;\n    }\n";
+    dir.write("src/grow.hvs",
+              "fn viaStr() {\n" + megabyte + "    var l = [t];\n    for i in 0 .. 400 {\n        var s = str(l);\n    }\n"
+              "    return 1;\n}\n");
+    const auto viaStr = hvs({"run", dir.path(), "viaStr"});
+    EXPECT_EQ(viaStr.exitCode, 1);
+    EXPECT_EQ(viaStr.stderrText, "warning: grow.hvs:8: str: ScriptFault (ScriptFault)\n");
+    EXPECT_LT(viaStr.peakKilobytes, 640 * 1024);
+}
+
 }  // namespace
 }  // namespace halvren

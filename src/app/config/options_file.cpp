@@ -46,7 +46,7 @@ std::optional<std::string> findSavesFolder() {
 
 Result<std::string> optionsFilePath(std::string_view savesFolder) {
     std::string path = text::cat(savesFolder, "/options.cfg");
-    if (path.size() > optionsPathLimit) return Error::NoSpaceLeft;
+    if (path.size() > optionsPathLimit) return fs::pathTooLong(path);
     return path;
 }
 

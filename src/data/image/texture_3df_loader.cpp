@@ -1,5 +1,6 @@
 #include "data/image/texture_3df_loader.h"
 
+#include "base/fs.h"
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/image/texture_3df.h"
@@ -13,7 +14,7 @@ constexpr std::size_t kPathCapacity = 96;
 
 Result<std::string> texture3dfPath(std::string_view name, std::size_t capacity) {
     std::string path = text::cat("textures/", name);
-    if (path.size() > capacity) return Error::NoSpaceLeft;
+    if (path.size() > capacity) return fs::pathTooLong(path);
     return path;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/fs.h"
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/archive/asset_probe.h"
@@ -92,7 +93,7 @@ Result<std::unique_ptr<ClassicDataSourceState>> openState(const std::string& dat
     if (!isSafePathComponent(level)) return Error::BadPathName;
     const std::string otherPath = text::cat(level, "/other.dat");
     const std::string spritePath = text::cat(level, "/sprite.dat");
-    if (otherPath.size() > archivePathLimit || spritePath.size() > archivePathLimit) return Error::NoSpaceLeft;
+    if (otherPath.size() > archivePathLimit || spritePath.size() > archivePathLimit) return fs::pathTooLong(spritePath);
 
     auto state = std::make_unique<ClassicDataSourceState>();
     state->datFolder = datFolder;

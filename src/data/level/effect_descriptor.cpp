@@ -1,5 +1,6 @@
 #include "data/level/effect_descriptor.h"
 
+#include "base/fs.h"
 #include "base/line_reader.h"
 #include "base/text.h"
 
@@ -25,7 +26,7 @@ EffectDescriptor parseEffectDescriptor(std::string_view all) {
 
 Result<std::string> effectDescriptorPath(std::string_view name) {
     std::string path = text::cat("effects/", name, "/", name, ".dsc");
-    if (path.size() > 256) return Error::NoSpaceLeft;
+    if (path.size() > 256) return fs::pathTooLong(path);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "data/level/level_background.h"
 
+#include "base/fs.h"
 #include "base/text.h"
 #include "data/level/level_geometry.h"
 
@@ -13,7 +14,7 @@ constexpr std::size_t logicalPathLimit = 256;
 
 Result<std::string> backgroundFilePath(std::string_view level, std::string_view extension) {
     std::string path = text::cat("levels/", level, "/background.", extension);
-    if (path.size() > logicalPathLimit) return Error::NoSpaceLeft;
+    if (path.size() > logicalPathLimit) return fs::pathTooLong(path);
     return path;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/fs.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "data/level/level_text.h"
@@ -176,7 +177,7 @@ Result<LevelGeometry> buildLevelGeometry(std::string_view levelName, const Level
 
 Result<std::optional<std::string>> readLevelFile(AssetRoots& roots, std::string_view level, std::string_view fileName) {
     std::string path = text::cat("levels/", level, "/", fileName);
-    if (path.size() > 256) return Error::NoSpaceLeft;
+    if (path.size() > 256) return fs::pathTooLong(path);
     auto bytes = readAsset(roots, path);
     if (!bytes) {
         if (bytes.error() == Error::NotFound) return std::optional<std::string>{};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/fs.h"
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/little_endian.h"
@@ -326,7 +327,7 @@ Status checkModelClips(const Model& model) {
 
 Result<std::string> modelAssetPath(std::string_view name, std::string_view extension) {
     std::string path = text::cat("models/", name, extension);
-    if (path.size() > 256) return Error::NoSpaceLeft;
+    if (path.size() > 256) return fs::pathTooLong(path);
     return path;
 }
 

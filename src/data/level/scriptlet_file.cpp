@@ -1,5 +1,6 @@
 #include "data/level/scriptlet_file.h"
 
+#include "base/fs.h"
 #include "base/text.h"
 #include "data/level/level_text.h"
 
@@ -120,7 +121,7 @@ Result<std::vector<ScriptletPoint>> parseScriptletPoints(std::string_view source
 
 Result<std::string> scriptletEntryName(std::string_view name, std::string_view extension) {
     std::string entry = text::cat("scriptlets\\", name, extension);
-    if (entry.size() > 112) return Error::NoSpaceLeft;
+    if (entry.size() > 112) return fs::pathTooLong(entry);
     return entry;
 }
 

@@ -1,5 +1,6 @@
 #include "data/level/variables_file.h"
 
+#include "base/fs.h"
 #include "base/text.h"
 #include "data/level/level_text.h"
 
@@ -20,7 +21,7 @@ std::vector<VarPair> parseVariables(std::string_view source) {
 
 Result<std::string> variablesEntryName(std::string_view objectName) {
     std::string entry = text::cat("variables\\", objectName, ".var");
-    if (entry.size() > 112) return Error::NoSpaceLeft;
+    if (entry.size() > 112) return fs::pathTooLong(entry);
     return entry;
 }
 

@@ -39,6 +39,10 @@ struct CallState {
     std::uint64_t stepBudget = kDefaultStepBudget;
     std::uint64_t stepsUsed = 0;
     std::uint64_t byteBudget = kDefaultByteBudget;
+    // Texts held by object variables, and those they replaced during the
+    // top-level call (in retiredTexts); both count toward the byte budget.
+    std::uint64_t variableTextBytes = 0;
+    std::uint64_t retiredTextBytes = 0;
     std::vector<std::unique_ptr<char[]>> retiredTexts;
     // Argument values of the calls being made, as a stack, so that calls
     // allocate nothing and evaluation frames stay small.

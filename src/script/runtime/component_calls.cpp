@@ -218,8 +218,7 @@ Result<CallResult> runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, F
     }();
     if (!replayed) {
         if (runtime.callDepth == 0) {
-            runtime.scratch.reset();
-            runtime.retiredTexts.clear();
+            dropTopLevelTemporaries(runtime);
         }
         return replayed.error();
     }

@@ -67,7 +67,8 @@ Error scriptFault(ScriptRuntime& runtime, const CallFrame* frame, std::string_vi
 }
 
 Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::uint64_t bytes) {
-    const std::uint64_t held = runtime.scratch.bytesUsed() + runtime.arena.bytesUsed();
+    const std::uint64_t held = runtime.scratch.bytesUsed() + runtime.arena.bytesUsed() + runtime.variableTextBytes +
+                               runtime.retiredTextBytes;
     if (bytes > runtime.byteBudget || held > runtime.byteBudget - bytes)
         return scriptFault(runtime, frame, "script used too much memory");
     return {};
@@ -100,8 +101,7 @@ void endTopLevel(ScriptRuntime& runtime, Result<CallResult>& result) {
         if (copy) result->value = *copy;
         else result = copy.error();
     }
-    runtime.scratch.reset();
-    runtime.retiredTexts.clear();
+    dropTopLevelTemporaries(runtime);
 }
 
 bool isInitName(std::string_view name) {
@@ -496,7 +496,15 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
 }
 
 Status storeVariable(ScriptRuntime& runtime, ScriptObject& object, std::uint32_t index, const ScriptValue& value) {
-    if (value.kind == ValueKind::string) return object.vars.storeText(index, value.payload.s, runtime.retiredTexts);
+    if (value.kind == ValueKind::string) {
+        // The new copy is held beside the old one until the top-level call ends.
+        HV_TRY(reserveScriptBytes(runtime, nullptr, value.payload.s.size()));
+        const std::uint64_t replaced = object.vars.textBytesAt(index);
+        HV_TRY(object.vars.storeText(index, value.payload.s, runtime.retiredTexts));
+        runtime.variableTextBytes += value.payload.s.size() - replaced;
+        runtime.retiredTextBytes += replaced;
+        return {};
+    }
     if (value.kind == ValueKind::list || value.kind == ValueKind::map) {
         HV_TRY_ASSIGN(ScriptValue copy, cloneScriptValue(value, runtime.arena));
         object.vars.slotAt(index).value = copy;

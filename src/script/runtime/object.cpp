@@ -85,9 +85,9 @@ Status VarTable::storeText(std::uint32_t i, std::string_view text, std::vector<s
         if (!bytes) return Error::OutOfMemory;
         std::memcpy(bytes.get(), text.data(), text.size());
     }
-    if (texts_[i]) retired.push_back(std::move(texts_[i]));
+    if (texts_[i].bytes) retired.push_back(std::move(texts_[i].bytes));
     slots_[i].value = ScriptValue::ofString(std::string_view(bytes.get(), text.size()));
-    texts_[i] = std::move(bytes);
+    texts_[i] = {std::move(bytes), text.size()};
     return {};
 }
 

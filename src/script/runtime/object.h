@@ -50,12 +50,18 @@ public:
     // Variable i takes a string copied into bytes of its own. The bytes it
     // held go to `retired`, so views into them stay valid until that clears.
     Status storeText(std::uint32_t i, std::string_view text, std::vector<std::unique_ptr<char[]>>& retired);
+    // The bytes variable i's own text holds.
+    std::uint64_t textBytesAt(std::uint32_t i) const { return texts_[i].size; }
 
 private:
     void rebuildIndex(std::vector<std::uint32_t> fresh);
     std::vector<SymbolId> keys_;
     std::vector<VarSlot> slots_;
-    std::vector<std::unique_ptr<char[]>> texts_;  // owned bytes per variable
+    struct OwnedText {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<OwnedText> texts_;  // owned bytes per variable
     std::vector<std::uint32_t> index_;  // open addressing, index + 1; 0 free
 };
 

@@ -27,8 +27,12 @@ Result<ScriptValue> nativePrint(void*, ScriptRuntime&, ScriptObject* self, const
 
 Result<ScriptValue> nativeStr(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
     if (count == 0 || args[0].kind == ValueKind::nil) return ScriptValue::ofString("nil");
-    if (args[0].kind == ValueKind::string) return args[0];
-    return valueToText(args[0], runtime.scratch);
+    if (args[0].kind != ValueKind::list && args[0].kind != ValueKind::map) return valueToText(args[0], runtime.scratch);
+    // A list's text can be far larger than the list: it counts as it is made.
+    std::string out;
+    script::writeValue(out, args[0]);
+    HV_TRY(reserveScriptBytes(runtime, nullptr, out.size()));
+    return ScriptValue::ofString(runtime.scratch.copyText(out));
 }
 
 Result<ScriptValue> nativeEqualsIgnoreCase(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {

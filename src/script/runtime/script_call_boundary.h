@@ -47,6 +47,7 @@ private:
 inline void dropTopLevelTemporaries(CallState& calls) {
     calls.scratch.reset();
     calls.retiredTexts.clear();
+    calls.retiredTextBytes = 0;
 }
 
 // The script-call boundary, at each entry the engine calls (a function, a
