@@ -68,9 +68,6 @@ Error scriptFault(ScriptRuntime& runtime, const CallFrame* frame, std::string_vi
 // A fault when `bytes` more would take what the runtime's values hold past
 // its byte budget; checked where script values grow.
 Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::uint64_t bytes);
-// A fault when `bytes` more would take what the runtime's values hold past
-// its byte budget; checked where script values grow.
-Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::uint64_t bytes);
 
 // Expressions.
 // An int operator between int locals or literals answered without walking
