@@ -69,10 +69,11 @@ std::optional<Error> reportMissingVardun(const std::string& startPath, const std
     if (!text::endsWithNoCase(startPath, ".hvp") && fs::isFolder(startPath)) {
         const std::string src = fs::join(startPath, "src");
         if (!fs::isFolder(src)) {
-            std::string message = text::cat(text::cutLongWords(src), fs::exists(src) ? ": not a folder" : ": folder not found");
+            const bool present = fs::exists(src);
+            std::string message = text::cat(text::cutLongWords(src), present ? ": not a folder" : ": folder not found");
             logErrorText(message);
             if (showBox) showErrorBox(message);
-            return fs::exists(src) ? Error::NotDir : Error::FileNotFound;
+            return present ? Error::NotDir : Error::FileNotFound;
         }
     }
     std::string folder = vardunFolder ? *vardunFolder : std::string(data::parseGameManifest(manifestText).game);
