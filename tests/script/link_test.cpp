@@ -218,5 +218,27 @@ TEST(Linking, RunningOutOfMemoryIsOutOfMemory) {
     EXPECT_GT(failures, 3);
 }
 
+// Joining again without a file runs out of memory as the first join does.
+TEST(Linking, LeavingAFileOutRunningOutOfMemoryIsOutOfMemory) {
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        Linked linked(std::vector<Source>{{"a.hvs", "level l { a = 1; }"},
+                                          {"b.hvs", "level l { b = 1; attach P(); }"},
+                                          {"c.hvs", "level l { c = 1; var v; }"}});
+        Arena arena;
+        Status dropped = Error::Unexpected;
+        const bool failed = testing::runFailingAfter(allowed, [&] { dropped = dropLinkedFile(arena, linked.files, 1); });
+        if (dropped) {
+            if (failed) continue;  // the sort's scratch buffer may fail and let the join go on
+            EXPECT_EQ(linked.blocks(), "a.hvs: level l(a,c,|v,||);c.hvs:;");
+            break;
+        }
+        ASSERT_TRUE(failed) << "allowed " << allowed;
+        EXPECT_EQ(dropped.error(), Error::OutOfMemory) << "allowed " << allowed;
+        ++failures;
+    }
+    EXPECT_GT(failures, 3);
+}
+
 }  // namespace
 }  // namespace halvren::script
