@@ -1,6 +1,7 @@
 #include "script/check/check_blocks.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "base/text.h"
@@ -393,18 +394,17 @@ Status checkDataBlocks(CheckContext& context, const DataBlock& block) {
 
     // The chain warning goes where the first import stands, as making an
     // object follows that one.
-    const BlockPart* importPart = nullptr;
-    bool importSeen = false;
+    std::optional<std::uint32_t> firstImport;
     for (std::uint32_t i = 0; i < block.fields.count; ++i) {
         const BlockField& field = block.fields[i];
         if (field.name != "same_as") continue;
-        if (!importSeen) importPart = partOf(block, BlockList::fields, i);
-        importSeen = true;
+        if (!firstImport) firstImport = i;
         if (field.value == nullptr || field.value->kind != ExprKind::qualifiedName) continue;
         ItemFile place(context, block, BlockList::fields, i);
         HV_TRY(checkImport(context, block, *field.value));
     }
     {
+        const BlockPart* importPart = firstImport ? partOf(block, BlockList::fields, *firstImport) : nullptr;
         ItemFile place(context, importPart);
         warnDeepImportChain(context, block, importPart != nullptr ? importPart->line : block.line);
     }
