@@ -121,7 +121,9 @@ void warnShotFailed(std::string_view path, Error error) {
     logWarningf("shot ", text::cutLongWords(path), ": ", errorName(error));
 }
 
-void warnMixDumpFailed(std::string_view path, Error error) { logWarningf("mix dump: ", path, ": ", errorName(error)); }
+void warnMixDumpFailed(std::string_view path, Error error) {
+    logWarningf("mix dump: ", text::cutLongWords(path), ": ", errorName(error));
+}
 
 Status writeMixDump(const std::string& path, const std::vector<float>& samples) {
     static_assert(sizeof(float) == 4, "the dump holds 32-bit floats");
