@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/level/level_geometry.h"
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
-#include "data/level/level_geometry.h"
 #include "world/state/actor_order.h"
 #include "world/state/camera_projection.h"
 #include "world/state/recorded_actions.h"
@@ -76,9 +76,7 @@ struct WorldObject {
     std::uint8_t animBlocking = 0;
     std::uint8_t animDone = 0;
     std::uint8_t animAsync = 0;
-    std::uint8_t animLoops = 0;
     std::uint8_t frozen = 0;
-    std::uint8_t dead = 0;
     WalkRoute route;
     std::array<float, kClassicAnimationCount> walkSpeedByAnim = filledWalkSpeeds();
     std::array<NamedWalkSpeed, 16> walkSpeedByName{};
