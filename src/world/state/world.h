@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/level/level_geometry.h"
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
+#include "world/state/actor_order.h"
+#include "world/state/camera_projection.h"
 #include "world/state/recorded_actions.h"
 
 namespace halvren::script::runtime {
@@ -45,6 +48,13 @@ struct WeaponSkill {
     std::int32_t level = 0;
 };
 
+// A fresh look walks at 1.0 in every classic animation state.
+inline std::array<float, kClassicAnimationCount> filledWalkSpeeds() {
+    std::array<float, kClassicAnimationCount> speeds;
+    speeds.fill(1.0f);
+    return speeds;
+}
+
 // The engine record of a world object; its ScriptObject points to it.
 struct WorldObject {
     ObjectKind kind = ObjectKind::level;
@@ -57,6 +67,21 @@ struct WorldObject {
     // Weapon skills by weapon class id, and the fighter a rule forces it to target.
     std::vector<WeaponSkill> weaponSkills;
     std::string forcedTarget;
+
+    // --- actor orders, route and placement (placement and order services) ---
+    std::vector<ActorOrder> orderQueue;  // first in, first out
+    std::uint32_t orderWait = 0;
+    std::uint8_t turning = 0;
+    float turnTarget = 0.0f;
+    std::uint8_t animBlocking = 0;
+    std::uint8_t animDone = 0;
+    std::uint8_t animAsync = 0;
+    std::uint8_t frozen = 0;
+    WalkRoute route;
+    std::array<float, kClassicAnimationCount> walkSpeedByAnim = filledWalkSpeeds();
+    std::array<NamedWalkSpeed, 16> walkSpeedByName{};
+    std::uint8_t secondWalkGrid = 0;
+    std::uint8_t placed = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -117,6 +142,14 @@ struct World {
     std::vector<RecordedCombatText> recordedCombatTexts;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
+
+    // --- level geometry, camera and actor calls (placement and order services) ---
+    data::LevelGeometry geometry;
+    CameraProjection projection;
+    // Route resets, idle starts and order runs asked for, in the order asked.
+    std::vector<RecordedActorCall> recordedRouteResets;
+    std::vector<RecordedActorCall> recordedIdleStarts;
+    std::vector<RecordedActorCall> recordedOrderRuns;
 
     // Defined beside the runtime, which a World owns.
     World();
