@@ -117,6 +117,8 @@ struct DataBlock {
     Span<DataBlock> blocks;
     ComponentDecl* component = nullptr;
     Span<ExprNode*> commands;
+    // Per command, two source offsets (start, end).
+    Span<std::uint64_t> commandSpans;
     std::uint32_t line = 0;
     std::uint32_t start = 0;
     std::uint32_t end = 0;

@@ -164,7 +164,6 @@ Status parseStatements(ParserState& s, std::vector<ScriptStatement>& list) {
 
 ScriptStatement& emitStatement(ParserState& s, std::vector<ScriptStatement>& list, StatementKind kind, std::uint32_t line) {
     ScriptStatement& statement = list.emplace_back();
-    statement.sourceFile = s.fileName;
     statement.kind = kind;
     statement.line = line;
     return statement;
