@@ -55,11 +55,11 @@ enum class CallTargetKind : std::uint8_t {
 // The parser leaves it unlinked.
 struct CallTarget {
     CallTargetKind kind = CallTargetKind::unlinked;
-    const ScriptFunction* function = nullptr;  // function, componentFunction
+    std::uint8_t objectFirst = 0;  // componentFunction: the first argument is the object
     SymbolId native = 0;
+    const ScriptFunction* function = nullptr;  // function, componentFunction
     // Per named argument, in written order, its parameter's position (< 32).
     Span<std::uint8_t> namedArgumentMap;
-    std::uint8_t objectFirst = 0;  // componentFunction: the first argument is the object
     TraitRef trait;                // that object must implement it
     const TypeDecl* record = nullptr;
     const EnumDecl* enumDecl = nullptr;
@@ -189,6 +189,7 @@ struct ExprNode {
     std::uint32_t line = 0;
 };
 static_assert(sizeof(ExprNode) == 40);
+static_assert(sizeof(CallTarget) == 80);
 
 enum class StatementKind : std::uint8_t {
     expressionStatement = 0, localDeclaration = 1, assignment = 2, ifStatement = 3, returnStatement = 4,
