@@ -241,23 +241,26 @@ Result<ScriptObject*> createObjectFromBlock(state::World& world, const ScriptMod
 }
 
 Result<ScriptObject*> spawnBlockByPath(state::World& world, std::string_view objectName, std::string_view path,
-                                       const state::WorldObject* objectTemplate) {
+                                       const state::WorldObject* objectTemplate, std::optional<script::BlockMatch>* found) {
+    std::optional<script::BlockMatch> none;
+    std::optional<script::BlockMatch>& hit = found != nullptr ? *found : none;
     static constexpr std::array<std::string_view, 4> kPrefixes = {"item ", "weapon ", "fighter ", "hero "};
     auto made = [&](Result<ScriptObject*> result) -> Result<ScriptObject*> {
         if (result && *result != nullptr && (*result)->engine != nullptr) (*result)->engine->from_class_file = 0;
         return result;
     };
-    if (auto found = core::resolveBlockPath(world.registry, path, kPrefixes))
-        return made(createObjectFromBlock(world, found->module, *found->block, {}, objectName, objectTemplate));
+    if ((hit = core::resolveBlockPath(world.registry, path, kPrefixes)))
+        return made(createObjectFromBlock(world, hit->module, *hit->block, {}, objectName, objectTemplate));
     const std::size_t slash = path.find('/');
     if (slash != std::string_view::npos) {
         const std::string_view level = path.substr(0, slash), rest = path.substr(slash + 1);
         for (const ScriptModule& module : world.registry.modules)
             for (const DataBlock& top : module.blocks) {
                 if ((top.kind != "level" && top.kind != "battle") || !text::equalsNoCase(top.name, level)) continue;
-                if (const DataBlock* hit = core::findItemOrFighterBlock(top, rest)) {
+                if (const DataBlock* block = core::findItemOrFighterBlock(top, rest)) {
+                    hit = script::BlockMatch{&module, block};
                     LevelPathScope scope(level);
-                    return made(createObjectFromBlock(world, &module, *hit, {}, objectName, objectTemplate));
+                    return made(createObjectFromBlock(world, &module, *block, {}, objectName, objectTemplate));
                 }
             }
         return static_cast<ScriptObject*>(nullptr);
@@ -266,8 +269,10 @@ Result<ScriptObject*> spawnBlockByPath(state::World& world, std::string_view obj
     const std::string_view name = colons == std::string_view::npos ? path : path.substr(colons + 2);
     for (const ScriptModule& module : world.registry.modules)
         for (const DataBlock& top : module.blocks)
-            if (const DataBlock* hit = core::findItemOrFighterBlock(top, name))
-                return made(createObjectFromBlock(world, &module, *hit, {}, objectName, objectTemplate));
+            if (const DataBlock* block = core::findItemOrFighterBlock(top, name)) {
+                hit = script::BlockMatch{&module, block};
+                return made(createObjectFromBlock(world, &module, *block, {}, objectName, objectTemplate));
+            }
     return static_cast<ScriptObject*>(nullptr);
 }
 

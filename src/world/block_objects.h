@@ -40,9 +40,11 @@ Status collectChildBlocks(const state::World& world, const script::ScriptModule*
 Status createChildObjects(state::World& world, const script::ScriptModule* module, const script::DataBlock& block,
                           std::string_view ownerName, bool qualify);
 // The item, weapon, fighter or hero block a path names (a block name, a
-// "level/block" path or a "module::block" name), made into an object.
+// "level/block" path or a "module::block" name), made into an object; the
+// block found goes to `found` when given.
 Result<script::runtime::ScriptObject*> spawnBlockByPath(state::World& world, std::string_view objectName,
-                                                        std::string_view path, const state::WorldObject* objectTemplate);
+                                                        std::string_view path, const state::WorldObject* objectTemplate,
+                                                        std::optional<script::BlockMatch>* found = nullptr);
 
 // The look block the block's look field (or its chain's) names.
 Result<std::optional<script::BlockMatch>> readLookField(const state::World& world, const script::ScriptModule* module,
