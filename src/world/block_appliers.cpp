@@ -60,9 +60,9 @@ using script::runtime::ScriptRuntime;
 constexpr unsigned kChainLimit = script::kImportChainLimit;
 
 std::optional<std::string_view> textValue(const ExprNode* node) {
+    // A reference written with its sigil (~i"kit") is a text as well.
     if (node == nullptr || node->kind != ExprKind::literal || node->ops.literal.kind != script::ValueKind::string)
         return std::nullopt;
-    if (node->sigil != script::SigilKind::none) return std::nullopt;
     return node->ops.literal.payload.s;
 }
 
