@@ -62,6 +62,14 @@ std::string objectPart(const ScriptObject* object) {
 
 using Lines = std::vector<std::string>;
 
+// The kind words of the save format.
+std::string_view kindWord(world::state::ObjectKind kind) {
+    static constexpr std::string_view kWords[] = {"level", "animation", "active_animation", "area", "item",
+                                                  "actor", "weapon",    "ambient",          "other"};
+    const auto at = static_cast<std::size_t>(kind);
+    return at < std::size(kWords) ? kWords[at] : std::string_view("other");
+}
+
 // The record's fields the dump shows, a line per part list, in field order.
 Lines recordLines(const world::state::WorldObject& r) {
     Lines out;
@@ -106,22 +114,43 @@ const Lines& freshRecordLines() {
 
 Lines worldLines(world::state::World& w) {
     Lines out;
-    out.push_back(text::cat("level_name ", quoted(w.level_name)));
-    out.push_back(text::cat("level_object ", objectPart(w.level_object)));
-    for (const data::LevelArea& area : w.geometry.areas) out.push_back(text::cat("geometry area ", quoted(area.name)));
-    for (const data::LevelPath& path : w.geometry.paths) out.push_back(text::cat("geometry path ", quoted(path.name)));
-    out.push_back(text::cat("path_objects ", w.path_objects.size()));
-    out.push_back(text::cat("data_source ", w.data_source.release != nullptr || w.data_source.readDataFile != nullptr ? 1 : 0));
+    auto add = [&](std::string line) { out.push_back(std::move(line)); };
+    add(text::cat("level_to_load ", quoted(w.level_to_load)));
+    for (const auto& call : w.deferred_natives) add(text::cat("deferred_natives ", int(call.kind), " ", call.args.size()));
+    add(text::cat("load_request_serial ", w.load_request_serial));
+    add(text::cat("game_over ", w.game_over.ticks, " ", int(w.game_over.on)));
+    add(text::cat("back_level_requested ", int(w.back_level_requested)));
+    add(text::cat("credits_requested ", int(w.credits_requested)));
+    for (const auto& combat : w.combat_texts)
+        add(text::cat("combat_texts ", quoted(combat.fighter), " ", quoted(combat.text), " ", combat.kind));
+    add(text::cat("start_flag ", int(w.start_flag)));
+    add(text::cat("level_name ", quoted(w.level_name)));
+    add(text::cat("level_object ", objectPart(w.level_object)));
+    for (const ScriptObject* actor : w.actors) add(text::cat("actors ", objectPart(actor)));
+    for (const data::LevelArea& area : w.geometry.areas) add(text::cat("geometry area ", quoted(area.name)));
+    for (const data::LevelPath& path : w.geometry.paths) add(text::cat("geometry path ", quoted(path.name)));
+    for (const ScriptObject* walker : w.path_objects) add(text::cat("path_objects ", objectPart(walker)));
+    for (const auto& rule : w.area_walk_rules)
+        add(text::cat("area_walk_rules ", quoted(rule.area), " ", int(rule.layer), " ", int(rule.allowed)));
+    add(text::cat("data_source ", w.data_source.release != nullptr || w.data_source.readDataFile != nullptr ? 1 : 0));
     std::vector<std::string> texts;
     for (const auto& [path, source] : w.class_texts) texts.push_back(text::cat("class_texts ", quoted(path), " ", source.size()));
     std::sort(texts.begin(), texts.end());
     out.insert(out.end(), texts.begin(), texts.end());
-    out.push_back(text::cat("light_flashes ", w.light_flashes.size()));
+    for (const auto& flash : w.light_flashes)
+        add(text::cat("light_flashes ", number(flash.x), " ", number(flash.y), " ", number(flash.z), " ", number(flash.radius)));
+    add(text::cat("last_action_hero ", quoted(w.last_action_hero)));
+    add(text::cat("notice ", quoted(w.notice)));
+    add(text::cat("selected_hero ", quoted(w.selected_hero)));
     for (const auto& stance : w.recordedStances)
-        out.push_back(text::cat("stance_request ", quoted(stance.actor), " ", stance.weapon.empty() ? "none" : quoted(stance.weapon),
-                                " ", stance.level.empty() ? "none" : quoted(stance.level)));
-    out.push_back(text::cat("tick ", w.tick));
-    out.push_back(text::cat("block_hook ", w.block_hook != nullptr ? 1 : 0));
+        add(text::cat("stance_request ", quoted(stance.actor), " ", stance.weapon.empty() ? "none" : quoted(stance.weapon), " ",
+                      stance.level.empty() ? "none" : quoted(stance.level)));
+    add(text::cat("tick ", w.tick));
+    add(text::cat("battle_music_fallback ", quoted(w.battle_music_fallback)));
+    add(text::cat("block_hook ", w.block_hook != nullptr ? 1 : 0));
+    add(text::cat("game_object ", objectPart(w.game_object)));
+    add(text::cat("spawn_counter ", w.spawn_counter));
+    add(text::cat("interactions_on ", int(w.interactions_on)));
     return out;
 }
 
@@ -144,7 +173,7 @@ Lines dump(world::state::World& w) {
     for (const auto& owned : w.runtime->objects) {
         ScriptObject& object = *owned;
         std::string head = text::cat("object ", object.name, " ");
-        head += object.engine != nullptr ? classic::objectKindWord(object.engine->kind) : std::string_view("none");
+        head += object.engine != nullptr ? kindWord(object.engine->kind) : std::string_view("none");
         if (const world::state::WorldObject* r = object.engine) {
             if (r->hero) head += " hero";
             if (r->fighter) head += " fighter";

@@ -295,9 +295,10 @@ struct CameraRequest {
     float value = 0;
     std::uint8_t on = 0;
 };
-// The game-wide record of the immunities the player has seen, by fighter class.
+inline constexpr std::size_t kImmunityClasses = 35;
+// The game-wide record of the immunities the player has seen, a mask per fighter class.
 struct ObjectRowCache {
-    std::array<std::uint32_t, 64> revealed_immunities{};
+    std::array<std::uint32_t, kImmunityClasses> revealed_immunities{};
 };
 struct PendingInteraction {
     script::runtime::ScriptObject* target = nullptr;
