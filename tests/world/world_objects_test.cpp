@@ -551,3 +551,41 @@ TEST(RefreshSideRoles, TheRoleMatrix) {
 
 }  // namespace
 }  // namespace halvren::world
+
+namespace halvren::world {
+namespace {
+
+TEST(EquipHandWeapons, HeroesAlwaysOthersInACombatLevelWhenTheirWeaponMorphs) {
+    for (bool combat : {true, false}) {
+        Staged s(std::string(combat ? "battle" : "level") +
+                 " arena { }\n"
+                 "hero nato { }\nfighter rat { }\nfighter dog { }\n"
+                 "weapon gun { owner = \"nato\"; place = 11; }\n"
+                 "weapon claw { owner = \"rat\"; place = 11; var string meshmorph = \"claws\"; }\n"
+                 "weapon stick { owner = \"dog\"; place = 11; }\n");
+        for (const char* block : {"arena", "nato", "rat", "dog", "gun", "claw", "stick"}) {
+            const std::string_view b = block;
+            const char* kind = b == "arena" ? (combat ? "battle" : "level")
+                               : b == "nato" ? "hero"
+                               : (b == "rat" || b == "dog") ? "fighter"
+                                                            : "weapon";
+            ASSERT_EQ(s.made(kind, block), block);
+        }
+        s.world->level_object = &s.object("arena");
+        equipHandWeapons(*s.world);
+        std::string asked;
+        for (const state::RecordedStance& stance : s.world->recordedStances)
+            asked += stance.actor + ":" + (stance.weapon.empty() ? "-" : stance.weapon) + "@" + stance.level + " ";
+        EXPECT_EQ(asked, combat ? "nato:gun@arena rat:claw@arena " : "nato:gun@arena ") << combat;
+    }
+}
+
+TEST(CreateChildObjects, AChildWhoseArchetypeHoldsItEndsAtTheChainLimit) {
+    Staged s("fighter a { fighter b : a { } }\n");
+    auto found = s.block("fighter", "a");
+    ScriptObject* made = *createObjectFromBlock(*s.world, found->module, *found->block, {}, {}, nullptr);
+    EXPECT_EQ(createChildObjects(*s.world, found->module, *found->block, made->name, false).error(), Error::ArchetypeCycle);
+}
+
+}  // namespace
+}  // namespace halvren::world
