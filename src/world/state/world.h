@@ -130,6 +130,7 @@ struct AbaMove {
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
 struct WorldObject {
+    std::vector<std::int32_t> tick_values;  // the world tick's and the renderer's
     std::array<std::array<IdleEntry, kIdlesPerStance>, kStances> idles{};
     std::vector<AnimSlot> anim_slots;
     std::string_view reference;
@@ -144,7 +145,10 @@ struct WorldObject {
     ShownWeapon shown_weapon;
     std::string route_path;
     std::int64_t route_point = -1;
+    std::vector<RoutePoint> route;
     std::vector<ActorLink> links;
+    std::string route_text;
+    std::int32_t route_state = 1;
     float anim_clock = 0.0f;
     std::array<float, 2> view_ranges{600.0f, 500.0f};
     std::array<float, 3> attach_offsets{};
@@ -162,7 +166,11 @@ struct WorldObject {
     std::array<float, 3> model_offsets{};
     float angle = 0.0f;
     std::int32_t wait_counter = 0;
+    // Animation flags; `hold` makes the world tick match frame events in reverse frame order.
+    std::uint8_t walking = 0, pose_on_start = 0, reserved = 0, hold_on_start = 0, stop = 0, hold = 0, walk_loop = 0;
     std::uint8_t second_walk_grid = 0;
+    std::int64_t walk_serial = 1;
+    std::uint8_t walk_ready = 1;
     std::uint8_t rotation_disabled = 0;
     std::uint8_t animation_playing = 0;
     std::uint8_t placed = 0;
