@@ -190,9 +190,9 @@ Status registerClassicAnimation(std::vector<state::AnimSlot>& slots, std::uint8_
 
 Status applyActorFields(state::World& world, ScriptObject& object, const ScriptModule* module, const DataBlock& look) {
     HV_TRY(attachWarned(world, object, module, look));
-    if (object.engine == nullptr) return {};
+    if (object.engine == nullptr || object.engine->kind != state::ObjectKind::actor) return {};
     state::WorldObject& record = *object.engine;
-    if (record.kind == state::ObjectKind::actor) {
+    {
         for (const script::BlockField& field : look.fields) {
             if (field.value == nullptr || field.value->kind != ExprKind::listLiteral) continue;
             for (const ExprNode* element : field.value->ops.list.items) {
