@@ -1,6 +1,7 @@
 // The level start's script stage over one or two fuzzed project files (the
-// input split at its first "\n%%\n"): parse, link, register and check. Any
-// outcome but a crash, a hang or a sanitizer report is fine.
+// input split at its first "\n%%\n"): parse, link, register and check; then
+// the objects of every top-level block and of its sub-blocks. Any outcome but
+// a crash, a hang or a sanitizer report is fine.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,8 @@
 #include "base/log.h"
 #include "core/hooks/engine_hooks.h"
 #include "rules/project.h"
+#include "script/runtime/runtime.h"
+#include "world/block_objects.h"
 #include "world/script_stage.h"
 #include "world/state/world.h"
 
@@ -27,7 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sources.push_back({"b/c.hvs", std::string(text.substr(split + 4))});
     }
     world::state::World world;
-    core::SourceNameContext classic;
-    (void)world::runScriptStage(world, &sources, world::LevelStartOptions{}, classic);
+    if (!world::runScriptStage(world, &sources, world::LevelStartOptions{}, world.source_names)) return 0;
+    // At most a few hundred objects: the input's size bounds the blocks, not their archetypes' children.
+    std::size_t made = 0;
+    for (const script::ScriptModule& module : world.registry.modules)
+        for (const script::DataBlock& block : module.blocks) {
+            if (++made > 256) return 0;
+            auto object = world::createObjectFromBlock(world, &module, block, {}, {}, nullptr);
+            if (!object || *object == nullptr) continue;
+            const std::string name((*object)->name);
+            (void)world::createChildObjects(world, &module, block, name, false);
+        }
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -111,13 +112,7 @@ int runCall(int argc, char** argv) {
     if (!cls) return fail(cls.error());
     auto object = runtime.createObject(objectNameOf(argv[3]), *cls);
     if (!object) return fail(object.error());
-    const auto group = classic::classGroup(**cls);
-    for (const script::runtime::ClassicDeclaration& var : (*cls)->declaredVars) {
-        const std::string name = text::toLowerAscii(classic::translateClassicName(group, var.name));
-        const script::VarKind kind = script::runtime::varKindOfByte(var.typeCode);
-        if (auto set = script::runtime::setObjectVar(**object, name, {script::runtime::zeroOfKind(kind), kind}); !set)
-            return fail(set.error());
-    }
+    if (auto set = world::initClassVariables(runtime, **object, **cls); !set) return fail(set.error());
     std::vector<script::ScriptValue> args;
     for (int i = 5; i < argc; ++i) args.push_back(argumentValue(argv[i]));
     auto id = script::internName(argv[4]);

@@ -29,7 +29,7 @@ constexpr std::uint64_t statusGraceMs = 100;
 RedrawKey redrawKeyOf(const App& app) {
     RedrawKey key;
     key.world = app.gameView.world.get();
-    key.tick = app.gameView.world ? app.gameView.world->tickCounter : 0;
+    key.tick = app.gameView.world ? app.gameView.world->tick : 0;
     key.scrollX = app.screens.scrollX;
     key.scrollY = app.screens.scrollY;
     key.pointerX = app.pointerX;

@@ -93,10 +93,10 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) {
         const world::state::World& w = *app.gameView.world;
-        const bool found = std::any_of(w.areas.begin(), w.areas.end(),
-                                       [&](const std::string& area) { return text::equalsNoCase(area, *startArea); });
+        const bool found = std::any_of(w.geometry.areas.begin(), w.geometry.areas.end(),
+                                       [&](const data::LevelArea& area) { return text::equalsNoCase(area.name, *startArea); });
         // Seam: placing the party at the area comes with the world's heroes.
-        if (!found) logWarningf("--start: no area ", *startArea, " in ", w.levelName);
+        if (!found) logWarningf("--start: no area ", *startArea, " in ", w.level_name);
     }
     if (app.gameView.viewLoaded) {
         app.screens.showObjects = !options.hideObjects;

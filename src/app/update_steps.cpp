@@ -27,8 +27,8 @@ void runCamera(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
     if (context.videoPlaying || !view.viewLoaded || !view.world) return;
     // The camera steps once per tick since the last frame.
-    const std::uint64_t steps = cameraSteps(view.world->tickCounter, app.animationTick);
-    app.animationTick = view.world->tickCounter;
+    const std::uint64_t steps = cameraSteps(view.world->tick, app.animationTick);
+    app.animationTick = view.world->tick;
     stepCamera(app, steps);
 }
 

@@ -25,8 +25,14 @@ void turnToAngle(world::state::World& world, script::runtime::ScriptObject& figh
     world.recordedTurns.push_back({std::string(fighter.name), angle});
 }
 
+void setFighterStance(world::state::World& world, script::runtime::ScriptObject* level, script::runtime::ScriptObject& actor,
+                      script::runtime::ScriptObject* weapon) {
+    world.recordedStances.push_back({std::string(actor.name), weapon != nullptr ? std::string(weapon->name) : std::string(),
+                                     level != nullptr ? std::string(level->name) : std::string()});
+}
+
 void showCombatText(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text, std::int32_t kind) {
-    world.recordedCombatTexts.push_back({std::string(fighter.name), std::string(text), kind});
+    world.combat_texts.push_back({std::string(fighter.name), std::string(text), kind});
 }
 
 bool givesKillCredit(const state::FighterSlot& slot) {

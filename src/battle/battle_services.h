@@ -23,6 +23,10 @@ std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, wor
 void turnToAngle(world::state::World& world, script::runtime::ScriptObject& fighter, float angle);
 // Recorded in the World until combat texts are drawn.
 void showCombatText(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text, std::int32_t kind);
+// Recorded in the World until stances are picked: the actor's weapon in
+// hand (none: null) and the level object (none: null).
+void setFighterStance(world::state::World& world, script::runtime::ScriptObject* level, script::runtime::ScriptObject& actor,
+                      script::runtime::ScriptObject* weapon);
 // Killing the fighter gives the kill bonus unless it carries the NoKillCredit mark.
 bool givesKillCredit(const state::FighterSlot& slot);
 // The arm byte of the weapon class of that number: its WeaponClass kind.

@@ -8,9 +8,9 @@
 
 namespace halvren::battle {
 
-float gridFloorHeight(std::string_view levelName) {
+float gridFloorHeight(std::string_view level_name) {
     for (const rules::GridFloorRow& row : rules::extraRows<rules::GridFloorRow>())
-        if (text::equalsNoCase(row.level, levelName)) return row.z;
+        if (text::equalsNoCase(row.level, level_name)) return row.z;
     return 0.0f;
 }
 
@@ -20,7 +20,7 @@ std::optional<world::state::Vec3> tilePoint(const world::state::World& world, fl
     const float a = u * grid.xSize, b = v * grid.ySize;
     const float c = std::cos(grid.rotation), s = std::sin(grid.rotation);
     return world::state::Vec3{grid.centerX + a * c - b * s, grid.centerY + a * s + b * c,
-                              grid.centerZ + gridFloorHeight(world.levelName)};
+                              grid.centerZ + gridFloorHeight(world.level_name)};
 }
 
 void placeOnBattleTile(world::state::World& world, script::runtime::ScriptObject& object, float x, float y,

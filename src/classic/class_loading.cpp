@@ -217,7 +217,7 @@ void setKindFromPath(world::state::WorldObject& object, std::string_view extensi
     object.obstacle = equalsNoCase(extension, ".obs") || equalsNoCase(extension, ".obs_i") ? 1 : 0;
     object.drawn = 1;
     object.disabled = 0;
-    object.fromFile = 0;
+    object.from_class_file = 0;
 }
 
 }  // namespace halvren::classic

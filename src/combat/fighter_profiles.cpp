@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/text.h"
 #include "classic/object_row_cache.h"
 #include "rules/rows/ai_profile_row.h"
 #include "rules/rows/extra_store.h"
+#include "rules/rules.h"
 #include "script/runtime/object.h"
 #include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
@@ -103,6 +106,38 @@ std::string_view aiProfileByName(ScriptObject& fighter) {
     for (const rules::AiProfileRow& row : rules::activeRules().view<rules::AiProfileRow>())
         if (!row.fighter.name.empty() && text::equalsNoCase(row.fighter.name, fighter.name)) return row.profile;
     return {};
+}
+
+namespace {
+
+std::unordered_map<std::int32_t, std::string>& projectProfileNames() {
+    static std::unordered_map<std::int32_t, std::string> names;
+    return names;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> aiProfileId(std::string_view name) {
+    if (text::equalsNoCase(name, "generic")) return kGenericClass;
+    if (name.empty()) return std::nullopt;
+    if (rules::projectMode()) {
+        std::uint32_t hash = 2166136261u;
+        for (char c : name) {
+            hash ^= static_cast<unsigned char>(text::lowerAscii(c));
+            hash *= 16777619u;
+        }
+        const auto id = static_cast<std::int32_t>(hash % 0x3fff0000u + 0x10000u);
+        projectProfileNames().try_emplace(id, text::toLowerAscii(name));
+        return id;
+    }
+    for (const rules::AiProfileRow& row : rules::activeRules().view<rules::AiProfileRow>())
+        if (row.genericAi != "a" && text::equalsNoCase(row.genericAi, name)) return row.battleClass;
+    return std::nullopt;
+}
+
+std::string_view aiProfileNameOfId(std::int32_t id) {
+    auto found = projectProfileNames().find(id);
+    return found == projectProfileNames().end() ? std::string_view() : std::string_view(found->second);
 }
 
 }  // namespace halvren::combat

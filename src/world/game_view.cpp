@@ -1,5 +1,7 @@
 #include "world/game_view.h"
 
+#include <optional>
+
 #include "data/level/classic_data_source.h"
 #include "rules/project.h"
 #include "world/script_stage.h"
@@ -8,13 +10,11 @@ namespace halvren::world {
 
 namespace {
 
-// The level's data source, released whichever way the caller leaves.
+// A source opened only for a look at the level, released whichever way the caller leaves.
 struct OpenSource {
     data::DataSource source;
     explicit OpenSource(data::DataSource opened) : source(std::move(opened)) {}
-    ~OpenSource() {
-        if (source.release) source.release(source.state);
-    }
+    ~OpenSource() { state::releaseDataSource(source); }
     OpenSource(const OpenSource&) = delete;
     OpenSource& operator=(const OpenSource&) = delete;
 };
@@ -29,18 +29,18 @@ Status selectLevelView(GameView& view, std::size_t) {
 Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName) {
     closeGameView(view);
     HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(datFolder, levelName));
-    OpenSource level(std::move(opened));
+    // The World keeps the source from here on and releases it, also when the start fails.
     auto world = std::make_unique<state::World>();
-    world->levelName = levelName;
+    world->data_source = std::move(opened);
+    world->level_name = levelName;
     const rules::LoadedProject* project = rules::loadedProject();
-    // The level's own classic sources come with the world's objects.
-    static core::SourceNameContext noClassicSources;
     HV_TRY(runScriptStage(*world, project != nullptr && project->loaded ? &project->sources : nullptr,
-                          LevelStartOptions{}, noClassicSources));
-    if (level.source.levelGeometry) {
-        HV_TRY_ASSIGN(data::LevelGeometry geometry, level.source.levelGeometry(level.source.state));
-        for (data::LevelArea& area : geometry.areas) world->areas.push_back(std::move(area.name));
+                          LevelStartOptions{}, world->source_names));
+    if (world->data_source.levelGeometry) {
+        HV_TRY_ASSIGN(world->geometry, world->data_source.levelGeometry(world->data_source.state));
+        world->path_objects.assign(world->geometry.paths.size(), nullptr);
     }
+    world->row_cache = &view.row_cache;
     view.world = std::move(world);
     view.clock = WorldClock{};
     return {};
@@ -48,10 +48,15 @@ Status switchLevel(GameView& view, const std::string& datFolder, const std::stri
 
 Status loadLevelView(GameView& view, const std::string& datFolder) {
     if (!view.world) return Error::NotFound;
-    HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(datFolder, view.world->levelName));
-    OpenSource level(std::move(opened));
-    if (level.source.backgroundSize) {
-        const data::BackgroundSize size = level.source.backgroundSize(level.source.state);
+    // The World's own source when it kept one; else one opened for the look.
+    std::optional<OpenSource> opened;
+    const data::DataSource* source = &view.world->data_source;
+    if (source->release == nullptr && source->backgroundSize == nullptr) {
+        HV_TRY_ASSIGN(data::DataSource fresh, data::openClassicDataSource(datFolder, view.world->level_name));
+        source = &opened.emplace(std::move(fresh)).source;
+    }
+    if (source->backgroundSize) {
+        const data::BackgroundSize size = source->backgroundSize(source->state);
         if (size.found) {
             view.backgroundWidth = size.width;
             view.backgroundHeight = size.height;
@@ -61,11 +66,23 @@ Status loadLevelView(GameView& view, const std::string& datFolder) {
     return {};
 }
 
+void resetGameView(GameView& view) {
+    state::destroyWorld(view.world);
+    for (auto* worlds : {&view.kept_worlds, &view.demand_worlds}) {
+        for (auto& [name, world] : *worlds) state::destroyWorld(world);
+        worlds->clear();
+    }
+    view.previous_level.clear();
+    if (view.loaded.present) view.loaded = LoadedSnapshot{};
+    view.row_cache = state::ObjectRowCache{};
+}
+
 void closeGameView(GameView& view) {
-    view.world.reset();
     view.viewLoaded = false;
     view.backgroundWidth = 0;
     view.backgroundHeight = 0;
+    state::destroyWorld(view.world);
+    resetGameView(view);
     view.clock = WorldClock{};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,23 @@ struct WorldClock {
     std::uint32_t speed = 1;       // world ticks per 33 ms step; 0 freezes
 };
 
+// A loaded game's levels, held until each is entered; its records come with
+// the save games.
+struct LoadedSnapshot {
+    std::unique_ptr<script::Arena> arena;
+    bool present = false;
+};
+
 // The view of the current location.
 struct GameView {
     std::unique_ptr<state::World> world;  // none at start
+    // Worlds of locations left, and those made on demand for other levels'
+    // calls, by lower-cased level name.
+    std::map<std::string, std::unique_ptr<state::World>> kept_worlds;
+    std::map<std::string, std::unique_ptr<state::World>> demand_worlds;
+    std::string previous_level;
+    LoadedSnapshot loaded;
+    state::ObjectRowCache row_cache;
     bool viewLoaded = false;
     std::uint32_t backgroundWidth = 0;   // of the first background; 0 without
     std::uint32_t backgroundHeight = 0;
@@ -36,18 +51,22 @@ struct GameView {
 Status selectLevelView(GameView& view, std::size_t index);
 
 // Starts the named level of Vardun's `dat` folder (or of the loaded project)
-// as the view's world, with the level's areas; the level view is not loaded
-// yet; in project mode the level start's script stage runs over the loaded
-// project's sources. The level's data source error when it cannot be opened
-// or read, or OutOfMemory from the script stage. Seam:
-// the level's objects come with the world.
+// as the view's world, which keeps the level's data source and geometry; the
+// level view is not loaded yet; in project mode the level start's script
+// stage runs over the loaded project's sources. The level's data source
+// error when it cannot be opened or read, or OutOfMemory from the script
+// stage; the source is released on every path.
 Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName);
 
 // Loads the level view of the view's world: its first background's size.
 // Seam: textures, light targets and music come with the scene.
 Status loadLevelView(GameView& view, const std::string& datFolder);
 
-// Tears the level view down and destroys the world.
+// Destroys every World the view holds, its previous level name and loaded
+// game, and zeroes its row cache.
+void resetGameView(GameView& view);
+
+// Tears the level view down, then resets the game view.
 void closeGameView(GameView& view);
 
 }  // namespace halvren::world

@@ -1,5 +1,6 @@
 #include "world/level_runtime.h"
 
+#include "classic/classic_compiler.h"
 #include "core/hooks/runtime_hooks.h"
 #include "core/natives/natives.h"
 #include "world/block_objects.h"
@@ -9,7 +10,10 @@ namespace halvren::world {
 Status installLevelRuntime(state::World& world, core::SourceNameContext& sources) {
     core::installRuntimeHooks(world, sources);
     HV_TRY(core::registerNatives(*world.runtime, &world));
-    world.instantiateBlock = &instantiateBlockHook;
+    // The compiler keeps nothing of its own: one serves every World.
+    static classic::ClassicFunctionCompiler compiler;
+    world.runtime->classicCompiler = &compiler;
+    world.block_hook = &instantiateBlockHook;
     return {};
 }
 

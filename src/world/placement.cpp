@@ -22,16 +22,16 @@ std::int64_t cellOf(float coordinate) {
 // What every placement does first: no orders, no wait, no turn, no walk,
 // and a blocking animation counted as finished.
 void stopActor(state::World& world, ScriptObject& actor, state::WorldObject& record) {
-    record.orderQueue.clear();
-    record.orderWait = 0;
+    record.order_queue.clear();
+    record.order_wait = 0;
     record.turning = 0;
     resetActorRoute(world, actor);
-    if (record.animBlocking != 0) record.animDone = 1;
+    if (record.anim_blocking != 0) record.anim_done = 1;
 }
 
 void standAt(state::World& world, ScriptObject& actor, state::WorldObject& record, bool secondLayer, float x, float y,
              float angle) {
-    record.secondWalkGrid = secondLayer ? 1 : 0;
+    record.second_walk_grid = secondLayer ? 1 : 0;
     const state::Vec3 at = backgroundToWorld(world, secondLayer, x, y);
     script::runtime::setPosition(actor, {at.x, at.y, at.z});
     setAngleValue(actor, angle);
@@ -75,7 +75,7 @@ void placeActorAtNamedPoint(state::World& world, ScriptObject& actor, std::strin
     state::WorldObject* record = actor.engine;
     if (record == nullptr) return;
     stopActor(world, actor, *record);
-    record->turnTarget = 0.0f;
+    record->turn_target = 0.0f;
     const data::LevelArea* outline = findAreaOutline(world.geometry.areas, area);
     if (outline == nullptr || index < 0 || static_cast<std::uint64_t>(index) >= outline->points.size()) return;
     const auto& point = outline->points[static_cast<std::size_t>(index)];
@@ -105,7 +105,7 @@ void placeActorAtPoint(state::World& world, ScriptObject& actor, const NamedPoin
     state::WorldObject* record = actor.engine;
     if (record == nullptr) return;
     stopActor(world, actor, *record);
-    standAt(world, actor, *record, record->secondWalkGrid != 0, point.x, point.y, point.angle);
+    standAt(world, actor, *record, record->second_walk_grid != 0, point.x, point.y, point.angle);
 }
 
 void setAngleValue(ScriptObject& object, float angle) {

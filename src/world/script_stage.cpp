@@ -126,16 +126,16 @@ Status runScriptStage(state::World& world, const std::vector<rules::ProjectSourc
         world.runtime = std::make_unique<script::runtime::ScriptRuntime>();
         world.runtime->recordedInit = options.recordedInit;
         HV_TRY(installLevelRuntime(world, classicSources));
-        world.instantiateBlock = nullptr;  // set once the project's files are checked
+        world.block_hook = nullptr;  // set once the project's files are checked
         world.partyHeroBlocks.clear();
         if (sources == nullptr) return {};
-        script::Arena& arena = *world.scriptArena;
+        script::Arena& arena = *world.arena;
         HV_TRY_ASSIGN(std::vector<script::ScriptFile> files, parseSources(arena, *sources));
         HV_TRY_ASSIGN(script::LinkResult link, script::linkProject(arena, files));
         if (link.hasWarning) script::logScriptWarning(link.warning);
         HV_TRY(registerLevelScripts(world, arena, files));
         HV_TRY(checkPasses(world, arena));
-        world.instantiateBlock = &instantiateBlockHook;
+        world.block_hook = &instantiateBlockHook;
         findPartyHeroBlocks(world);
         return {};
     } catch (const std::bad_alloc&) {

@@ -7,7 +7,7 @@
 namespace halvren::world {
 
 Status worldTick(state::World& world) {
-    ++world.tickCounter;
+    ++world.tick;
     return {};
 }
 

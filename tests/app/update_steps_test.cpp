@@ -31,7 +31,7 @@ protected:
     }
     void expectCounts(std::uint64_t ticks, std::uint64_t cameraSteps) {
         EXPECT_EQ(app.updateCounts.worldTicks, ticks);
-        EXPECT_EQ(app.gameView.world->tickCounter, ticks);
+        EXPECT_EQ(app.gameView.world->tick, ticks);
         EXPECT_EQ(app.updateCounts.cameraSteps, cameraSteps);
     }
 
@@ -72,7 +72,7 @@ TEST_F(UpdateStepsTest, ShotTicksForItsTimeAndSettlesTheCameraWithoutAScroll) {
     };
     for (const Case& c : {Case{1000, 0.0f, 30, 300}, Case{33, 0.0f, 0, 300}, Case{34, 5.0f, 1, 0}}) {
         app.updateCounts = UpdateCounts{};
-        app.gameView.world->tickCounter = 0;
+        app.gameView.world->tick = 0;
         config::CommandLineOptions options;
         options.shotPath = dir.file("shot.png");
         options.timeMs = c.timeMs;

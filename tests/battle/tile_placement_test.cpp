@@ -83,14 +83,14 @@ TEST_F(TilePlacement, TileCentresOnARotatedGrid) {
 TEST_F(TilePlacement, GridFloorRowsRaiseTheTilePoint) {
     grid(0.0f, 0.0f, 0.0f);
     // The built-in row.
-    world.levelName = "04__CITY_hotelentrance";
+    world.level_name = "04__CITY_hotelentrance";
     EXPECT_FLOAT_EQ(tilePoint(world, 0.0f, 0.0f)->z, 7.0f - 30.0f);
     load("GridFloor(level = \"arena\", z = 12.5); GridFloor(level = \"ARENA2\", z = 1.0);");
-    world.levelName = "Arena";
+    world.level_name = "Arena";
     EXPECT_FLOAT_EQ(tilePoint(world, 0.0f, 0.0f)->z, 19.5f);
-    world.levelName = "arena2";
-    EXPECT_FLOAT_EQ(gridFloorHeight(world.levelName), 1.0f);
-    world.levelName = "arena3";
+    world.level_name = "arena2";
+    EXPECT_FLOAT_EQ(gridFloorHeight(world.level_name), 1.0f);
+    world.level_name = "arena3";
     EXPECT_FLOAT_EQ(tilePoint(world, 0.0f, 0.0f)->z, 7.0f);
 }
 

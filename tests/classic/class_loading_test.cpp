@@ -303,7 +303,7 @@ TEST(ClassLoading, KindsAndFlagsByExtension) {
         EXPECT_EQ(objectKindByExtension(c.extension), c.kind) << c.extension;
         world::state::WorldObject object;
         object.hero = object.fighter = object.obstacle = 1;
-        object.disabled = object.fromFile = 1;
+        object.disabled = object.from_class_file = 1;
         object.drawn = 0;
         setKindFromPath(object, c.extension);
         EXPECT_EQ(object.kind, c.kind) << c.extension;
@@ -312,7 +312,7 @@ TEST(ClassLoading, KindsAndFlagsByExtension) {
         EXPECT_EQ(object.obstacle, c.obstacle) << c.extension;
         EXPECT_EQ(object.drawn, 1) << c.extension;
         EXPECT_EQ(object.disabled, 0) << c.extension;
-        EXPECT_EQ(object.fromFile, 0) << c.extension;
+        EXPECT_EQ(object.from_class_file, 0) << c.extension;
     }
     const struct {
         const char* path;

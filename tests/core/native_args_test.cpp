@@ -93,19 +93,19 @@ TEST(NativeArgs, ArgToObjectCountsEachMissedName) {
     // Names are counted as written; a reference, an int and no argument all
     // name the empty text.
     const std::unordered_map<std::string, std::uint32_t> expected{{"Window", 2}, {"window", 1}, {"", 3}};
-    EXPECT_EQ(world.unknownNameCounts, expected);
+    EXPECT_EQ(world.unknown_name_counts, expected);
 
     // The copy of a name outlives the text it came from.
     std::string transient = "Ghost";
     const ScriptValue ghost = ScriptValue::ofString(transient);
     EXPECT_EQ(argToObject(&world, runtime, &ghost, 1), nullptr);
     transient.assign("XXXXX");
-    EXPECT_EQ(world.unknownNameCounts.at("Ghost"), 1u);
+    EXPECT_EQ(world.unknown_name_counts.at("Ghost"), 1u);
 
     // Without a world nothing is counted.
-    world.unknownNameCounts.clear();
+    world.unknown_name_counts.clear();
     EXPECT_EQ(argToObject(nullptr, runtime, &ghost, 1), nullptr);
-    EXPECT_TRUE(world.unknownNameCounts.empty());
+    EXPECT_TRUE(world.unknown_name_counts.empty());
 }
 
 TEST(NativeArgs, ThisStandsForSelfElseTheNamedObject) {
@@ -128,7 +128,7 @@ TEST(NativeArgs, ThisStandsForSelfElseTheNamedObject) {
         EXPECT_EQ(thisOrArgObject(&world, runtime, *self, &arg, 1), c.expected) << '"' << c.arg << '"';
     }
     const std::unordered_map<std::string, std::uint32_t> expected{{"thi", 1}, {"", 1}};
-    EXPECT_EQ(world.unknownNameCounts, expected);
+    EXPECT_EQ(world.unknown_name_counts, expected);
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST_F(RuntimeHooks, HealsTheNamedFighter) {
     EXPECT_EQ(valueString(findObjectVariable(nato, *lookupSymbol("hp"))->value), "50");
     EXPECT_EQ(dealt(ScriptValue::ofInt(9)), "no answer");  // nothing left to heal
     EXPECT_EQ(dealt(ScriptValue::nil()), "no answer");
-    EXPECT_EQ(world.recordedCombatTexts, (std::vector<world::state::RecordedCombatText>{{"NATO", "5", 1}, {"NATO", "15", 1}}));
+    EXPECT_EQ(world.combat_texts, (std::vector<world::state::RecordedCombatText>{{"NATO", "5", 1}, {"NATO", "15", 1}}));
 }
 
 TEST_F(RuntimeHooks, AvengerRetargetsAndLogs) {
@@ -326,7 +326,7 @@ TEST_F(RuntimeHooks, SimpleAnswers) {
     EXPECT_EQ(ask(first, 1, "TurnPriority", {}), "no answer");  // no level object
     ScriptObject& level = object("level", world::state::ObjectKind::level);
     set(level, "mode", ScriptValue::ofInt(3), VarKind::int_);
-    world.levelObject = &level;
+    world.level_object = &level;
     EXPECT_EQ(ask(first, 1, "TurnPriority", {}), "1");
     set(level, "mode", ScriptValue::ofInt(2), VarKind::int_);
     findObjectVariable(level, *lookupSymbol("mode"))->value = ScriptValue::ofInt(2);

@@ -31,7 +31,7 @@ std::string outcome(const Result<std::optional<std::string>>& r) {
     return *r ? **r : "empty";
 }
 
-TEST(SourceName, AliasesThenDataThenOverride) {
+TEST(SourceName, AliasesThenOverrideThenData) {
     FakeSource fake;
     data::DataSource source;
     source.state = &fake;
@@ -48,13 +48,24 @@ TEST(SourceName, AliasesThenDataThenOverride) {
         {"broken.s", "InputOutput"}, {"../secret.s", "empty"}, {"/etc/passwd", "empty"},
         {"C:/x.s", "empty"},        {"", "empty"},
         {"big.s", "empty"},  // an unreadable override is no override
+        {"scripts/b.s", "empty"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome(resolveSourceName(&world, c.name)), c.expected) << c.name;
-    const std::vector<std::string> asked{"scripts/a.s", "b.s", "override b.s", "c.s", "override c.s", "broken.s", "big.s", "override big.s"};
+    const std::vector<std::string> asked{"override scripts/a.s", "scripts/a.s", "override b.s", "override c.s", "c.s",
+                                         "override broken.s", "broken.s", "override big.s", "big.s",
+                                         "override scripts/b.s", "scripts/b.s"};
     EXPECT_EQ(fake.asked, asked);
 
     source.readOverrideFile = nullptr;
     EXPECT_EQ(outcome(resolveSourceName(&world, "b.s")), "empty");
+    // An override beats the archive's file of the same name.
+    source.readOverrideFile = &readOverride;
+    auto both = [](void*, std::string_view) -> Result<std::optional<std::string>> {
+        return std::optional<std::string>("archived b");
+    };
+    source.readDataFile = both;
+    EXPECT_EQ(outcome(resolveSourceName(&world, "b.s")), "override b");
+    EXPECT_EQ(outcome(resolveSourceName(&world, "a.s")), "archived b");
     SourceNameContext none{};
     EXPECT_EQ(outcome(resolveSourceName(&none, "alias.s")), "empty");
 }

@@ -189,48 +189,49 @@ std::string madeFrom(BlockWorld& w, std::string_view key) {
     return text;
 }
 
-TEST(CreateObjectFromBlock, ImportedBlocksOfItsKindComeFirst) {
+TEST(CreateObjectFromBlock, ArchetypesComeFirstAndImportsGiveValuesOnly) {
     BlockWorld w("component Patrol for fighter { param int speed = 1; }\n"
                  "component Rage for fighter { param int factor = 2; }\n"
                  "module base { fighter grunt { hp = 10; max_hp = 5; attach Patrol(speed = 2); } }\n"
                  "module crew {\n"
-                 " fighter mid { import base::grunt; hp = 20; attach Rage(factor = 3); }\n"
-                 " fighter top { import mid; max_hp = 7; }\n"
-                 " fighter typed { import mid<fighter>; }\n"
-                 " hero chief { import grunt_h; attach Rage(factor = 5); }\n"
-                 " fighter by_hero { import chief; }\n"
+                 " fighter mid : base::grunt { hp = 20; attach Rage(factor = 3); }\n"
+                 " fighter top : mid { max_hp = 7; }\n"
+                 " hero chief { attach Rage(factor = 5); }\n"
+                 " fighter by_hero : chief { }\n"
                  " hero lead { import mid; hp = 1; }\n"
+                 " fighter echo { import mid; }\n"
                  " fighter wrong_kind { import mid<hero>; }\n"
-                 " fighter ring_a { import ring_b; }\n"
-                 " fighter ring_b { import ring_a; }\n"
-                 "}\n"
-                 "fighter grunt_h { hp = 3; attach Patrol(speed = 9); }\n");
+                 " fighter lost : nowhere { }\n"
+                 " fighter ring_a : ring_b { }\n"
+                 " fighter ring_b : ring_a { }\n"
+                 "}\n");
     struct Case {
         const char* key;
         const char* expected;
     } cases[] = {
-        // Parents first: a block's own values and components follow its import's.
+        // Parents first: a block's own values and components follow its archetype's.
         {"fighter crew::mid", "20:0 5:0 | Patrol 2 Rage 3"},
         {"fighter crew::top", "20:0 7:0 | Patrol 2 Rage 3"},
-        {"fighter crew::typed", "20:0 5:0 | Patrol 2 Rage 3"},
-        // A fighter's import may be a hero block; a hero's import of a
-        // fighter, or an import of another kind, brings no components.
+        // A fighter's archetype may be a hero block.
         {"fighter crew::by_hero", "0:0 0:0 | Rage 5"},
-        {"hero crew::chief", "0:0 0:0 | Rage 5"},
-        {"hero crew::lead", "1:0 0:0 |"},
+        // An import gives the values the block does not set, along the
+        // imported block's archetypes, and no components.
+        {"hero crew::lead", "1:0 5:0 |"},
+        {"fighter crew::echo", "20:0 5:0 |"},
         {"fighter crew::wrong_kind", "0:0 0:0 |"},
+        {"fighter crew::lost", "NoArchetype"},
         {"fighter crew::ring_a", "ArchetypeCycle"},
     };
     for (const Case& c : cases) EXPECT_EQ(madeFrom(w, c.key), c.expected) << c.key;
 }
 
-TEST(CreateObjectFromBlock, ImportChainsEndAfterSixteenSteps) {
-    // f0 imports f1 … ; the chain from f0 is n + 1 blocks long.
+TEST(CreateObjectFromBlock, ArchetypeChainsEndAfterSixteenSteps) {
+    // f0's archetype is f1 … ; the chain from f0 is n blocks long.
     for (int blocks : {17, 18}) {
         std::string text;
         for (int i = 0; i < blocks; ++i)
-            text += "fighter f" + std::to_string(i) + " {" +
-                    (i + 1 < blocks ? " import f" + std::to_string(i + 1) + ";" : std::string(" hp = 4;")) + " }\n";
+            text += "fighter f" + std::to_string(i) + (i + 1 < blocks ? " : f" + std::to_string(i + 1) : std::string()) +
+                    " {" + (i + 1 < blocks ? std::string() : std::string(" hp = 4;")) + " }\n";
         BlockWorld w(text);
         EXPECT_EQ(madeFrom(w, "fighter f0"), blocks == 17 ? "4:0 0:0 |" : "ArchetypeCycle") << blocks;
     }
@@ -282,7 +283,7 @@ TEST(InstallLevelRuntime, NativesHooksAndBlockInstances) {
     core::SourceNameContext sources;
     ASSERT_TRUE(installLevelRuntime(world, sources));
     EXPECT_EQ(world.runtime->natives.size(), core::kNativeCount);
-    EXPECT_EQ(world.instantiateBlock, &instantiateBlockHook);
+    EXPECT_EQ(world.block_hook, &instantiateBlockHook);
     EXPECT_TRUE(world.runtime->nativeMethodPresent);
     EXPECT_EQ(world.runtime->nativeMethodContext, &world);
 }

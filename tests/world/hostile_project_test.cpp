@@ -32,7 +32,7 @@ std::string importChain(int imports) {
     return text + "}\n";
 }
 
-TEST(HostileProject, AnImportChainBeyondTheLimitIsWarnedOfByTheCheckAndRefusedByName) {
+TEST(HostileProject, AnImportChainBeyondTheLimitIsWarnedOfByTheCheckAndRefusedByTheLookSearch) {
     for (int imports : {16, 17}) {
         SCOPED_TRACE(imports);
         TempDir dir;
@@ -42,14 +42,18 @@ TEST(HostileProject, AnImportChainBeyondTheLimitIsWarnedOfByTheCheckAndRefusedBy
         const auto call = hvs({"call", dir.path(), "fighter", "crew::f0", "Nope"});
         if (imports == 16) {
             EXPECT_EQ(check.stderrText.find("import chain too deep"), std::string::npos) << check.stderrText;
-            EXPECT_EQ(call.exitCode, 0) << call.stderrText;
-            EXPECT_EQ(call.stdoutText, "no answer\n");
         } else {
             EXPECT_NE(check.stderrText.find("warning: chain.hvs:2: fighter f0: import chain too deep\n"),
                       std::string::npos)
                 << check.stderrText;
+        }
+        // Making the object looks for a look along the imports: 16 steps at most.
+        if (imports == 16) {
+            EXPECT_EQ(call.exitCode, 0) << call.stderrText;
+            EXPECT_EQ(call.stdoutText, "no answer\n");
+        } else {
             EXPECT_EQ(call.exitCode, 1);
-            EXPECT_EQ(call.stderrText, "warning: fighter f0: import chain too deep (ArchetypeCycle)\nerror: ArchetypeCycle\n");
+            EXPECT_EQ(call.stderrText, "error: ArchetypeCycle\n");
         }
     }
 }

@@ -41,7 +41,7 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"run", lab, "lab::Sum", "pink"}, "run_bad_value", 1},
         // (10 - 3) * 4: Guard answers first, Rage gets its answer.
         {{"call", lab, "fighter", "characters::champion", "Fighter.OnHit", "nil", "nil", "10"}, "call_chain", 0},
-        // brawler imports grunt, whose Guard comes before its own Rage.
+        // brawler's archetype is grunt, whose Guard comes before its own Rage.
         {{"call", lab, "fighter", "characters::brawler", "Fighter.OnHit", "nil", "nil", "10"}, "call_import", 0},
         {{"call", lab, "fighter", "characters::grunt", "Toughness"}, "call_function", 0},
         {{"call", lab, "fighter", "characters::grunt", "Nope"}, "call_no_answer", 0},
@@ -52,11 +52,11 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"call", lab, "fighter", "characters::grunt", "Probe"}, "call_trait_tests", 0},
         // Spite is for Enemy: silent on a fighter without that role.
         {{"call", lab, "fighter", "characters::sneak", "Fighter.OnHit", "nil", "nil", "10"}, "call_role", 0},
-        // import twin<hero>: the hero's Rage (factor 3), not the fighter's Guard.
+        // import twin<hero>: the hero's values, and none of its components.
         {{"call", lab, "fighter", "characters::copycat", "Fighter.OnHit", "nil", "nil", "10"}, "call_import_kind", 0},
         {{"call", lab, "fighter", "characters::echo", "Toughness"}, "call_import_bare", 0},
-        // Making the object faults: the fault is printed with its place.
-        {{"call", lab, "fighter", "characters::faulty", "Toughness"}, "call_make_fault", 1},
+        // Making the object faults: the fault is warned of with its place, and the object is made.
+        {{"call", lab, "fighter", "characters::faulty", "Toughness"}, "call_make_fault", 0},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun run = testing::runProgram(tool(), c.args);

@@ -174,11 +174,11 @@ TEST(ScriptStage, MakesAFreshRuntimeWithTheNatives) {
     EXPECT_TRUE(world.runtime->recordedInit);
     EXPECT_EQ(world.runtime->natives.size(), core::kNativeCount);
     EXPECT_TRUE(world.runtime->nativeMethodPresent);
-    EXPECT_EQ(world.instantiateBlock, nullptr);  // no project objects
+    EXPECT_EQ(world.block_hook, nullptr);  // no project objects
     EXPECT_TRUE(world.registry.files.empty());
     std::vector<rules::ProjectSourceFile> none;
     ASSERT_TRUE(runScriptStage(world, &none, LevelStartOptions{}, classic));
-    EXPECT_EQ(world.instantiateBlock, &instantiateBlockHook);
+    EXPECT_EQ(world.block_hook, &instantiateBlockHook);
 }
 
 // The blocks found for a campaign party text, as "<module>|<kind> <name>".

@@ -161,7 +161,7 @@ std::string_view hostKindHook(void* context, const ScriptObject& object) {
     if (record == nullptr) return "object";
     using world::state::ObjectKind;
     switch (record->kind) {
-    case ObjectKind::level: return world.inBattle && &holder == world.levelObject ? "battle" : "level";
+    case ObjectKind::level: return world.inBattle && &holder == world.level_object ? "battle" : "level";
     case ObjectKind::anim: return "anim";
     case ObjectKind::active_anim: return "active_anim";
     case ObjectKind::area: return "area";
@@ -316,9 +316,9 @@ CallResult abilityAnswer(void* context, ScriptRuntime& runtime, ScriptObject& co
     case 0: return answer(ScriptValue::ofBool(true));  // DoubleTurn
     case 1: {  // GoesFirst
         static ParamCache levelMode{"level_mode"};
-        if (world.levelObject == nullptr) return {};
+        if (world.level_object == nullptr) return {};
         const std::int32_t mode = paramAsInt(param(levelMode, component)).value_or(0);
-        if (intVariable(*world.levelObject, "mode") != mode) return {};
+        if (intVariable(*world.level_object, "mode") != mode) return {};
         return answer(ScriptValue::ofInt(1));
     }
     case 3: {  // Stand

@@ -13,16 +13,13 @@ Result<std::optional<std::string>> resolveSourceName(void* context, std::string_
     }
     // The name comes from content: only plain relative names reach the source.
     if (world->source == nullptr || !data::isSafeRelativePath(name)) return std::optional<std::string>();
-    if (world->source->readDataFile != nullptr) {
-        auto text = world->source->readDataFile(world->source->state, name);
-        if (!text) return text.error();
-        if (*text) return std::move(*text);
-    }
     if (world->source->readOverrideFile != nullptr) {
-        // An override that is missing or cannot be read is no override.
+        // A loose file of the level's mods folder replaces the archived one;
+        // one that is missing or cannot be read is no override.
         auto loose = world->source->readOverrideFile(world->source->state, name);
         if (loose) return std::optional<std::string>(std::move(loose).value());
     }
+    if (world->source->readDataFile != nullptr) return world->source->readDataFile(world->source->state, name);
     return std::optional<std::string>();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The text of a classic source file as the level gives it: the world's
-// aliases first, then the level's data, then its loose override.
+// carried class texts first, then the level's loose override, then its data.
 
 #include <optional>
 #include <string>
@@ -10,13 +10,11 @@
 
 #include "base/result.h"
 #include "data/level/data_source.h"
+#include "world/state/world.h"
 
 namespace halvren::core {
 
-struct SourceNameContext {
-    const std::unordered_map<std::string, std::string>* aliases = nullptr;
-    const data::DataSource* source = nullptr;
-};
+using SourceNameContext = world::state::SourceNames;
 
 // Shaped as the runtime's read-script hook; `context` is a SourceNameContext.
 // A name that could leave the data folder gives no text.

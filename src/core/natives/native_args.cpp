@@ -107,7 +107,7 @@ script::runtime::ScriptObject* argToObject(world::state::World* world, script::r
                                   std::uint32_t count) {
     const std::string_view name = argText(args, count, 0);
     script::runtime::ScriptObject* object = script::runtime::objectByName(runtime, name);
-    if (object == nullptr && world != nullptr) ++world->unknownNameCounts[std::string(name)];
+    if (object == nullptr && world != nullptr) ++world->unknown_name_counts[std::string(name)];
     return object;
 }
 

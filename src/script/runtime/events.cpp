@@ -152,9 +152,9 @@ Status setBattleVar(battle::state::BattleState& battle, world::state::World& wor
             ScriptObject* hosts[] = {fighter.object};
             HV_TRY(callTraitMethod(runtime, hosts, 1, onVar, args, 2));
         }
-        if (world.levelObject != nullptr) {
+        if (world.level_object != nullptr) {
             ScriptValue args[] = {ScriptValue::ofString(kept), value};
-            ScriptObject* hosts[] = {world.levelObject};
+            ScriptObject* hosts[] = {world.level_object};
             HV_TRY(callTraitMethod(runtime, hosts, 1, hookMethod(battleOnVar, "Battle.OnVar"), args, 2));
         }
         return {};

@@ -20,6 +20,9 @@
 namespace halvren::world::state {
 struct WorldObject;
 }
+namespace halvren::script {
+struct TraitRecord;
+}
 
 namespace halvren::script::runtime {
 
@@ -74,6 +77,8 @@ struct ScriptObject {
     ScriptObject* host = nullptr;
     std::vector<ScriptObject*> components;
     std::array<std::uint64_t, 4> methodSet{};
+    // The foundation trait of its host kind word; none when no trait has it.
+    const TraitRecord* kindTrait = nullptr;
     std::uint8_t active = 1;
     std::uint8_t roleMask = 0;
     std::uint8_t neededRoles = 0;

@@ -41,4 +41,13 @@ struct RecordedActorCall {
     bool operator==(const RecordedActorCall&) const = default;
 };
 
+// A fighter's stance asked for by the weapon in its hand; the stance picks
+// come with the battle rules.
+struct RecordedStance {
+    std::string actor;
+    std::string weapon;  // empty: none
+    std::string level;   // the level object's name; empty: none
+    bool operator==(const RecordedStance&) const = default;
+};
+
 }  // namespace halvren::world::state

@@ -11,17 +11,20 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/level/data_source.h"
 #include "data/level/level_geometry.h"
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
 #include "world/state/actor_order.h"
 #include "world/state/camera_projection.h"
+#include "script/value.h"
 #include "world/state/recorded_actions.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;
 struct ScriptRuntime;
+struct ScriptClass;
 }  // namespace halvren::script::runtime
 
 namespace halvren::battle::state {
@@ -43,45 +46,174 @@ enum class ObjectKind : std::uint8_t {
     other = 8,
 };
 
+// One skill entry of a fighter: the weapon class, its level and the points toward the next.
 struct WeaponSkill {
     std::uint32_t weaponClass = 0;
     std::int32_t level = 0;
+    std::int32_t points = 0;
 };
 
-// A fresh look walks at 1.0 in every classic animation state.
-inline std::array<float, kClassicAnimationCount> filledWalkSpeeds() {
-    std::array<float, kClassicAnimationCount> speeds;
-    speeds.fill(1.0f);
-    return speeds;
-}
+inline constexpr std::size_t kStances = 9;
+inline constexpr std::size_t kIdlesPerStance = 8;
+inline constexpr std::size_t kClassicAnimIds = 67;
+inline constexpr std::size_t kWalkSpeedNames = 16;
+inline constexpr std::size_t kWalkSpeedNameBytes = 32;
 
-// The engine record of a world object; its ScriptObject points to it.
+struct IdleEntry {
+    std::string_view animation;  // a view into the look block's text
+    std::int32_t weight = 0;
+    std::uint8_t long_name = 0;  // 1 when the name is 16 bytes or longer
+    bool operator==(const IdleEntry&) const = default;
+};
+
+struct AnimSlot {
+    std::string_view slot;
+    std::string_view animation;
+    std::uint8_t stance = 0;
+    bool operator==(const AnimSlot&) const = default;
+};
+
+struct WalkSpeedByName {
+    float speed = 1.0f;
+    std::array<char, kWalkSpeedNameBytes> name{};
+    std::uint8_t length = 0;
+    std::string_view view() const { return {name.data(), length}; }
+};
+
+struct CarrierLink {
+    std::string point;
+    std::array<float, 3> point_data{};
+    std::uint8_t linked = 0;
+    script::runtime::ScriptObject* carrier = nullptr;
+};
+
+struct ExtraBody {
+    std::string mesh;
+    std::array<float, 3> values{};
+    std::uint8_t flag = 0;
+    std::uint8_t present = 0;
+};
+
+struct ShownWeapon {
+    std::string model;
+    std::uint8_t two_handed = 0;
+    std::uint8_t present = 0;
+};
+
+struct ActorLink {
+    std::string link;
+    std::string mesh;
+    std::string text;
+    std::array<float, 3> values{};
+};
+
+struct RoutePoint {
+    float x = 0, y = 0, z = 0;
+};
+
+struct AppearLater {
+    std::int32_t x = 0, y = 0;
+    std::int32_t first = 0, second = 0;
+    std::uint8_t flag = 0;
+};
+
+struct GuardPoint {
+    std::int32_t x = 0, y = 0;
+    std::uint8_t flag = 0;
+};
+
+struct AbaMove {
+    std::int32_t from_x = 0, from_y = 0, to_x = 0, to_y = 0;
+    float step = 0, progress = 0;
+    std::uint8_t moving = 0;
+};
+
+// The engine record of a world object; its ScriptObject points to it. The
+// fields follow the record's order; state of subsystems not built yet is
+// left out until they come.
 struct WorldObject {
+    std::vector<std::int32_t> tick_values;  // the world tick's and the renderer's
+    std::array<std::array<IdleEntry, kIdlesPerStance>, kStances> idles{};
+    std::vector<AnimSlot> anim_slots;
+    std::string_view reference;
+    std::vector<std::string_view> not_in_place;
+    CarrierLink carrier_link;
+    std::string walk_animation = "walk";
+    std::vector<RoutePoint> route_points;
+    std::string current_animation;
+    std::string idle_override;
+    std::string queued_walk_animation;
+    std::array<ExtraBody, 4> extra_bodies{};
+    ShownWeapon shown_weapon;
+    std::string route_path;
+    std::int64_t route_point = -1;
+    std::vector<RoutePoint> route;
+    std::vector<ActorLink> links;
+    std::string route_text;
+    std::int32_t route_state = 1;
+    float anim_clock = 0.0f;
+    std::array<float, 2> view_ranges{600.0f, 500.0f};
+    std::array<float, 3> attach_offsets{};
+    float bob_amplitude = 0.0f;
+    float bob_speed = 0.0f;
+    float attach_angle = 0.0f;
+    std::array<float, kClassicAnimIds> walk_speed_by_anim = [] {
+        std::array<float, kClassicAnimIds> speeds{};
+        speeds.fill(1.0f);
+        return speeds;
+    }();
+    std::array<WalkSpeedByName, kWalkSpeedNames> walk_speed_by_name{};
+    float walk_speed = 0.0f;
+    float scale = 1.0f;
+    std::array<float, 3> model_offsets{};
+    float angle = 0.0f;
+    std::int32_t wait_counter = 0;
+    // Animation flags; `hold` makes the world tick match frame events in reverse frame order.
+    std::uint8_t walking = 0, pose_on_start = 0, reserved = 0, hold_on_start = 0, stop = 0, hold = 0, walk_loop = 0;
+    std::uint8_t second_walk_grid = 0;
+    std::int64_t walk_serial = 1;
+    std::uint8_t walk_ready = 1;
+    std::uint8_t rotation_disabled = 0;
+    std::uint8_t animation_playing = 0;
+    std::uint8_t placed = 0;
+    std::uint8_t alpha = 255;
+    std::uint8_t fade_mode = 0;
+    std::uint8_t wait_for_interpolation = 0;
+    std::uint8_t starts_unseen = 0;
+    std::array<std::uint8_t, kStances> idle_counts{};
+    std::uint8_t stance = 0;
+    std::uint8_t pose_dirty = 0;
+    // The fighter a rule forces it to target (native AITargetLock).
+    std::string forcedTarget;
+    std::uint8_t battle_gone = 0;
+    AppearLater appear_later;
+    GuardPoint guard_point;
+    std::uint8_t battle_side = 0;
+    std::vector<WeaponSkill> weaponSkills;
+    std::int32_t level_up_points = 0;
+    AbaMove aba_move;
     ObjectKind kind = ObjectKind::level;
+    std::uint8_t drawn = 1;
+    std::uint8_t disabled = 0;
+    std::uint8_t obstacle = 0;
+    std::uint8_t in_party = 0;
     std::uint8_t hero = 0;
     std::uint8_t fighter = 0;
-    std::uint8_t obstacle = 0;
-    std::uint8_t drawn = 0;
-    std::uint8_t disabled = 0;
-    std::uint8_t fromFile = 0;  // made from a level or class file
-    // Weapon skills by weapon class id, and the fighter a rule forces it to target.
-    std::vector<WeaponSkill> weaponSkills;
-    std::string forcedTarget;
+    // 1 once a loader made the object from a class file or a fresh block record.
+    std::uint8_t from_class_file = 0;
+    std::uint8_t arrived = 0;
+    std::array<std::uint8_t, 2> tick_flags{1, 1};
 
-    // --- actor orders, route and placement (placement and order services) ---
-    std::vector<ActorOrder> orderQueue;  // first in, first out
-    std::uint32_t orderWait = 0;
+    // Orders, turning and the walk that the placement and order services drive.
+    std::vector<ActorOrder> order_queue;  // first in, first out
+    std::uint32_t order_wait = 0;
     std::uint8_t turning = 0;
-    float turnTarget = 0.0f;
-    std::uint8_t animBlocking = 0;
-    std::uint8_t animDone = 0;
-    std::uint8_t animAsync = 0;
+    float turn_target = 0.0f;
+    std::uint8_t anim_blocking = 0;
+    std::uint8_t anim_done = 0;
+    std::uint8_t anim_async = 0;
     std::uint8_t frozen = 0;
-    WalkRoute route;
-    std::array<float, kClassicAnimationCount> walkSpeedByAnim = filledWalkSpeeds();
-    std::array<NamedWalkSpeed, 16> walkSpeedByName{};
-    std::uint8_t secondWalkGrid = 0;
-    std::uint8_t placed = 0;
+    WalkRoute walk_route;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -97,26 +229,199 @@ struct World;
 // Makes the project's object of a name from the data block the name leads
 // to; a null object and no error when no block matches.
 using InstantiateBlockHook = Result<script::runtime::ScriptObject*> (*)(World& world, std::string_view objectName,
-                                                               std::string_view blockName,
-                                                               const WorldObject* objectTemplate);
+                                                                        std::string_view blockName,
+                                                                        const WorldObject* objectTemplate);
 
 // The values of a new object's record, before its kind is set.
 inline WorldObject freshWorldObject() { return WorldObject{}; }
 
-// The world of the current level or battle. Only the fields in use exist so
-// far; the level, its objects and the battle come with their work.
+// A level-switch native called while a level load was pending.
+enum class DeferredKind : std::uint8_t { level_load = 0, place_heroes = 1, place_actor = 2, fade_in = 3, disable_heroes = 4 };
+struct DeferredLevelCall {
+    std::vector<script::ScriptValue> args;
+    std::vector<std::string> texts;  // the string payloads the args point at
+    DeferredKind kind = DeferredKind::level_load;
+};
+
+struct GameOver {
+    std::uint32_t ticks = 0;
+    std::uint8_t on = 0;
+};
+
+// A running attack effect; bits 1 and 2 of `flags` are its mode.
+struct AttackEffect {
+    script::runtime::ScriptObject* object = nullptr;
+    std::uint8_t flags = 0;
+    std::uint8_t mode() const { return static_cast<std::uint8_t>((flags >> 1) & 3u); }
+};
+struct MorphState {
+    script::runtime::ScriptObject* object = nullptr;
+};
+struct LightFlash {
+    float x = 0, y = 0, z = 0;
+    float radius = 0;
+    std::uint32_t ticks = 0;
+};
+struct BattleMark {
+    script::runtime::ScriptObject* object = nullptr;
+    std::uint32_t id = 0;
+};
+struct HitTarget {
+    script::runtime::ScriptObject* object = nullptr;
+};
+struct SceneRecord {
+    script::runtime::ScriptObject* object = nullptr;
+    std::vector<std::uint32_t> own;
+};
+struct AreaWalkRule {
+    std::string area;
+    std::uint8_t layer = 0;
+    std::uint8_t allowed = 0;
+};
+struct PendingExplosion {
+    std::uint32_t id = 0;
+    float x = 0, y = 0, z = 0;
+};
+struct DialogLine {
+    std::string speaker;
+    std::string text;
+    std::uint8_t shown = 0;
+};
+struct Signature {
+    std::uint64_t start_tick = 0;
+    std::uint32_t duration = 0;
+    std::uint8_t on = 0;
+};
+struct DialogPages {
+    std::uint32_t count = 0;
+    std::uint32_t current = 0;
+    std::array<float, 16> times{};
+};
+struct CameraPoint {
+    float x = 0, y = 0, z = 0;
+    std::uint8_t present = 0;
+};
+// A request for the sound director or the video player.
+struct MediaRequest {
+    std::string name;
+    std::int32_t ticks = 0;  // a delayed sound's countdown
+};
+struct AttackCamera {
+    float x = 0, y = 0;
+    std::int32_t countdown = 0;
+    std::uint8_t hold = 0;
+    std::uint8_t on = 0;
+};
+struct CameraRequest {
+    float value = 0;
+    std::uint8_t on = 0;
+};
+inline constexpr std::size_t kImmunityClasses = 35;
+// The game-wide record of the immunities the player has seen, a mask per fighter class.
+struct ObjectRowCache {
+    std::array<std::uint32_t, kImmunityClasses> revealed_immunities{};
+};
+struct PendingInteraction {
+    script::runtime::ScriptObject* target = nullptr;
+    std::uint8_t kind = 0;
+};
+struct PendingPlacement {
+    std::string fighter;
+    float x = 0, y = 0, angle = 0;
+    std::int32_t floor = 0;
+};
+// Where the runtime's source hook reads class texts: the World's carried
+// texts first, then the level's override files, then its data files.
+struct SourceNames {
+    const std::unordered_map<std::string, std::string>* aliases = nullptr;
+    const data::DataSource* source = nullptr;
+};
+
+inline constexpr std::size_t kLightFlashes = 16;
+inline constexpr std::size_t kProjectLightFlashes = 64;
+
+// The world of the current level or battle, its fields in the record's
+// order; the lists of subsystems not built yet stay empty. A World is freed
+// whole (destroyWorld), its data source released once.
 struct World {
-    std::uint64_t tickCounter = 0;  // one per world tick
-    std::string levelName;
-    std::vector<std::string> areas;  // the level's area names, in file order
-    // The level's script texts and their records; outlives everything below.
-    std::unique_ptr<script::Arena> scriptArena = std::make_unique<script::Arena>();
+    std::string level_to_load;
+    std::vector<DeferredLevelCall> deferred_natives;
+    std::uint64_t load_request_serial = 0;
+    GameOver game_over;
+    std::uint8_t back_level_requested = 0;
+    std::uint8_t credits_requested = 0;
+    std::uint8_t after_battle_hint = 0;
+    std::uint8_t replaying_natives = 0;
+    std::vector<RecordedCombatText> combat_texts;
+    // Names and texts that live as long as the World; outlives the runtime.
+    std::unique_ptr<script::Arena> arena = std::make_unique<script::Arena>();
     // The interpreter state of this level, which also keeps its objects.
     std::unique_ptr<script::runtime::ScriptRuntime> runtime;
-    script::runtime::ScriptObject* levelObject = nullptr;
+    std::uint8_t start_flag = 0;
+    std::string level_name;
+    script::runtime::ScriptObject* level_object = nullptr;
+    std::vector<script::runtime::ScriptObject*> actors;
+    std::uint64_t actor_scan = 0;
+    script::runtime::ScriptClass* ambient_class = nullptr;
+    data::LevelGeometry geometry;
+    std::vector<script::runtime::ScriptObject*> path_objects;
+    script::runtime::ScriptObject* node_actor = nullptr;
+    ObjectRowCache own_row_cache;
+    std::vector<AreaWalkRule> area_walk_rules;
+    data::DataSource data_source;
+    const void* model_source = nullptr;
+    // The class texts not read from Vardun's class archive, by class path.
+    std::unordered_map<std::string, std::string> class_texts;
+    std::vector<AttackEffect> attack_effects;
+    std::vector<MorphState> morphs;
+    std::vector<LightFlash> light_flashes;
+    std::vector<BattleMark> battle_marks;
+    std::vector<HitTarget> hit_targets;
+    std::vector<SceneRecord> scene_records;
+    double dialog_total_time = 0;
+    std::vector<std::string> requested_scriptlets;
+    std::string addon_scriptlet;
+    std::vector<PendingExplosion> pending_explosions;
+    DialogLine dialog_line;
+    std::string last_action_hero;
+    Signature signature;
+    double dialog_elapsed_time = 0;
+    DialogPages dialog_pages;
+    float panorama_height = 0, fade_level = 0, fade_target = 0;
+    CameraPoint dialog_camera_point;
+    std::uint8_t panorama_on = 0, gui_disabled = 0, auto_camera = 0, dialog_text_shown = 0, music_requested = 0;
+    World* calling_world = nullptr;
+    std::vector<MediaRequest> sound_queue, delayed_sounds, voice_queue, music_queue, video_queue;
+    script::runtime::ScriptObject* camera_focus = nullptr;
+    std::string notice;
+    std::int32_t earthquake_ticks = 0;
+    CameraRequest dolly_request, zoom_request;
+    AttackCamera attack_camera;
+    std::uint8_t music_fade = 0, music_changed = 0, zoom_reset = 0, camera_snap = 0;
+    ObjectRowCache* row_cache = &own_row_cache;
+    script::runtime::ScriptObject* safe_target = nullptr;
+    PendingInteraction pending_interaction;
+    // Names natives found no object for, each with its count of misses; the
+    // key is a copy, so it outlives the script text it came from.
+    std::unordered_map<std::string, std::uint32_t> unknown_name_counts;
+    std::string selected_hero;
     bool inBattle = false;
     // The running battle's record while inBattle.
     std::unique_ptr<battle::state::BattleState> battle;
+    std::vector<PendingPlacement> pending_placements;
+    std::uint64_t tick = 0;  // one per world tick
+    std::string battle_music_fallback;
+    // Set in project mode once the project's files are checked.
+    InstantiateBlockHook block_hook = nullptr;
+    script::runtime::ScriptObject* game_object = nullptr;
+    CameraProjection projection;
+    std::int32_t spawn_counter = 0;
+    std::uint8_t interactions_on = 0;
+
+    // The engine side of the World beside the record.
+    // Counted warnings by text (class problems, block warnings), at most 256 bytes each.
+    std::unordered_map<std::string, std::uint32_t> warning_counts;
+    SourceNames source_names{&class_texts, &data_source};
     // The level's registered scripts, the foundation file first.
     script::PackageRegistry registry;
     // Overwritten at every registration or checking fault of the level start.
@@ -127,29 +432,20 @@ struct World {
     bool gridReady = false;
     // At most kClassResistCapacity entries.
     std::vector<ClassResist> classResists;
-    // Names natives found no object for, each with its count of misses; the
-    // key is a copy, so it outlives the script text it came from.
-    std::unordered_map<std::string, std::uint32_t> unknownNameCounts;
-    // Empty: no project objects exist.
-    InstantiateBlockHook instantiateBlock = nullptr;
     // The party's hero blocks in party order, found once the project's files
     // are checked; a party name without a hero block has no entry. They
     // point into `registry`, valid until it is rebuilt.
     std::vector<script::BlockMatch> partyHeroBlocks;
-    // Actor turns, animations and combat texts asked for, in the order asked.
+    // Actor turns, animations and stances asked for, in the order asked.
     std::vector<RecordedTurn> recordedTurns;
     std::vector<RecordedAnim> recordedAnims;
-    std::vector<RecordedCombatText> recordedCombatTexts;
-    // The engine records of the objects made here, owned with the World.
-    std::vector<std::unique_ptr<WorldObject>> engineRecords;
-
-    // --- level geometry, camera and actor calls (placement and order services) ---
-    data::LevelGeometry geometry;
-    CameraProjection projection;
+    std::vector<RecordedStance> recordedStances;
     // Route resets, idle starts and order runs asked for, in the order asked.
     std::vector<RecordedActorCall> recordedRouteResets;
     std::vector<RecordedActorCall> recordedIdleStarts;
     std::vector<RecordedActorCall> recordedOrderRuns;
+    // The engine records of the objects made here, owned with the World.
+    std::vector<std::unique_ptr<WorldObject>> engineRecords;
 
     // Defined beside the runtime, which a World owns.
     World();
@@ -159,5 +455,21 @@ struct World {
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 };
+
+// Frees everything the World owns but the record: its lists, its objects and
+// their records, its runtime and its arenas. The data source stays.
+void freeWorldContents(World& world);
+// Frees the World the holder points to, releasing its data source once, and
+// clears the holder. An empty holder is left alone.
+void destroyWorld(std::unique_ptr<World>& holder);
+// Calls the data source's release once; later calls do nothing.
+void releaseDataSource(data::DataSource& source);
+
+// Whether the object's script side is gone from play.
+bool objectGone(const script::runtime::ScriptObject* object);
+// Drops or unlinks the records that name objects that left play.
+void pruneLevelReferences(World& world);
+// Appends a flash unless the list holds `bound` (16, or 64 in project mode).
+void addLightFlash(std::vector<LightFlash>& flashes, const LightFlash& flash, bool projectMode);
 
 }  // namespace halvren::world::state

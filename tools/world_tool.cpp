@@ -1,0 +1,298 @@
+// Developer driver for a level's World: sets a game or project folder up as
+// the start-up does, then runs steps over one World and prints what changed.
+//   world_tool (--game FOLDER | --project FOLDER) [--info] STEP...
+// Steps (one argument each): "world LEVEL", "make PATH", "startup OBJECT",
+// "roles", "dump".
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/level_archives.h"
+#include "app/seams.h"
+#include "app/start_path.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/memory_boundary.h"
+#include "base/text.h"
+#include "classic/class_loading.h"
+#include "classic/classic_entities.h"
+#include "platform/env.h"
+#include "rules/rules.h"
+#include "script/runtime/runtime.h"
+#include "script/symbols.h"
+#include "world/block_objects.h"
+#include "world/game_view.h"
+#include "world/object_startup.h"
+#include "world/world_objects.h"
+
+namespace {
+
+using namespace halvren;
+using script::runtime::ScriptObject;
+
+int usage() {
+    std::fputs("usage: world_tool (--game FOLDER | --project FOLDER) [--info] STEP...\n"
+               "       steps: \"world LEVEL\" \"make PATH\" \"startup OBJECT\" \"roles\" \"dump\"\n",
+               stderr);
+    return 2;
+}
+
+// A value as the dump writes it: a line break inside a text as "\n".
+std::string dumpValue(const script::ScriptValue& value) {
+    std::string raw;
+    script::writeValue(raw, value);
+    std::string out;
+    for (char c : raw) {
+        if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    return dumpValue(script::ScriptValue::ofString(text));
+}
+std::string number(float value) { return dumpValue(script::ScriptValue::ofFloat(value)); }
+std::string objectPart(const ScriptObject* object) {
+    return object != nullptr ? text::cat("@", object->name) : std::string("none");
+}
+
+using Lines = std::vector<std::string>;
+
+// The kind words of the save format.
+std::string_view kindWord(world::state::ObjectKind kind) {
+    static constexpr std::string_view kWords[] = {"level", "animation", "active_animation", "area", "item",
+                                                  "actor", "weapon",    "ambient",          "other"};
+    const auto at = static_cast<std::size_t>(kind);
+    return at < std::size(kWords) ? kWords[at] : std::string_view("other");
+}
+
+// The record's fields the dump shows, a line per part list, in field order.
+Lines recordLines(const world::state::WorldObject& r) {
+    Lines out;
+    for (std::size_t stance = 0; stance < r.idles.size(); ++stance)
+        for (std::size_t i = 0; i < r.idles[stance].size(); ++i) {
+            const auto& idle = r.idles[stance][i];
+            if (idle == world::state::IdleEntry{}) continue;
+            out.push_back(text::cat("idles ", stance, " ", i, " ", quoted(idle.animation), " ", idle.weight, " ",
+                                    int(idle.long_name)));
+        }
+    for (const auto& slot : r.anim_slots)
+        out.push_back(text::cat("anim_slots ", quoted(slot.slot), " ", quoted(slot.animation), " ", int(slot.stance)));
+    out.push_back(text::cat("reference ", quoted(r.reference)));
+    for (std::string_view name : r.not_in_place) out.push_back(text::cat("not_in_place ", quoted(name)));
+    out.push_back(text::cat("walk_animation ", quoted(r.walk_animation)));
+    for (std::size_t id = 0; id < r.walk_speed_by_anim.size(); ++id)
+        out.push_back(text::cat("walk_speed_by_anim ", id, " ", number(r.walk_speed_by_anim[id])));
+    for (std::size_t i = 0; i < r.walk_speed_by_name.size(); ++i) {
+        const auto& entry = r.walk_speed_by_name[i];
+        out.push_back(text::cat("walk_speed_by_name ", i, " ", number(entry.speed), " ", quoted(entry.view())));
+    }
+    out.push_back(text::cat("scale ", number(r.scale)));
+    out.push_back(text::cat("angle ", number(r.angle)));
+    out.push_back(text::cat("alpha ", int(r.alpha)));
+    for (std::size_t stance = 0; stance < r.idle_counts.size(); ++stance)
+        out.push_back(text::cat("idle_counts ", stance, " ", int(r.idle_counts[stance])));
+    out.push_back(text::cat("stance ", int(r.stance)));
+    out.push_back(text::cat("battle_side ", int(r.battle_side)));
+    for (const auto& skill : r.weaponSkills)
+        out.push_back(text::cat("skills ", skill.weaponClass, " ", skill.level, " ", skill.points));
+    out.push_back(text::cat("level_up_points ", r.level_up_points));
+    out.push_back(text::cat("drawn ", int(r.drawn)));
+    out.push_back(text::cat("from_class_file ", int(r.from_class_file)));
+    out.push_back(text::cat("arrived ", int(r.arrived)));
+    return out;
+}
+
+const Lines& freshRecordLines() {
+    static const Lines lines = recordLines(world::state::freshWorldObject());
+    return lines;
+}
+
+Lines worldLines(world::state::World& w) {
+    Lines out;
+    auto add = [&](std::string line) { out.push_back(std::move(line)); };
+    add(text::cat("level_to_load ", quoted(w.level_to_load)));
+    for (const auto& call : w.deferred_natives) add(text::cat("deferred_natives ", int(call.kind), " ", call.args.size()));
+    add(text::cat("load_request_serial ", w.load_request_serial));
+    add(text::cat("game_over ", w.game_over.ticks, " ", int(w.game_over.on)));
+    add(text::cat("back_level_requested ", int(w.back_level_requested)));
+    add(text::cat("credits_requested ", int(w.credits_requested)));
+    for (const auto& combat : w.combat_texts)
+        add(text::cat("combat_texts ", quoted(combat.fighter), " ", quoted(combat.text), " ", combat.kind));
+    add(text::cat("start_flag ", int(w.start_flag)));
+    add(text::cat("level_name ", quoted(w.level_name)));
+    add(text::cat("level_object ", objectPart(w.level_object)));
+    for (const ScriptObject* actor : w.actors) add(text::cat("actors ", objectPart(actor)));
+    for (const data::LevelArea& area : w.geometry.areas) add(text::cat("geometry area ", quoted(area.name)));
+    for (const data::LevelPath& path : w.geometry.paths) add(text::cat("geometry path ", quoted(path.name)));
+    for (const ScriptObject* walker : w.path_objects) add(text::cat("path_objects ", objectPart(walker)));
+    for (const auto& rule : w.area_walk_rules)
+        add(text::cat("area_walk_rules ", quoted(rule.area), " ", int(rule.layer), " ", int(rule.allowed)));
+    add(text::cat("data_source ", w.data_source.release != nullptr || w.data_source.readDataFile != nullptr ? 1 : 0));
+    std::vector<std::string> texts;
+    for (const auto& [path, source] : w.class_texts) texts.push_back(text::cat("class_texts ", quoted(path), " ", source.size()));
+    std::sort(texts.begin(), texts.end());
+    out.insert(out.end(), texts.begin(), texts.end());
+    for (const auto& flash : w.light_flashes)
+        add(text::cat("light_flashes ", number(flash.x), " ", number(flash.y), " ", number(flash.z), " ", number(flash.radius)));
+    add(text::cat("last_action_hero ", quoted(w.last_action_hero)));
+    add(text::cat("notice ", quoted(w.notice)));
+    add(text::cat("selected_hero ", quoted(w.selected_hero)));
+    for (const auto& stance : w.recordedStances)
+        add(text::cat("stance_request ", quoted(stance.actor), " ", stance.weapon.empty() ? "none" : quoted(stance.weapon), " ",
+                      stance.level.empty() ? "none" : quoted(stance.level)));
+    add(text::cat("tick ", w.tick));
+    add(text::cat("battle_music_fallback ", quoted(w.battle_music_fallback)));
+    add(text::cat("block_hook ", w.block_hook != nullptr ? 1 : 0));
+    add(text::cat("game_object ", objectPart(w.game_object)));
+    add(text::cat("spawn_counter ", w.spawn_counter));
+    add(text::cat("interactions_on ", int(w.interactions_on)));
+    return out;
+}
+
+const Lines& freshWorldLines() {
+    static const Lines lines = [] {
+        world::state::World fresh;
+        return worldLines(fresh);
+    }();
+    return lines;
+}
+
+void appendUnlike(Lines& out, const Lines& lines, const Lines& fresh, std::string_view prefix) {
+    for (const std::string& line : lines)
+        if (std::find(fresh.begin(), fresh.end(), line) == fresh.end()) out.push_back(text::cat(prefix, line));
+}
+
+Lines dump(world::state::World& w) {
+    Lines out;
+    appendUnlike(out, worldLines(w), freshWorldLines(), "");
+    for (const auto& owned : w.runtime->objects) {
+        ScriptObject& object = *owned;
+        std::string head = text::cat("object ", object.name, " ");
+        head += object.engine != nullptr ? kindWord(object.engine->kind) : std::string_view("none");
+        if (const world::state::WorldObject* r = object.engine) {
+            if (r->hero) head += " hero";
+            if (r->fighter) head += " fighter";
+            if (r->obstacle) head += " obstacle";
+            if (r->in_party) head += " in_party";
+            if (r->placed) head += " placed";
+            if (r->disabled) head += " disabled";
+        }
+        if (object.active == 0) head += " off";
+        out.push_back(head);
+        for (std::uint32_t i = 0; i < object.vars.count(); ++i)
+            out.push_back(text::cat(object.name, " var ", script::symbolName(object.vars.keyAt(i)), " ",
+                                    dumpValue(object.vars.slotAt(i).value)));
+        for (const ScriptObject* component : object.components) out.push_back(text::cat(object.name, " comp ", component->name));
+        if (object.engine != nullptr) appendUnlike(out, recordLines(*object.engine), freshRecordLines(), text::cat(object.name, " "));
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> counts(w.warning_counts.begin(), w.warning_counts.end());
+    std::sort(counts.begin(), counts.end());
+    for (const auto& [line, n] : counts) out.push_back(text::cat("count ", n, " ", line));
+    std::vector<std::pair<std::string, std::uint32_t>> unknown(w.unknown_name_counts.begin(), w.unknown_name_counts.end());
+    std::sort(unknown.begin(), unknown.end());
+    for (const auto& [name, n] : unknown) out.push_back(text::cat("unknown ", n, " ", name));
+    return out;
+}
+
+void printChanges(std::string& out, const Lines& before, const Lines& after) {
+    for (const std::string& line : before)
+        if (std::find(after.begin(), after.end(), line) == after.end()) out += text::cat("- ", line, "\n");
+    for (const std::string& line : after)
+        if (std::find(before.begin(), before.end(), line) == before.end()) out += text::cat("+ ", line, "\n");
+}
+
+struct Tool {
+    std::string dataFolder;
+    bool project = false;
+    world::GameView view;
+    std::string out;
+};
+
+Status runStep(Tool& tool, std::string_view step) {
+    const std::size_t blank = step.find(' ');
+    const std::string_view word = step.substr(0, blank);
+    const std::string_view rest = blank == std::string_view::npos ? std::string_view() : step.substr(blank + 1);
+    if (word == "world" && !rest.empty()) return world::switchLevel(tool.view, tool.dataFolder, std::string(rest));
+    if (!tool.view.world) return Error::NotFound;
+    world::state::World& w = *tool.view.world;
+    if (word == "dump" && rest.empty()) {
+        for (const std::string& line : dump(w)) tool.out += line + "\n";
+        return {};
+    }
+    const Lines before = dump(w);
+    if (word == "make" && !rest.empty()) {
+        ScriptObject* made = nullptr;
+        if (tool.project) {
+            std::optional<script::BlockMatch> found;
+            HV_TRY_ASSIGN(made, world::spawnBlockByPath(w, {}, rest, nullptr, &found));
+            if (made != nullptr && found) {
+                const std::string name(made->name);
+                HV_TRY(world::createChildObjects(w, found->module, *found->block, name, false));
+            }
+        } else {
+            HV_TRY_ASSIGN(made, world::loadObjectFile(w, rest));
+        }
+        tool.out += made != nullptr ? text::cat("made ", made->name, "\n") : std::string("nothing\n");
+    } else if (word == "startup" && !rest.empty()) {
+        ScriptObject* object = script::runtime::objectByName(*w.runtime, rest);
+        if (object == nullptr) return Error::NotFound;
+        HV_TRY(world::startObjectScripts(w, *object));
+    } else if (word == "roles" && rest.empty()) {
+        HV_TRY(world::refreshSideRoles(w, w.inBattle ? w.battle.get() : nullptr));
+    } else {
+        return Error::BadArgs;
+    }
+    printChanges(tool.out, before, dump(w));
+    return {};
+}
+
+int run(int argc, char** argv) {
+    setLogLevel(LogLevel::warn);
+    if (argc < 4) return usage();
+    const std::string_view mode = argv[1];
+    if (mode != "--game" && mode != "--project") return usage();
+    Tool tool;
+    tool.project = mode == "--project";
+    const std::string folder = argv[2];
+    int first = 3;
+    if (std::string_view(argv[first]) == "--info") {
+        setLogLevel(LogLevel::info);
+        ++first;
+    }
+    if (first >= argc) return usage();
+    const std::optional<std::string> vardun = tool.project ? platform::getEnv("HALVREN_GAME") : std::nullopt;
+    auto opened = app::openStartPath(folder, vardun);
+    if (!opened) {
+        std::printf("error %s\n", std::string(errorName(opened.error())).c_str());
+        return 1;
+    }
+    tool.dataFolder = *opened;
+    app::openModsFolders(folder, config::SettingsPaths{});
+    classic::loadTextsAndEntities(tool.dataFolder, rules::projectMode());
+    for (int i = first; i < argc; ++i) {
+        const Status done = runStep(tool, argv[i]);
+        if (!done) {
+            tool.out += text::cat("error ", errorName(done.error()), "\n");
+            std::fwrite(tool.out.data(), 1, tool.out.size(), stdout);
+            return 1;
+        }
+    }
+    std::fwrite(tool.out.data(), 1, tool.out.size(), stdout);
+    world::closeGameView(tool.view);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    halvren::app::installSeams();
+    auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
+    if (code) return *code;
+    std::printf("error %s\n", std::string(errorName(code.error())).c_str());
+    return 1;
+}
