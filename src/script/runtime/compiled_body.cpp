@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/text.h"
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/object.h"
 
@@ -48,6 +49,16 @@ enum class Op : std::uint8_t {
     step,         // one round of the step budget
     statement,    // the walk runs the statement node
     selfMethod,   // t[dst] = the method call node on self, its leaf arguments in t[extra ..]
+    unary,        // t[dst] = unop a
+    logicalJump,  // and (count 0): unless a is true, t[dst] = false and to target; or: the reverse
+    truthify,     // t[dst] = the truth of a
+    index,        // t[dst] = a[b]
+    name,         // t[dst] = the variable of self or its host the name node names
+    field,        // t[dst] = the field node's field of a
+    selfRef,      // t[dst] = self (count 0) or its host
+    assignField,  // the assignment statement node with the value a to a field of b
+    forInPrep,    // t[dst] = the list or map a, t[extra] its first place; to target when empty
+    forInNext,    // the next round over t[dst], back to target while there is one
     // The ops below store no line. The common operators of binary,
     // assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
@@ -94,6 +105,9 @@ struct Instr {
     // Calls: the callee's body as last entered from here, its parameters
     // taking any argument as it is.
     mutable const CompiledBody* callee = nullptr;
+    // Variables: where the name was last found.
+    mutable std::uint32_t slotHint = 0;
+    UnaryOp unop = UnaryOp::negate;
 };
 
 const ScriptValue kNil{};
@@ -211,6 +225,16 @@ private:
             return compileCall(node, depth, want);
         if (node->kind == ExprKind::methodCall && isPlainSelfCall(*node->ops.methodCall))
             return compileSelfMethod(node, depth, want);
+        switch (node->kind) {
+            case ExprKind::self:
+            case ExprKind::host: return compileSelfRef(node, want);
+            case ExprKind::unary: return compileUnary(node, depth, want);
+            case ExprKind::logical: return compileLogical(node, depth, want);
+            case ExprKind::index: return compileIndex(node, depth, want);
+            case ExprKind::name: return compileName(node, depth, want);
+            case ExprKind::field: return compileField(node, depth, want);
+            default: break;
+        }
         testsNesting(depth);
         Instr generic;
         generic.op = Op::generic;
@@ -223,11 +247,112 @@ private:
 
     // Both operands as the walk takes them: the left one's value before the
     // right one runs, even when the right one changes the left's local.
-    std::pair<Value, Value> compileOperands(const BinaryOps& ops, std::uint32_t depth) {
-        Value left = compileExpr(ops.left, depth, -1);
-        if (left.operand.from == From::local && !isLeaf(ops.right)) left = moveTo(takeTemp(), left);
-        Value right = compileExpr(ops.right, depth, -1);
+    std::pair<Value, Value> compilePair(const ExprNode* first, const ExprNode* second, std::uint32_t depth) {
+        Value left = compileExpr(first, depth, -1);
+        if (left.operand.from == From::local && !isLeaf(second)) left = moveTo(takeTemp(), left);
+        Value right = compileExpr(second, depth, -1);
         return {left, right};
+    }
+    std::pair<Value, Value> compileOperands(const BinaryOps& ops, std::uint32_t depth) {
+        return compilePair(ops.left, ops.right, depth);
+    }
+
+    std::uint16_t destination(int want) { return want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp(); }
+
+    // self and host: as leaves, without a nesting test.
+    Value compileSelfRef(const ExprNode* node, int want) {
+        Instr instr;
+        instr.op = Op::selfRef;
+        instr.count = node->kind == ExprKind::host ? 1 : 0;
+        instr.dst = destination(want);
+        instr.line = node->line;
+        emit(instr);
+        return {tempOperand(instr.dst), node->line};
+    }
+
+    Value compileUnary(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const std::uint32_t mark = top_;
+        Value operand = compileExpr(node->ops.unary.operand, depth + 1, -1);
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::unary;
+        instr.unop = node->ops.unary.op;
+        instr.dst = destination(want);
+        instr.a = operand.operand;
+        instr.line = operand.line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), operand.line};
+    }
+
+    // The left value lands in the answer's place; past it, the right one's
+    // truth replaces it. Which line the walk leaves depends on the branch.
+    Value compileLogical(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const LogicalOps& ops = node->ops.logical;
+        const std::uint16_t dst = destination(want);
+        const Value left = compileExpr(ops.left, depth + 1, dst);
+        Instr test;
+        test.op = Op::logicalJump;
+        test.count = ops.mode == LogicalMode::or_ ? 1 : 0;
+        test.dst = dst;
+        test.a = left.operand;
+        test.line = left.line;
+        const std::size_t at = emit(test);
+        const Value right = compileExpr(ops.right, depth + 1, dst);
+        Instr truth;
+        truth.op = Op::truthify;
+        truth.dst = dst;
+        truth.a = right.operand;
+        truth.line = right.line;
+        emit(truth);
+        code_[at].target = here();
+        return {tempOperand(dst), kKeepLine};
+    }
+
+    Value compileIndex(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const std::uint32_t mark = top_;
+        auto [container, index] = compilePair(node->ops.index.container, node->ops.index.index, depth + 1);
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::index;
+        instr.dst = destination(want);
+        instr.a = container.operand;
+        instr.b = index.operand;
+        instr.line = index.line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), index.line};
+    }
+
+    Value compileName(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        Instr instr;
+        instr.op = Op::name;
+        instr.dst = destination(want);
+        instr.node = node;
+        instr.line = node->line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), node->line};
+    }
+
+    Value compileField(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const std::uint32_t mark = top_;
+        Value receiver = compileExpr(node->ops.field.receiver, depth + 1, -1);
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::field;
+        instr.dst = destination(want);
+        instr.a = receiver.operand;
+        instr.node = node;
+        instr.line = receiver.line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), receiver.line};
     }
 
     Value compileBinary(const ExprNode* node, std::uint32_t depth, int want) {
@@ -388,6 +513,14 @@ private:
                     assign.b = right.operand;
                     assign.line = right.line;
                     assign.nest = 1;
+                } else if (ops.targetKind == AssignTarget::field) {
+                    // The value first, then the object expression, as
+                    // storeAssignment evaluates it.
+                    auto [value, receiver] = compilePair(ops.value, ops.target.field.receiver, 0);
+                    assign.op = Op::assignField;
+                    assign.a = value.operand;
+                    assign.b = receiver.operand;
+                    assign.line = receiver.line;
                 } else {
                     Value value = compileExpr(ops.value, 0, -1);
                     assign.op = toLocal ? Op::assignLocal : Op::assign;
@@ -449,11 +582,15 @@ private:
             }
             case StatementKind::forStatement: {
                 const ForOps& ops = statement.ops.forStmt;
-                if (ops.end == nullptr || ops.slot >= function_.localCount) {
+                if (ops.slot >= function_.localCount) {
                     walkStatement(statement);
                     break;
                 }
                 repeats_ = true;
+                if (ops.end == nullptr) {
+                    compileForIn(ops);
+                    break;
+                }
                 Value first = compileExpr(ops.first, 0, -1);
                 if (first.operand.from == From::local && !isLeaf(ops.end)) first = moveTo(takeTemp(), first);
                 Value end = compileExpr(ops.end, 0, -1);
@@ -485,6 +622,32 @@ private:
             default: walkStatement(statement); break;
         }
         top_ = mark;
+    }
+
+    // `for x in list` and `for k in map`: the value and the round in
+    // temporaries.
+    void compileForIn(const ForOps& ops) {
+        Value items = compileExpr(ops.first, 0, -1);
+        Instr prep;
+        prep.op = Op::forInPrep;
+        prep.a = items.operand;
+        prep.dst = takeTemp();
+        prep.extra = takeTemp();
+        prep.count = ops.slot;
+        prep.line = items.line;
+        const std::size_t at = emit(prep);
+        const std::int32_t body = here();
+        loops_.emplace_back();
+        compileBlock(ops.body);
+        Instr next = prep;
+        next.op = Op::forInNext;
+        next.line = kKeepLine;
+        next.target = body;
+        const std::int32_t nextAt = static_cast<std::int32_t>(emit(next));
+        code_[at].target = here();
+        place(loops_.back().breaks, here());
+        place(loops_.back().continues, nextAt);
+        loops_.pop_back();
     }
 
     // Whether the op leaves the frame's line as the compiler knows it: not
@@ -626,7 +789,7 @@ template <int kB>
     ScriptValue value;
     if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
         value = intOp(instr.binop, x.payload.i, y.payload.i);
-    } else {
+    } else if (!leaf::floatAnswer(instr.binop, x, y, value)) {
         HV_TRY_ASSIGN(value, evalBinaryOp(runtime, frame, instr.binop, x, y));
     }
     LocalSlot& local = frame.locals[instr.count];
@@ -679,6 +842,25 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
     return scriptFault(runtime, &frame, message);
 }
 
+inline constexpr std::uint32_t kNotIterable = 0xffffffffu;
+
+// The rounds of `for … in` over a value: a list's items, a map's keys.
+inline std::uint32_t roundsOver(const ScriptValue& value) {
+    if (value.kind == ValueKind::list) return value.payload.list.count;
+    if (value.kind == ValueKind::map && value.payload.map != nullptr) return value.payload.map->keyCount;
+    return kNotIterable;
+}
+
+inline const ScriptValue& itemAt(const ScriptValue& value, std::uint32_t i) {
+    return value.kind == ValueKind::list ? value.payload.list.items[i] : value.payload.map->keys[i];
+}
+
+[[gnu::noinline]] Error forOverFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& value) {
+    std::string message = "for over ";
+    writeValue(message, value);
+    return scriptFault(runtime, &frame, message);
+}
+
 Operand placed(Operand operand) {
     static_assert(offsetof(LocalSlot, value) == 0);
     if (operand.from == From::local) operand.offset = operand.index * std::uint32_t{sizeof(LocalSlot)};
@@ -728,6 +910,11 @@ Op specialised(const Instr& instr) {
 // An instruction in its place: jumps and operands as places, the common
 // operators on their own.
 void finish(Instr& instr, const Instr* code) {
+    // Reads and stores of the field `name` are the general path's.
+    if (instr.op == Op::field)
+        instr.hasSlot = text::equalsNoCase(static_cast<const ExprNode*>(instr.node)->ops.field.name, "name");
+    if (instr.op == Op::assignField)
+        instr.hasSlot = text::equalsNoCase(static_cast<const AssignOps*>(instr.node)->target.field.name, "name");
     if (instr.target >= 0) instr.jumpTo = code + instr.target;
     if (instr.continueTo >= 0) instr.continueAt = code + instr.continueTo;
     instr.a = placed(instr.a);
@@ -919,6 +1106,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     Error pending = Error::ScriptFault;
     // An operator of values that are not both ints: the walk's general one.
     auto general = [&](const Instr& instr, BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
+        if (leaf::floatAnswer(op, x, y, out)) return true;
         sync(instr);
         runtime.evalNesting = base + instr.nest;
         auto value = evalBinaryOp(runtime, *frame, op, x, y);
@@ -1144,6 +1332,157 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 runtime.evalNesting = base;
                 temps[instr.dst] = *value;
                 ++ip;
+                break;
+            }
+            case Op::selfRef: {
+                ScriptObject* object = frame->self;
+                if (object != nullptr && instr.count != 0) object = object->host;
+                temps[instr.dst] = object != nullptr ? referenceTo(*object) : ScriptValue::nil();
+                setLine(instr.storeLine);
+                ++ip;
+                break;
+            }
+            case Op::unary: {
+                const ScriptValue& x = in(instr.a);
+                setLine(instr.storeLine);
+                if (instr.unop == UnaryOp::not_) {
+                    temps[instr.dst] = ScriptValue::ofBool(!truthOf(x));
+                } else if (x.kind == ValueKind::int_) {
+                    temps[instr.dst] = leaf::intValue(leaf::intArith(1, 0, x.payload.i));
+                } else if (x.kind == ValueKind::float_) {
+                    temps[instr.dst] = ScriptValue::ofFloat(-x.payload.f);
+                } else {
+                    sync(instr);
+                    return fail(unaryValue(runtime, *frame, instr.unop, x).error());
+                }
+                ++ip;
+                break;
+            }
+            case Op::logicalJump: {
+                const bool truth = truthOf(in(instr.a));
+                setLine(instr.storeLine);
+                if (truth == (instr.count != 0)) {
+                    temps[instr.dst] = ScriptValue::ofBool(truth);
+                    ip = instr.jumpTo;
+                } else {
+                    ++ip;
+                }
+                break;
+            }
+            case Op::truthify:
+                temps[instr.dst] = ScriptValue::ofBool(truthOf(in(instr.a)));
+                setLine(instr.storeLine);
+                ++ip;
+                break;
+            case Op::index: {
+                const ScriptValue& container = in(instr.a);
+                const ScriptValue& index = in(instr.b);
+                setLine(instr.storeLine);
+                if (container.kind == ValueKind::list && index.kind == ValueKind::int_ && index.payload.i >= 0 &&
+                    static_cast<std::uint32_t>(index.payload.i) < container.payload.list.count) [[likely]] {
+                    temps[instr.dst] = container.payload.list.items[index.payload.i];
+                    ++ip;
+                    break;
+                }
+                sync(instr);
+                auto value = indexValue(runtime, *frame, container, index);
+                if (!value) return fail(value.error());
+                temps[instr.dst] = *value;
+                ++ip;
+                break;
+            }
+            case Op::name: {
+                setLine(instr.storeLine);
+                const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
+                if (ScriptObject* self = frame->self) [[likely]] {
+                    if (auto at = self->vars.indexOf(ops.symbol, ops.slotHint)) [[likely]] {
+                        temps[instr.dst] = self->vars.slotAt(*at).value;
+                        ++ip;
+                        break;
+                    }
+                }
+                sync(instr);
+                auto value = nameValue(runtime, *frame, ops);
+                if (!value) return fail(value.error());
+                temps[instr.dst] = *value;
+                ++ip;
+                break;
+            }
+            case Op::field: {
+                const ScriptValue& receiver = in(instr.a);
+                setLine(instr.storeLine);
+                const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
+                // An object's own variable; the name field, maps and hooks are
+                // the general path's.
+                if (ScriptObject* object = objectOfValue(receiver); object != nullptr && instr.hasSlot == 0) [[likely]] {
+                    if (auto at = object->vars.indexOf(ops.symbol, instr.slotHint)) [[likely]] {
+                        temps[instr.dst] = object->vars.slotAt(*at).value;
+                        ++ip;
+                        break;
+                    }
+                }
+                sync(instr);
+                runtime.evalNesting = base + instr.nest;
+                auto value = fieldValue(runtime, *frame, receiver, ops);
+                if (!value) return fail(value.error());
+                runtime.evalNesting = base;
+                temps[instr.dst] = *value;
+                ++ip;
+                break;
+            }
+            case Op::assignField: {
+                const ScriptValue value = in(instr.a);
+                const ScriptValue& receiver = in(instr.b);
+                setLine(instr.storeLine);
+                const AssignOps& ops = *static_cast<const AssignOps*>(instr.node);
+                if (ScriptObject* object = objectOfValue(receiver);
+                    object != nullptr && instr.hasSlot == 0 && ops.op == AssignOp::set) [[likely]] {
+                    if (auto at = object->vars.indexOf(ops.target.field.symbol, instr.slotHint)) [[likely]] {
+                        VarSlot& slot = object->vars.slotAt(*at);
+                        if (storesPlain(slot.kind, value)) [[likely]] {
+                            slot.value = value;
+                            ++ip;
+                            break;
+                        }
+                    }
+                }
+                sync(instr);
+                auto stored = storeFieldAssignment(runtime, *frame, ops, receiver, value);
+                if (!stored) return fail(stored.error());
+                ++ip;
+                break;
+            }
+            case Op::forInPrep: {
+                const ScriptValue items = in(instr.a);
+                setLine(instr.storeLine);
+                const std::uint32_t count = roundsOver(items);
+                if (count == kNotIterable) {
+                    sync(instr);
+                    return fail(forOverFault(runtime, *frame, items));
+                }
+                if (count == 0) {
+                    ip = instr.jumpTo;
+                    break;
+                }
+                temps[instr.dst] = items;
+                temps[instr.extra].payload.i = 0;
+                fillLocal(locals[instr.count], itemAt(items, 0), VarKind::any);
+                if (overBudget()) return fail(tooLong(instr));
+                ++ip;
+                break;
+            }
+            case Op::forInNext: {
+                setLine(instr.storeLine);
+                const ScriptValue& items = temps[instr.dst];
+                const auto next = static_cast<std::uint32_t>(temps[instr.extra].payload.i) + 1;
+                if (next >= roundsOver(items)) {
+                    ++ip;
+                    break;
+                }
+                temps[instr.extra].payload.i = static_cast<std::int32_t>(next);
+                fillLocal(locals[instr.count], itemAt(items, next), VarKind::any);
+                if (overBudget()) return fail(tooLong(instr));
+                ip = instr.jumpTo;
                 break;
             }
             case Op::line:

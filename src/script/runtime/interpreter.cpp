@@ -400,6 +400,25 @@ inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptV
     return true;
 }
 
+// `=` of a value that needs no copy and no conversion to a variable of the
+// object or its host, as storeAssignment would store it; false, with
+// nothing done, otherwise.
+inline bool setOwnPlain(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
+    if (assign.targetKind != AssignTarget::name || assign.op != AssignOp::set || frame.self == nullptr) return false;
+    const NameOps& name = assign.target.name;
+    ScriptObject* object = frame.self;
+    auto at = object->vars.indexOf(name.symbol, name.slotHint);
+    if (!at && object->host != nullptr) {
+        object = object->host;
+        at = object->vars.indexOf(name.symbol, name.slotHint);
+    }
+    if (!at) return false;
+    VarSlot& slot = object->vars.slotAt(*at);
+    if (!storesPlain(slot.kind, value)) return false;
+    slot.value = value;
+    return true;
+}
+
 }  // namespace
 
 Status storeStatementValue(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
@@ -411,7 +430,7 @@ Status storeStatementValue(ScriptRuntime& runtime, CallFrame& frame, const Assig
             return {};
         }
     }
-    if (addToOwnInt(frame, assign, value)) return {};
+    if (addToOwnInt(frame, assign, value) || setOwnPlain(frame, assign, value)) return {};
     HV_TRY(storeAssignment(runtime, frame, assign, value));
     return {};
 }
@@ -518,10 +537,9 @@ namespace {
 
 bool isNameField(std::string_view name) { return text::equalsNoCase(name, "name"); }
 
-}  // namespace
-
-Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
-                                    const ScriptValue& value) {
+// With `receiver`, a field target's object expression has given it already.
+Result<ScriptValue> storeInto(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign, const ScriptValue& value,
+                              const ScriptValue* receiver) {
     LocalSlot* local = nullptr;
     ScriptObject* object = nullptr;
     std::uint32_t index = 0;
@@ -559,11 +577,15 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
         }
         case AssignTarget::field: {
             const FieldOps& field = assign.target.field;
-            HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, field.receiver));
-            HV_TRY_ASSIGN(ScriptObject * target, expectObject(runtime, frame, receiver));
+            ScriptValue given;
+            if (receiver == nullptr) {
+                HV_TRY_ASSIGN(given, evalExpr(runtime, frame, field.receiver));
+                receiver = &given;
+            }
+            HV_TRY_ASSIGN(ScriptObject * target, expectObject(runtime, frame, *receiver));
             if (target == nullptr) {  // a saved reference whose object is gone
                 std::string message;
-                writeValue(message, receiver);
+                writeValue(message, *receiver);
                 return scriptFault(runtime, &frame, text::cat(message, ".", field.name, ": the object is gone"));
             }
             if (isNameField(field.name))
@@ -629,6 +651,18 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
     }
     HV_TRY(storeVariable(runtime, *object, index, stored));
     return object->vars.slotAt(index).value;
+}
+
+}  // namespace
+
+Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
+                                    const ScriptValue& value) {
+    return storeInto(runtime, frame, assign, value, nullptr);
+}
+
+Result<ScriptValue> storeFieldAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
+                                         const ScriptValue& receiver, const ScriptValue& value) {
+    return storeInto(runtime, frame, assign, value, &receiver);
 }
 
 }  // namespace halvren::script::runtime

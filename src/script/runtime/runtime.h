@@ -56,6 +56,9 @@ Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, co
 Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementList statements);
 Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
                                     const ScriptValue& value);
+// storeAssignment to a field whose object expression gave `receiver`.
+Result<ScriptValue> storeFieldAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
+                                         const ScriptValue& receiver, const ScriptValue& value);
 // What an assignment statement does with its value once evaluated.
 Status storeStatementValue(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign, const ScriptValue& value);
 FunctionSlot* findFunctionInChain(const ScriptClass* cls, SymbolId id);
@@ -74,6 +77,13 @@ Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::u
 // the node, exactly as evalExpr would; false where evalExpr must run.
 bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, ScriptValue& out);
 Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node);
+// What an operator, a name, a field read and an index give once their
+// operands are evaluated.
+Result<ScriptValue> unaryValue(ScriptRuntime& runtime, CallFrame& frame, UnaryOp op, const ScriptValue& value);
+Result<ScriptValue> nameValue(ScriptRuntime& runtime, CallFrame& frame, const NameOps& ops);
+Result<ScriptValue> fieldValue(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& receiver, const FieldOps& ops);
+Result<ScriptValue> indexValue(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& container,
+                               const ScriptValue& index);
 Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, BinaryOp op, const ScriptValue& left,
                                  const ScriptValue& right);
 ScriptValue applyBinaryOp(BinaryOp op, const ScriptValue& left, const ScriptValue& right);
