@@ -43,6 +43,8 @@ enum class Op : std::uint8_t {
     end,          // the end of the body
     jump,
     jumpIfFalse,  // to target unless a is true
+    jumpIfTrue,   // to target when a is true
+    jumpIf,       // to target when a op b is true
     jumpUnless,   // to target unless a op b is true
     forPrep,      // counter t[dst] and end t[extra] from a and b; to target when empty
     forNext,      // the next round, back to target while there is one
@@ -111,6 +113,14 @@ struct Instr {
 };
 
 const ScriptValue kNil{};
+
+const ScriptValue& zeroOf(VarKind kind) {
+    static const ScriptValue kZeros[] = {zeroOfKind(VarKind::int_),   zeroOfKind(VarKind::float_),
+                                         zeroOfKind(VarKind::string), zeroOfKind(VarKind::object),
+                                         zeroOfKind(VarKind::bool_),  zeroOfKind(VarKind::any)};
+    const auto at = static_cast<std::size_t>(kind);
+    return at < std::size(kZeros) ? kZeros[at] : kZeros[static_cast<std::size_t>(VarKind::string)];
+}
 
 }  // namespace
 
@@ -416,26 +426,60 @@ private:
     }
 
     // A jump to be placed past the branch the condition guards.
-    std::size_t compileCondition(const ExprNode* condition) {
+    // Jumps to be placed past the branch the condition guards, taken when
+    // it is false. `and`, `or` and `not` become jumps that stop where the
+    // walk's short circuit stops.
+    std::vector<std::size_t> compileCondition(const ExprNode* condition) {
+        std::vector<std::size_t> jumps;
+        compileConditionAt(condition, 0, false, jumps);
+        return jumps;
+    }
+    // Jumps taken when the condition's truth is `when`; else on.
+    void compileConditionAt(const ExprNode* condition, std::uint32_t depth, bool when, std::vector<std::size_t>& jumps) {
+        if (condition->kind == ExprKind::logical) {
+            testsNesting(depth);
+            const LogicalOps& ops = condition->ops.logical;
+            // `and` stops at a false left, `or` at a true one.
+            const bool stopsAt = ops.mode == LogicalMode::or_;
+            if (stopsAt == when) {
+                compileConditionAt(ops.left, depth + 1, when, jumps);
+            } else {
+                std::vector<std::size_t> past;
+                compileConditionAt(ops.left, depth + 1, stopsAt, past);
+                compileConditionAt(ops.right, depth + 1, when, jumps);
+                placeJumps(past, here());
+                return;
+            }
+            compileConditionAt(ops.right, depth + 1, when, jumps);
+            return;
+        }
+        if (condition->kind == ExprKind::unary && condition->ops.unary.op == UnaryOp::not_) {
+            testsNesting(depth);
+            compileConditionAt(condition->ops.unary.operand, depth + 1, !when, jumps);
+            return;
+        }
         const std::uint32_t mark = top_;
         Instr jump;
         if (condition->kind == ExprKind::binary) {
-            testsNesting(0);
-            auto [left, right] = compileOperands(condition->ops.binary, 1);
-            jump.op = Op::jumpUnless;
+            testsNesting(depth);
+            auto [left, right] = compileOperands(condition->ops.binary, depth + 1);
+            jump.op = when ? Op::jumpIf : Op::jumpUnless;
             jump.binop = condition->ops.binary.op;
             jump.a = left.operand;
             jump.b = right.operand;
             jump.line = right.line;
-            jump.nest = 1;
+            jump.nest = depth + 1;
         } else {
-            Value value = compileExpr(condition, 0, -1);
-            jump.op = Op::jumpIfFalse;
+            Value value = compileExpr(condition, depth, -1);
+            jump.op = when ? Op::jumpIfTrue : Op::jumpIfFalse;
             jump.a = value.operand;
             jump.line = value.line;
         }
         top_ = mark;
-        return emit(jump);
+        jumps.push_back(emit(jump));
+    }
+    void placeJumps(const std::vector<std::size_t>& jumps, std::int32_t at) {
+        for (std::size_t index : jumps) code_[index].target = at;
     }
 
     void place(const std::vector<std::pair<std::size_t, bool>>& jumps, std::int32_t at) {
@@ -493,6 +537,7 @@ private:
                 decl.count = statement.ops.localDecl.slot;
                 decl.hasSlot = decl.count < function_.localCount;
                 decl.kind = statement.ops.localDecl.kind;
+                decl.a.constant = &zeroOf(decl.kind);
                 decl.line = statement.line;
                 emit(decl);
                 break;
@@ -513,6 +558,18 @@ private:
                     assign.b = right.operand;
                     assign.line = right.line;
                     assign.nest = 1;
+                } else if (ops.targetKind == AssignTarget::local && ops.op != AssignOp::set &&
+                           ops.target.local.slot < function_.localCount) {
+                    // `+=` and `-=`: the local is read after the value, as
+                    // storeAssignment reads it.
+                    Value value = compileExpr(ops.value, 0, -1);
+                    assign.op = Op::assignBinary;
+                    assign.binop = ops.op == AssignOp::add ? BinaryOp::add : BinaryOp::sub;
+                    assign.hasSlot = 1;
+                    assign.a.from = From::local;
+                    assign.a.index = ops.target.local.slot;
+                    assign.b = value.operand;
+                    assign.line = value.line;
                 } else if (ops.targetKind == AssignTarget::field) {
                     // The value first, then the object expression, as
                     // storeAssignment evaluates it.
@@ -532,16 +589,16 @@ private:
             }
             case StatementKind::ifStatement: {
                 const IfOps& ops = statement.ops.ifStmt;
-                const std::size_t test = compileCondition(ops.condition);
+                const std::vector<std::size_t> test = compileCondition(ops.condition);
                 compileBlock(ops.thenBody);
                 if (ops.elseBody.count == 0) {
-                    code_[test].target = here();
+                    placeJumps(test, here());
                     break;
                 }
                 Instr jump;
                 jump.op = Op::jump;
                 const std::size_t skip = emit(jump);
-                code_[test].target = here();
+                placeJumps(test, here());
                 compileBlock(ops.elseBody);
                 code_[skip].target = here();
                 break;
@@ -564,7 +621,7 @@ private:
                 repeats_ = true;
                 const WhileOps& ops = statement.ops.whileStmt;
                 const std::int32_t top = here();
-                const std::size_t test = compileCondition(ops.condition);
+                const std::vector<std::size_t> test = compileCondition(ops.condition);
                 Instr step;
                 step.op = Op::step;
                 emit(step);
@@ -574,7 +631,7 @@ private:
                 back.op = Op::jump;
                 back.target = top;
                 emit(back);
-                code_[test].target = here();
+                placeJumps(test, here());
                 place(loops_.back().breaks, here());
                 place(loops_.back().continues, top);
                 loops_.pop_back();
@@ -786,6 +843,8 @@ template <int kB>
 // local wants a conversion: as the walk evaluates and stores it.
 [[gnu::noinline]] Status assignBinarySlow(ScriptRuntime& runtime, CallFrame& frame, const Instr& instr,
                                           const ScriptValue& x, const ScriptValue& y) {
+    // `+=` and `-=`: storeAssignment adds or subtracts.
+    if (instr.hasSlot != 0) return storeStatementValue(runtime, frame, *static_cast<const AssignOps*>(instr.node), y);
     ScriptValue value;
     if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
         value = intOp(instr.binop, x.payload.i, y.payload.i);
@@ -1106,7 +1165,6 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     Error pending = Error::ScriptFault;
     // An operator of values that are not both ints: the walk's general one.
     auto general = [&](const Instr& instr, BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
-        if (leaf::floatAnswer(op, x, y, out)) return true;
         sync(instr);
         runtime.evalNesting = base + instr.nest;
         auto value = evalBinaryOp(runtime, *frame, op, x, y);
@@ -1133,6 +1191,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             temps[instr.dst] = intOp(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
             return true;
         }
+        if (leaf::floatAnswer(op, x, y, temps[instr.dst])) return true;
         return general(instr, op, x, y, temps[instr.dst]);
     };
     auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
@@ -1145,6 +1204,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             LocalSlot& local = locals[instr.count];
             if (takesIntAnswer(local, op)) [[likely]] {
                 storeIntOp(local.value, op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
+                return true;
+            }
+        } else if (ScriptValue value; leaf::floatAnswer(op, x, y, value)) {
+            LocalSlot& local = locals[instr.count];
+            if (storesAsIs(local, value)) {
+                local.value = value;
                 return true;
             }
         }
@@ -1166,8 +1231,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         bool truth;
         if (intOperands<kB>(x, y)) [[likely]] {
             truth = intTruth(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
+        } else if (ScriptValue value; leaf::floatAnswer(op, x, y, value)) {
+            truth = truthOf(value);
         } else {
-            ScriptValue value;
             if (!general(instr, op, x, y, value)) return false;
             truth = truthOf(value);
         }
@@ -1491,7 +1557,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 break;
             case Op::localDecl:
                 setLine(instr.storeLine);
-                if (instr.hasSlot) fillLocal(locals[instr.count], zeroOfKind(instr.kind), instr.kind);
+                if (instr.hasSlot) fillLocal(locals[instr.count], *instr.a.constant, instr.kind);
                 ++ip;
                 break;
             case Op::assign: {
@@ -1540,6 +1606,15 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             case Op::jump:
                 setLine(instr.storeLine);
                 ip = instr.jumpTo;
+                break;
+            case Op::jumpIfTrue:
+                setLine(instr.storeLine);
+                ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
+                break;
+            case Op::jumpIf:
+                if (!jumpUnless.template operator()<-1, -1, -1>(instr)) return fail(pending);
+                // jumpUnless went the other way.
+                ip = ip == instr.jumpTo ? &instr + 1 : instr.jumpTo;
                 break;
             case Op::jumpIfFalse: {
                 setLine(instr.storeLine);

@@ -64,7 +64,7 @@ inline bool compareFloats(int op, float a, float b) {
 
 // Any operator of two numbers of which one at least is a float, as the
 // general evaluation answers it in .hvs code; false for other operands.
-inline bool floatAnswer(BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
+[[gnu::always_inline]] inline bool floatAnswer(BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
     const auto number = [](const ScriptValue& v) { return v.kind == ValueKind::int_ || v.kind == ValueKind::float_; };
     if (!number(x) || !number(y)) return false;
     const float a = x.kind == ValueKind::int_ ? static_cast<float>(x.payload.i) : x.payload.f;
