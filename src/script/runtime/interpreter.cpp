@@ -95,11 +95,15 @@ bool needsCopy(const ScriptRuntime& runtime, const ScriptValue& value) {
 
 // Leaving depth 0: what the engine gets back moves to the World's arena,
 // then the temporaries go.
-void endTopLevel(ScriptRuntime& runtime, Result<CallResult>& result) {
-    if (result && needsCopy(runtime, result->value)) {
-        auto copy = cloneScriptValue(result->value, runtime.arena);
-        if (copy) result->value = *copy;
-        else result = copy.error();
+void endTopLevel(ScriptRuntime& runtime, bool& failed, Error& error, CallResult& out) {
+    if (!failed && needsCopy(runtime, out.value)) {
+        auto copy = cloneScriptValue(out.value, runtime.arena);
+        if (copy) {
+            out.value = *copy;
+        } else {
+            failed = true;
+            error = copy.error();
+        }
     }
     dropTopLevelTemporaries(runtime);
 }
@@ -115,23 +119,45 @@ bool isInitName(std::string_view name) {
 Result<CallResult> runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
                                    const ScriptFunction& function, const ScriptValue* args, std::uint32_t count);
 
-static Result<CallResult> runFunctionInside(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
-                                            const ScriptValue* args, std::uint32_t count) {
-    if (runtime.callDepth >= kMaxCallDepth) return Error::StackOverflow;
+bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                     std::uint32_t count, CallResult& out, Error& error) {
+    if (runtime.callDepth >= kMaxCallDepth) {
+        error = Error::StackOverflow;
+        return false;
+    }
     if (runtime.callDepth == 0) {
         ++runtime.topLevelCalls;
         runtime.stepsUsed = 0;
     }
-    HV_TRY_ASSIGN(const ScriptFunction* compiled, compileFunction(runtime, slot));
-    const ScriptFunction& function = *compiled;
-    if (runtime.recordedInit && isInitName(function.name) && slot.compiled == &function)
-        return runRecordedInit(runtime, self, slot, function, args, count);
-    return invokeFunction(runtime, self, function, args, count);
+    const ScriptFunction* function = slot.declaration == nullptr ? slot.compiled : nullptr;
+    if (function == nullptr) {
+        Result<const ScriptFunction*> compiled = compileFunction(runtime, slot);
+        if (!compiled) {
+            error = compiled.error();
+            return false;
+        }
+        function = *compiled;
+    }
+    if (runtime.recordedInit && isInitName(function->name) && slot.compiled == function) {
+        Result<CallResult> recorded = runRecordedInit(runtime, self, slot, *function, args, count);
+        if (!recorded) {
+            error = recorded.error();
+            return false;
+        }
+        out = *recorded;
+        return true;
+    }
+    return invokeInto(runtime, self, *function, args, count, out, error);
 }
 
 Result<CallResult> runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
                                std::uint32_t count) {
-    return atScriptCallBoundary(runtime, [&] { return runFunctionInside(runtime, self, slot, args, count); });
+    return atScriptCallBoundary(runtime, [&]() -> Result<CallResult> {
+        CallResult out;
+        Error error;
+        if (!runFunctionInto(runtime, self, slot, args, count, out, error)) return error;
+        return out;
+    });
 }
 
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot) {
@@ -216,13 +242,18 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
 
 }  // namespace
 
-Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
-                                  const ScriptValue* args, std::uint32_t count, const NamedValue* named,
-                                  std::uint32_t namedCount) {
-    if (runtime.callDepth >= kMaxCallDepth) return Error::StackOverflow;
+bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function, const ScriptValue* args,
+                std::uint32_t count, CallResult& out, Error& error, const NamedValue* named, std::uint32_t namedCount) {
+    if (runtime.callDepth >= kMaxCallDepth) {
+        error = Error::StackOverflow;
+        return false;
+    }
     if (runtime.callDepth == 0) runtime.stepsUsed = 0;
-    if (++runtime.stepsUsed > runtime.stepBudget) return scriptFault(runtime, nullptr, "script ran too long");
-    Result<CallResult> result = CallResult{};
+    if (++runtime.stepsUsed > runtime.stepBudget) {
+        error = scriptFault(runtime, nullptr, "script ran too long");
+        return false;
+    }
+    bool failed = false;
     {
         CallDepthGuard depth(runtime);
         // Stack room for the function's own locals only (at most sixteen), so
@@ -239,7 +270,10 @@ Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, co
             for (std::uint32_t i = 0; i < function.localCount; ++i) new (frame.locals + i) LocalSlot();
         } else {
             onHeap.reset(new (std::nothrow) LocalSlot[function.localCount]);
-            if (!onHeap) return Error::OutOfMemory;
+            if (!onHeap) {
+                error = Error::OutOfMemory;
+                return false;
+            }
             frame.locals = onHeap.get();
         }
         frame.returnValue = function.script ? ScriptValue::nil() : ScriptValue::ofInt(0);
@@ -255,18 +289,32 @@ Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, co
             }
             return {};
         };
-        Status bound = bind();
-        if (!bound) {
-            result = bound.error();
+        if (Status bound = bind(); !bound) {
+            failed = true;
+            error = bound.error();
         } else {
             const CompiledBody* compiled = compiledBodyToRun(runtime, function);
             auto exit = compiled != nullptr ? runCompiled(runtime, frame, *compiled) : runBlock(runtime, frame, function.body);
-            if (!exit) result = exit.error();
-            else result = CallResult{frame.returnValue, true};
+            if (!exit) {
+                failed = true;
+                error = exit.error();
+            } else {
+                out.value = frame.returnValue;
+                out.answered = true;
+            }
         }
     }
-    if (runtime.callDepth == 0) endTopLevel(runtime, result);
-    return result;
+    if (runtime.callDepth == 0) endTopLevel(runtime, failed, error, out);
+    return !failed;
+}
+
+Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                                  const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                                  std::uint32_t namedCount) {
+    CallResult out;
+    Error error;
+    if (!invokeInto(runtime, self, function, args, count, out, error, named, namedCount)) return error;
+    return out;
 }
 
 namespace {

@@ -49,6 +49,15 @@ ScriptObject* objectByName(ScriptRuntime& runtime, std::string_view name);
 // Running functions.
 Result<CallResult> runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
                                std::uint32_t count);
+// runFunction inside a script-call boundary and invokeFunction, for the
+// engine's dispatch loops: the answer in `out`, or false with the error in
+// `error`. A Status built on the way out costs a store-forwarding stall per
+// call.
+bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                     std::uint32_t count, CallResult& out, Error& error);
+bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function, const ScriptValue* args,
+                std::uint32_t count, CallResult& out, Error& error, const NamedValue* named = nullptr,
+                std::uint32_t namedCount = 0);
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot);
 Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
                                   const ScriptValue* args, std::uint32_t count, const NamedValue* named = nullptr,
