@@ -65,7 +65,11 @@ const char* kHelpers =
     "var n = x * 2;\n"
     "return n +\n"
     "nil;\n"
-    "}\n";
+    "}\n"
+    "fn dflt(a, b = a + 1) { return a + b; }\n"
+    "fn dfault(a, b = a +\n"
+    "true) { return b; }\n"
+    "fn tnamed(n: int, s: string = \"d\") { return [n, s]; }\n";
 
 std::string wrap(const std::string& body) {
     if (body.rfind("component", 0) == 0) return body;
@@ -543,6 +547,17 @@ std::vector<Row> callRows() {
         {"return [defaults(1), defaults(1, 2), defaults()];"},
         {"return [defaults(b: 3, a: 1), defaults(1, b = 9)];"},
         {"return [id(1, 2, 3), dynTwice(1, 2), id()];"},
+        // Defaults and named arguments, as inner calls of the compiled loop.
+        {"var t = 0; for i in 0 .. 4 { t += dflt(i); t += dflt(i, b: 2); t += dflt(b: i, a: 1); } return t;"},
+        {"return [dfault(1, 2), dfault(1)];"},
+        {"var t = 0; for i in 0 .. 3 { t += id(dfault(i, i)); } t += dfault(\n5); return t;"},
+        {"return [tnamed(1), tnamed(2.5, s: 3), tnamed(s: \"x\", n: \"4\")];"},
+        {"return [defaults(a: 1, a: 2), defaults(c: 1), defaults(1, 2, b: 5)];"},
+        {"return typed(1, 2, true, s: 5);"},
+        {"return typed(1, 2, t: 5, s: [1]);"},
+        {"return [floaty(x: 2), floaty()];"},
+        {"var t = 0; for i in 0 .. 3 { t += dflt(b: id(i), a: fib(i)); } return t;"},
+        {"return dflt(b:\n1 + true, a: 1);"},
         {"return id(a, b);", {I(1), I(2)}},
         {"var x = 1;\nreturn x + boom(2);"},
         {"return down(3) +\nboom(1);"},
@@ -629,6 +644,7 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var t = 0;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = t + i;\n}\n}\nreturn t;"},
         {"var t = 1;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = -t;\n}\n}\nwhile (t < 9) {\nt = t +\n2;\n}\nreturn t;"},
         {"for i in 0 .. 9 {\nif (i > 5) {\nbreak;\n}\nvar u = i;\n}\nwhile (hits < 3) {\nif (hits > 0) {\nhits = hits + 2;\n} else {\nhits = 1;\n}\n}"},
+        {"var t = 0;\nfor i in 0 .. 3 {\nt += dflt(i) + dflt(b: 1,\na: i);\n}\nreturn t + dfault(1);"},
         // for … in, indexing, fields and short circuits.
         {"var l2 = [1, 2, 3];\nvar t = 0;\nfor x in l2 {\nif (not (x == 2) or\nt > 4) {\nt += l2[x - 1];\n}\n}\nreturn t;"},
         {"var m = {\"a\": 1, \"b\": 2};\nfor k in m {\nself.hits = self.hits +\nm[k];\nfor x in [k] {\nhits -= 1;\n}\n}\nreturn -hits;"},

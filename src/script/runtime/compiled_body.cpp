@@ -110,6 +110,9 @@ struct Instr {
     // Variables: where the name was last found.
     mutable std::uint32_t slotHint = 0;
     UnaryOp unop = UnaryOp::negate;
+    // Calls: the named arguments, in temporaries after the positional ones
+    // (0: none, or the walk evaluates them).
+    std::uint16_t named = 0;
 };
 
 const ScriptValue kNil{};
@@ -230,7 +233,7 @@ private:
     Value compileExpr(const ExprNode* node, std::uint32_t depth, int want) {
         if (isLeaf(node)) return want < 0 ? leaf(node) : moveTo(static_cast<std::uint16_t>(want), leaf(node));
         if (node->kind == ExprKind::binary) return compileBinary(node, depth, want);
-        if (node->kind == ExprKind::call && node->ops.call.named.count == 0 &&
+        if (node->kind == ExprKind::call && node->ops.call.named.count <= kMaxNamedArgs &&
             node->ops.call.args.count <= kMaxPositionalArgs)
             return compileCall(node, depth, want);
         if (node->kind == ExprKind::methodCall && isPlainSelfCall(*node->ops.methodCall))
@@ -382,8 +385,14 @@ private:
         return {tempOperand(binary.dst), right.line};
     }
 
+    // Named arguments of a function are evaluated here after the positional
+    // ones, as callWithNamedArgs does; those of any other call by the walk.
     Value compileCall(const ExprNode* node, std::uint32_t depth, int want) {
-        const Instr instr = compileInvocation(Op::call, node, node->ops.call.args, node->line, depth, depth + 1, want);
+        const CallOps& call = node->ops.call;
+        const bool namedHere = call.named.count > 0 && call.target != nullptr &&
+                               call.target->kind == CallTargetKind::function;
+        const Instr instr = compileInvocation(Op::call, node, call.args, node->line, depth, depth + 1, want,
+                                              namedHere ? call.named : Span<NamedArg>{});
         return {tempOperand(instr.dst), instr.line};
     }
 
@@ -405,18 +414,21 @@ private:
     // The arguments into temporaries in a row, then the instruction; its line
     // is the last argument's (or `line` without arguments).
     Instr compileInvocation(Op op, const ExprNode* node, Span<ExprNode*> args, std::uint32_t line, std::uint32_t depth,
-                            std::uint32_t nest, int want) {
+                            std::uint32_t nest, int want, Span<NamedArg> named = {}) {
         testsNesting(depth);
         const std::uint32_t first = top_;
-        for (std::uint32_t i = 0; i < args.count; ++i) takeTemp();
+        for (std::uint32_t i = 0; i < args.count + named.count; ++i) takeTemp();
         for (std::uint32_t i = 0; i < args.count && ok_; ++i)
             line = compileExpr(args[i], depth + 1, static_cast<int>(first + i)).line;
+        for (std::uint32_t i = 0; i < named.count && ok_; ++i)
+            line = compileExpr(named[i].value, depth + 1, static_cast<int>(first + args.count + i)).line;
         top_ = first;
         Instr instr;
         instr.op = op;
         instr.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
         instr.extra = static_cast<std::uint16_t>(first);
         instr.count = static_cast<std::uint16_t>(args.count);
+        instr.named = static_cast<std::uint16_t>(named.count);
         instr.node = node;
         instr.line = line;
         instr.nest = nest;
@@ -716,8 +728,9 @@ private:
             case Op::selfMethod:
             case Op::assign: return false;
             case Op::call: {
-                const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call.target;
-                return target != nullptr && target->kind == CallTargetKind::function;
+                const CallOps& call = static_cast<const ExprNode*>(instr.node)->ops.call;
+                return call.target != nullptr && call.target->kind == CallTargetKind::function &&
+                       call.named.count == instr.named;
             }
             default: return true;
         }
@@ -871,6 +884,8 @@ struct Level {
     ScriptValue* callerTemps = nullptr;
     const Instr* callerIp = nullptr;
     std::uint32_t callerBase = 0;
+    // The named-argument stack below the call's own named arguments.
+    std::uint32_t namedBase = 0;
     CallFrame frame;
     LocalSlot locals[kFrameLocals];
     // Every temporary is written before it is read, so none is reset.
@@ -890,6 +905,24 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
         const ScriptParam& param = callee.params[i];
         if (param.slot < callee.localCount) fillLocal(level.locals[param.slot], args[i], param.kind);
     }
+}
+
+// The binding of an inner call whose arguments are missing, named or need
+// their parameter's conversion or type test: as invokeFunction binds them.
+[[gnu::noinline]] Status bindLevelParameters(ScriptRuntime& runtime, Level& level, const ScriptFunction& callee,
+                                             const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                                             std::uint32_t namedCount) {
+    for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+        const ScriptParam& param = callee.params[i];
+        const ScriptValue* given = i < count ? &args[i] : nullptr;
+        if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
+            if (param.slot < callee.localCount) fillLocal(level.locals[param.slot], *given, param.kind);
+            continue;
+        }
+        HV_TRY(bindParameter(runtime, level.frame, param, given, named, namedCount));
+    }
+    return {};
 }
 
 [[gnu::noinline]] Error rangeFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& first,
@@ -1029,19 +1062,16 @@ namespace {
 // invokeFunction makes the call.
 const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
                               const ScriptValue* args) {
-    const std::uint32_t count = instr.count;
-    if (count < callee.params.count) return nullptr;
+    (void)args;
     const CompiledBody* body = compiledBodyFor(runtime, callee);
     if (body == nullptr || !body->fitsLevel || runtime.evalNesting + body->maxNest >= kMaxEvalNesting) return nullptr;
-    for (std::uint32_t i = 0; i < callee.params.count && !body->plainParams; ++i)
-        if (!takesAsIs(callee.params[i], args[i])) return nullptr;
     if (!runtime.compiledFrames) {
         static_assert(std::is_trivially_destructible_v<Level> && alignof(Level) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
         for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
     }
     // Whatever the arguments, the next call from here can enter it so.
-    if (body->plainParams) instr.callee = body;
+    if (body->plainParams && instr.named == 0 && instr.count >= callee.params.count) instr.callee = body;
     return body;
 }
 
@@ -1073,13 +1103,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     // depth and inner frames.
     struct Restore {
         ScriptRuntime& runtime;
-        std::uint32_t nesting, depth, levels;
+        std::uint32_t nesting, depth, levels, named;
         ~Restore() {
             runtime.evalNesting = nesting;
             runtime.callDepth = depth;
             runtime.compiledLevels = levels;
+            runtime.namedTop = named;
         }
-    } restore{runtime, base, runtime.callDepth, runtime.compiledLevels};
+    } restore{runtime, base, runtime.callDepth, runtime.compiledLevels, runtime.namedTop};
     // The running inner call's level; none while the outer body runs.
     Level* current = nullptr;
 
@@ -1154,6 +1185,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         locals = frame->locals;
         temps = level.callerTemps;
         base = level.callerBase;
+        runtime.namedTop = level.namedBase;
         ip = level.callerIp;
         temps[ip->dst] = answer;
         runtime.evalNesting = base;
@@ -1265,14 +1297,33 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                       const ScriptValue* args) __attribute__((always_inline)) {
         const CompiledBody* inner = enteredBefore(runtime, instr, callee);
         if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
-        if (inner == nullptr) {
-            sync(instr);
-            Result<CallResult> result = invokeFunction(runtime, self, callee, args, instr.count);
-            if (!result) {
-                pending = result.error();
+        // Named arguments go on the runtime's stack for the call, as
+        // callWithNamedArgs puts them.
+        const std::uint32_t namedBase = runtime.namedTop;
+        const NamedValue* named = nullptr;
+        if (instr.named != 0) {
+            if (instr.named > kNamedStackSize - namedBase) {
+                sync(instr);
+                pending = Error::StackOverflow;
                 return false;
             }
-            temps[instr.dst] = result->value;
+            NamedValue* room = runtime.namedStack.get() + namedBase;
+            const auto& given = static_cast<const ExprNode*>(instr.node)->ops.call.named;
+            for (std::uint32_t i = 0; i < instr.named; ++i) room[i] = {given[i].name, args[instr.count + i]};
+            runtime.namedTop = namedBase + instr.named;
+            named = room;
+        }
+        if (inner == nullptr) {
+            sync(instr);
+            CallResult answer;
+            Error error;
+            const bool ok = invokeInto(runtime, self, callee, args, instr.count, answer, error, named, instr.named);
+            runtime.namedTop = namedBase;
+            if (!ok) {
+                pending = error;
+                return false;
+            }
+            temps[instr.dst] = answer.value;
             runtime.evalNesting = base;
             ++ip;
             return true;
@@ -1304,11 +1355,23 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         calleeFrame.localCount = callee.localCount;
         calleeFrame.locals = level.locals;
         calleeFrame.returnValue = ScriptValue::nil();
-        if (inner->plainParams && inner->paramsFillLocals) {
+        level.namedBase = namedBase;
+        const bool plain = inner->plainParams && instr.named == 0 && instr.count >= callee.params.count;
+        if (plain && inner->paramsFillLocals) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) fillLocal(level.locals[i], args[i], VarKind::any);
-        } else {
+        } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
+        } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
+                   !bound) {
+            // The call ends before its body: back to the caller, whose frame
+            // a fault without a place takes.
+            current = level.callerLevel;
+            --runtime.compiledLevels;
+            --runtime.callDepth;
+            runtime.namedTop = namedBase;
+            pending = bound.error();
+            return false;
         }
         frame = &calleeFrame;
         locals = level.locals;
@@ -1349,7 +1412,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const CallTarget* target = node->ops.call.target;
                 const ScriptValue* args = temps + instr.extra;
-                if (target != nullptr && target->kind == CallTargetKind::function) {
+                if (target != nullptr && target->kind == CallTargetKind::function &&
+                    node->ops.call.named.count == instr.named) {
                     if (!invoke(instr, frame->self, *target->function, args)) return fail(pending);
                     break;
                 }
@@ -1466,6 +1530,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                         ++ip;
                         break;
                     }
+                    if (ScriptObject* host = self->host)
+                        if (auto at = host->vars.indexOf(ops.symbol, ops.slotHint)) {
+                            temps[instr.dst] = host->vars.slotAt(*at).value;
+                            ++ip;
+                            break;
+                        }
                 }
                 sync(instr);
                 auto value = nameValue(runtime, *frame, ops);
@@ -1563,7 +1633,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             case Op::assign: {
                 const ScriptValue value = in(instr.a);
                 setLine(instr.line);
-                Status stored = storeStatementValue(runtime, *frame, *static_cast<const AssignOps*>(instr.node), value);
+                const auto& ops = *static_cast<const AssignOps*>(instr.node);
+                if (addToOwnInt(*frame, ops, value) || setOwnPlain(*frame, ops, value)) {
+                    ++ip;
+                    break;
+                }
+                Status stored = storeStatementValue(runtime, *frame, ops, value);
                 if (!stored) return fail(stored.error());
                 ++ip;
                 break;

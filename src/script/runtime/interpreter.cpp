@@ -215,6 +215,8 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
     return valueIsTrait(runtime, value, ref);
 }
 
+}  // namespace
+
 // A parameter that needs a named argument, a default, a conversion or a
 // type test; kept out of the call path that binds plain positional values.
 [[gnu::noinline]] Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param,
@@ -239,8 +241,6 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
     if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], value, param.kind);
     return {};
 }
-
-}  // namespace
 
 bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function, const ScriptValue* args,
                 std::uint32_t count, CallResult& out, Error& error, const NamedValue* named, std::uint32_t namedCount) {
@@ -432,40 +432,7 @@ void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) 
     return error;
 }
 
-// `+=`/`-=` of an int to an int variable of the object itself, as
-// storeAssignment would store it; false, with nothing done, otherwise.
-inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
-    if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
-        frame.self == nullptr)
-        return false;
-    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
-    if (!at) return false;
-    VarSlot& slot = frame.self->vars.slotAt(*at);
-    if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
-    const auto a = static_cast<std::uint32_t>(slot.value.payload.i);
-    const auto b = static_cast<std::uint32_t>(value.payload.i);
-    slot.value = leaf::intValue(static_cast<std::int32_t>(assign.op == AssignOp::add ? a + b : a - b));
-    return true;
-}
 
-// `=` of a value that needs no copy and no conversion to a variable of the
-// object or its host, as storeAssignment would store it; false, with
-// nothing done, otherwise.
-inline bool setOwnPlain(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
-    if (assign.targetKind != AssignTarget::name || assign.op != AssignOp::set || frame.self == nullptr) return false;
-    const NameOps& name = assign.target.name;
-    ScriptObject* object = frame.self;
-    auto at = object->vars.indexOf(name.symbol, name.slotHint);
-    if (!at && object->host != nullptr) {
-        object = object->host;
-        at = object->vars.indexOf(name.symbol, name.slotHint);
-    }
-    if (!at) return false;
-    VarSlot& slot = object->vars.slotAt(*at);
-    if (!storesPlain(slot.kind, value)) return false;
-    slot.value = value;
-    return true;
-}
 
 }  // namespace
 
@@ -510,6 +477,8 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                         break;
                     }
                 }
+                // Here, not behind a call that returns a Status.
+                if (addToOwnInt(frame, assign, value) || setOwnPlain(frame, assign, value)) break;
                 HV_TRY(storeStatementValue(runtime, frame, assign, value));
                 break;
             }

@@ -226,4 +226,39 @@ inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
     return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
 }
 
+// `+=`/`-=` of an int to an int variable of the object itself, as
+// storeAssignment would store it; false, with nothing done, otherwise.
+inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
+    if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
+        frame.self == nullptr)
+        return false;
+    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
+    if (!at) return false;
+    VarSlot& slot = frame.self->vars.slotAt(*at);
+    if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
+    const auto a = static_cast<std::uint32_t>(slot.value.payload.i);
+    const auto b = static_cast<std::uint32_t>(value.payload.i);
+    slot.value = leaf::intValue(static_cast<std::int32_t>(assign.op == AssignOp::add ? a + b : a - b));
+    return true;
+}
+
+// `=` of a value that needs no copy and no conversion to a variable of the
+// object or its host, as storeAssignment would store it; false, with
+// nothing done, otherwise.
+inline bool setOwnPlain(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
+    if (assign.targetKind != AssignTarget::name || assign.op != AssignOp::set || frame.self == nullptr) return false;
+    const NameOps& name = assign.target.name;
+    ScriptObject* object = frame.self;
+    auto at = object->vars.indexOf(name.symbol, name.slotHint);
+    if (!at && object->host != nullptr) {
+        object = object->host;
+        at = object->vars.indexOf(name.symbol, name.slotHint);
+    }
+    if (!at) return false;
+    VarSlot& slot = object->vars.slotAt(*at);
+    if (!storesPlain(slot.kind, value)) return false;
+    slot.value = value;
+    return true;
+}
+
 }  // namespace halvren::script::runtime

@@ -59,6 +59,11 @@ bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction
                 std::uint32_t count, CallResult& out, Error& error, const NamedValue* named = nullptr,
                 std::uint32_t namedCount = 0);
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot);
+// Binds one parameter of the frame's function as invokeFunction does: the
+// named argument of its name, else `given`, else its default, else its
+// kind's zero; converted and type tested.
+Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param, const ScriptValue* given,
+                     const NamedValue* named, std::uint32_t namedCount);
 Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
                                   const ScriptValue* args, std::uint32_t count, const NamedValue* named = nullptr,
                                   std::uint32_t namedCount = 0);
