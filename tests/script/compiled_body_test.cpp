@@ -547,6 +547,22 @@ std::vector<Row> callRows() {
         {"return [defaults(1), defaults(1, 2), defaults()];"},
         {"return [defaults(b: 3, a: 1), defaults(1, b = 9)];"},
         {"return [id(1, 2, 3), dynTwice(1, 2), id()];"},
+        // Methods of other receivers.
+        {"return [host.id(a), id(self).id(a) + 1];", {I(3)}},
+        {"var o = self; var t = 0; for i in 0 .. 5 { t += o.id(i) + o.bump(); } return t;"},
+        {"var o = self;\nreturn o.nowhere(1);"},
+        {"var o = a;\nreturn o.id(1);", {I(5)}},
+        {"var o = a;\nreturn o.id(1);", {kNil}},
+        {"var o = self; return [o.id(id(a)), o.dflt(b: 2, a: 1), o.dflt(a)];", {I(4)}},
+        {"var o = self;\nreturn o.boom(\na);", {I(1)}},
+        {"var o = self; return o.fib(12) + o.down(3);"},
+        {"return [1, 2][0] + id(self).late(2);"},
+        {"component T { var int hits;\n"
+         "fn f(n) { var t = 0; for i in 0 .. n { t += host.twice(i) + id(self).twice(1); } return t; }\n"
+         "fn id(x) { return x; }\n"
+         "}\n"
+         "component U { fn twice(x) { return x * 2; } }",
+         {I(4)}},
         // Defaults and named arguments, as inner calls of the compiled loop.
         {"var t = 0; for i in 0 .. 4 { t += dflt(i); t += dflt(i, b: 2); t += dflt(b: i, a: 1); } return t;"},
         {"return [dfault(1, 2), dfault(1)];"},
@@ -645,6 +661,7 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var t = 1;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = -t;\n}\n}\nwhile (t < 9) {\nt = t +\n2;\n}\nreturn t;"},
         {"for i in 0 .. 9 {\nif (i > 5) {\nbreak;\n}\nvar u = i;\n}\nwhile (hits < 3) {\nif (hits > 0) {\nhits = hits + 2;\n} else {\nhits = 1;\n}\n}"},
         {"var t = 0;\nfor i in 0 .. 3 {\nt += dflt(i) + dflt(b: 1,\na: i);\n}\nreturn t + dfault(1);"},
+        {"var o = self;\nvar t = 0;\nfor i in 0 .. 3 {\nt += o.id(i) +\nhost.id(1);\n}\nreturn t;"},
         // for … in, indexing, fields and short circuits.
         {"var l2 = [1, 2, 3];\nvar t = 0;\nfor x in l2 {\nif (not (x == 2) or\nt > 4) {\nt += l2[x - 1];\n}\n}\nreturn t;"},
         {"var m = {\"a\": 1, \"b\": 2};\nfor k in m {\nself.hits = self.hits +\nm[k];\nfor x in [k] {\nhits -= 1;\n}\n}\nreturn -hits;"},
@@ -740,7 +757,7 @@ private:
             case 2: return "id(" + expr(depth + 1) + ")";
             case 3: return "dynTwice(" + expr(depth + 1) + ")";
             case 4: return "[" + expr(depth + 1) + ", " + expr(depth + 1) + "]";
-            case 5: return "self.id(" + expr(depth + 1) + ")";
+            case 5: return (pick(2) ? "self.id(" : "id(self).id(") + expr(depth + 1) + ")";
             case 6: return "(" + expr(depth + 1) + (pick(2) ? " and " : " or ") + expr(depth + 1) + ")";
             case 7:
                 switch (pick(4)) {

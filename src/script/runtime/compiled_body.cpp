@@ -61,6 +61,9 @@ enum class Op : std::uint8_t {
     assignField,  // the assignment statement node with the value a to a field of b
     forInPrep,    // t[dst] = the list or map a, t[extra] its first place; to target when empty
     forInNext,    // the next round over t[dst], back to target while there is one
+    methodFind,   // the method call node's function for the receiver a, kept in t[dst]; when the
+                  // walk answers the call instead, its answer in t[extra] and on to target
+    methodEnter,  // t[dst] = the call of the function methodFind kept in t[a], leaf arguments in t[extra ..]
     // The ops below store no line. The common operators of binary,
     // assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
@@ -238,6 +241,9 @@ private:
             return compileCall(node, depth, want);
         if (node->kind == ExprKind::methodCall && isPlainSelfCall(*node->ops.methodCall))
             return compileSelfMethod(node, depth, want);
+        if (node->kind == ExprKind::methodCall && node->ops.methodCall->receiver->kind != ExprKind::traitTest &&
+            node->ops.methodCall->args.count <= kMaxPositionalArgs)
+            return compileMethod(node, depth, want);
         switch (node->kind) {
             case ExprKind::self:
             case ExprKind::host: return compileSelfRef(node, want);
@@ -402,6 +408,51 @@ private:
         if (call.receiver->kind != ExprKind::self || call.named.count != 0 || call.args.count > kMaxPositionalArgs)
             return false;
         return std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+    }
+
+    // A method of any receiver: the receiver here, then the lookup; leaf
+    // arguments are read after it, as the walk reads them. Any other call
+    // (other arguments, named ones, no function of the receiver's own) is
+    // the walk's from the lookup on.
+    Value compileMethod(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const MethodCall& call = *node->ops.methodCall;
+        const std::uint16_t dst = destination(want);
+        const std::uint32_t mark = top_;
+        const Value receiver = compileExpr(call.receiver, depth + 1, -1);
+        Instr find;
+        find.op = Op::methodFind;
+        find.a = receiver.operand;
+        find.dst = takeTemp();
+        find.extra = dst;
+        find.node = node;
+        find.line = receiver.line;
+        find.nest = depth + 1;
+        // The leaf path only where it can be taken.
+        find.hasSlot = call.named.count == 0 &&
+                       std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+        const std::size_t at = emit(find);
+        std::uint32_t line = receiver.line;
+        const std::uint32_t first = top_;
+        if (find.hasSlot) {
+            for (std::uint32_t i = 0; i < call.args.count; ++i) takeTemp();
+            for (std::uint32_t i = 0; i < call.args.count; ++i)
+                line = compileExpr(call.args[i], depth + 1, static_cast<int>(first + i)).line;
+        }
+        Instr enter;
+        enter.op = Op::methodEnter;
+        enter.a = tempOperand(find.dst);
+        enter.dst = dst;
+        enter.extra = static_cast<std::uint16_t>(first);
+        enter.count = static_cast<std::uint16_t>(call.args.count);
+        enter.node = node;
+        enter.line = line;
+        enter.nest = depth + 1;
+        emit(enter);
+        code_[at].target = here();
+        top_ = mark;
+        repeats_ = true;
+        return {tempOperand(dst), kKeepLine};
     }
 
     // Where the lookup hands over to the walk, the lines are the walk's own.
@@ -726,6 +777,7 @@ private:
             case Op::generic:
             case Op::statement:
             case Op::selfMethod:
+            case Op::methodFind:
             case Op::assign: return false;
             case Op::call: {
                 const CallOps& call = static_cast<const ExprNode*>(instr.node)->ops.call;
@@ -933,6 +985,13 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
     writeValue(message, end);
     return scriptFault(runtime, &frame, message);
 }
+
+// What methodFind keeps in a temporary for methodEnter.
+struct MethodTarget {
+    ScriptObject* object;
+    const ScriptFunction* function;
+};
+static_assert(sizeof(MethodTarget) <= sizeof(ScriptValue) && std::is_trivially_copyable_v<MethodTarget>);
 
 inline constexpr std::uint32_t kNotIterable = 0xffffffffu;
 
@@ -1452,6 +1511,38 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest + 1;
                 if (!invoke(instr, object, *slot->compiled, temps + instr.extra)) return fail(pending);
+                break;
+            }
+            case Op::methodFind: {
+                // callMethodOn up to the function it would run; a call it
+                // would make otherwise is its own to make.
+                sync(instr);
+                const ScriptValue receiver = in(instr.a);
+                const auto* node = static_cast<const ExprNode*>(instr.node);
+                const MethodCall& call = *node->ops.methodCall;
+                ScriptObject* object = objectOfValue(receiver);
+                FunctionSlot* slot = object != nullptr && instr.hasSlot ? findFunctionInChain(object->cls, call.symbol)
+                                                                         : nullptr;
+                if (slot != nullptr && slot->declaration == nullptr && slot->compiled != nullptr &&
+                    functionSlotNameMatches(*slot, call.name)) [[likely]] {
+                    MethodTarget& kept = *reinterpret_cast<MethodTarget*>(&temps[instr.dst]);
+                    kept = {object, slot->compiled};
+                    ++ip;
+                    break;
+                }
+                runtime.evalNesting = base + instr.nest;
+                auto value = callMethodOn(runtime, *frame, node, receiver);
+                if (!value) return fail(placedAtCaller(runtime, *frame, value).error());
+                runtime.evalNesting = base;
+                temps[instr.extra] = *value;
+                ip = instr.jumpTo;
+                break;
+            }
+            case Op::methodEnter: {
+                setLine(instr.storeLine);
+                const MethodTarget kept = *reinterpret_cast<const MethodTarget*>(&in(instr.a));
+                runtime.evalNesting = base + instr.nest;
+                if (!invoke(instr, kept.object, *kept.function, temps + instr.extra)) return fail(pending);
                 break;
             }
             case Op::generic: {

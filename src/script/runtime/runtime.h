@@ -124,6 +124,9 @@ Result<ScriptValue> callByName(ScriptRuntime& runtime, ScriptObject* self, Symbo
 Result<ScriptValue> callLinked(ScriptRuntime& runtime, CallFrame& frame, const CallTarget& target,
                                const ScriptValue* args, std::uint32_t count, const ExprNode* node);
 Result<ScriptValue> callMethod(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node);
+// A method call node's call once its receiver is evaluated.
+Result<ScriptValue> callMethodOn(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node,
+                                 const ScriptValue& receiver);
 Result<ScriptValue> callNativeMethod(ScriptRuntime& runtime, CallFrame& frame, ScriptObject& receiver,
                                      const MethodCall& call);
 Result<ScriptValue> callWithNamedArgs(ScriptRuntime& runtime, CallFrame& frame, ScriptObject* object,
