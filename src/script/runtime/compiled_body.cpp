@@ -722,19 +722,7 @@ private:
                 prep.extra = takeTemp();
                 prep.count = ops.slot;
                 prep.line = end.line;
-                const std::size_t at = emit(prep);
-                const std::int32_t body = here();
-                loops_.emplace_back();
-                compileBlock(ops.body);
-                Instr next = prep;
-                next.op = Op::forNext;
-                next.line = kKeepLine;
-                next.target = body;
-                const std::int32_t nextAt = static_cast<std::int32_t>(emit(next));
-                code_[at].target = here();
-                place(loops_.back().breaks, here());
-                place(loops_.back().continues, nextAt);
-                loops_.pop_back();
+                compileRounds(prep, Op::forNext, ops.body);
                 break;
             }
             case StatementKind::breakStatement: breakOrContinue(statement, false); break;
@@ -755,12 +743,18 @@ private:
         prep.extra = takeTemp();
         prep.count = ops.slot;
         prep.line = items.line;
+        compileRounds(prep, Op::forInNext, ops.body);
+    }
+
+    // A for loop from its first round's op: the body, the op of the next
+    // round, and the places of the loop's exits.
+    void compileRounds(const Instr& prep, Op nextOp, StatementList statements) {
         const std::size_t at = emit(prep);
         const std::int32_t body = here();
         loops_.emplace_back();
-        compileBlock(ops.body);
+        compileBlock(statements);
         Instr next = prep;
-        next.op = Op::forInNext;
+        next.op = nextOp;
         next.line = kKeepLine;
         next.target = body;
         const std::int32_t nextAt = static_cast<std::int32_t>(emit(next));
@@ -965,16 +959,7 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
                                              const ScriptValue* args, std::uint32_t count, const NamedValue* named,
                                              std::uint32_t namedCount) {
     for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
-    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
-        const ScriptParam& param = callee.params[i];
-        const ScriptValue* given = i < count ? &args[i] : nullptr;
-        if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
-            if (param.slot < callee.localCount) fillLocal(level.locals[param.slot], *given, param.kind);
-            continue;
-        }
-        HV_TRY(bindParameter(runtime, level.frame, param, given, named, namedCount));
-    }
-    return {};
+    return bindParameters(runtime, level.frame, args, count, named, namedCount);
 }
 
 [[gnu::noinline]] Error rangeFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& first,

@@ -277,19 +277,7 @@ bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction
             frame.locals = onHeap.get();
         }
         frame.returnValue = function.script ? ScriptValue::nil() : ScriptValue::ofInt(0);
-        auto bind = [&]() -> Status {
-            for (std::uint32_t i = 0; i < function.params.count; ++i) {
-                const ScriptParam& param = function.params[i];
-                const ScriptValue* given = i < count ? &args[i] : nullptr;
-                if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
-                    if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
-                    continue;
-                }
-                HV_TRY(bindParameter(runtime, frame, param, given, named, namedCount));
-            }
-            return {};
-        };
-        if (Status bound = bind(); !bound) {
+        if (Status bound = bindParameters(runtime, frame, args, count, named, namedCount); !bound) {
             failed = true;
             error = bound.error();
         } else {

@@ -221,6 +221,23 @@ inline bool storesPlain(VarKind kind, const ScriptValue& value) {
     }
 }
 
+// The parameters of the frame's function bound as invokeFunction binds them:
+// plain positional values here, the rest by bindParameter.
+inline Status bindParameters(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue* args, std::uint32_t count,
+                             const NamedValue* named, std::uint32_t namedCount) {
+    const ScriptFunction& function = *frame.function;
+    for (std::uint32_t i = 0; i < function.params.count; ++i) {
+        const ScriptParam& param = function.params[i];
+        const ScriptValue* given = i < count ? &args[i] : nullptr;
+        if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
+            if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
+            continue;
+        }
+        HV_TRY(bindParameter(runtime, frame, param, given, named, namedCount));
+    }
+    return {};
+}
+
 // An untyped or int local given an int: nothing to convert.
 inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
     return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
