@@ -930,8 +930,6 @@ struct Level {
     ScriptValue* callerTemps = nullptr;
     const Instr* callerIp = nullptr;
     std::uint32_t callerBase = 0;
-    // The named-argument stack below the call's own named arguments.
-    std::uint32_t namedBase = 0;
     CallFrame frame;
     LocalSlot locals[kFrameLocals];
     // Every temporary is written before it is read, so none is reset.
@@ -960,6 +958,31 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
                                              std::uint32_t namedCount) {
     for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
     return bindParameters(runtime, level.frame, args, count, named, namedCount);
+}
+
+// The call's named arguments onto the runtime's stack, as callWithNamedArgs
+// puts them there; none when the stack is full.
+[[gnu::noinline]] const NamedValue* pushNamed(ScriptRuntime& runtime, const Instr& instr, const ScriptValue* args) {
+    const std::uint32_t base = runtime.namedTop;
+    if (instr.named > kNamedStackSize - base) return nullptr;
+    NamedValue* room = runtime.namedStack.get() + base;
+    const auto& given = static_cast<const ExprNode*>(instr.node)->ops.call.named;
+    for (std::uint32_t i = 0; i < instr.named; ++i) room[i] = {given[i].name, args[instr.count + i]};
+    runtime.namedTop = base + instr.named;
+    return room;
+}
+
+// A call the loop does not run as an inner call; its named arguments leave
+// the stack with it.
+[[gnu::noinline]] bool callOutside(ScriptRuntime& runtime, const Instr& instr, ScriptObject* self,
+                                   const ScriptFunction& callee, const ScriptValue* args, const NamedValue* named,
+                                   ScriptValue& out, Error& error) {
+    const std::uint32_t base = runtime.namedTop - instr.named;
+    CallResult answer;
+    const bool ok = invokeInto(runtime, self, callee, args, instr.count, answer, error, named, instr.named);
+    runtime.namedTop = base;
+    if (ok) out = answer.value;
+    return ok;
 }
 
 [[gnu::noinline]] Error rangeFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& first,
@@ -1229,8 +1252,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         locals = frame->locals;
         temps = level.callerTemps;
         base = level.callerBase;
-        runtime.namedTop = level.namedBase;
         ip = level.callerIp;
+        // The call's named arguments leave the stack with it.
+        if (ip->named != 0) [[unlikely]] runtime.namedTop -= ip->named;
         temps[ip->dst] = answer;
         runtime.evalNesting = base;
         ++ip;
@@ -1280,12 +1304,6 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             LocalSlot& local = locals[instr.count];
             if (takesIntAnswer(local, op)) [[likely]] {
                 storeIntOp(local.value, op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
-                return true;
-            }
-        } else if (ScriptValue value; leaf::floatAnswer(op, x, y, value)) {
-            LocalSlot& local = locals[instr.count];
-            if (storesAsIs(local, value)) {
-                local.value = value;
                 return true;
             }
         }
@@ -1343,31 +1361,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
         // Named arguments go on the runtime's stack for the call, as
         // callWithNamedArgs puts them.
-        const std::uint32_t namedBase = runtime.namedTop;
         const NamedValue* named = nullptr;
-        if (instr.named != 0) {
-            if (instr.named > kNamedStackSize - namedBase) {
+        if (instr.named != 0) [[unlikely]] {
+            named = pushNamed(runtime, instr, args);
+            if (named == nullptr) {
                 sync(instr);
                 pending = Error::StackOverflow;
                 return false;
             }
-            NamedValue* room = runtime.namedStack.get() + namedBase;
-            const auto& given = static_cast<const ExprNode*>(instr.node)->ops.call.named;
-            for (std::uint32_t i = 0; i < instr.named; ++i) room[i] = {given[i].name, args[instr.count + i]};
-            runtime.namedTop = namedBase + instr.named;
-            named = room;
         }
         if (inner == nullptr) {
             sync(instr);
-            CallResult answer;
-            Error error;
-            const bool ok = invokeInto(runtime, self, callee, args, instr.count, answer, error, named, instr.named);
-            runtime.namedTop = namedBase;
-            if (!ok) {
-                pending = error;
-                return false;
-            }
-            temps[instr.dst] = answer.value;
+            if (!callOutside(runtime, instr, self, callee, args, named, temps[instr.dst], pending)) return false;
             runtime.evalNesting = base;
             ++ip;
             return true;
@@ -1399,7 +1404,6 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         calleeFrame.localCount = callee.localCount;
         calleeFrame.locals = level.locals;
         calleeFrame.returnValue = ScriptValue::nil();
-        level.namedBase = namedBase;
         const bool plain = inner->plainParams && instr.named == 0 && instr.count >= callee.params.count;
         if (plain && inner->paramsFillLocals) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) fillLocal(level.locals[i], args[i], VarKind::any);
@@ -1413,7 +1417,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             current = level.callerLevel;
             --runtime.compiledLevels;
             --runtime.callDepth;
-            runtime.namedTop = namedBase;
+            runtime.namedTop -= instr.named;
             pending = bound.error();
             return false;
         }
