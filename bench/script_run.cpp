@@ -8,7 +8,9 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "support/script_rig.h"
@@ -54,38 +56,66 @@ double luaAround(const char* program, int n, Ours&& ours) {
 }
 
 const char* kProgram =
-    "component T { var int hits;\n"
+    "component T { var int hits; var string word = \"ab\";\n"
     "fn intLoop(n) { var s = 0; for i in 0 .. n { s = s + i; } return s; }\n"
     "fn fib(k) { if (k < 2) { return k; } return fib(k - 1) + fib(k - 2); }\n"
     "fn hit() { hits += 1; }\n"
     "fn methodLoop(n) { for i in 0 .. n { self.hit(); } return hits; }\n"
     "fn stringBuild(n) { var t = \"\"; for i in 0 .. n { t = t + \"x\"; } return 0; }\n"
-    "}";
+    // One program per construct.
+    "fn whileMod(n) { var i = 0; var s = 0; while (i < n) { s = (s + i % 7 + i / 3) % 1000; i = i + 1; } return s; }\n"
+    "fn floatAnd(n) { var c = 0; for i in 0 .. n { var x = i * 0.5;\n"
+    "  if (x * 2.0 > 10.0 and x / 3.0 < 100000.0) { c += 1; } } return c; }\n"
+    "fn add1(x) { return x + 1; }\n"
+    "fn whileCall(n) { var i = 0; var s = 0; while (i < n) { s = add1(s); i = i + 1; } return s; }\n"
+    "fn listIndex(n) { var l = [3, 1, 4, 1, 5, 9, 2, 6, 5, 3]; var s = 0;\n"
+    "  for i in 0 .. n { s = s + l[i % 10]; } return s; }\n"
+    "fn forList(n) { var l = [3, 1, 4, 1, 5, 9, 2, 6, 5, 3]; var s = 0;\n"
+    "  for k in 0 .. n / 10 { for x in l { s = s + x; } } return s; }\n"
+    "fn forMap(n) { var m = {\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4, \"e\": 5}; var s = 0;\n"
+    "  for k in 0 .. n / 5 { for key in m { s = s + m[key]; } } return s; }\n"
+    "fn logic(n) { var c = 0; for i in 0 .. n { if (not (i % 3 == 0) or i > n) { c += 1; } } return c; }\n"
+    "fn negate(n) { var s = 0; for i in 0 .. n { s = -s + i; } return s; }\n"
+    "fn mixed(n) { var x = 0.0; var c = 0; for i in 0 .. n { x = x * 0.5 + i; if (x >= i) { c += 1; } } return c; }\n"
+    "fn selfField(n) { for i in 0 .. n { self.hits = self.hits + 1; } return self.hits; }\n"
+    "fn otherField(n, o) { for i in 0 .. n { o.hits = o.hits + 1; } return o.hits; }\n"
+    "fn otherMethod(n, o) { for i in 0 .. n { o.hit(); } return 0; }\n"
+    "fn step(x, by = 1) { return x + by; }\n"
+    "fn namedArgs(n) { var s = 0; for i in 0 .. n { s = step(s, by: 2); s = step(s); } return s; }\n"
+    "fn hostVar(n) { for i in 0 .. n { hits = hits + shared; } return hits; }\n"
+    "fn stringJoin(n) { var t = \"\"; for i in 0 .. n { t = word + \"-\" + word; } return t; }\n"
+    "}\n"
+    "component U { var int hits; fn hit() { hits += 1; } }\n";
 
-void linkFib(ScriptRig& rig) {
-    ScriptFunction* fib = rig.function("fib");
-    const ExprNode* sum = fib->body[1].ops.expr;
-    for (const ExprNode* call : {sum->ops.binary.left, sum->ops.binary.right}) {
-        call->ops.call->target->kind = CallTargetKind::function;
-        call->ops.call->target->function = fib;
-    }
-}
+struct Row {
+    const char* function;
+    const char* lua;
+    int n;
+    double operations;
+    // An argument after n: a reference to component U.
+    bool other = false;
+};
 
-void run(benchmark::State& state, const char* function, const char* luaName, int n, double operations) {
+void run(benchmark::State& state, const Row& row) {
     ScriptRig rig(kProgram);
     if (!rig.ok()) {
         state.SkipWithError(rig.error.c_str());
         return;
     }
-    linkFib(rig);
-    const ScriptValue arg = ScriptValue::ofInt(n);
+    rig.linkCalls();
+    if (!setObjectVar(*rig.host, "shared", {ScriptValue::ofInt(2), VarKind::int_})) {
+        state.SkipWithError("no host variable");
+        return;
+    }
+    std::vector<ScriptValue> args = {ScriptValue::ofInt(row.n)};
+    if (row.other) args.push_back(referenceTo(*rig.componentObject("U")));
     const std::size_t keptBefore = rig.runtime->arena.bytesUsed();
     double elapsed = 0;
     double best = 0;
-    const double lua = luaAround(luaName, luaName == std::string("fib") ? 1 : n, [&] {
+    const double lua = luaAround(row.lua, row.lua == std::string("fib") ? 1 : row.n, [&] {
         for (auto _ : state) {
             const double start = cpuNanoseconds();
-            auto result = rig.run(function, {arg});
+            auto result = rig.run(row.function, args);
             const double took = cpuNanoseconds() - start;
             elapsed += took;
             if (best == 0 || took < best) best = took;
@@ -95,8 +125,8 @@ void run(benchmark::State& state, const char* function, const char* luaName, int
     });
     // The best run, as the Lua reference reports its best of five; the mean
     // beside it.
-    const double ns = best / operations;
-    state.counters["mean_ns_per_op"] = elapsed / (static_cast<double>(state.iterations()) * operations);
+    const double ns = best / row.operations;
+    state.counters["mean_ns_per_op"] = elapsed / (static_cast<double>(state.iterations()) * row.operations);
     state.counters["ns_per_op"] = ns;
     state.counters["lua_ns_per_op"] = lua;
     state.counters["ratio"] = lua > 0 ? ns / lua : 0;
@@ -104,10 +134,34 @@ void run(benchmark::State& state, const char* function, const char* luaName, int
     if (lua <= 0) state.SetLabel("lua5.4 not installed");
 }
 
-void intLoop(benchmark::State& state) { run(state, "intLoop", "int_loop", kLoop, kLoop); }
-void fib24(benchmark::State& state) { run(state, "fib", "fib", 24, 1); }
-void componentMethod(benchmark::State& state) { run(state, "methodLoop", "method", kLoop, kLoop); }
-void stringBuild(benchmark::State& state) { run(state, "stringBuild", "string_build", kStrings, kStrings); }
+// Each program, its Lua twin, n and the operations a run makes.
+const Row kRows[] = {
+    {"intLoop", "int_loop", kLoop, kLoop},
+    {"fib", "fib", 24, 1},
+    {"methodLoop", "method", kLoop, kLoop},
+    {"stringBuild", "string_build", kStrings, kStrings},
+    {"whileMod", "while_mod", kLoop, kLoop},
+    {"floatAnd", "float_and", kLoop, kLoop},
+    {"whileCall", "while_call", kLoop, kLoop},
+    {"listIndex", "list_index", kLoop, kLoop},
+    {"forList", "for_list", kLoop, kLoop},
+    {"forMap", "for_map", kLoop, kLoop},
+    {"logic", "logic", kLoop, kLoop},
+    {"negate", "negate", kLoop, kLoop},
+    {"mixed", "mixed", kLoop, kLoop},
+    {"selfField", "self_field", kLoop, kLoop},
+    {"otherField", "other_field", kLoop, kLoop, true},
+    {"otherMethod", "other_method", kLoop, kLoop, true},
+    {"namedArgs", "named_args", kLoop, 2.0 * kLoop},
+    {"hostVar", "host_var", kLoop, kLoop},
+    {"stringJoin", "string_join", kStrings, kStrings},
+};
+
+const Row& rowOf(std::string_view function) {
+    for (const Row& row : kRows)
+        if (row.function == function) return row;
+    return kRows[0];
+}
 
 constexpr int kDispatches = 100'000;
 
@@ -198,10 +252,29 @@ void emitTen(benchmark::State& state) {
         });
 }
 
-BENCHMARK(intLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(fib24)->Unit(benchmark::kMillisecond);
-BENCHMARK(componentMethod)->Unit(benchmark::kMillisecond);
-BENCHMARK(stringBuild)->Unit(benchmark::kMillisecond);
+#define ROW(name, function)                                              \
+    void name(benchmark::State& state) { run(state, rowOf(function)); } \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond);
+ROW(intLoop, "intLoop")
+ROW(fib24, "fib")
+ROW(componentMethod, "methodLoop")
+ROW(stringBuild, "stringBuild")
+ROW(whileMod, "whileMod")
+ROW(floatAnd, "floatAnd")
+ROW(whileCall, "whileCall")
+ROW(listIndex, "listIndex")
+ROW(forList, "forList")
+ROW(forMap, "forMap")
+ROW(logic, "logic")
+ROW(negate, "negate")
+ROW(mixed, "mixed")
+ROW(selfField, "selfField")
+ROW(otherField, "otherField")
+ROW(otherMethod, "otherMethod")
+ROW(namedArgs, "namedArgs")
+ROW(hostVar, "hostVar")
+ROW(stringJoin, "stringJoin")
+#undef ROW
 BENCHMARK(traitChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(emitTen)->Unit(benchmark::kMillisecond);
 

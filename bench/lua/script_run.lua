@@ -55,6 +55,124 @@ local function emit()
   return hits
 end
 
+
+-- One program per construct.
+local function whileMod()
+  local i, s = 0, 0
+  while i < n do s = (s + i % 7 + i // 3) % 1000; i = i + 1 end
+  return s
+end
+
+local function floatAnd()
+  local c = 0
+  for i = 0, n - 1 do
+    local x = i * 0.5
+    if x * 2.0 > 10.0 and x / 3.0 < 100000.0 then c = c + 1 end
+  end
+  return c
+end
+
+local function add1(x) return x + 1 end
+
+local function whileCall()
+  local i, s = 0, 0
+  while i < n do s = add1(s); i = i + 1 end
+  return s
+end
+
+local function listIndex()
+  local l = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}
+  local s = 0
+  for i = 0, n - 1 do s = s + l[i % 10 + 1] end
+  return s
+end
+
+local function forList()
+  local l = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}
+  local s = 0
+  for _ = 0, n // 10 - 1 do
+    for _, x in ipairs(l) do s = s + x end
+  end
+  return s
+end
+
+local function forMap()
+  local m = {a = 1, b = 2, c = 3, d = 4, e = 5}
+  local s = 0
+  for _ = 0, n // 5 - 1 do
+    for key in pairs(m) do s = s + m[key] end
+  end
+  return s
+end
+
+local function logic()
+  local c = 0
+  for i = 0, n - 1 do
+    if not (i % 3 == 0) or i > n then c = c + 1 end
+  end
+  return c
+end
+
+local function negate()
+  local s = 0
+  for i = 0, n - 1 do s = -s + i end
+  return s
+end
+
+local function mixed()
+  local x, c = 0.0, 0
+  for i = 0, n - 1 do
+    x = x * 0.5 + i
+    if x >= i then c = c + 1 end
+  end
+  return c
+end
+
+local function selfField()
+  local c = setmetatable({hits = 0}, Counter)
+  for _ = 0, n - 1 do c.hits = c.hits + 1 end
+  return c.hits
+end
+
+local other = setmetatable({hits = 0}, Counter)
+
+local function otherField()
+  local o = other
+  for _ = 0, n - 1 do o.hits = o.hits + 1 end
+  return o.hits
+end
+
+local function otherMethod()
+  local o = other
+  for _ = 0, n - 1 do o:hit() end
+  return 0
+end
+
+local function step(x, by)
+  by = by or 1
+  return x + by
+end
+
+local function namedArgs()
+  local s = 0
+  for _ = 0, n - 1 do s = step(s, 2); s = step(s) end
+  return s
+end
+
+local host = {shared = 2}
+
+local function hostVar()
+  local c = setmetatable({hits = 0}, Counter)
+  for _ = 0, n - 1 do c.hits = c.hits + host.shared end
+  return c.hits
+end
+
+local function stringJoin()
+  local word, t = "ab", ""
+  for _ = 0, n - 1 do t = word .. "-" .. word end
+  return t
+end
+
 local runs = {
   int_loop = {intLoop, n},
   fib = {function() return fib(24) end, 1},
@@ -62,6 +180,21 @@ local runs = {
   string_build = {stringBuild, n},
   chain = {chain, n},
   emit = {emit, n},
+  while_mod = {whileMod, n},
+  float_and = {floatAnd, n},
+  while_call = {whileCall, n},
+  list_index = {listIndex, n},
+  for_list = {forList, n},
+  for_map = {forMap, n},
+  logic = {logic, n},
+  negate = {negate, n},
+  mixed = {mixed, n},
+  self_field = {selfField, n},
+  other_field = {otherField, n},
+  other_method = {otherMethod, n},
+  named_args = {namedArgs, 2 * n},
+  host_var = {hostVar, n},
+  string_join = {stringJoin, n},
 }
 local entry = runs[program]
 local best = math.huge

@@ -83,6 +83,9 @@ Result<std::unique_ptr<FoundationTables>> compile(std::string_view text, ParseDi
                     params += p.name;
                 }
                 method.parameterText = arena.copyText(params);
+                method.commas = 0;
+                for (char c : params)
+                    if (c == ',') ++method.commas;
                 method.when = m.texts->when.text;
                 method.defaultText = m.texts->defaultText.text;
                 method.defaultBody = m.function->body;

@@ -24,6 +24,7 @@ std::optional<CombineMode> combineModeByWord(std::string_view word);
 struct TraitMethod {
     std::string_view name;
     std::string_view parameterText;  // "attacker, weapon, amount"
+    std::uint32_t commas = 0;        // of parameterText, counted once
     std::string_view when;
     std::string_view defaultText;
     StatementList defaultBody;  // empty for natives

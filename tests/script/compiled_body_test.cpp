@@ -65,7 +65,11 @@ const char* kHelpers =
     "var n = x * 2;\n"
     "return n +\n"
     "nil;\n"
-    "}\n";
+    "}\n"
+    "fn dflt(a, b = a + 1) { return a + b; }\n"
+    "fn dfault(a, b = a +\n"
+    "true) { return b; }\n"
+    "fn tnamed(n: int, s: string = \"d\") { return [n, s]; }\n";
 
 std::string wrap(const std::string& body) {
     if (body.rfind("component", 0) == 0) return body;
@@ -73,88 +77,6 @@ std::string wrap(const std::string& body) {
            "var int hits; var float fl; var string s; var bool flag; var list<int> l; param int hp = 5;\n"
            "fn f(a, b) {\n" +
            body + "\n}\n" + kHelpers + "}\n";
-}
-
-void linkExpr(ScriptRig& rig, ExprNode* node);
-
-void linkExprs(ScriptRig& rig, Span<ExprNode*> nodes) {
-    for (ExprNode* node : nodes) linkExpr(rig, node);
-}
-
-void linkExpr(ScriptRig& rig, ExprNode* node) {
-    if (node == nullptr) return;
-    switch (node->kind) {
-        case ExprKind::call: {
-            CallOps& call = *node->ops.call;
-            linkExprs(rig, call.args);
-            for (NamedArg& arg : call.named) linkExpr(rig, arg.value);
-            if (call.name.rfind("dyn", 0) == 0) {
-                call.target = nullptr;
-            } else if (ScriptFunction* function = rig.function(call.name)) {
-                call.target->kind = CallTargetKind::function;
-                call.target->function = function;
-            } else if (rig.runtime->natives.find(call.symbol) != nullptr) {
-                call.target->kind = CallTargetKind::native;
-                call.target->native = call.symbol;
-            }
-            break;
-        }
-        case ExprKind::unary: linkExpr(rig, node->ops.unary.operand); break;
-        case ExprKind::binary:
-            linkExpr(rig, node->ops.binary.left);
-            linkExpr(rig, node->ops.binary.right);
-            break;
-        case ExprKind::logical:
-            linkExpr(rig, node->ops.logical.left);
-            linkExpr(rig, node->ops.logical.right);
-            break;
-        case ExprKind::field: linkExpr(rig, node->ops.field.receiver); break;
-        case ExprKind::index:
-            linkExpr(rig, node->ops.index.container);
-            linkExpr(rig, node->ops.index.index);
-            break;
-        case ExprKind::listLiteral: linkExprs(rig, node->ops.list.items); break;
-        case ExprKind::mapLiteral:
-            linkExprs(rig, node->ops.map.keys);
-            linkExprs(rig, node->ops.map.values);
-            break;
-        case ExprKind::methodCall:
-            linkExpr(rig, node->ops.methodCall->receiver);
-            linkExprs(rig, node->ops.methodCall->args);
-            for (NamedArg& arg : node->ops.methodCall->named) linkExpr(rig, arg.value);
-            break;
-        case ExprKind::traitTest: linkExpr(rig, node->ops.traitTest->operand); break;
-        default: break;
-    }
-}
-
-void linkBlock(ScriptRig& rig, StatementList statements) {
-    for (ScriptStatement& statement : statements) {
-        switch (statement.kind) {
-            case StatementKind::expressionStatement:
-            case StatementKind::returnStatement: linkExpr(rig, statement.ops.expr); break;
-            case StatementKind::assignment:
-                linkExpr(rig, statement.ops.assign.value);
-                if (statement.ops.assign.targetKind == AssignTarget::field)
-                    linkExpr(rig, statement.ops.assign.target.field.receiver);
-                break;
-            case StatementKind::ifStatement:
-                linkExpr(rig, statement.ops.ifStmt.condition);
-                linkBlock(rig, statement.ops.ifStmt.thenBody);
-                linkBlock(rig, statement.ops.ifStmt.elseBody);
-                break;
-            case StatementKind::whileStatement:
-                linkExpr(rig, statement.ops.whileStmt.condition);
-                linkBlock(rig, statement.ops.whileStmt.body);
-                break;
-            case StatementKind::forStatement:
-                linkExpr(rig, statement.ops.forStmt.first);
-                linkExpr(rig, statement.ops.forStmt.end);
-                linkBlock(rig, statement.ops.forStmt.body);
-                break;
-            default: break;
-        }
-    }
 }
 
 // print, keeping what it was given so that the order of its calls shows.
@@ -175,17 +97,6 @@ struct Row {
     bool known = false;
     void (*patch)(ScriptRig&) = nullptr;
 };
-
-void linkAll(ScriptRig& rig) {
-    for (ScriptModule* module : rig.parsed->file->modules) {
-        for (ComponentDecl* decl : module->components)
-            for (ScriptFunction* function : decl->functions) {
-                linkBlock(rig, function->body);
-                for (ScriptParam& param : function->params) linkExpr(rig, param.defaultValue);
-            }
-        for (ScriptFunction* function : module->functions) linkBlock(rig, function->body);
-    }
-}
 
 std::string variablesOf(ScriptObject& object) {
     std::string out = std::string(object.name) + "{";
@@ -220,7 +131,7 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool fl
         run.description = "natives not registered";
         return run;
     }
-    linkAll(rig);
+    rig.linkCalls("dyn");
     if (row.patch != nullptr) row.patch(rig);
     rig.runtime->compileBodies = compiled;
     rig.runtime->compileEveryBody = everyBody;
@@ -438,6 +349,8 @@ std::vector<Row> operatorRows() {
         "var int r = 0; r = a OP b; return r;",
         "if (a OP b) { return 1; } return 0;",
         "var n = 0; while (a OP b) { n += 1; if (n > 2) { break; } } return n;",
+        "if (a OP b or not (b OP a)) { return 1; } return 0;",
+        "return [a OP b and b OP a, not (a OP b)];",
     };
     std::vector<Row> rows;
     for (const char* op : ops)
@@ -445,9 +358,20 @@ std::vector<Row> operatorRows() {
             for (const ScriptValue& y : values)
                 for (const char* form : forms) {
                     std::string body = form;
-                    body.replace(body.find("OP"), 2, op);
+                    for (std::size_t at = body.find("OP"); at != std::string::npos; at = body.find("OP"))
+                        body.replace(at, 2, op);
                     rows.push_back({body, {x, y}});
                 }
+    // `+=` and `-=` into locals of each kind.
+    const char* compound[] = {
+        "var r = a; r += b; return r;",
+        "var r = a; r -= b; return r;",
+        "var int r = a; r += b; return r;",
+        "var float r = a; r -= b; return r;",
+    };
+    for (const ScriptValue& x : values)
+        for (const ScriptValue& y : values)
+            for (const char* form : compound) rows.push_back({form, {x, y}});
     return rows;
 }
 
@@ -518,6 +442,92 @@ std::vector<Row> expressionRows() {
     };
 }
 
+// The operators, names, fields, indexing and loops that compile to
+// instructions of their own: values, faults and their lines, short circuits.
+std::vector<Row> constructRows() {
+    return {
+        // unary
+        {"return [-(-a), not not a, -a * 2, not (a > 1)];", {I(3)}},
+        {"return [-(-a), not not a];", {F(-0.0f)}},
+        {"var s = 0; for i in 0 .. 4 { s = -s + i; } return s;"},
+        {"hits = 1;\nreturn -\na;", {B(true)}},
+        {"return -a;", {kNil}},
+        {"if (not a) { return 1; } return 0;", {S("")}},
+        {"var i = 0; while (not (i > 3)) { i += 1; } return i;"},
+        // and, or, not in conditions and as values
+        {"if (a and b) { return 1; } return 0;", {I(1), I(2)}},
+        {"if (a and b) { return 1; } return 0;", {I(1), I(0)}},
+        {"if (a or b) { return 1; } return 0;", {I(0), S("")}},
+        {"if (a or b) { return 1; } return 0;", {kNil, F(0.5f)}},
+        {"if (not a or b and a) { return 1; } return 0;", {I(1), I(1)}},
+        {"if (not a or b and a) { return 1; } return 0;", {I(1), I(0)}},
+        {"if (not (a and b) or a) { return 1; } return 2;", {I(0), I(1)}},
+        {"if (false and boom(1)) { return 1; } return 0;"},
+        {"if (true or boom(1)) { return 1; } return 0;"},
+        {"if (a < 1 or\na + true) { return 1; } return 0;", {I(1)}},
+        {"if (a < 1 or\na + true) { return 1; } return 0;", {I(0)}},
+        {"if (a > 1 and\nb +\nnil) { return 1; } return 0;", {I(2), I(0)}},
+        {"if (not (a >\nb)) { return 1; } return 0;", {S("x"), I(0)}},
+        {"var i = 0; while (i < 5 and i != a) { i += 1; } return i;", {I(3)}},
+        {"var i = 0; while (i < 5 and i != a or i == 0) { i += 1; } return i;", {I(0)}},
+        {"var i = 0; var n = 0; while (not (i >= 4) and (n < 9 or i < 2)) { i += 1; n += i * 3; } return [i, n];"},
+        {"return (a and b) or (not a and b);", {I(0), I(2)}},
+        {"return [a or id(b), a and id(b), id(a) or b];", {I(0), S("s")}},
+        {"return [a or boom(1)];", {I(1)}},
+        {"return a and\nboom(1);", {I(1)}},
+        {"var c = 0; for i in 0 .. 9 { if (not (i % 3 == 0) or i > 7) { c += 1; } } return c;"},
+        {"var x = 0.0; var c = 0; for i in 0 .. 9 { x = i * 0.5; if (x * 2.0 > 3.0 and x / 3.0 < 1.0) { c += 1; } } return [x, c];"},
+        // += and -= of locals
+        {"var x = a; x += b; x -= 1; return x;", {I(kMax), I(1)}},
+        {"var x = a; x += b; x -= 1; return x;", {F(1.5f), I(2)}},
+        {"var x = a; x += b; return x;", {S("a"), S("b")}},
+        {"var x = a;\nx +=\nb; return x;", {S("a"), I(1)}},
+        {"var int x = 1; x += a; x -= 0.25; return x;", {F(2.5f)}},
+        {"var float x = 1; x += a; return x;", {I(2)}},
+        {"var string t = \"\"; t += a; t += 1; return t;", {S("q")}},
+        {"var x; x += 1; return x;"},
+        // names of self and host
+        {"hits = 2; hits = hits + shared; shared = shared - 1; return [hits, shared];", {}, false, hostHoldsShared},
+        {"for i in 0 .. 3 { hits += shared; shared = i; } return [hits, shared];", {}, false, hostHoldsShared},
+        {"shared = \"7\"; shared = 2.5; return shared;", {}, false, hostHoldsShared},
+        {"fl = 2; fl = fl + 1; s = \"x\"; flag = 1; return [fl, s, flag];"},
+        {"hits = 1;\nreturn nowhere + 1;"},
+        {"hits = 1;\nnowhere = 1;"},
+        // fields of self, the host, maps and other values
+        {"self.fl = 2; self.fl = self.fl * 1.5; self.s = 3; self.flag = 0; return [self.fl, self.s, self.flag];"},
+        {"return [self.name, self.NAME, host.name];"},
+        {"return host.shared + self.hits;", {}, false, hostHoldsShared},
+        {"host.shared = 7; host.shared += 1; return host.shared;", {}, false, hostHoldsShared},
+        {"host.shared = \"x\"; return host.shared;", {}, false, hostHoldsShared},
+        {"hits = 1;\nhost.nothing = 1;"},
+        {"hits = 1;\nhost.Name = \"x\";"},
+        {"self.hits = bump() + bump(); return self.hits;"},
+        {"self.hits = 5; return [id(self).hits, self.hits + 1];"},
+        {"var m = {\"k\": a}; return [m.k, m.k + 1];", {I(4)}},
+        {"var o = a;\nreturn o.k;", {S("x")}},
+        {"var o = a;\no.k = 1;", {kNil}},
+        {"var t = 0; for i in 0 .. 5 { self.hits = self.hits + i; t += self.hits; } return t;"},
+        // indexing
+        {"var l2 = [3, 1, 4]; var s = 0; for i in 0 .. 9 { s = s + l2[i % 3]; } return s;"},
+        {"return [[1, 2], [3]][a][b];", {I(0), I(1)}},
+        {"return [[1, 2], [3]][a]\n[b];", {I(1), I(1)}},
+        {"return {\"a\": 1, 2: \"b\", 1.5: 3}[a];", {F(1.5f)}},
+        {"return {\"a\": 1, 2: \"b\"}[a];", {I(2)}},
+        {"return \"abc\"[a];", {I(0)}},
+        {"return id([5, 6])[a];", {I(1)}},
+        {"return [5, 6][id(a)] + [7][0];", {I(1)}},
+        {"var l2 = [1];\nreturn l2[\na + 1];", {I(0)}},
+        // for … in
+        {"var t = 0; var l2 = [1, 2, 3]; for x in l2 { for y in l2 { if (y > x) { break; } t += x * y; } } return t;"},
+        {"var m = {\"a\": 1, \"b\": 2}; var t = 0; for k in m { t = t + m[k]; } return [t, k];"},
+        {"for x in a { }", {kNil}},
+        {"hits = 1;\nfor x in\na { }", {S("s")}},
+        {"var t = 0; for x in [1, 2, 3, 4] { if (x == 2) { continue; } if (x == 4) { return [t, x]; } t += x; } return t;"},
+        {"var t = 0; for x in [[1, 2], [3]] { for y in x { t += y; } } return t;"},
+        {"var t = 0; for x in a { t += 1; } return t;", {I(1)}},
+    };
+}
+
 std::vector<Row> callRows() {
     return {
         {"return fib(15);"},
@@ -537,6 +547,33 @@ std::vector<Row> callRows() {
         {"return [defaults(1), defaults(1, 2), defaults()];"},
         {"return [defaults(b: 3, a: 1), defaults(1, b = 9)];"},
         {"return [id(1, 2, 3), dynTwice(1, 2), id()];"},
+        // Methods of other receivers.
+        {"return [host.id(a), id(self).id(a) + 1];", {I(3)}},
+        {"var o = self; var t = 0; for i in 0 .. 5 { t += o.id(i) + o.bump(); } return t;"},
+        {"var o = self;\nreturn o.nowhere(1);"},
+        {"var o = a;\nreturn o.id(1);", {I(5)}},
+        {"var o = a;\nreturn o.id(1);", {kNil}},
+        {"var o = self; return [o.id(id(a)), o.dflt(b: 2, a: 1), o.dflt(a)];", {I(4)}},
+        {"var o = self;\nreturn o.boom(\na);", {I(1)}},
+        {"var o = self; return o.fib(12) + o.down(3);"},
+        {"return [1, 2][0] + id(self).late(2);"},
+        {"component T { var int hits;\n"
+         "fn f(n) { var t = 0; for i in 0 .. n { t += host.twice(i) + id(self).twice(1); } return t; }\n"
+         "fn id(x) { return x; }\n"
+         "}\n"
+         "component U { fn twice(x) { return x * 2; } }",
+         {I(4)}},
+        // Defaults and named arguments, as inner calls of the compiled loop.
+        {"var t = 0; for i in 0 .. 4 { t += dflt(i); t += dflt(i, b: 2); t += dflt(b: i, a: 1); } return t;"},
+        {"return [dfault(1, 2), dfault(1)];"},
+        {"var t = 0; for i in 0 .. 3 { t += id(dfault(i, i)); } t += dfault(\n5); return t;"},
+        {"return [tnamed(1), tnamed(2.5, s: 3), tnamed(s: \"x\", n: \"4\")];"},
+        {"return [defaults(a: 1, a: 2), defaults(c: 1), defaults(1, 2, b: 5)];"},
+        {"return typed(1, 2, true, s: 5);"},
+        {"return typed(1, 2, t: 5, s: [1]);"},
+        {"return [floaty(x: 2), floaty()];"},
+        {"var t = 0; for i in 0 .. 3 { t += dflt(b: id(i), a: fib(i)); } return t;"},
+        {"return dflt(b:\n1 + true, a: 1);"},
         {"return id(a, b);", {I(1), I(2)}},
         {"var x = 1;\nreturn x + boom(2);"},
         {"return down(3) +\nboom(1);"},
@@ -596,6 +633,7 @@ std::vector<Row> callRows() {
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
 TEST(CompiledBody, ExpressionsMatchTheWalk) { compareRows(expressionRows()); }
+TEST(CompiledBody, ConstructsMatchTheWalk) { compareRows(constructRows()); }
 TEST(CompiledBody, CallsMatchTheWalk) {
     // Most call rows run callees in the caller's loop, else the rows would
     // only compare invokeFunction with itself.
@@ -622,6 +660,12 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var t = 0;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = t + i;\n}\n}\nreturn t;"},
         {"var t = 1;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = -t;\n}\n}\nwhile (t < 9) {\nt = t +\n2;\n}\nreturn t;"},
         {"for i in 0 .. 9 {\nif (i > 5) {\nbreak;\n}\nvar u = i;\n}\nwhile (hits < 3) {\nif (hits > 0) {\nhits = hits + 2;\n} else {\nhits = 1;\n}\n}"},
+        {"var t = 0;\nfor i in 0 .. 3 {\nt += dflt(i) + dflt(b: 1,\na: i);\n}\nreturn t + dfault(1);"},
+        {"var o = self;\nvar t = 0;\nfor i in 0 .. 3 {\nt += o.id(i) +\nhost.id(1);\n}\nreturn t;"},
+        // for … in, indexing, fields and short circuits.
+        {"var l2 = [1, 2, 3];\nvar t = 0;\nfor x in l2 {\nif (not (x == 2) or\nt > 4) {\nt += l2[x - 1];\n}\n}\nreturn t;"},
+        {"var m = {\"a\": 1, \"b\": 2};\nfor k in m {\nself.hits = self.hits +\nm[k];\nfor x in [k] {\nhits -= 1;\n}\n}\nreturn -hits;"},
+        {"var i = 0;\nwhile (i < 6 and\nnot (i == 9)) {\ni += 1;\nif (i > 2 or\nfalse) {\ncontinue;\n}\n}\nreturn i;"},
     };
     for (const Row& row : rows) {
         const Outcome full = runOnce(row, false);
@@ -660,6 +704,10 @@ std::vector<Row> nestingRows() {
     texts.push_back(component(nested(60, "1", "f(n - 1)")));
     texts.push_back(component(nested(60, "x", "f(n - 1)")));
     texts.push_back(component("0; if (" + sum(350, "f(n - 1)", " + 1") + " > 0) { return 1; }"));
+    texts.push_back(component("0; if (not (" + sum(330, "f(n - 1)", " + 1") + " < 0) and x > 0) { return 1; }"));
+    texts.push_back(component("x and (" + sum(320, "f(n - 1)", " + 1") + ")"));
+    texts.push_back(component("[-(" + sum(310, "f(n - 1)", " + 1") + ")][0]"));
+    texts.push_back(component("self.hits + (" + sum(300, "f(n - 1)", " - hits") + ")"));
     std::vector<Row> rows;
     for (std::string& text : texts) {
         // id for the generic row.
@@ -709,9 +757,15 @@ private:
             case 2: return "id(" + expr(depth + 1) + ")";
             case 3: return "dynTwice(" + expr(depth + 1) + ")";
             case 4: return "[" + expr(depth + 1) + ", " + expr(depth + 1) + "]";
-            case 5: return "self.id(" + expr(depth + 1) + ")";
+            case 5: return (pick(2) ? "self.id(" : "id(self).id(") + expr(depth + 1) + ")";
             case 6: return "(" + expr(depth + 1) + (pick(2) ? " and " : " or ") + expr(depth + 1) + ")";
-            case 7: return "down(" + std::to_string(pick(4)) + ")";
+            case 7:
+                switch (pick(4)) {
+                    case 0: return "[" + expr(depth + 1) + ", " + expr(depth + 1) + "][" + std::to_string(pick(3)) + "]";
+                    case 1: return "self.hits";
+                    case 2: return "({\"k\": " + expr(depth + 1) + "}[" + expr(depth + 1) + "])";
+                    default: return "down(" + std::to_string(pick(4)) + ")";
+                }
             default: return "(" + expr(depth + 1) + " " + ops[pick(11)] + "\n" + expr(depth + 1) + ")";
         }
     }
@@ -744,7 +798,9 @@ private:
                 return pick(2) ? "break;\n" : "continue;\n";
             case 10: return pick(3) == 0 ? "return " + expr(0) + ";\n" : "print(" + expr(0) + ");\n";
             case 11: return "var w = " + expr(0) + ";\n";
-            case 12: return "self.fl = " + expr(0) + ";\n";
+            case 12:
+                if (pick(2) == 0) return "for k in {\"a\": " + expr(2) + ", \"b\": 1} " + loopBlock(depth);
+                return (pick(2) ? "self.fl = " : "self.hits = ") + expr(0) + ";\n";
             default: return expr(0) + ";\n";
         }
     }
@@ -777,7 +833,7 @@ TEST(CompiledBody, SwitchingBetweenCallsChangesNothing) {
 // with both outcomes, so that the runs above stay green.
 TEST(CompiledBody, KnownDifferences) {
     std::string known;
-    for (const auto& rows : {statementRows(), expressionRows(), callRows(), nestingRows()})
+    for (const auto& rows : {statementRows(), expressionRows(), constructRows(), callRows(), nestingRows()})
         for (const Row& row : rows)
             if (row.known)
                 known += row.body + "\n  compiled: " + runOnce(row, true).description +

@@ -32,6 +32,10 @@ struct ScriptRig {
     script::ScriptFunction* function(std::string_view name) const;
     // Marks every function of the text as classic code.
     void makeClassic();
+    // Links the text's calls as the checker would: to the text's function of
+    // that name, else to the runtime's native; a name starting with byName
+    // (when given) stays a call by name, any other stays unlinked.
+    void linkCalls(std::string_view byName = {});
 
     // Runs a function on the component that declares it.
     Result<script::runtime::CallResult> run(std::string_view function, std::vector<script::ScriptValue> args = {});

@@ -426,18 +426,21 @@ Result<ScriptValue> runMethodOn(ScriptRuntime& runtime, CallFrame& frame, Script
 
 Result<ScriptValue> callMethod(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node) {
     const MethodCall& call = *node->ops.methodCall;
-    ScriptObject* object = nullptr;
     if (call.receiver->kind == ExprKind::self && frame.self != nullptr) {
         // What evaluating `self` would leave: the line, the reference's name.
         frame.line = call.receiver->line;
-        if (frame.self->ref.name.empty()) frame.self->ref.name = frame.self->name;
-        object = static_cast<ScriptObject*>(frame.self->ref.object);
-    } else {
-        HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, call.receiver));
-        object = objectOfValue(receiver);
-        if (receiver.kind != ValueKind::object) {
-            HV_TRY_ASSIGN(object, expectObject(runtime, frame, receiver));
-        }
+        return callMethodOn(runtime, frame, node, referenceTo(*frame.self));
+    }
+    HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, call.receiver));
+    return callMethodOn(runtime, frame, node, receiver);
+}
+
+Result<ScriptValue> callMethodOn(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node,
+                                 const ScriptValue& receiver) {
+    const MethodCall& call = *node->ops.methodCall;
+    ScriptObject* object = objectOfValue(receiver);
+    if (receiver.kind != ValueKind::object) {
+        HV_TRY_ASSIGN(object, expectObject(runtime, frame, receiver));
     }
     if (object == nullptr) return ScriptValue::nil();
     ScriptObject* target = object;

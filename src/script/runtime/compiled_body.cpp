@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/text.h"
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/object.h"
 
@@ -42,12 +43,27 @@ enum class Op : std::uint8_t {
     end,          // the end of the body
     jump,
     jumpIfFalse,  // to target unless a is true
+    jumpIfTrue,   // to target when a is true
+    jumpIf,       // to target when a op b is true
     jumpUnless,   // to target unless a op b is true
     forPrep,      // counter t[dst] and end t[extra] from a and b; to target when empty
     forNext,      // the next round, back to target while there is one
     step,         // one round of the step budget
     statement,    // the walk runs the statement node
     selfMethod,   // t[dst] = the method call node on self, its leaf arguments in t[extra ..]
+    unary,        // t[dst] = unop a
+    logicalJump,  // and (count 0): unless a is true, t[dst] = false and to target; or: the reverse
+    truthify,     // t[dst] = the truth of a
+    index,        // t[dst] = a[b]
+    name,         // t[dst] = the variable of self or its host the name node names
+    field,        // t[dst] = the field node's field of a
+    selfRef,      // t[dst] = self (count 0) or its host
+    assignField,  // the assignment statement node with the value a to a field of b
+    forInPrep,    // t[dst] = the list or map a, t[extra] its first place; to target when empty
+    forInNext,    // the next round over t[dst], back to target while there is one
+    methodFind,   // the method call node's function for the receiver a, kept in t[dst]; when the
+                  // walk answers the call instead, its answer in t[extra] and on to target
+    methodEnter,  // t[dst] = the call of the function methodFind kept in t[a], leaf arguments in t[extra ..]
     // The ops below store no line. The common operators of binary,
     // assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
@@ -94,9 +110,23 @@ struct Instr {
     // Calls: the callee's body as last entered from here, its parameters
     // taking any argument as it is.
     mutable const CompiledBody* callee = nullptr;
+    // Variables: where the name was last found.
+    mutable std::uint32_t slotHint = 0;
+    UnaryOp unop = UnaryOp::negate;
+    // Calls: the named arguments, in temporaries after the positional ones
+    // (0: none, or the walk evaluates them).
+    std::uint16_t named = 0;
 };
 
 const ScriptValue kNil{};
+
+const ScriptValue& zeroOf(VarKind kind) {
+    static const ScriptValue kZeros[] = {zeroOfKind(VarKind::int_),   zeroOfKind(VarKind::float_),
+                                         zeroOfKind(VarKind::string), zeroOfKind(VarKind::object),
+                                         zeroOfKind(VarKind::bool_),  zeroOfKind(VarKind::any)};
+    const auto at = static_cast<std::size_t>(kind);
+    return at < std::size(kZeros) ? kZeros[at] : kZeros[static_cast<std::size_t>(VarKind::string)];
+}
 
 }  // namespace
 
@@ -206,11 +236,24 @@ private:
     Value compileExpr(const ExprNode* node, std::uint32_t depth, int want) {
         if (isLeaf(node)) return want < 0 ? leaf(node) : moveTo(static_cast<std::uint16_t>(want), leaf(node));
         if (node->kind == ExprKind::binary) return compileBinary(node, depth, want);
-        if (node->kind == ExprKind::call && node->ops.call->named.count == 0 &&
+        if (node->kind == ExprKind::call && node->ops.call->named.count <= kMaxNamedArgs &&
             node->ops.call->args.count <= kMaxPositionalArgs)
             return compileCall(node, depth, want);
         if (node->kind == ExprKind::methodCall && isPlainSelfCall(*node->ops.methodCall))
             return compileSelfMethod(node, depth, want);
+        if (node->kind == ExprKind::methodCall && node->ops.methodCall->receiver->kind != ExprKind::traitTest &&
+            node->ops.methodCall->args.count <= kMaxPositionalArgs)
+            return compileMethod(node, depth, want);
+        switch (node->kind) {
+            case ExprKind::self:
+            case ExprKind::host: return compileSelfRef(node, want);
+            case ExprKind::unary: return compileUnary(node, depth, want);
+            case ExprKind::logical: return compileLogical(node, depth, want);
+            case ExprKind::index: return compileIndex(node, depth, want);
+            case ExprKind::name: return compileName(node, depth, want);
+            case ExprKind::field: return compileField(node, depth, want);
+            default: break;
+        }
         testsNesting(depth);
         Instr generic;
         generic.op = Op::generic;
@@ -223,11 +266,112 @@ private:
 
     // Both operands as the walk takes them: the left one's value before the
     // right one runs, even when the right one changes the left's local.
-    std::pair<Value, Value> compileOperands(const BinaryOps& ops, std::uint32_t depth) {
-        Value left = compileExpr(ops.left, depth, -1);
-        if (left.operand.from == From::local && !isLeaf(ops.right)) left = moveTo(takeTemp(), left);
-        Value right = compileExpr(ops.right, depth, -1);
+    std::pair<Value, Value> compilePair(const ExprNode* first, const ExprNode* second, std::uint32_t depth) {
+        Value left = compileExpr(first, depth, -1);
+        if (left.operand.from == From::local && !isLeaf(second)) left = moveTo(takeTemp(), left);
+        Value right = compileExpr(second, depth, -1);
         return {left, right};
+    }
+    std::pair<Value, Value> compileOperands(const BinaryOps& ops, std::uint32_t depth) {
+        return compilePair(ops.left, ops.right, depth);
+    }
+
+    std::uint16_t destination(int want) { return want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp(); }
+
+    // self and host: as leaves, without a nesting test.
+    Value compileSelfRef(const ExprNode* node, int want) {
+        Instr instr;
+        instr.op = Op::selfRef;
+        instr.count = node->kind == ExprKind::host ? 1 : 0;
+        instr.dst = destination(want);
+        instr.line = node->line;
+        emit(instr);
+        return {tempOperand(instr.dst), node->line};
+    }
+
+    Value compileUnary(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const std::uint32_t mark = top_;
+        Value operand = compileExpr(node->ops.unary.operand, depth + 1, -1);
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::unary;
+        instr.unop = node->ops.unary.op;
+        instr.dst = destination(want);
+        instr.a = operand.operand;
+        instr.line = operand.line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), operand.line};
+    }
+
+    // The left value lands in the answer's place; past it, the right one's
+    // truth replaces it. Which line the walk leaves depends on the branch.
+    Value compileLogical(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const LogicalOps& ops = node->ops.logical;
+        const std::uint16_t dst = destination(want);
+        const Value left = compileExpr(ops.left, depth + 1, dst);
+        Instr test;
+        test.op = Op::logicalJump;
+        test.count = ops.mode == LogicalMode::or_ ? 1 : 0;
+        test.dst = dst;
+        test.a = left.operand;
+        test.line = left.line;
+        const std::size_t at = emit(test);
+        const Value right = compileExpr(ops.right, depth + 1, dst);
+        Instr truth;
+        truth.op = Op::truthify;
+        truth.dst = dst;
+        truth.a = right.operand;
+        truth.line = right.line;
+        emit(truth);
+        code_[at].target = here();
+        return {tempOperand(dst), kKeepLine};
+    }
+
+    Value compileIndex(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const std::uint32_t mark = top_;
+        auto [container, index] = compilePair(node->ops.index.container, node->ops.index.index, depth + 1);
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::index;
+        instr.dst = destination(want);
+        instr.a = container.operand;
+        instr.b = index.operand;
+        instr.line = index.line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), index.line};
+    }
+
+    Value compileName(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        Instr instr;
+        instr.op = Op::name;
+        instr.dst = destination(want);
+        instr.node = node;
+        instr.line = node->line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), node->line};
+    }
+
+    Value compileField(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const std::uint32_t mark = top_;
+        Value receiver = compileExpr(node->ops.field.receiver, depth + 1, -1);
+        top_ = mark;
+        Instr instr;
+        instr.op = Op::field;
+        instr.dst = destination(want);
+        instr.a = receiver.operand;
+        instr.node = node;
+        instr.line = receiver.line;
+        instr.nest = depth + 1;
+        emit(instr);
+        return {tempOperand(instr.dst), receiver.line};
     }
 
     Value compileBinary(const ExprNode* node, std::uint32_t depth, int want) {
@@ -247,8 +391,14 @@ private:
         return {tempOperand(binary.dst), right.line};
     }
 
+    // Named arguments of a function are evaluated here after the positional
+    // ones, as callWithNamedArgs does; those of any other call by the walk.
     Value compileCall(const ExprNode* node, std::uint32_t depth, int want) {
-        const Instr instr = compileInvocation(Op::call, node, node->ops.call->args, node->line, depth, depth + 1, want);
+        const CallOps& call = *node->ops.call;
+        const bool namedHere = call.named.count > 0 && call.target != nullptr &&
+                               call.target->kind == CallTargetKind::function;
+        const Instr instr = compileInvocation(Op::call, node, call.args, node->line, depth, depth + 1, want,
+                                              namedHere ? call.named : Span<NamedArg>{});
         return {tempOperand(instr.dst), instr.line};
     }
 
@@ -258,6 +408,51 @@ private:
         if (call.receiver->kind != ExprKind::self || call.named.count != 0 || call.args.count > kMaxPositionalArgs)
             return false;
         return std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+    }
+
+    // A method of any receiver: the receiver here, then the lookup; leaf
+    // arguments are read after it, as the walk reads them. Any other call
+    // (other arguments, named ones, no function of the receiver's own) is
+    // the walk's from the lookup on.
+    Value compileMethod(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const MethodCall& call = *node->ops.methodCall;
+        const std::uint16_t dst = destination(want);
+        const std::uint32_t mark = top_;
+        const Value receiver = compileExpr(call.receiver, depth + 1, -1);
+        Instr find;
+        find.op = Op::methodFind;
+        find.a = receiver.operand;
+        find.dst = takeTemp();
+        find.extra = dst;
+        find.node = node;
+        find.line = receiver.line;
+        find.nest = depth + 1;
+        // The leaf path only where it can be taken.
+        find.hasSlot = call.named.count == 0 &&
+                       std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+        const std::size_t at = emit(find);
+        std::uint32_t line = receiver.line;
+        const std::uint32_t first = top_;
+        if (find.hasSlot) {
+            for (std::uint32_t i = 0; i < call.args.count; ++i) takeTemp();
+            for (std::uint32_t i = 0; i < call.args.count; ++i)
+                line = compileExpr(call.args[i], depth + 1, static_cast<int>(first + i)).line;
+        }
+        Instr enter;
+        enter.op = Op::methodEnter;
+        enter.a = tempOperand(find.dst);
+        enter.dst = dst;
+        enter.extra = static_cast<std::uint16_t>(first);
+        enter.count = static_cast<std::uint16_t>(call.args.count);
+        enter.node = node;
+        enter.line = line;
+        enter.nest = depth + 1;
+        emit(enter);
+        code_[at].target = here();
+        top_ = mark;
+        repeats_ = true;
+        return {tempOperand(dst), kKeepLine};
     }
 
     // Where the lookup hands over to the walk, the lines are the walk's own.
@@ -270,18 +465,21 @@ private:
     // The arguments into temporaries in a row, then the instruction; its line
     // is the last argument's (or `line` without arguments).
     Instr compileInvocation(Op op, const ExprNode* node, Span<ExprNode*> args, std::uint32_t line, std::uint32_t depth,
-                            std::uint32_t nest, int want) {
+                            std::uint32_t nest, int want, Span<NamedArg> named = {}) {
         testsNesting(depth);
         const std::uint32_t first = top_;
-        for (std::uint32_t i = 0; i < args.count; ++i) takeTemp();
+        for (std::uint32_t i = 0; i < args.count + named.count; ++i) takeTemp();
         for (std::uint32_t i = 0; i < args.count && ok_; ++i)
             line = compileExpr(args[i], depth + 1, static_cast<int>(first + i)).line;
+        for (std::uint32_t i = 0; i < named.count && ok_; ++i)
+            line = compileExpr(named[i].value, depth + 1, static_cast<int>(first + args.count + i)).line;
         top_ = first;
         Instr instr;
         instr.op = op;
         instr.dst = want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp();
         instr.extra = static_cast<std::uint16_t>(first);
         instr.count = static_cast<std::uint16_t>(args.count);
+        instr.named = static_cast<std::uint16_t>(named.count);
         instr.node = node;
         instr.line = line;
         instr.nest = nest;
@@ -291,26 +489,60 @@ private:
     }
 
     // A jump to be placed past the branch the condition guards.
-    std::size_t compileCondition(const ExprNode* condition) {
+    // Jumps to be placed past the branch the condition guards, taken when
+    // it is false. `and`, `or` and `not` become jumps that stop where the
+    // walk's short circuit stops.
+    std::vector<std::size_t> compileCondition(const ExprNode* condition) {
+        std::vector<std::size_t> jumps;
+        compileConditionAt(condition, 0, false, jumps);
+        return jumps;
+    }
+    // Jumps taken when the condition's truth is `when`; else on.
+    void compileConditionAt(const ExprNode* condition, std::uint32_t depth, bool when, std::vector<std::size_t>& jumps) {
+        if (condition->kind == ExprKind::logical) {
+            testsNesting(depth);
+            const LogicalOps& ops = condition->ops.logical;
+            // `and` stops at a false left, `or` at a true one.
+            const bool stopsAt = ops.mode == LogicalMode::or_;
+            if (stopsAt == when) {
+                compileConditionAt(ops.left, depth + 1, when, jumps);
+            } else {
+                std::vector<std::size_t> past;
+                compileConditionAt(ops.left, depth + 1, stopsAt, past);
+                compileConditionAt(ops.right, depth + 1, when, jumps);
+                placeJumps(past, here());
+                return;
+            }
+            compileConditionAt(ops.right, depth + 1, when, jumps);
+            return;
+        }
+        if (condition->kind == ExprKind::unary && condition->ops.unary.op == UnaryOp::not_) {
+            testsNesting(depth);
+            compileConditionAt(condition->ops.unary.operand, depth + 1, !when, jumps);
+            return;
+        }
         const std::uint32_t mark = top_;
         Instr jump;
         if (condition->kind == ExprKind::binary) {
-            testsNesting(0);
-            auto [left, right] = compileOperands(condition->ops.binary, 1);
-            jump.op = Op::jumpUnless;
+            testsNesting(depth);
+            auto [left, right] = compileOperands(condition->ops.binary, depth + 1);
+            jump.op = when ? Op::jumpIf : Op::jumpUnless;
             jump.binop = condition->ops.binary.op;
             jump.a = left.operand;
             jump.b = right.operand;
             jump.line = right.line;
-            jump.nest = 1;
+            jump.nest = depth + 1;
         } else {
-            Value value = compileExpr(condition, 0, -1);
-            jump.op = Op::jumpIfFalse;
+            Value value = compileExpr(condition, depth, -1);
+            jump.op = when ? Op::jumpIfTrue : Op::jumpIfFalse;
             jump.a = value.operand;
             jump.line = value.line;
         }
         top_ = mark;
-        return emit(jump);
+        jumps.push_back(emit(jump));
+    }
+    void placeJumps(const std::vector<std::size_t>& jumps, std::int32_t at) {
+        for (std::size_t index : jumps) code_[index].target = at;
     }
 
     void place(const std::vector<std::pair<std::size_t, bool>>& jumps, std::int32_t at) {
@@ -368,6 +600,7 @@ private:
                 decl.count = statement.ops.localDecl.slot;
                 decl.hasSlot = decl.count < function_.localCount;
                 decl.kind = statement.ops.localDecl.kind;
+                decl.a.constant = &zeroOf(decl.kind);
                 decl.line = statement.line;
                 emit(decl);
                 break;
@@ -388,6 +621,26 @@ private:
                     assign.b = right.operand;
                     assign.line = right.line;
                     assign.nest = 1;
+                } else if (ops.targetKind == AssignTarget::local && ops.op != AssignOp::set &&
+                           ops.target.local.slot < function_.localCount) {
+                    // `+=` and `-=`: the local is read after the value, as
+                    // storeAssignment reads it.
+                    Value value = compileExpr(ops.value, 0, -1);
+                    assign.op = Op::assignBinary;
+                    assign.binop = ops.op == AssignOp::add ? BinaryOp::add : BinaryOp::sub;
+                    assign.hasSlot = 1;
+                    assign.a.from = From::local;
+                    assign.a.index = ops.target.local.slot;
+                    assign.b = value.operand;
+                    assign.line = value.line;
+                } else if (ops.targetKind == AssignTarget::field) {
+                    // The value first, then the object expression, as
+                    // storeAssignment evaluates it.
+                    auto [value, receiver] = compilePair(ops.value, ops.target.field.receiver, 0);
+                    assign.op = Op::assignField;
+                    assign.a = value.operand;
+                    assign.b = receiver.operand;
+                    assign.line = receiver.line;
                 } else {
                     Value value = compileExpr(ops.value, 0, -1);
                     assign.op = toLocal ? Op::assignLocal : Op::assign;
@@ -399,16 +652,16 @@ private:
             }
             case StatementKind::ifStatement: {
                 const IfOps& ops = statement.ops.ifStmt;
-                const std::size_t test = compileCondition(ops.condition);
+                const std::vector<std::size_t> test = compileCondition(ops.condition);
                 compileBlock(ops.thenBody);
                 if (ops.elseBody.count == 0) {
-                    code_[test].target = here();
+                    placeJumps(test, here());
                     break;
                 }
                 Instr jump;
                 jump.op = Op::jump;
                 const std::size_t skip = emit(jump);
-                code_[test].target = here();
+                placeJumps(test, here());
                 compileBlock(ops.elseBody);
                 code_[skip].target = here();
                 break;
@@ -431,7 +684,7 @@ private:
                 repeats_ = true;
                 const WhileOps& ops = statement.ops.whileStmt;
                 const std::int32_t top = here();
-                const std::size_t test = compileCondition(ops.condition);
+                const std::vector<std::size_t> test = compileCondition(ops.condition);
                 Instr step;
                 step.op = Op::step;
                 emit(step);
@@ -441,7 +694,7 @@ private:
                 back.op = Op::jump;
                 back.target = top;
                 emit(back);
-                code_[test].target = here();
+                placeJumps(test, here());
                 place(loops_.back().breaks, here());
                 place(loops_.back().continues, top);
                 loops_.pop_back();
@@ -449,11 +702,15 @@ private:
             }
             case StatementKind::forStatement: {
                 const ForOps& ops = statement.ops.forStmt;
-                if (ops.end == nullptr || ops.slot >= function_.localCount) {
+                if (ops.slot >= function_.localCount) {
                     walkStatement(statement);
                     break;
                 }
                 repeats_ = true;
+                if (ops.end == nullptr) {
+                    compileForIn(ops);
+                    break;
+                }
                 Value first = compileExpr(ops.first, 0, -1);
                 if (first.operand.from == From::local && !isLeaf(ops.end)) first = moveTo(takeTemp(), first);
                 Value end = compileExpr(ops.end, 0, -1);
@@ -465,19 +722,7 @@ private:
                 prep.extra = takeTemp();
                 prep.count = ops.slot;
                 prep.line = end.line;
-                const std::size_t at = emit(prep);
-                const std::int32_t body = here();
-                loops_.emplace_back();
-                compileBlock(ops.body);
-                Instr next = prep;
-                next.op = Op::forNext;
-                next.line = kKeepLine;
-                next.target = body;
-                const std::int32_t nextAt = static_cast<std::int32_t>(emit(next));
-                code_[at].target = here();
-                place(loops_.back().breaks, here());
-                place(loops_.back().continues, nextAt);
-                loops_.pop_back();
+                compileRounds(prep, Op::forNext, ops.body);
                 break;
             }
             case StatementKind::breakStatement: breakOrContinue(statement, false); break;
@@ -487,6 +732,38 @@ private:
         top_ = mark;
     }
 
+    // `for x in list` and `for k in map`: the value and the round in
+    // temporaries.
+    void compileForIn(const ForOps& ops) {
+        Value items = compileExpr(ops.first, 0, -1);
+        Instr prep;
+        prep.op = Op::forInPrep;
+        prep.a = items.operand;
+        prep.dst = takeTemp();
+        prep.extra = takeTemp();
+        prep.count = ops.slot;
+        prep.line = items.line;
+        compileRounds(prep, Op::forInNext, ops.body);
+    }
+
+    // A for loop from its first round's op: the body, the op of the next
+    // round, and the places of the loop's exits.
+    void compileRounds(const Instr& prep, Op nextOp, StatementList statements) {
+        const std::size_t at = emit(prep);
+        const std::int32_t body = here();
+        loops_.emplace_back();
+        compileBlock(statements);
+        Instr next = prep;
+        next.op = nextOp;
+        next.line = kKeepLine;
+        next.target = body;
+        const std::int32_t nextAt = static_cast<std::int32_t>(emit(next));
+        code_[at].target = here();
+        place(loops_.back().breaks, here());
+        place(loops_.back().continues, nextAt);
+        loops_.pop_back();
+    }
+
     // Whether the op leaves the frame's line as the compiler knows it: not
     // when the walk runs part of it (the walk sets lines of its own).
     static bool keepsKnownLine(const Instr& instr) {
@@ -494,10 +771,12 @@ private:
             case Op::generic:
             case Op::statement:
             case Op::selfMethod:
+            case Op::methodFind:
             case Op::assign: return false;
             case Op::call: {
-                const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call->target;
-                return target != nullptr && target->kind == CallTargetKind::function;
+                const CallOps& call = *static_cast<const ExprNode*>(instr.node)->ops.call;
+                return call.target != nullptr && call.target->kind == CallTargetKind::function &&
+                       call.named.count == instr.named;
             }
             default: return true;
         }
@@ -623,10 +902,12 @@ template <int kB>
 // local wants a conversion: as the walk evaluates and stores it.
 [[gnu::noinline]] Status assignBinarySlow(ScriptRuntime& runtime, CallFrame& frame, const Instr& instr,
                                           const ScriptValue& x, const ScriptValue& y) {
+    // `+=` and `-=`: storeAssignment adds or subtracts.
+    if (instr.hasSlot != 0) return storeStatementValue(runtime, frame, *static_cast<const AssignOps*>(instr.node), y);
     ScriptValue value;
     if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
         value = intOp(instr.binop, x.payload.i, y.payload.i);
-    } else {
+    } else if (!leaf::floatAnswer(instr.binop, x, y, value)) {
         HV_TRY_ASSIGN(value, evalBinaryOp(runtime, frame, instr.binop, x, y));
     }
     LocalSlot& local = frame.locals[instr.count];
@@ -670,12 +951,72 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
     }
 }
 
+// The binding of an inner call whose arguments are missing, named or need
+// their parameter's conversion or type test: as invokeFunction binds them.
+[[gnu::noinline]] Status bindLevelParameters(ScriptRuntime& runtime, Level& level, const ScriptFunction& callee,
+                                             const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                                             std::uint32_t namedCount) {
+    for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+    return bindParameters(runtime, level.frame, args, count, named, namedCount);
+}
+
+// The call's named arguments onto the runtime's stack, as callWithNamedArgs
+// puts them there; none when the stack is full.
+[[gnu::noinline]] const NamedValue* pushNamed(ScriptRuntime& runtime, const Instr& instr, const ScriptValue* args) {
+    const std::uint32_t base = runtime.namedTop;
+    if (instr.named > kNamedStackSize - base) return nullptr;
+    NamedValue* room = runtime.namedStack.get() + base;
+    const auto& given = static_cast<const ExprNode*>(instr.node)->ops.call->named;
+    for (std::uint32_t i = 0; i < instr.named; ++i) room[i] = {given[i].name, args[instr.count + i]};
+    runtime.namedTop = base + instr.named;
+    return room;
+}
+
+// A call the loop does not run as an inner call; its named arguments leave
+// the stack with it.
+[[gnu::noinline]] bool callOutside(ScriptRuntime& runtime, const Instr& instr, ScriptObject* self,
+                                   const ScriptFunction& callee, const ScriptValue* args, const NamedValue* named,
+                                   ScriptValue& out, Error& error) {
+    const std::uint32_t base = runtime.namedTop - instr.named;
+    CallResult answer;
+    const bool ok = invokeInto(runtime, self, callee, args, instr.count, answer, error, named, instr.named);
+    runtime.namedTop = base;
+    if (ok) out = answer.value;
+    return ok;
+}
+
 [[gnu::noinline]] Error rangeFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& first,
                                    const ScriptValue& end) {
     std::string message = "a range is of ints: ";
     writeValue(message, first);
     message += "..";
     writeValue(message, end);
+    return scriptFault(runtime, &frame, message);
+}
+
+// What methodFind keeps in a temporary for methodEnter.
+struct MethodTarget {
+    ScriptObject* object;
+    const ScriptFunction* function;
+};
+static_assert(sizeof(MethodTarget) <= sizeof(ScriptValue) && std::is_trivially_copyable_v<MethodTarget>);
+
+inline constexpr std::uint32_t kNotIterable = 0xffffffffu;
+
+// The rounds of `for … in` over a value: a list's items, a map's keys.
+inline std::uint32_t roundsOver(const ScriptValue& value) {
+    if (value.kind == ValueKind::list) return value.payload.list.count;
+    if (value.kind == ValueKind::map && value.payload.map != nullptr) return value.payload.map->keyCount;
+    return kNotIterable;
+}
+
+inline const ScriptValue& itemAt(const ScriptValue& value, std::uint32_t i) {
+    return value.kind == ValueKind::list ? value.payload.list.items[i] : value.payload.map->keys[i];
+}
+
+[[gnu::noinline]] Error forOverFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& value) {
+    std::string message = "for over ";
+    writeValue(message, value);
     return scriptFault(runtime, &frame, message);
 }
 
@@ -728,6 +1069,11 @@ Op specialised(const Instr& instr) {
 // An instruction in its place: jumps and operands as places, the common
 // operators on their own.
 void finish(Instr& instr, const Instr* code) {
+    // Reads and stores of the field `name` are the general path's.
+    if (instr.op == Op::field)
+        instr.hasSlot = text::equalsNoCase(static_cast<const ExprNode*>(instr.node)->ops.field.name, "name");
+    if (instr.op == Op::assignField)
+        instr.hasSlot = text::equalsNoCase(static_cast<const AssignOps*>(instr.node)->target.field.name, "name");
     if (instr.target >= 0) instr.jumpTo = code + instr.target;
     if (instr.continueTo >= 0) instr.continueAt = code + instr.continueTo;
     instr.a = placed(instr.a);
@@ -783,19 +1129,16 @@ namespace {
 // invokeFunction makes the call.
 const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
                               const ScriptValue* args) {
-    const std::uint32_t count = instr.count;
-    if (count < callee.params.count) return nullptr;
+    (void)args;
     const CompiledBody* body = compiledBodyFor(runtime, callee);
     if (body == nullptr || !body->fitsLevel || runtime.evalNesting + body->maxNest >= kMaxEvalNesting) return nullptr;
-    for (std::uint32_t i = 0; i < callee.params.count && !body->plainParams; ++i)
-        if (!takesAsIs(callee.params[i], args[i])) return nullptr;
     if (!runtime.compiledFrames) {
         static_assert(std::is_trivially_destructible_v<Level> && alignof(Level) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
         for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
     }
     // Whatever the arguments, the next call from here can enter it so.
-    if (body->plainParams) instr.callee = body;
+    if (body->plainParams && instr.named == 0 && instr.count >= callee.params.count) instr.callee = body;
     return body;
 }
 
@@ -827,13 +1170,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     // depth and inner frames.
     struct Restore {
         ScriptRuntime& runtime;
-        std::uint32_t nesting, depth, levels;
+        std::uint32_t nesting, depth, levels, named;
         ~Restore() {
             runtime.evalNesting = nesting;
             runtime.callDepth = depth;
             runtime.compiledLevels = levels;
+            runtime.namedTop = named;
         }
-    } restore{runtime, base, runtime.callDepth, runtime.compiledLevels};
+    } restore{runtime, base, runtime.callDepth, runtime.compiledLevels, runtime.namedTop};
     // The running inner call's level; none while the outer body runs.
     Level* current = nullptr;
 
@@ -909,6 +1253,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         temps = level.callerTemps;
         base = level.callerBase;
         ip = level.callerIp;
+        // The call's named arguments leave the stack with it.
+        if (ip->named != 0) [[unlikely]] runtime.namedTop -= ip->named;
         temps[ip->dst] = answer;
         runtime.evalNesting = base;
         ++ip;
@@ -945,6 +1291,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             temps[instr.dst] = intOp(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
             return true;
         }
+        if (leaf::floatAnswer(op, x, y, temps[instr.dst])) return true;
         return general(instr, op, x, y, temps[instr.dst]);
     };
     auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
@@ -978,8 +1325,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         bool truth;
         if (intOperands<kB>(x, y)) [[likely]] {
             truth = intTruth(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
+        } else if (ScriptValue value; leaf::floatAnswer(op, x, y, value)) {
+            truth = truthOf(value);
         } else {
-            ScriptValue value;
             if (!general(instr, op, x, y, value)) return false;
             truth = truthOf(value);
         }
@@ -1011,14 +1359,20 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                       const ScriptValue* args) __attribute__((always_inline)) {
         const CompiledBody* inner = enteredBefore(runtime, instr, callee);
         if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
-        if (inner == nullptr) {
-            sync(instr);
-            Result<CallResult> result = invokeFunction(runtime, self, callee, args, instr.count);
-            if (!result) {
-                pending = result.error();
+        // Named arguments go on the runtime's stack for the call, as
+        // callWithNamedArgs puts them.
+        const NamedValue* named = nullptr;
+        if (instr.named != 0) [[unlikely]] {
+            named = pushNamed(runtime, instr, args);
+            if (named == nullptr) {
+                sync(instr);
+                pending = Error::StackOverflow;
                 return false;
             }
-            temps[instr.dst] = result->value;
+        }
+        if (inner == nullptr) {
+            sync(instr);
+            if (!callOutside(runtime, instr, self, callee, args, named, temps[instr.dst], pending)) return false;
             runtime.evalNesting = base;
             ++ip;
             return true;
@@ -1050,11 +1404,22 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         calleeFrame.localCount = callee.localCount;
         calleeFrame.locals = level.locals;
         calleeFrame.returnValue = ScriptValue::nil();
-        if (inner->plainParams && inner->paramsFillLocals) {
+        const bool plain = inner->plainParams && instr.named == 0 && instr.count >= callee.params.count;
+        if (plain && inner->paramsFillLocals) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) fillLocal(level.locals[i], args[i], VarKind::any);
-        } else {
+        } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
+        } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
+                   !bound) {
+            // The call ends before its body: back to the caller, whose frame
+            // a fault without a place takes.
+            current = level.callerLevel;
+            --runtime.compiledLevels;
+            --runtime.callDepth;
+            runtime.namedTop -= instr.named;
+            pending = bound.error();
+            return false;
         }
         frame = &calleeFrame;
         locals = level.locals;
@@ -1095,7 +1460,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const CallTarget* target = node->ops.call->target;
                 const ScriptValue* args = temps + instr.extra;
-                if (target != nullptr && target->kind == CallTargetKind::function) {
+                if (target != nullptr && target->kind == CallTargetKind::function &&
+                    node->ops.call->named.count == instr.named) {
                     if (!invoke(instr, frame->self, *target->function, args)) return fail(pending);
                     break;
                 }
@@ -1136,6 +1502,38 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 if (!invoke(instr, object, *slot->compiled, temps + instr.extra)) return fail(pending);
                 break;
             }
+            case Op::methodFind: {
+                // callMethodOn up to the function it would run; a call it
+                // would make otherwise is its own to make.
+                sync(instr);
+                const ScriptValue receiver = in(instr.a);
+                const auto* node = static_cast<const ExprNode*>(instr.node);
+                const MethodCall& call = *node->ops.methodCall;
+                ScriptObject* object = objectOfValue(receiver);
+                FunctionSlot* slot = object != nullptr && instr.hasSlot ? findFunctionInChain(object->cls, call.symbol)
+                                                                         : nullptr;
+                if (slot != nullptr && slot->declaration == nullptr && slot->compiled != nullptr &&
+                    functionSlotNameMatches(*slot, call.name)) [[likely]] {
+                    MethodTarget& kept = *reinterpret_cast<MethodTarget*>(&temps[instr.dst]);
+                    kept = {object, slot->compiled};
+                    ++ip;
+                    break;
+                }
+                runtime.evalNesting = base + instr.nest;
+                auto value = callMethodOn(runtime, *frame, node, receiver);
+                if (!value) return fail(placedAtCaller(runtime, *frame, value).error());
+                runtime.evalNesting = base;
+                temps[instr.extra] = *value;
+                ip = instr.jumpTo;
+                break;
+            }
+            case Op::methodEnter: {
+                setLine(instr.storeLine);
+                const MethodTarget kept = *reinterpret_cast<const MethodTarget*>(&in(instr.a));
+                runtime.evalNesting = base + instr.nest;
+                if (!invoke(instr, kept.object, *kept.function, temps + instr.extra)) return fail(pending);
+                break;
+            }
             case Op::generic: {
                 sync(instr);
                 runtime.evalNesting = base + instr.nest;
@@ -1146,19 +1544,181 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 break;
             }
+            case Op::selfRef: {
+                ScriptObject* object = frame->self;
+                if (object != nullptr && instr.count != 0) object = object->host;
+                temps[instr.dst] = object != nullptr ? referenceTo(*object) : ScriptValue::nil();
+                setLine(instr.storeLine);
+                ++ip;
+                break;
+            }
+            case Op::unary: {
+                const ScriptValue& x = in(instr.a);
+                setLine(instr.storeLine);
+                if (instr.unop == UnaryOp::not_) {
+                    temps[instr.dst] = ScriptValue::ofBool(!truthOf(x));
+                } else if (x.kind == ValueKind::int_) {
+                    temps[instr.dst] = leaf::intValue(leaf::intArith(1, 0, x.payload.i));
+                } else if (x.kind == ValueKind::float_) {
+                    temps[instr.dst] = ScriptValue::ofFloat(-x.payload.f);
+                } else {
+                    sync(instr);
+                    return fail(unaryValue(runtime, *frame, instr.unop, x).error());
+                }
+                ++ip;
+                break;
+            }
+            case Op::logicalJump: {
+                const bool truth = truthOf(in(instr.a));
+                setLine(instr.storeLine);
+                if (truth == (instr.count != 0)) {
+                    temps[instr.dst] = ScriptValue::ofBool(truth);
+                    ip = instr.jumpTo;
+                } else {
+                    ++ip;
+                }
+                break;
+            }
+            case Op::truthify:
+                temps[instr.dst] = ScriptValue::ofBool(truthOf(in(instr.a)));
+                setLine(instr.storeLine);
+                ++ip;
+                break;
+            case Op::index: {
+                const ScriptValue& container = in(instr.a);
+                const ScriptValue& index = in(instr.b);
+                setLine(instr.storeLine);
+                if (container.kind == ValueKind::list && index.kind == ValueKind::int_ && index.payload.i >= 0 &&
+                    static_cast<std::uint32_t>(index.payload.i) < container.payload.list.count) [[likely]] {
+                    temps[instr.dst] = container.payload.list.items[index.payload.i];
+                    ++ip;
+                    break;
+                }
+                sync(instr);
+                auto value = indexValue(runtime, *frame, container, index);
+                if (!value) return fail(value.error());
+                temps[instr.dst] = *value;
+                ++ip;
+                break;
+            }
+            case Op::name: {
+                setLine(instr.storeLine);
+                const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
+                if (ScriptObject* self = frame->self) [[likely]] {
+                    if (auto at = self->vars.indexOf(ops.symbol, ops.slotHint)) [[likely]] {
+                        temps[instr.dst] = self->vars.slotAt(*at).value;
+                        ++ip;
+                        break;
+                    }
+                    if (ScriptObject* host = self->host)
+                        if (auto at = host->vars.indexOf(ops.symbol, ops.slotHint)) {
+                            temps[instr.dst] = host->vars.slotAt(*at).value;
+                            ++ip;
+                            break;
+                        }
+                }
+                sync(instr);
+                auto value = nameValue(runtime, *frame, ops);
+                if (!value) return fail(value.error());
+                temps[instr.dst] = *value;
+                ++ip;
+                break;
+            }
+            case Op::field: {
+                const ScriptValue& receiver = in(instr.a);
+                setLine(instr.storeLine);
+                const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
+                // An object's own variable; the name field, maps and hooks are
+                // the general path's.
+                if (ScriptObject* object = objectOfValue(receiver); object != nullptr && instr.hasSlot == 0) [[likely]] {
+                    if (auto at = object->vars.indexOf(ops.symbol, instr.slotHint)) [[likely]] {
+                        temps[instr.dst] = object->vars.slotAt(*at).value;
+                        ++ip;
+                        break;
+                    }
+                }
+                sync(instr);
+                runtime.evalNesting = base + instr.nest;
+                auto value = fieldValue(runtime, *frame, receiver, ops);
+                if (!value) return fail(value.error());
+                runtime.evalNesting = base;
+                temps[instr.dst] = *value;
+                ++ip;
+                break;
+            }
+            case Op::assignField: {
+                const ScriptValue value = in(instr.a);
+                const ScriptValue& receiver = in(instr.b);
+                setLine(instr.storeLine);
+                const AssignOps& ops = *static_cast<const AssignOps*>(instr.node);
+                if (ScriptObject* object = objectOfValue(receiver);
+                    object != nullptr && instr.hasSlot == 0 && ops.op == AssignOp::set) [[likely]] {
+                    if (auto at = object->vars.indexOf(ops.target.field.symbol, instr.slotHint)) [[likely]] {
+                        VarSlot& slot = object->vars.slotAt(*at);
+                        if (storesPlain(slot.kind, value)) [[likely]] {
+                            slot.value = value;
+                            ++ip;
+                            break;
+                        }
+                    }
+                }
+                sync(instr);
+                auto stored = storeFieldAssignment(runtime, *frame, ops, receiver, value);
+                if (!stored) return fail(stored.error());
+                ++ip;
+                break;
+            }
+            case Op::forInPrep: {
+                const ScriptValue items = in(instr.a);
+                setLine(instr.storeLine);
+                const std::uint32_t count = roundsOver(items);
+                if (count == kNotIterable) {
+                    sync(instr);
+                    return fail(forOverFault(runtime, *frame, items));
+                }
+                if (count == 0) {
+                    ip = instr.jumpTo;
+                    break;
+                }
+                temps[instr.dst] = items;
+                temps[instr.extra].payload.i = 0;
+                fillLocal(locals[instr.count], itemAt(items, 0), VarKind::any);
+                if (overBudget()) return fail(tooLong(instr));
+                ++ip;
+                break;
+            }
+            case Op::forInNext: {
+                setLine(instr.storeLine);
+                const ScriptValue& items = temps[instr.dst];
+                const auto next = static_cast<std::uint32_t>(temps[instr.extra].payload.i) + 1;
+                if (next >= roundsOver(items)) {
+                    ++ip;
+                    break;
+                }
+                temps[instr.extra].payload.i = static_cast<std::int32_t>(next);
+                fillLocal(locals[instr.count], itemAt(items, next), VarKind::any);
+                if (overBudget()) return fail(tooLong(instr));
+                ip = instr.jumpTo;
+                break;
+            }
             case Op::line:
                 setLine(instr.storeLine);
                 ++ip;
                 break;
             case Op::localDecl:
                 setLine(instr.storeLine);
-                if (instr.hasSlot) fillLocal(locals[instr.count], zeroOfKind(instr.kind), instr.kind);
+                if (instr.hasSlot) fillLocal(locals[instr.count], *instr.a.constant, instr.kind);
                 ++ip;
                 break;
             case Op::assign: {
                 const ScriptValue value = in(instr.a);
                 setLine(instr.line);
-                Status stored = storeStatementValue(runtime, *frame, *static_cast<const AssignOps*>(instr.node), value);
+                const auto& ops = *static_cast<const AssignOps*>(instr.node);
+                if (addToOwnInt(*frame, ops, value) || setOwnPlain(*frame, ops, value)) {
+                    ++ip;
+                    break;
+                }
+                Status stored = storeStatementValue(runtime, *frame, ops, value);
                 if (!stored) return fail(stored.error());
                 ++ip;
                 break;
@@ -1201,6 +1761,15 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             case Op::jump:
                 setLine(instr.storeLine);
                 ip = instr.jumpTo;
+                break;
+            case Op::jumpIfTrue:
+                setLine(instr.storeLine);
+                ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
+                break;
+            case Op::jumpIf:
+                if (!jumpUnless.template operator()<-1, -1, -1>(instr)) return fail(pending);
+                // jumpUnless went the other way.
+                ip = ip == instr.jumpTo ? &instr + 1 : instr.jumpTo;
                 break;
             case Op::jumpIfFalse: {
                 setLine(instr.storeLine);

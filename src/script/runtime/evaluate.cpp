@@ -41,25 +41,8 @@ float asFloat(const ScriptValue& v) { return v.kind == ValueKind::int_ ? static_
 using leaf::compareInts;
 using leaf::intArith;
 
-float floatArith(int op, float a, float b) {
-    switch (op) {
-        case 0: return a + b;
-        case 1: return a - b;
-        case 2: return a * b;
-        default: return a / b;
-    }
-}
-
-// lt 6, le 7, gt 8, ge 9; le is ge with the operands swapped, so NaN makes
-// lt false and the others true.
-bool compareFloats(int op, float a, float b) {
-    switch (op) {
-        case 6: return a < b;
-        case 7: return !(b < a) || std::isnan(a) || std::isnan(b);
-        case 8: return !(a <= b);
-        default: return !(a < b);
-    }
-}
+using leaf::compareFloats;
+using leaf::floatArith;
 
 std::string_view binaryOpName(BinaryOp op) {
     static constexpr std::string_view kNames[] = {"add", "sub", "mul", "div", "eq", "ne", "lt", "le", "gt", "ge", "mod"};
@@ -367,10 +350,7 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
 
 [[gnu::noinline]] Result<ScriptValue> evalUnary(ScriptRuntime& runtime, CallFrame& frame, const UnaryOps& ops) {
     HV_TRY_ASSIGN(ScriptValue value, evalExpr(runtime, frame, ops.operand));
-    if (ops.op == UnaryOp::not_) return truthValue(&frame, !truthOfValue(value));
-    if (value.kind == ValueKind::int_) return ScriptValue::ofInt(intArith(1, 0, value.payload.i));
-    if (value.kind == ValueKind::float_) return ScriptValue::ofFloat(-value.payload.f);
-    return faultOfValue(runtime, frame, "-", value, "");
+    return unaryValue(runtime, frame, ops.op, value);
 }
 
 [[gnu::noinline]] Result<ScriptValue> evalBinary(ScriptRuntime& runtime, CallFrame& frame, const BinaryOps& ops) {
@@ -397,7 +377,16 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
     return storeAssignment(runtime, frame, ops, value);
 }
 
-[[gnu::noinline]] Result<ScriptValue> evalName(ScriptRuntime& runtime, CallFrame& frame, const NameOps& ops) {
+}  // namespace
+
+Result<ScriptValue> unaryValue(ScriptRuntime& runtime, CallFrame& frame, UnaryOp op, const ScriptValue& value) {
+    if (op == UnaryOp::not_) return truthValue(&frame, !truthOfValue(value));
+    if (value.kind == ValueKind::int_) return ScriptValue::ofInt(intArith(1, 0, value.payload.i));
+    if (value.kind == ValueKind::float_) return ScriptValue::ofFloat(-value.payload.f);
+    return faultOfValue(runtime, frame, "-", value, "");
+}
+
+Result<ScriptValue> nameValue(ScriptRuntime& runtime, CallFrame& frame, const NameOps& ops) {
     if (frame.self != nullptr) {
         if (auto at = frame.self->vars.indexOf(ops.symbol, ops.slotHint)) return frame.self->vars.slotAt(*at).value;
         if (ScriptObject* host = frame.self->host)
@@ -406,8 +395,7 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
     return scriptFault(runtime, &frame, text::cat("no field or host variable ", ops.name));
 }
 
-[[gnu::noinline]] Result<ScriptValue> evalField(ScriptRuntime& runtime, CallFrame& frame, const FieldOps& ops) {
-    HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, ops.receiver));
+Result<ScriptValue> fieldValue(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& receiver, const FieldOps& ops) {
     if (receiver.kind == ValueKind::map && receiver.payload.map != nullptr) {
         const ScriptMap& map = *receiver.payload.map;
         for (std::uint32_t i = 0; i < map.keyCount && i < map.valueCount; ++i)
@@ -425,9 +413,8 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
     return ScriptValue::nil();
 }
 
-[[gnu::noinline]] Result<ScriptValue> evalIndex(ScriptRuntime& runtime, CallFrame& frame, const IndexOps& ops) {
-    HV_TRY_ASSIGN(ScriptValue container, evalExpr(runtime, frame, ops.container));
-    HV_TRY_ASSIGN(ScriptValue index, evalExpr(runtime, frame, ops.index));
+Result<ScriptValue> indexValue(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& container,
+                               const ScriptValue& index) {
     if (container.kind == ValueKind::map && container.payload.map != nullptr) {
         const ScriptMap& map = *container.payload.map;
         for (std::uint32_t i = 0; i < map.keyCount && i < map.valueCount; ++i)
@@ -450,6 +437,19 @@ Error faultOfValue(ScriptRuntime& runtime, CallFrame& frame, std::string_view be
     writeValue(message, index);
     message += ']';
     return scriptFault(runtime, &frame, message);
+}
+
+namespace {
+
+[[gnu::noinline]] Result<ScriptValue> evalField(ScriptRuntime& runtime, CallFrame& frame, const FieldOps& ops) {
+    HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, ops.receiver));
+    return fieldValue(runtime, frame, receiver, ops);
+}
+
+[[gnu::noinline]] Result<ScriptValue> evalIndex(ScriptRuntime& runtime, CallFrame& frame, const IndexOps& ops) {
+    HV_TRY_ASSIGN(ScriptValue container, evalExpr(runtime, frame, ops.container));
+    HV_TRY_ASSIGN(ScriptValue index, evalExpr(runtime, frame, ops.index));
+    return indexValue(runtime, frame, container, index);
 }
 
 Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<ExprNode*> items) {
@@ -548,7 +548,7 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
         case ExprKind::binary: return evalBinary(runtime, frame, node->ops.binary);
         case ExprKind::logical: return evalLogical(runtime, frame, node->ops.logical);
         case ExprKind::assign: return evalAssign(runtime, frame, *static_cast<const AssignOps*>(node->ops.assign));
-        case ExprKind::name: return evalName(runtime, frame, node->ops.name);
+        case ExprKind::name: return nameValue(runtime, frame, node->ops.name);
         case ExprKind::field: return evalField(runtime, frame, node->ops.field);
         case ExprKind::index: return evalIndex(runtime, frame, node->ops.index);
         case ExprKind::listLiteral: return evalList(runtime, frame, node->ops.list);

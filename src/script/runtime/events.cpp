@@ -56,6 +56,7 @@ Result<std::int32_t> subscribeHandler(ScriptRuntime& runtime, ScriptObject* comp
     for (const EventSubscription& s : runtime.subscriptions)
         if (s.listener == component && s.handler == *id && s.event == event) return 0;
     runtime.subscriptions.push_back({component, runtime.arena.copyText(event), *id});
+    ++runtime.subscriptionChanges;
     return 1;
 }
 
@@ -73,6 +74,7 @@ Result<std::int32_t> unsubscribeHandler(ScriptRuntime& runtime, ScriptObject* co
         const EventSubscription& s = list[i];
         if (s.listener == component && s.event == event && (!id || s.handler == *id)) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            ++runtime.subscriptionChanges;
             ++removed;
         } else {
             ++i;
@@ -91,8 +93,12 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* worl
     return atScriptCallBoundary(runtime, [&]() -> Result<std::int32_t> {
         auto& list = runtime.subscriptions;
         for (std::size_t i = 0; i < list.size();) {
-            if (attached(list[i])) ++i;
-            else list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            if (attached(list[i])) {
+                ++i;
+            } else {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                ++runtime.subscriptionChanges;
+            }
         }
         // Handlers may subscribe and unsubscribe: the emit walks a snapshot
         // and asks the live list before each run.
@@ -100,23 +106,27 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* worl
         snapshot.clear();
         for (const EventSubscription& s : list)
             if (s.event == event) snapshot.push_back(s);
+        const std::uint64_t changesAtSnapshot = runtime.subscriptionChanges;
         std::int32_t ran = 0;
         for (std::size_t i = 0; i < snapshot.size(); ++i) {
             const EventSubscription entry = snapshot[i];
-            bool live = false;
-            for (const EventSubscription& s : runtime.subscriptions)
-                if (sameSubscription(s, entry)) live = true;
+            // An unchanged list still holds every entry of the snapshot.
+            bool live = runtime.subscriptionChanges == changesAtSnapshot;
+            for (std::size_t k = 0; !live && k < runtime.subscriptions.size(); ++k)
+                if (sameSubscription(runtime.subscriptions[k], entry)) live = true;
             if (!live || entry.listener->host == nullptr || entry.listener->host->active == 0) continue;
             FunctionSlot* slot = findFunctionInChain(entry.listener->cls, entry.handler);
             if (slot == nullptr) continue;
-            Result<CallResult> result = runFunction(runtime, entry.listener, *slot, args, count);
+            CallResult answer;
+            Error error;
+            const bool ok = runFunctionInto(runtime, entry.listener, *slot, args, count, answer, error);
             ++ran;
-            if (!result) {
-                if (result.error() == Error::OutOfMemory) return Error::OutOfMemory;
-                if (result.error() == Error::ScriptFault)
+            if (!ok) {
+                if (error == Error::OutOfMemory) return Error::OutOfMemory;
+                if (error == Error::ScriptFault)
                     warnScriptFault(runtime.fault, entry.listener->name, slotName(*slot, entry.handler));
                 else
-                    warnHandlerError(entry.listener->name, slotName(*slot, entry.handler), result.error());
+                    warnHandlerError(entry.listener->name, slotName(*slot, entry.handler), error);
             }
         }
         if (battle::state::BattleState* battle = runningBattle(world); battle != nullptr && battle->log)

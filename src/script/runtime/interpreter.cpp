@@ -95,11 +95,15 @@ bool needsCopy(const ScriptRuntime& runtime, const ScriptValue& value) {
 
 // Leaving depth 0: what the engine gets back moves to the World's arena,
 // then the temporaries go.
-void endTopLevel(ScriptRuntime& runtime, Result<CallResult>& result) {
-    if (result && needsCopy(runtime, result->value)) {
-        auto copy = cloneScriptValue(result->value, runtime.arena);
-        if (copy) result->value = *copy;
-        else result = copy.error();
+void endTopLevel(ScriptRuntime& runtime, bool& failed, Error& error, CallResult& out) {
+    if (!failed && needsCopy(runtime, out.value)) {
+        auto copy = cloneScriptValue(out.value, runtime.arena);
+        if (copy) {
+            out.value = *copy;
+        } else {
+            failed = true;
+            error = copy.error();
+        }
     }
     dropTopLevelTemporaries(runtime);
 }
@@ -115,23 +119,45 @@ bool isInitName(std::string_view name) {
 Result<CallResult> runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
                                    const ScriptFunction& function, const ScriptValue* args, std::uint32_t count);
 
-static Result<CallResult> runFunctionInside(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
-                                            const ScriptValue* args, std::uint32_t count) {
-    if (runtime.callDepth >= kMaxCallDepth) return Error::StackOverflow;
+bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                     std::uint32_t count, CallResult& out, Error& error) {
+    if (runtime.callDepth >= kMaxCallDepth) {
+        error = Error::StackOverflow;
+        return false;
+    }
     if (runtime.callDepth == 0) {
         ++runtime.topLevelCalls;
         runtime.stepsUsed = 0;
     }
-    HV_TRY_ASSIGN(const ScriptFunction* compiled, compileFunction(runtime, slot));
-    const ScriptFunction& function = *compiled;
-    if (runtime.recordedInit && isInitName(function.name) && slot.compiled == &function)
-        return runRecordedInit(runtime, self, slot, function, args, count);
-    return invokeFunction(runtime, self, function, args, count);
+    const ScriptFunction* function = slot.declaration == nullptr ? slot.compiled : nullptr;
+    if (function == nullptr) {
+        Result<const ScriptFunction*> compiled = compileFunction(runtime, slot);
+        if (!compiled) {
+            error = compiled.error();
+            return false;
+        }
+        function = *compiled;
+    }
+    if (runtime.recordedInit && isInitName(function->name) && slot.compiled == function) {
+        Result<CallResult> recorded = runRecordedInit(runtime, self, slot, *function, args, count);
+        if (!recorded) {
+            error = recorded.error();
+            return false;
+        }
+        out = *recorded;
+        return true;
+    }
+    return invokeInto(runtime, self, *function, args, count, out, error);
 }
 
 Result<CallResult> runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
                                std::uint32_t count) {
-    return atScriptCallBoundary(runtime, [&] { return runFunctionInside(runtime, self, slot, args, count); });
+    return atScriptCallBoundary(runtime, [&]() -> Result<CallResult> {
+        CallResult out;
+        Error error;
+        if (!runFunctionInto(runtime, self, slot, args, count, out, error)) return error;
+        return out;
+    });
 }
 
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot) {
@@ -189,6 +215,8 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
     return valueIsTrait(runtime, value, ref);
 }
 
+}  // namespace
+
 // A parameter that needs a named argument, a default, a conversion or a
 // type test; kept out of the call path that binds plain positional values.
 [[gnu::noinline]] Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param,
@@ -214,15 +242,18 @@ bool passesDeclaredType(ScriptRuntime& runtime, const ScriptParam& param, const 
     return {};
 }
 
-}  // namespace
-
-Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
-                                  const ScriptValue* args, std::uint32_t count, const NamedValue* named,
-                                  std::uint32_t namedCount) {
-    if (runtime.callDepth >= kMaxCallDepth) return Error::StackOverflow;
+bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function, const ScriptValue* args,
+                std::uint32_t count, CallResult& out, Error& error, const NamedValue* named, std::uint32_t namedCount) {
+    if (runtime.callDepth >= kMaxCallDepth) {
+        error = Error::StackOverflow;
+        return false;
+    }
     if (runtime.callDepth == 0) runtime.stepsUsed = 0;
-    if (++runtime.stepsUsed > runtime.stepBudget) return scriptFault(runtime, nullptr, "script ran too long");
-    Result<CallResult> result = CallResult{};
+    if (++runtime.stepsUsed > runtime.stepBudget) {
+        error = scriptFault(runtime, nullptr, "script ran too long");
+        return false;
+    }
+    bool failed = false;
     {
         CallDepthGuard depth(runtime);
         // Stack room for the function's own locals only (at most sixteen), so
@@ -239,34 +270,39 @@ Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, co
             for (std::uint32_t i = 0; i < function.localCount; ++i) new (frame.locals + i) LocalSlot();
         } else {
             onHeap.reset(new (std::nothrow) LocalSlot[function.localCount]);
-            if (!onHeap) return Error::OutOfMemory;
+            if (!onHeap) {
+                error = Error::OutOfMemory;
+                return false;
+            }
             frame.locals = onHeap.get();
         }
         frame.returnValue = function.script ? ScriptValue::nil() : ScriptValue::ofInt(0);
-        auto bind = [&]() -> Status {
-            for (std::uint32_t i = 0; i < function.params.count; ++i) {
-                const ScriptParam& param = function.params[i];
-                const ScriptValue* given = i < count ? &args[i] : nullptr;
-                if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
-                    if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
-                    continue;
-                }
-                HV_TRY(bindParameter(runtime, frame, param, given, named, namedCount));
-            }
-            return {};
-        };
-        Status bound = bind();
-        if (!bound) {
-            result = bound.error();
+        if (Status bound = bindParameters(runtime, frame, args, count, named, namedCount); !bound) {
+            failed = true;
+            error = bound.error();
         } else {
             const CompiledBody* compiled = compiledBodyToRun(runtime, function);
             auto exit = compiled != nullptr ? runCompiled(runtime, frame, *compiled) : runBlock(runtime, frame, function.body);
-            if (!exit) result = exit.error();
-            else result = CallResult{frame.returnValue, true};
+            if (!exit) {
+                failed = true;
+                error = exit.error();
+            } else {
+                out.value = frame.returnValue;
+                out.answered = true;
+            }
         }
     }
-    if (runtime.callDepth == 0) endTopLevel(runtime, result);
-    return result;
+    if (runtime.callDepth == 0) endTopLevel(runtime, failed, error, out);
+    return !failed;
+}
+
+Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                                  const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                                  std::uint32_t namedCount) {
+    CallResult out;
+    Error error;
+    if (!invokeInto(runtime, self, function, args, count, out, error, named, namedCount)) return error;
+    return out;
 }
 
 namespace {
@@ -384,21 +420,7 @@ void setLoopVar(CallFrame& frame, std::uint16_t slot, const ScriptValue& value) 
     return error;
 }
 
-// `+=`/`-=` of an int to an int variable of the object itself, as
-// storeAssignment would store it; false, with nothing done, otherwise.
-inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
-    if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
-        frame.self == nullptr)
-        return false;
-    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
-    if (!at) return false;
-    VarSlot& slot = frame.self->vars.slotAt(*at);
-    if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
-    const auto a = static_cast<std::uint32_t>(slot.value.payload.i);
-    const auto b = static_cast<std::uint32_t>(value.payload.i);
-    slot.value = leaf::intValue(static_cast<std::int32_t>(assign.op == AssignOp::add ? a + b : a - b));
-    return true;
-}
+
 
 }  // namespace
 
@@ -411,7 +433,7 @@ Status storeStatementValue(ScriptRuntime& runtime, CallFrame& frame, const Assig
             return {};
         }
     }
-    if (addToOwnInt(frame, assign, value)) return {};
+    if (addToOwnInt(frame, assign, value) || setOwnPlain(frame, assign, value)) return {};
     HV_TRY(storeAssignment(runtime, frame, assign, value));
     return {};
 }
@@ -443,6 +465,8 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                         break;
                     }
                 }
+                // Here, not behind a call that returns a Status.
+                if (addToOwnInt(frame, assign, value) || setOwnPlain(frame, assign, value)) break;
                 HV_TRY(storeStatementValue(runtime, frame, assign, value));
                 break;
             }
@@ -518,10 +542,9 @@ namespace {
 
 bool isNameField(std::string_view name) { return text::equalsNoCase(name, "name"); }
 
-}  // namespace
-
-Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
-                                    const ScriptValue& value) {
+// With `receiver`, a field target's object expression has given it already.
+Result<ScriptValue> storeInto(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign, const ScriptValue& value,
+                              const ScriptValue* receiver) {
     LocalSlot* local = nullptr;
     ScriptObject* object = nullptr;
     std::uint32_t index = 0;
@@ -559,11 +582,15 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
         }
         case AssignTarget::field: {
             const FieldOps& field = assign.target.field;
-            HV_TRY_ASSIGN(ScriptValue receiver, evalExpr(runtime, frame, field.receiver));
-            HV_TRY_ASSIGN(ScriptObject * target, expectObject(runtime, frame, receiver));
+            ScriptValue given;
+            if (receiver == nullptr) {
+                HV_TRY_ASSIGN(given, evalExpr(runtime, frame, field.receiver));
+                receiver = &given;
+            }
+            HV_TRY_ASSIGN(ScriptObject * target, expectObject(runtime, frame, *receiver));
             if (target == nullptr) {  // a saved reference whose object is gone
                 std::string message;
-                writeValue(message, receiver);
+                writeValue(message, *receiver);
                 return scriptFault(runtime, &frame, text::cat(message, ".", field.name, ": the object is gone"));
             }
             if (isNameField(field.name))
@@ -629,6 +656,18 @@ Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, co
     }
     HV_TRY(storeVariable(runtime, *object, index, stored));
     return object->vars.slotAt(index).value;
+}
+
+}  // namespace
+
+Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
+                                    const ScriptValue& value) {
+    return storeInto(runtime, frame, assign, value, nullptr);
+}
+
+Result<ScriptValue> storeFieldAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
+                                         const ScriptValue& receiver, const ScriptValue& value) {
+    return storeInto(runtime, frame, assign, value, &receiver);
 }
 
 }  // namespace halvren::script::runtime

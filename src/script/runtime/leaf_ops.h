@@ -5,6 +5,8 @@
 // compiled bodies share. Inline so that hot paths reach them without a call.
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 
@@ -37,6 +39,45 @@ inline bool compareInts(int op, std::int32_t a, std::int32_t b) {
         case 7: return a <= b;
         case 8: return a > b;
         default: return a >= b;
+    }
+}
+
+inline float floatArith(int op, float a, float b) {
+    switch (op) {
+        case 0: return a + b;
+        case 1: return a - b;
+        case 2: return a * b;
+        default: return a / b;
+    }
+}
+
+// lt 6, le 7, gt 8, ge 9; le is ge with the operands swapped, so NaN makes
+// lt false and the others true.
+inline bool compareFloats(int op, float a, float b) {
+    switch (op) {
+        case 6: return a < b;
+        case 7: return !(b < a) || std::isnan(a) || std::isnan(b);
+        case 8: return !(a <= b);
+        default: return !(a < b);
+    }
+}
+
+// Any operator of two numbers of which one at least is a float, as the
+// general evaluation answers it in .hvs code; false for other operands.
+[[gnu::always_inline]] inline bool floatAnswer(BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
+    const auto number = [](const ScriptValue& v) { return v.kind == ValueKind::int_ || v.kind == ValueKind::float_; };
+    if (!number(x) || !number(y)) return false;
+    const float a = x.kind == ValueKind::int_ ? static_cast<float>(x.payload.i) : x.payload.f;
+    const float b = y.kind == ValueKind::int_ ? static_cast<float>(y.payload.i) : y.payload.f;
+    switch (op) {
+        case BinaryOp::add:
+        case BinaryOp::sub:
+        case BinaryOp::mul:
+        case BinaryOp::div: out = ScriptValue::ofFloat(floatArith(static_cast<int>(op), a, b)); return true;
+        case BinaryOp::eq: out = ScriptValue::ofBool(a == b); return true;
+        case BinaryOp::ne: out = ScriptValue::ofBool(a != b); return true;
+        case BinaryOp::mod: out = ScriptValue::ofFloat(b == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(a, b)); return true;
+        default: out = ScriptValue::ofBool(compareFloats(static_cast<int>(op), a, b)); return true;
     }
 }
 
@@ -167,9 +208,74 @@ inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) 
     local.set = true;
 }
 
+// A value an object variable of that kind takes as it is: no text to copy,
+// no list or map to clone, no conversion.
+inline bool storesPlain(VarKind kind, const ScriptValue& value) {
+    switch (value.kind) {
+        case ValueKind::int_: return kind == VarKind::any || kind == VarKind::int_;
+        case ValueKind::float_: return kind == VarKind::any || kind == VarKind::float_;
+        case ValueKind::bool_: return kind == VarKind::any || kind == VarKind::bool_;
+        case ValueKind::nil:
+        case ValueKind::object: return kind == VarKind::any;
+        default: return false;
+    }
+}
+
+// The parameters of the frame's function bound as invokeFunction binds them:
+// plain positional values here, the rest by bindParameter.
+inline Status bindParameters(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue* args, std::uint32_t count,
+                             const NamedValue* named, std::uint32_t namedCount) {
+    const ScriptFunction& function = *frame.function;
+    for (std::uint32_t i = 0; i < function.params.count; ++i) {
+        const ScriptParam& param = function.params[i];
+        const ScriptValue* given = i < count ? &args[i] : nullptr;
+        if (given != nullptr && namedCount == 0 && takesAsIs(param, *given)) {
+            if (param.slot < frame.localCount) fillLocal(frame.locals[param.slot], *given, param.kind);
+            continue;
+        }
+        HV_TRY(bindParameter(runtime, frame, param, given, named, namedCount));
+    }
+    return {};
+}
+
 // An untyped or int local given an int: nothing to convert.
 inline bool storesAsIs(const LocalSlot& local, const ScriptValue& value) {
     return local.set && (local.kind == VarKind::any || (local.kind == VarKind::int_ && value.kind == ValueKind::int_));
+}
+
+// `+=`/`-=` of an int to an int variable of the object itself, as
+// storeAssignment would store it; false, with nothing done, otherwise.
+inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
+    if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
+        frame.self == nullptr)
+        return false;
+    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
+    if (!at) return false;
+    VarSlot& slot = frame.self->vars.slotAt(*at);
+    if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
+    const auto a = static_cast<std::uint32_t>(slot.value.payload.i);
+    const auto b = static_cast<std::uint32_t>(value.payload.i);
+    slot.value = leaf::intValue(static_cast<std::int32_t>(assign.op == AssignOp::add ? a + b : a - b));
+    return true;
+}
+
+// `=` of a value that needs no copy and no conversion to a variable of the
+// object or its host, as storeAssignment would store it; false, with
+// nothing done, otherwise.
+inline bool setOwnPlain(CallFrame& frame, const AssignOps& assign, const ScriptValue& value) {
+    if (assign.targetKind != AssignTarget::name || assign.op != AssignOp::set || frame.self == nullptr) return false;
+    const NameOps& name = assign.target.name;
+    ScriptObject* object = frame.self;
+    auto at = object->vars.indexOf(name.symbol, name.slotHint);
+    if (!at && object->host != nullptr) {
+        object = object->host;
+        at = object->vars.indexOf(name.symbol, name.slotHint);
+    }
+    if (!at) return false;
+    VarSlot& slot = object->vars.slotAt(*at);
+    if (!storesPlain(slot.kind, value)) return false;
+    slot.value = value;
+    return true;
 }
 
 }  // namespace halvren::script::runtime

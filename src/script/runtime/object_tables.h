@@ -25,6 +25,9 @@ struct ObjectTables {
     // Values that outlive a top-level call.
     Arena arena;
     std::vector<EventSubscription> subscriptions;
+    // Raised by every change of the list, so that an emit knows when its
+    // snapshot is still all live.
+    std::uint64_t subscriptionChanges = 0;
     // One snapshot buffer per emit depth, kept between emits.
     std::array<std::vector<EventSubscription>, 8> emitSnapshots;
     // Natives.

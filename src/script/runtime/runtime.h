@@ -49,13 +49,30 @@ ScriptObject* objectByName(ScriptRuntime& runtime, std::string_view name);
 // Running functions.
 Result<CallResult> runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
                                std::uint32_t count);
+// runFunction inside a script-call boundary and invokeFunction, for the
+// engine's dispatch loops: the answer in `out`, or false with the error in
+// `error`. A Status built on the way out costs a store-forwarding stall per
+// call.
+bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                     std::uint32_t count, CallResult& out, Error& error);
+bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function, const ScriptValue* args,
+                std::uint32_t count, CallResult& out, Error& error, const NamedValue* named = nullptr,
+                std::uint32_t namedCount = 0);
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot);
+// Binds one parameter of the frame's function as invokeFunction does: the
+// named argument of its name, else `given`, else its default, else its
+// kind's zero; converted and type tested.
+Status bindParameter(ScriptRuntime& runtime, CallFrame& frame, const ScriptParam& param, const ScriptValue* given,
+                     const NamedValue* named, std::uint32_t namedCount);
 Result<CallResult> invokeFunction(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
                                   const ScriptValue* args, std::uint32_t count, const NamedValue* named = nullptr,
                                   std::uint32_t namedCount = 0);
 Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementList statements);
 Result<ScriptValue> storeAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
                                     const ScriptValue& value);
+// storeAssignment to a field whose object expression gave `receiver`.
+Result<ScriptValue> storeFieldAssignment(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign,
+                                         const ScriptValue& receiver, const ScriptValue& value);
 // What an assignment statement does with its value once evaluated.
 Status storeStatementValue(ScriptRuntime& runtime, CallFrame& frame, const AssignOps& assign, const ScriptValue& value);
 FunctionSlot* findFunctionInChain(const ScriptClass* cls, SymbolId id);
@@ -74,6 +91,13 @@ Status reserveScriptBytes(ScriptRuntime& runtime, const CallFrame* frame, std::u
 // the node, exactly as evalExpr would; false where evalExpr must run.
 bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, ScriptValue& out);
 Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node);
+// What an operator, a name, a field read and an index give once their
+// operands are evaluated.
+Result<ScriptValue> unaryValue(ScriptRuntime& runtime, CallFrame& frame, UnaryOp op, const ScriptValue& value);
+Result<ScriptValue> nameValue(ScriptRuntime& runtime, CallFrame& frame, const NameOps& ops);
+Result<ScriptValue> fieldValue(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& receiver, const FieldOps& ops);
+Result<ScriptValue> indexValue(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& container,
+                               const ScriptValue& index);
 Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, BinaryOp op, const ScriptValue& left,
                                  const ScriptValue& right);
 ScriptValue applyBinaryOp(BinaryOp op, const ScriptValue& left, const ScriptValue& right);
@@ -100,6 +124,9 @@ Result<ScriptValue> callByName(ScriptRuntime& runtime, ScriptObject* self, Symbo
 Result<ScriptValue> callLinked(ScriptRuntime& runtime, CallFrame& frame, const CallTarget& target,
                                const ScriptValue* args, std::uint32_t count, const ExprNode* node);
 Result<ScriptValue> callMethod(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node);
+// A method call node's call once its receiver is evaluated.
+Result<ScriptValue> callMethodOn(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node,
+                                 const ScriptValue& receiver);
 Result<ScriptValue> callNativeMethod(ScriptRuntime& runtime, CallFrame& frame, ScriptObject& receiver,
                                      const MethodCall& call);
 Result<ScriptValue> callWithNamedArgs(ScriptRuntime& runtime, CallFrame& frame, ScriptObject* object,

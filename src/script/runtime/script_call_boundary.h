@@ -45,7 +45,8 @@ private:
 // A top-level call that ran out of memory leaves no temporaries behind, as
 // one that returns does.
 inline void dropTopLevelTemporaries(CallState& calls) {
-    calls.scratch.reset();
+    // Most handlers make no temporaries: an empty arena has nothing to give back.
+    if (calls.scratch.bytesUsed() != 0) calls.scratch.reset();
     calls.retiredTexts.clear();
     calls.retiredTextBytes = 0;
 }

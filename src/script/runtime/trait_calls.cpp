@@ -24,27 +24,49 @@ bool hasBit(const std::array<std::uint64_t, 4>& set, std::uint32_t bit) {
 }
 
 // The index of a chain method's last argument: the commas of its parameters.
-std::uint32_t chainIndex(const TraitMethod& method) {
-    std::uint32_t commas = 0;
-    for (char c : method.parameterText)
-        if (c == ',') ++commas;
-    return commas;
-}
+std::uint32_t chainIndex(const TraitMethod& method) { return method.commas; }
 
-Result<CallResult> askComponent(ScriptRuntime& runtime, ScriptObject& component, const TraitMethod& method,
-                                ScriptValue* args, std::uint32_t count) {
+// A component the engine answers itself, or one whose call goes to a
+// sibling's function.
+[[gnu::noinline]] bool askOtherwise(ScriptRuntime& runtime, ScriptObject& component, const TraitMethod& method,
+                                    ScriptValue* args, std::uint32_t count, CallResult& out, Error& error) {
     const ScriptClass* cls = component.cls;
+    Result<CallResult> result = CallResult{};
     if (cls != nullptr && cls->nativeHandlers != nullptr) {
-        if (!hasBit(cls->methodSet, method.bit) || runtime.nativeHandler == nullptr) return CallResult{};
-        Result<CallResult> result = runtime.nativeHandler(runtime.nativeHandlerContext, runtime, component,
-                                                          cls->nativeKind, method.name, args, count);
+        result = runtime.nativeHandler(runtime.nativeHandlerContext, runtime, component, cls->nativeKind, method.name,
+                                       args, count);
         if (!result && result.error() != Error::OutOfMemory && result.error() != Error::ScriptFault) {
             runtime.fault = {std::string(component.name), std::string(errorName(result.error())), 0};
-            return Error::ScriptFault;
+            error = Error::ScriptFault;
+            return false;
         }
-        return result;
+    } else {
+        result = callComponentFunction(runtime, component, method.symbol, method.name, args, count);
     }
-    return callComponentFunction(runtime, component, method.symbol, method.name, args, count);
+    if (!result) {
+        error = result.error();
+        return false;
+    }
+    out = *result;
+    return true;
+}
+
+// The component's answer in `out` (left not answered when it has none), or
+// false with the error in `error`.
+bool askComponent(ScriptRuntime& runtime, ScriptObject& component, const TraitMethod& method, ScriptValue* args,
+                  std::uint32_t count, CallResult& out, Error& error) {
+    const ScriptClass* cls = component.cls;
+    const bool native = cls != nullptr && cls->nativeHandlers != nullptr;
+    if (!native) {
+        // callComponentFunction's own function of the component, run from here.
+        if (FunctionSlot* slot = findFunctionInChain(cls, method.symbol)) [[likely]] {
+            if (!functionSlotNameMatches(*slot, method.name)) return true;
+            return runFunctionInto(runtime, &component, *slot, args, count, out, error);
+        }
+    } else if (!hasBit(cls->methodSet, method.bit) || runtime.nativeHandler == nullptr) {
+        return true;
+    }
+    return askOtherwise(runtime, component, method, args, count, out, error);
 }
 
 }  // namespace
@@ -78,14 +100,14 @@ Result<CallResult> callTraitMethodInside(ScriptRuntime& runtime, ScriptObject* c
         for (std::size_t c = 0; c < componentCount && c < host->components.size(); ++c) {
             ScriptObject* component = host->components[c];
             if (component->neededRoles != 0 && (component->neededRoles & host->roleMask) == 0) continue;
-            Result<CallResult> result = askComponent(runtime, *component, method, args, count);
-            if (!result) {
-                if (result.error() == Error::OutOfMemory) return Error::OutOfMemory;
-                if (result.error() == Error::ScriptFault) warnScriptFault(runtime.fault, component->name, method.name);
-                else warnHandlerError(component->name, method.name, result.error());
+            CallResult answer;
+            Error error;
+            if (!askComponent(runtime, *component, method, args, count, answer, error)) {
+                if (error == Error::OutOfMemory) return Error::OutOfMemory;
+                if (error == Error::ScriptFault) warnScriptFault(runtime.fault, component->name, method.name);
+                else warnHandlerError(component->name, method.name, error);
                 continue;
             }
-            const CallResult& answer = *result;
             if (!answer.answered || answer.value.kind == ValueKind::nil) continue;
             answered = true;
             switch (method.combine) {
