@@ -6,7 +6,11 @@
 
 #include "base/memory_boundary.h"
 #include "base/text.h"
-#include "world/scriptlet_standins.h"
+#include "world/actor_anim.h"
+#include "world/actor_orders.h"
+#include "world/area_outline.h"
+#include "world/names.h"
+#include "world/placement.h"
 
 namespace halvren::world {
 

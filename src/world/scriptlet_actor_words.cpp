@@ -14,7 +14,11 @@
 #include "world/actor_effects.h"
 #include "world/object_startup.h"
 #include "world/scriptlet_runner.h"
-#include "world/scriptlet_standins.h"
+#include "world/actor_anim.h"
+#include "world/actor_orders.h"
+#include "world/area_outline.h"
+#include "world/names.h"
+#include "world/placement.h"
 #include "world/state/recorded_effects.h"
 
 namespace halvren::world {

@@ -16,7 +16,11 @@
 #include "world/dialog_box.h"
 #include "world/scriptlet_requests.h"
 #include "world/scriptlet_runner.h"
-#include "world/scriptlet_standins.h"
+#include "world/actor_anim.h"
+#include "world/actor_orders.h"
+#include "world/area_outline.h"
+#include "world/names.h"
+#include "world/placement.h"
 
 namespace halvren::world {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Actor turns, animations, morphs, effects and combat texts asked for, kept as records until their subsystems play them.
+// Actor turns, animations, morphs, effects, combat texts and actor calls asked for, kept as records until their subsystems play them.
 
 #include <cstdint>
 #include <string>

@@ -18,6 +18,7 @@
 #include "script/registry.h"
 #include "script/value.h"
 #include "world/state/actor_order.h"
+#include "world/state/camera_projection.h"
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 
@@ -314,12 +315,6 @@ struct PendingPlacement {
     std::string fighter;
     float x = 0, y = 0, angle = 0;
     std::int32_t floor = 0;
-};
-// The level's perspective projection; all zero without a perspective camera.
-struct CameraProjection {
-    std::array<float, 3> eye{}, forward{}, right{}, up{};
-    float focal_x = 0, focal_y = 0, centre_x = 0, centre_y = 0, scale = 0, floor_z = 0;
-    std::uint8_t on = 0;
 };
 
 // Where the runtime's source hook reads class texts: the World's carried
