@@ -281,6 +281,55 @@ TEST_F(Scriptlets, ObjectWordsAndTheAmmunitionMerge) {
     EXPECT_EQ(box.engine->disabled, 1);
 }
 
+TEST_F(Scriptlets, UseAnimationPlaceWalkToAndWeapon) {
+    ScriptObject& guard = object("guard");
+    ScriptObject& gun = object("gun", state::ObjectKind::weapon);
+    ScriptObject& rock = object("rock", state::ObjectKind::item);
+    ScriptObject& gone = object("gone", state::ObjectKind::item);
+    EXPECT_TRUE(setObjectVar(gun, "use_anim", {ScriptValue::ofString("aim"), VarKind::string}));
+    gone.engine->disabled = 1;
+    library.points = {{"door", 600, 420, 0.5f}, {"", 5, 6, 0}};
+    guard.engine->second_walk_grid = 1;
+    // A place drops the orders queued before it.
+    run("PLACE(\"guard\", \"door\", -1)\nUSEANIMATION(\"guard\", \"gun\")\nUSEANIMATION(\"guard\", \"rock\")\n"
+        "USEANIMATION(\"guard\", \"gone\")\nWEAPON(\"guard\", \"rifle\", 1)\n");
+    const auto& q = guard.engine->orderQueue;
+    ASSERT_GE(q.size(), 2u);
+    EXPECT_EQ(q[0].name, "aim");
+    EXPECT_EQ(q[1].name, "n/a");
+    EXPECT_EQ(q[2].kind, state::ActorOrderKind::idle);  // the run's end
+    EXPECT_EQ(guard.engine->second_walk_grid, 1);
+    EXPECT_FLOAT_EQ(positionOf(guard).x != 0.0f ? 1.0f : 0.0f, 1.0f);
+    EXPECT_EQ(guard.engine->shown_weapon.model, "rifle");
+    EXPECT_EQ(guard.engine->stance, 1);
+    (void)rock;
+
+    guard.engine->orderQueue.clear();
+    library.scripts["walk"] = "PLACE(\"guard\", \"door\")\nWALKTO(\"guard\", \"\")\nDOLLY()\nWEAPON(\"guard\")\n";
+    ASSERT_TRUE(requestScriptlet(world, "walk"));
+    world.scriptlet_run.skip = 1;
+    tick();
+    EXPECT_EQ(guard.engine->second_walk_grid, 0);
+    // Skipped: placed at the empty-named point, no walk or turn order.
+    EXPECT_EQ(guard.engine->orderQueue.size(), 3u);
+    EXPECT_FLOAT_EQ(world.dolly_request.x, 5.0f);
+    EXPECT_EQ(world.dolly_request.zoom_present, 0);
+    EXPECT_FALSE(guard.engine->shown_weapon.present);
+    EXPECT_EQ(guard.engine->stance, 0);
+}
+
+TEST_F(Scriptlets, FadeOutReachesBlackOnTheTenthTickAndGoesOnInTheEleventh) {
+    run("FADE_OUT()\nSOUND(\"x\")\n");
+    int blackOn = 0, wentOn = 0;
+    for (int t = 1; t <= 12; ++t) {
+        tick();
+        if (blackOn == 0 && world.fade_level >= 1.0f) blackOn = t;
+        if (wentOn == 0 && !world.sound_queue.empty()) wentOn = t;
+    }
+    EXPECT_EQ(blackOn, 10);
+    EXPECT_EQ(wentOn, 11);
+}
+
 TEST_F(Scriptlets, GoInDownStepsTheHeightAtLeastAHundredthATick) {
     ScriptObject& guard = object("guard");
     run("ACTOR_GOINDOWN(\"guard\", 0.02, 0)\nSOUND(\"x\")\n");
