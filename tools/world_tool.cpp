@@ -88,8 +88,8 @@ Lines recordLines(const world::state::WorldObject& r) {
         out.push_back(text::cat("anim_slots ", quoted(slot.slot), " ", quoted(slot.animation), " ", int(slot.stance)));
     out.push_back(text::cat("reference ", quoted(r.reference)));
     for (std::string_view name : r.not_in_place) out.push_back(text::cat("not_in_place ", quoted(name)));
-    for (std::size_t i = 0; i < r.orderQueue.size(); ++i) {
-        const auto& o = r.orderQueue[i];
+    for (std::size_t i = 0; i < r.order_queue.size(); ++i) {
+        const auto& o = r.order_queue[i];
         out.push_back(text::cat("order ", i, " ", int(o.kind), " ", quoted(o.name), " ", number(o.x), " ", number(o.y), " ",
                                 number(o.angle), " ", number(o.speed), " ", int(o.speedGiven), " ", int(o.reverse), " ",
                                 int(o.repeats), " ", int(o.resolve), " ", int(o.flag)));

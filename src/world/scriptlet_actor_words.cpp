@@ -237,7 +237,7 @@ Result<bool> runScriptletActorWord(W word, state::ScriptletRun& run, state::Worl
         return true;
     case W::FAST_ANIMATION:
         if (ScriptObject* actor = actorArg(world, args, 0)) {
-            actor->engine->orderQueue.clear();
+            actor->engine->order_queue.clear();
             actor->engine->pose_dirty = 1;
             playActorAnim(world, *actor, args.text(1), 0, 1);
         }

@@ -41,7 +41,7 @@ void trimRepeats(const state::ScriptletRun& run, ScriptObject& actor) {
     for (const rules::RepeatTrimRow& row : rules::extraRows<rules::RepeatTrimRow>()) {
         if (!text::equalsNoCase(row.scene, run.name) || !text::equalsNoCase(row.actor, actor.name)) continue;
         if (actor.engine->current_animation == row.anim) actor.engine->anim_repeats = 0;
-        for (state::ActorOrder& order : actor.engine->orderQueue)
+        for (state::ActorOrder& order : actor.engine->order_queue)
             if (order.kind == state::ActorOrderKind::animation_ex && order.name == row.anim) order.repeats = 1;
     }
 }
@@ -115,9 +115,9 @@ Status endRun(state::World& world) {
         if (actor == nullptr || actor->engine == nullptr) continue;
         state::WorldObject& record = *actor->engine;
         if (record.kind != state::ObjectKind::actor || record.disabled != 0) continue;
-        HV_TRY(appendActorOrder(record.orderQueue, state::ActorOrder::idle("")));
-        HV_TRY(appendActorOrder(record.orderQueue, state::ActorOrder::walkAnimation("", 0.0f, 0)));
-        HV_TRY(appendActorOrder(record.orderQueue, state::ActorOrder::idleDefer(1)));
+        HV_TRY(appendActorOrder(record.order_queue, state::ActorOrder::idle("")));
+        HV_TRY(appendActorOrder(record.order_queue, state::ActorOrder::walkAnimation("", 0.0f, 0)));
+        HV_TRY(appendActorOrder(record.order_queue, state::ActorOrder::idleDefer(1)));
     }
     world.zoom_reset = 1;
     world.camera_recentre = 1;

@@ -205,7 +205,7 @@ TEST_F(Scriptlets, PanoramaOffLowersTheBarsTwoATick) {
 
 TEST_F(Scriptlets, SkipRunsThroughEveryWaitButForeverInOneTick) {
     ScriptObject& guard = object("guard");
-    guard.engine->orderWait = 5;
+    guard.engine->order_wait = 5;
     world.panorama_on = 1;
     world.panorama_height = 42;
     library.scripts["s"] = "DELAY(100)\nWAITFORACTOR(\"guard\")\nPANORAMA_OFF()\nFADE_OUT()\nSOUND(\"end\")\n";
@@ -225,7 +225,7 @@ TEST_F(Scriptlets, ActorWordsQueueOrdersAndClampTheirValues) {
         "ACTORSETSTATE(\"guard\", 12)\nWALKTO(\"guard\", \"DOOR\")\nWALK_ANIMATION(\"guard\", \"run\", 150)\n"
         "IDLE_OFF(\"guard\")\n",
         1);
-    const auto& q = guard.engine->orderQueue;
+    const auto& q = guard.engine->order_queue;
     // Three more orders come at the run's end.
     ASSERT_EQ(q.size(), 11u);
     EXPECT_EQ(q[0].repeats, 255);
@@ -293,7 +293,7 @@ TEST_F(Scriptlets, UseAnimationPlaceWalkToAndWeapon) {
     // A place drops the orders queued before it.
     run("PLACE(\"guard\", \"door\", -1)\nUSEANIMATION(\"guard\", \"gun\")\nUSEANIMATION(\"guard\", \"rock\")\n"
         "USEANIMATION(\"guard\", \"gone\")\nWEAPON(\"guard\", \"rifle\", 1)\n");
-    const auto& q = guard.engine->orderQueue;
+    const auto& q = guard.engine->order_queue;
     ASSERT_GE(q.size(), 2u);
     EXPECT_EQ(q[0].name, "aim");
     EXPECT_EQ(q[1].name, "n/a");
@@ -304,14 +304,14 @@ TEST_F(Scriptlets, UseAnimationPlaceWalkToAndWeapon) {
     EXPECT_EQ(guard.engine->stance, 1);
     (void)rock;
 
-    guard.engine->orderQueue.clear();
+    guard.engine->order_queue.clear();
     library.scripts["walk"] = "PLACE(\"guard\", \"door\")\nWALKTO(\"guard\", \"\")\nDOLLY()\nWEAPON(\"guard\")\n";
     ASSERT_TRUE(requestScriptlet(world, "walk"));
     world.scriptlet_run.skip = 1;
     tick();
     EXPECT_EQ(guard.engine->second_walk_grid, 0);
     // Skipped: placed at the empty-named point, no walk or turn order.
-    EXPECT_EQ(guard.engine->orderQueue.size(), 3u);
+    EXPECT_EQ(guard.engine->order_queue.size(), 3u);
     EXPECT_FLOAT_EQ(world.dolly_request.x, 5.0f);
     EXPECT_EQ(world.dolly_request.zoom_present, 0);
     EXPECT_FALSE(guard.engine->shown_weapon.present);

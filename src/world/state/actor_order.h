@@ -177,14 +177,7 @@ struct WalkRoute {
     std::uint8_t pathWalk = 0;  // walking an area outline
 };
 
-// One of a look's 16 walk speeds by animation name.
-struct NamedWalkSpeed {
-    float speed = 1.0f;
-    std::array<char, 32> name{};
-    std::uint8_t length = 0;
-};
-
-inline constexpr std::size_t kClassicAnimationCount = 67;
+// The classic animation state a walk is timed by.
 inline constexpr std::size_t kClassicWalkState = 2;
 
 }  // namespace halvren::world::state

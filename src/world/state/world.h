@@ -16,9 +16,9 @@
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
-#include "script/value.h"
 #include "world/state/actor_order.h"
 #include "world/state/camera_projection.h"
+#include "script/value.h"
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 
@@ -133,6 +133,7 @@ struct AbaMove {
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
 struct WorldObject {
+    std::vector<std::int32_t> tick_values;  // the world tick's and the renderer's
     std::array<std::array<IdleEntry, kIdlesPerStance>, kStances> idles{};
     std::vector<AnimSlot> anim_slots;
     std::string_view reference;
@@ -147,7 +148,10 @@ struct WorldObject {
     ShownWeapon shown_weapon;
     std::string route_path;
     std::int64_t route_point = -1;
+    std::vector<RoutePoint> route;
     std::vector<ActorLink> links;
+    std::string route_text;
+    std::int32_t route_state = 1;
     float anim_clock = 0.0f;
     std::array<float, 2> view_ranges{600.0f, 500.0f};
     std::array<float, 3> attach_offsets{};
@@ -165,7 +169,11 @@ struct WorldObject {
     std::array<float, 3> model_offsets{};
     float angle = 0.0f;
     std::int32_t wait_counter = 0;
+    // Animation flags; `hold` makes the world tick match frame events in reverse frame order.
+    std::uint8_t walking = 0, pose_on_start = 0, reserved = 0, hold_on_start = 0, stop = 0, hold = 0, walk_loop = 0;
     std::uint8_t second_walk_grid = 0;
+    std::int64_t walk_serial = 1;
+    std::uint8_t walk_ready = 1;
     std::uint8_t rotation_disabled = 0;
     std::uint8_t animation_playing = 0;
     std::uint8_t placed = 0;
@@ -199,16 +207,16 @@ struct WorldObject {
     // Repeats left of the current animation.
     std::uint8_t anim_repeats = 0;
 
-    // --- actor orders, route and placement (placement and order services) ---
-    std::vector<ActorOrder> orderQueue;  // first in, first out
-    std::uint32_t orderWait = 0;
+    // Orders, turning and the walk that the placement and order services drive.
+    std::vector<ActorOrder> order_queue;  // first in, first out
+    std::uint32_t order_wait = 0;
     std::uint8_t turning = 0;
-    float turnTarget = 0.0f;
-    std::uint8_t animBlocking = 0;
-    std::uint8_t animDone = 0;
-    std::uint8_t animAsync = 0;
+    float turn_target = 0.0f;
+    std::uint8_t anim_blocking = 0;
+    std::uint8_t anim_done = 0;
+    std::uint8_t anim_async = 0;
     std::uint8_t frozen = 0;
-    WalkRoute route;
+    WalkRoute walk_route;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -316,7 +324,6 @@ struct PendingPlacement {
     float x = 0, y = 0, angle = 0;
     std::int32_t floor = 0;
 };
-
 // Where the runtime's source hook reads class texts: the World's carried
 // texts first, then the level's override files, then its data files.
 struct SourceNames {
@@ -431,6 +438,14 @@ struct World {
     std::vector<RecordedTurn> recordedTurns;
     std::vector<RecordedAnim> recordedAnims;
     std::vector<RecordedStance> recordedStances;
+    // Route resets, idle starts and order runs asked for, in the order asked.
+    std::vector<RecordedActorCall> recordedRouteResets;
+    std::vector<RecordedActorCall> recordedIdleStarts;
+    std::vector<RecordedActorCall> recordedOrderRuns;
+    // Morphs, weapon effects and attack effects asked for, in the order asked.
+    std::vector<RecordedMorph> recordedMorphs;
+    std::vector<RecordedWeaponEffect> recordedWeaponEffects;
+    std::vector<RecordedAttackEffect> recordedAttackEffects;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
 
@@ -447,14 +462,6 @@ struct World {
     std::uint32_t edition_language = 0;
     // The dialog font's widths, one per byte value; null: none.
     const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
-    // Route resets, idle starts and order runs asked for, in the order asked.
-    std::vector<RecordedActorCall> recordedRouteResets;
-    std::vector<RecordedActorCall> recordedIdleStarts;
-    std::vector<RecordedActorCall> recordedOrderRuns;
-    // Morphs, weapon effects and attack effects asked for, in the order asked.
-    std::vector<RecordedMorph> recordedMorphs;
-    std::vector<RecordedWeaponEffect> recordedWeaponEffects;
-    std::vector<RecordedAttackEffect> recordedAttackEffects;
 
     // Defined beside the runtime, which a World owns.
     World();
