@@ -2,7 +2,8 @@
 // the start-up does, then runs steps over one World and prints what changed.
 //   world_tool (--game FOLDER | --project FOLDER) [--info] STEP...
 // Steps (one argument each): "world LEVEL", "make PATH", "startup OBJECT",
-// "roles", "dump".
+// "roles", "scriptlet NAME", "tick [N]", "skip", "cells LAYER C0 R0 C1 R1",
+// "dump".
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -26,6 +27,8 @@
 #include "world/block_objects.h"
 #include "world/game_view.h"
 #include "world/object_startup.h"
+#include "world/scriptlet_requests.h"
+#include "world/world_tick.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -35,7 +38,8 @@ using script::runtime::ScriptObject;
 
 int usage() {
     std::fputs("usage: world_tool (--game FOLDER | --project FOLDER) [--info] STEP...\n"
-               "       steps: \"world LEVEL\" \"make PATH\" \"startup OBJECT\" \"roles\" \"dump\"\n",
+               "       steps: \"world LEVEL\" \"make PATH\" \"startup OBJECT\" \"roles\" \"scriptlet NAME\"\n"
+               "              \"tick [N]\" \"skip\" \"cells LAYER C0 R0 C1 R1\" \"dump\"\n",
                stderr);
     return 2;
 }
@@ -84,6 +88,19 @@ Lines recordLines(const world::state::WorldObject& r) {
         out.push_back(text::cat("anim_slots ", quoted(slot.slot), " ", quoted(slot.animation), " ", int(slot.stance)));
     out.push_back(text::cat("reference ", quoted(r.reference)));
     for (std::string_view name : r.not_in_place) out.push_back(text::cat("not_in_place ", quoted(name)));
+    for (std::size_t i = 0; i < r.order_queue.size(); ++i) {
+        const auto& o = r.order_queue[i];
+        out.push_back(text::cat("order ", i, " ", int(o.kind), " ", quoted(o.name), " ", number(o.x), " ", number(o.y), " ",
+                                number(o.angle), " ", number(o.speed), " ", int(o.speedGiven), " ", int(o.reverse), " ",
+                                int(o.repeats), " ", int(o.resolve), " ", int(o.flag)));
+    }
+    if (r.shown_weapon.present)
+        out.push_back(text::cat("shown_weapon ", quoted(r.shown_weapon.model), " ", int(r.shown_weapon.two_handed)));
+    out.push_back(text::cat("idle_override ", quoted(r.idle_override)));
+    out.push_back(text::cat("second_walk_grid ", int(r.second_walk_grid)));
+    out.push_back(text::cat("pose_dirty ", int(r.pose_dirty)));
+    out.push_back(text::cat("aba_move ", r.aba_move.from_x, " ", r.aba_move.from_y, " ", r.aba_move.to_x, " ", r.aba_move.to_y,
+                            " ", number(r.aba_move.step), " ", int(r.aba_move.moving)));
     out.push_back(text::cat("walk_animation ", quoted(r.walk_animation)));
     for (std::size_t id = 0; id < r.walk_speed_by_anim.size(); ++id)
         out.push_back(text::cat("walk_speed_by_anim ", id, " ", number(r.walk_speed_by_anim[id])));
@@ -115,7 +132,6 @@ const Lines& freshRecordLines() {
 Lines worldLines(world::state::World& w) {
     Lines out;
     auto add = [&](std::string line) { out.push_back(std::move(line)); };
-    add(text::cat("level_to_load ", quoted(w.level_to_load)));
     for (const auto& call : w.deferred_natives) add(text::cat("deferred_natives ", int(call.kind), " ", call.args.size()));
     add(text::cat("load_request_serial ", w.load_request_serial));
     add(text::cat("game_over ", w.game_over.ticks, " ", int(w.game_over.on)));
@@ -151,6 +167,59 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("game_object ", objectPart(w.game_object)));
     add(text::cat("spawn_counter ", w.spawn_counter));
     add(text::cat("interactions_on ", int(w.interactions_on)));
+    const auto& run = w.scriptlet_run;
+    add(text::cat("scriptlet_run ", int(run.running), " ", quoted(run.name), " ", run.next, " ", run.commandCount(), " skip ",
+                  int(run.skip), " no_skip ", int(run.no_skip)));
+    add(text::cat("scriptlet_wait ", int(run.wait.kind), " ", run.wait.ticks, " ", objectPart(run.wait.object), " ",
+                  number(run.wait.target), " ", number(run.wait.step)));
+    add(text::cat("scriptlet_dialog ", int(run.dialog_present), " ", quoted(run.dialog_name), " ",
+                  run.dialog_lines ? run.dialog_lines->size() : 0));
+    for (const std::string& name : w.requested_scriptlets) add(text::cat("requested_scriptlets ", quoted(name)));
+    std::vector<std::string> cached;
+    for (const auto& [name, entry] : w.scriptlet_cache)
+        cached.push_back(text::cat("scriptlet_cache ", quoted(name), " ", int(entry.nothing_to_run)));
+    std::sort(cached.begin(), cached.end());
+    out.insert(out.end(), cached.begin(), cached.end());
+    add(text::cat("addon_scriptlet ", quoted(w.addon_scriptlet)));
+    add(text::cat("level_to_load ", quoted(w.level_to_load)));
+    add(text::cat("dialog_line ", quoted(w.dialog_line.speaker), " ", quoted(w.dialog_line.text), " ", int(w.dialog_line.shown)));
+    add(text::cat("dialog_camera_point ", w.dialog_camera_point.x, " ", w.dialog_camera_point.y, " ",
+                  int(w.dialog_camera_point.present)));
+    add(text::cat("dialog_text_shown ", int(w.dialog_text_shown)));
+    const auto& box = w.dialog_box;
+    add(text::cat("dialog_box ", number(float(box.total_time)), " ", number(float(box.elapsed_time)), " ", box.page_count, " ",
+                  box.current_page));
+    for (std::uint32_t i = 0; i < box.page_count && i < box.pages.size(); ++i) {
+        const auto& p = box.pages[i];
+        add(text::cat("dialog_page ", i, " ", p.first_start, " ", p.first_end, " ", p.second_start, " ", p.second_end, " ",
+                      p.end, " ", int(p.rows), " ", number(box.page_times[i])));
+    }
+    for (const auto& m : w.music_queue) add(text::cat("music_queue ", quoted(m.name), " ", int(m.play_once)));
+    for (const auto& sound : w.sound_queue) add(text::cat("sound_queue ", quoted(sound.name)));
+    for (const auto& voice : w.voice_queue) add(text::cat("voice_queue ", quoted(voice)));
+    for (const auto& v : w.video_queue)
+        add(text::cat("video_queue ", quoted(v.name), " ", v.x, " ", v.y, " ", int(v.doubled), " ", int(v.restart_level_music)));
+    add(text::cat("screen ", int(w.gui_disabled), " ", int(w.auto_camera), " ", int(w.camera_snap), " ", int(w.panorama_on),
+                  " ", number(w.panorama_height), " ", number(w.fade_level), " ", number(w.fade_target)));
+    add(text::cat("zoom_request ", number(w.zoom_request.factor), " ", number(w.zoom_request.time), " ",
+                  int(w.zoom_request.time_present), " ", int(w.zoom_request.requested)));
+    add(text::cat("dolly_request ", number(w.dolly_request.x), " ", number(w.dolly_request.y), " ", number(w.dolly_request.time),
+                  " ", number(w.dolly_request.zoom), " ", int(w.dolly_request.zoom_present), " ", int(w.dolly_request.requested)));
+    add(text::cat("signature ", w.signature.start_tick, " ", w.signature.duration, " ", int(w.signature.on)));
+    add(text::cat("earthquake_ticks ", w.earthquake_ticks));
+    add(text::cat("music ", int(w.music_requested), " ", int(w.music_fade), " ", int(w.level_music_resume)));
+    add(text::cat("camera ", int(w.zoom_reset), " ", int(w.camera_recentre)));
+    for (const auto& a : w.recordedAnims)
+        add(text::cat("anim_request ", quoted(a.actor), " ", quoted(a.animation), " ", a.loop, " ", a.blocking));
+    for (const auto& c : w.recordedOrderRuns) add(text::cat("order_run ", quoted(c.actor)));
+    for (const auto& c : w.recordedRouteResets) add(text::cat("route_reset ", quoted(c.actor)));
+    for (const auto& m : w.recordedMorphs)
+        add(text::cat("morph ", quoted(m.object), " ", quoted(m.first), " ", quoted(m.second), " ", quoted(m.third)));
+    for (const auto& e : w.recordedWeaponEffects)
+        add(text::cat("weapon_effect ", quoted(e.actor), " ", e.source, " ", e.effect, " ", number(e.x), " ", number(e.y), " ",
+                      number(e.z)));
+    for (const auto& e : w.recordedAttackEffects)
+        add(text::cat("attack_effect ", quoted(e.actor), " ", quoted(e.attack), " ", e.kind));
     return out;
 }
 
@@ -213,6 +282,41 @@ struct Tool {
     std::string out;
 };
 
+// A tick's lines, its battle log's among them, follow its marker, then the lines it changed.
+Status runTicks(Tool& tool, world::state::World& w, std::string_view rest, Lines before) {
+    std::uint64_t count = 1;
+    if (!rest.empty()) {
+        HV_TRY_ASSIGN(count, text::parseU64(rest));
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        tool.out += text::cat("tick ", w.tick + 1, "\n");
+        HV_TRY(world::worldTick(w));
+        Lines after = dump(w);
+        printChanges(tool.out, before, after);
+        before = std::move(after);
+    }
+    return {};
+}
+
+Status printCells(Tool& tool, world::state::World& w, std::string_view rest) {
+    std::vector<std::int64_t> values;
+    while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        HV_TRY_ASSIGN(const std::int64_t value, text::parseI64(rest.substr(0, blank)));
+        values.push_back(value);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+    if (values.size() != 5) return Error::BadArgs;
+    const data::WalkMap& grid = values[0] == 1 ? w.geometry.walkMap2 : w.geometry.walkMap;
+    for (std::int64_t r = values[2]; r <= values[4]; ++r)
+        for (std::int64_t c = values[1]; c <= values[3]; ++c) {
+            if (c < 0 || r < 0 || c >= std::int64_t(grid.width) || r >= std::int64_t(grid.height)) continue;
+            const data::WalkCell& cell = grid.cells[std::size_t(r) * grid.width + std::size_t(c)];
+            tool.out += text::cat("cell ", c, " ", r, " ", static_cast<std::int16_t>(cell.value), " ", int(cell.flags & 1), "\n");
+        }
+    return {};
+}
+
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
     const std::string_view word = step.substr(0, blank);
@@ -244,6 +348,14 @@ Status runStep(Tool& tool, std::string_view step) {
         HV_TRY(world::startObjectScripts(w, *object));
     } else if (word == "roles" && rest.empty()) {
         HV_TRY(world::refreshSideRoles(w, w.inBattle ? w.battle.get() : nullptr));
+    } else if (word == "scriptlet" && !rest.empty()) {
+        HV_TRY(world::requestScriptlet(w, rest));
+    } else if (word == "skip" && rest.empty()) {
+        w.scriptlet_run.skip = 1;
+    } else if (word == "tick") {
+        return runTicks(tool, w, rest, before);
+    } else if (word == "cells") {
+        return printCells(tool, w, rest);
     } else {
         return Error::BadArgs;
     }

@@ -11,6 +11,20 @@ namespace halvren::app {
 
 namespace {
 
+// Videos a scriptlet asked for go to the App's queue; the fixed-step runs drop them.
+void takeWorldVideos(App& app, UpdateContext&) {
+    world::GameView& view = app.gameView;
+    if (!view.viewLoaded || !view.world || view.world->video_queue.empty()) return;
+    std::vector<world::state::VideoRequest> requests = std::move(view.world->video_queue);
+    view.world->video_queue.clear();
+    if (app.batch) return;
+    for (world::state::VideoRequest& request : requests)
+        app.video.queue.push_back({std::move(request.name), request.x, request.y, request.doubled != 0,
+                                   request.restart_level_music != 0});
+    data::VideoHost host = videoHostOf(app);
+    data::playNextVideo(app.video, host);
+}
+
 void runVideo(App& app, UpdateContext& context) {
     context.videoPlaying = stepPlayingVideo(app, SDL_GetTicks());
     // Its clock restarts after the video.
@@ -33,6 +47,7 @@ void runCamera(App& app, UpdateContext& context) {
 }
 
 constexpr UpdateStep steps[] = {
+    {"world videos", takeWorldVideos},
     {"video", runVideo},
     {"world", runWorld},
     {"camera", runCamera},

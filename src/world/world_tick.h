@@ -1,6 +1,6 @@
 #pragma once
 
-// One world tick.
+// One world tick, and its scriptlet step.
 
 #include "base/result.h"
 #include "world/state/world.h"
@@ -9,6 +9,15 @@ namespace halvren::world {
 
 // Advances the world by one tick of 1/30 s. An error ends the tick.
 Status worldTick(state::World& world);
+
+// The running scriptlet's wait, then its commands while no wait holds; a
+// run used up with no wait left ends, hands its actors back to their idles
+// and starts the next run asked for. Called while a run is active.
+Status advanceScriptlet(state::World& world);
+
+// Registers the objects made since the last scan that are actors; stops at
+// an object without an engine record, to look again next time.
+void scanNewActors(state::World& world);
 
 // "world tick failed, game stopped: " and the error's name.
 void logWorldTickFailure(Error error);

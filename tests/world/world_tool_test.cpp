@@ -58,6 +58,26 @@ TEST(WorldTool, VardunClassFilesFromTheModsFolder) {
     expectGolden(run, "vardun", 0);
 }
 
+// A project scene (a cutscene switch, a wait, a sound, a camera move, a
+// dialog line and music) and the sample game's opening scriptlet, run for
+// 40 ticks, then again skipped.
+TEST(WorldTool, ScriptletsRunTickByTick) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const std::string game = HALVREN_SAMPLE_GAME;
+    expectGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "tick 40"}, options),
+                 "scene", 0);
+    expectGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "skip", "tick 40"},
+                                     options),
+                 "scene_skip", 0);
+    expectGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "tick 40",
+                                              "cells 0 0 0 2 1"}),
+                 "sample_intro", 0);
+    expectGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "skip", "tick 40"}),
+                 "sample_intro_skip", 0);
+}
+
 TEST(WorldTool, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--game"}, {"--frob", "x", "dump"}}) {
         const auto run = testing::runProgram(tool(), args);

@@ -286,4 +286,19 @@ std::string_view meshmorphName(ScriptObject& object) {
     return slot->value.payload.s;
 }
 
+namespace {
+
+AccessorCell posXCell, posYCell, stateCell, useAnimCell, kindCell;
+
+}  // namespace
+
+VarSlot* posXSlot(ScriptObject& object) { return accessSlot(object, posXCell, "pos_x"); }
+VarSlot* posYSlot(ScriptObject& object) { return accessSlot(object, posYCell, "pos_y"); }
+VarSlot* stateSlot(ScriptObject& object) { return accessSlot(object, stateCell, "state"); }
+VarSlot* useAnimSlot(ScriptObject& object) { return accessSlot(object, useAnimCell, "use_anim"); }
+VarSlot* kindSlot(ScriptObject& object) { return accessSlot(object, kindCell, "kind"); }
+VarSlot* setPosXValue(ScriptObject& object, std::int32_t value) { return setIntByKind(posXSlot(object), value); }
+VarSlot* setPosYValue(ScriptObject& object, std::int32_t value) { return setIntByKind(posYSlot(object), value); }
+VarSlot* setStateValue(ScriptObject& object, std::int32_t value) { return setIntByKind(stateSlot(object), value); }
+
 }  // namespace halvren::script::runtime

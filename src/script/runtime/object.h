@@ -150,5 +150,16 @@ VarSlot* setPlaceValue(ScriptObject& object, std::int32_t value);
 Point3 positionOf(ScriptObject& object);
 std::optional<bool> isExplodable(ScriptObject& object);
 std::string_view meshmorphName(ScriptObject& object);
+// The object moves' and item words' variables.
+VarSlot* posXSlot(ScriptObject& object);
+VarSlot* posYSlot(ScriptObject& object);
+VarSlot* stateSlot(ScriptObject& object);
+VarSlot* useAnimSlot(ScriptObject& object);
+VarSlot* kindSlot(ScriptObject& object);
+// An int variable gets the int, a float one the int as a float; other kinds
+// and a missing variable are left alone.
+VarSlot* setPosXValue(ScriptObject& object, std::int32_t value);
+VarSlot* setPosYValue(ScriptObject& object, std::int32_t value);
+VarSlot* setStateValue(ScriptObject& object, std::int32_t value);
 
 }  // namespace halvren::script::runtime

@@ -40,9 +40,20 @@ void freeWorldContents(World& world) {
     world.scene_records.clear();
     world.requested_scriptlets.clear();
     world.pending_explosions.clear();
-    for (auto* queue : {&world.sound_queue, &world.delayed_sounds, &world.voice_queue, &world.music_queue,
-                        &world.video_queue})
-        queue->clear();
+    world.sound_queue.clear();
+    world.delayed_sounds.clear();
+    world.voice_queue.clear();
+    world.music_queue.clear();
+    world.video_queue.clear();
+    // Waits and queued orders name objects.
+    world.scriptlet_run = {};
+    world.queued_run = {};
+    world.queued_run_present = 0;
+    world.scriptlet_cache.clear();
+    world.dialog_cache.clear();
+    world.recordedMorphs.clear();
+    world.recordedWeaponEffects.clear();
+    world.recordedAttackEffects.clear();
     world.pending_placements.clear();
     world.area_walk_rules.clear();
     world.path_objects.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-// Actor turns, animations, combat texts and actor calls asked for, kept as records until their subsystems play them.
+// Actor turns, animations, morphs, effects, combat texts and actor calls asked for, kept as records until their subsystems play them.
 
 #include <cstdint>
 #include <string>
@@ -48,6 +48,32 @@ struct RecordedStance {
     std::string weapon;  // empty: none
     std::string level;   // the level object's name; empty: none
     bool operator==(const RecordedStance&) const = default;
+};
+
+// A morph set up on an object, with the three texts it was given.
+struct RecordedMorph {
+    std::string object;
+    std::string first, second, third;
+    bool operator==(const RecordedMorph&) const = default;
+};
+
+// A weapon effect fired from an actor toward a point: `effect` is the effect
+// kind (fireWeaponEffect) or the effect row's id (scriptletWeaponEffect).
+struct RecordedWeaponEffect {
+    std::string actor;
+    std::string source;  // "fire" or "scriptlet"
+    std::int32_t effect = 0;
+    float x = 0, y = 0, z = 0;
+    bool operator==(const RecordedWeaponEffect&) const = default;
+};
+
+// An attack effect spawned from an actor by an attack description's name.
+struct RecordedAttackEffect {
+    std::string actor;
+    std::string attack;
+    std::int32_t kind = 0;
+    float x = 0, y = 0, z = 0;
+    bool operator==(const RecordedAttackEffect&) const = default;
 };
 
 }  // namespace halvren::world::state

@@ -20,6 +20,7 @@
 #include "world/state/camera_projection.h"
 #include "script/value.h"
 #include "world/state/recorded_actions.h"
+#include "world/state/scriptlet_state.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;
@@ -203,6 +204,8 @@ struct WorldObject {
     std::uint8_t from_class_file = 0;
     std::uint8_t arrived = 0;
     std::array<std::uint8_t, 2> tick_flags{1, 1};
+    // Repeats left of the current animation.
+    std::uint8_t anim_repeats = 0;
 
     // Orders, turning and the walk that the placement and order services drive.
     std::vector<ActorOrder> order_queue;  // first in, first out
@@ -275,7 +278,7 @@ struct SceneRecord {
 };
 struct AreaWalkRule {
     std::string area;
-    std::uint8_t layer = 0;
+    std::int32_t layer = 0;  // as passed in: 1 is the second grid, any other the first
     std::uint8_t allowed = 0;
 };
 struct PendingExplosion {
@@ -292,13 +295,8 @@ struct Signature {
     std::uint32_t duration = 0;
     std::uint8_t on = 0;
 };
-struct DialogPages {
-    std::uint32_t count = 0;
-    std::uint32_t current = 0;
-    std::array<float, 16> times{};
-};
 struct CameraPoint {
-    float x = 0, y = 0, z = 0;
+    std::int32_t x = 0, y = 0;
     std::uint8_t present = 0;
 };
 // A request for the sound director or the video player.
@@ -310,10 +308,6 @@ struct AttackCamera {
     float x = 0, y = 0;
     std::int32_t countdown = 0;
     std::uint8_t hold = 0;
-    std::uint8_t on = 0;
-};
-struct CameraRequest {
-    float value = 0;
     std::uint8_t on = 0;
 };
 inline constexpr std::size_t kImmunityClasses = 35;
@@ -378,24 +372,28 @@ struct World {
     std::vector<BattleMark> battle_marks;
     std::vector<HitTarget> hit_targets;
     std::vector<SceneRecord> scene_records;
-    double dialog_total_time = 0;
+    // Names asked for while the dialog's run ran, taken when a run ends.
     std::vector<std::string> requested_scriptlets;
     std::string addon_scriptlet;
     std::vector<PendingExplosion> pending_explosions;
     DialogLine dialog_line;
     std::string last_action_hero;
     Signature signature;
-    double dialog_elapsed_time = 0;
-    DialogPages dialog_pages;
+    DialogBox dialog_box;
     float panorama_height = 0, fade_level = 0, fade_target = 0;
     CameraPoint dialog_camera_point;
     std::uint8_t panorama_on = 0, gui_disabled = 0, auto_camera = 0, dialog_text_shown = 0, music_requested = 0;
     World* calling_world = nullptr;
-    std::vector<MediaRequest> sound_queue, delayed_sounds, voice_queue, music_queue, video_queue;
+    std::vector<SoundRequest> sound_queue;
+    std::vector<MediaRequest> delayed_sounds;
+    std::vector<std::string> voice_queue;
+    std::vector<MusicRequest> music_queue;
+    std::vector<VideoRequest> video_queue;
     script::runtime::ScriptObject* camera_focus = nullptr;
     std::string notice;
     std::int32_t earthquake_ticks = 0;
-    CameraRequest dolly_request, zoom_request;
+    DollyRequest dolly_request;
+    ZoomRequest zoom_request;
     AttackCamera attack_camera;
     std::uint8_t music_fade = 0, music_changed = 0, zoom_reset = 0, camera_snap = 0;
     ObjectRowCache* row_cache = &own_row_cache;
@@ -444,8 +442,26 @@ struct World {
     std::vector<RecordedActorCall> recordedRouteResets;
     std::vector<RecordedActorCall> recordedIdleStarts;
     std::vector<RecordedActorCall> recordedOrderRuns;
+    // Morphs, weapon effects and attack effects asked for, in the order asked.
+    std::vector<RecordedMorph> recordedMorphs;
+    std::vector<RecordedWeaponEffect> recordedWeaponEffects;
+    std::vector<RecordedAttackEffect> recordedAttackEffects;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
+
+    // --- scriptlets ---
+    ScriptletRun scriptlet_run;
+    // A run a level switch carried over, started when the running one ends.
+    ScriptletRun queued_run;
+    std::uint8_t queued_run_present = 0;
+    // By exact name; an entry lives as long as the World.
+    std::unordered_map<std::string, CachedScriptlet> scriptlet_cache;
+    std::unordered_map<std::string, std::shared_ptr<const DialogLines>> dialog_cache;
+    std::uint8_t camera_recentre = 0;
+    std::uint8_t level_music_resume = 0;
+    std::uint32_t edition_language = 0;
+    // The dialog font's widths, one per byte value; null: none.
+    const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
 
     // Defined beside the runtime, which a World owns.
     World();

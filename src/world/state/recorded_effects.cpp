@@ -1,0 +1,25 @@
+#include "world/state/recorded_effects.h"
+
+#include "base/memory_boundary.h"
+
+namespace halvren::world::state {
+
+Status spawnAttackEffect(World& world, std::string_view actor, std::string_view attack, std::int32_t kind,
+                         EffectPoint target) {
+    return withMemoryBoundary([&]() -> Status {
+        world.recordedAttackEffects.push_back(
+            {std::string(actor), std::string(attack), kind, target.x, target.y, target.z});
+        return {};
+    });
+}
+
+Status fireWeaponEffect(World& world, std::string_view actor, EffectPoint from, std::int32_t kind) {
+    return withMemoryBoundary([&]() -> Status {
+        world.recordedWeaponEffects.push_back({std::string(actor), "fire", kind, from.x, from.y, from.z});
+        return {};
+    });
+}
+
+std::string resolveAnimName(const WorldObject&, std::string_view name) { return std::string(name); }
+
+}  // namespace halvren::world::state

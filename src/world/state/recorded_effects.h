@@ -1,0 +1,26 @@
+#pragma once
+
+// Attack and weapon effects and animation names the battle asks for, recorded until the scene plays them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "world/state/world.h"
+
+namespace halvren::world::state {
+
+struct EffectPoint {
+    float x = 0, y = 0, z = 0;
+};
+
+// Recorded in the World, by the actor's name, until the scene draws attack effects.
+Status spawnAttackEffect(World& world, std::string_view actor, std::string_view attack, std::int32_t kind,
+                         EffectPoint target);
+// Recorded in the World until the scene draws weapon effects.
+Status fireWeaponEffect(World& world, std::string_view actor, EffectPoint from, std::int32_t kind);
+// The name itself until looks resolve animation names.
+std::string resolveAnimName(const WorldObject& actor, std::string_view name);
+
+}  // namespace halvren::world::state
