@@ -10,6 +10,7 @@
 #include "render/frame_target.h"
 #include "base/fs.h"
 #include "base/log.h"
+#include "base/text.h"
 
 namespace halvren {
 // The log's line writer (base/log.cpp), used here without the level check.
@@ -116,9 +117,13 @@ std::string formatPerfOverlay(const PerfCounters& c) {
 
 void printLine(std::string_view text) { writeLogLine("", text); }
 
-void warnShotFailed(std::string_view path, Error error) { logWarningf("shot ", path, ": ", errorName(error)); }
+void warnShotFailed(std::string_view path, Error error) {
+    logWarningf("shot ", text::cutLongWords(path), ": ", errorName(error));
+}
 
-void warnMixDumpFailed(std::string_view path, Error error) { logWarningf("mix dump: ", path, ": ", errorName(error)); }
+void warnMixDumpFailed(std::string_view path, Error error) {
+    logWarningf("mix dump: ", text::cutLongWords(path), ": ", errorName(error));
+}
 
 Status writeMixDump(const std::string& path, const std::vector<float>& samples) {
     static_assert(sizeof(float) == 4, "the dump holds 32-bit floats");

@@ -107,6 +107,19 @@ struct BlockAttach {
     std::uint32_t end = 0;
 };
 
+// One file's share of a level or battle block that several files define:
+// where its definition stands and how many items of each list it brought,
+// the lists holding the shares in order.
+struct BlockPart {
+    std::string_view file;
+    std::uint32_t line = 0;
+    std::uint32_t fields = 0;
+    std::uint32_t vars = 0;
+    std::uint32_t attaches = 0;
+    std::uint32_t blocks = 0;
+    std::uint8_t archetype = 0;  // it named the block's archetype
+};
+
 struct DataBlock {
     std::string_view kind;
     std::string_view name;
@@ -117,6 +130,7 @@ struct DataBlock {
     Span<DataBlock> blocks;
     ComponentDecl* component = nullptr;
     Span<ExprNode*> commands;
+    Span<BlockPart> parts;  // a joined block's; empty when one file defines it
     std::uint32_t line = 0;
     std::uint32_t start = 0;
     std::uint32_t end = 0;

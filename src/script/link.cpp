@@ -30,7 +30,9 @@ const DataBlock& blockOf(const std::vector<ScriptFile>& files, const Definition&
 }
 
 // A copy of the file's module list whose module `moduleIndex` holds `blocks`.
+// The list as parsed is kept, so that the files can be joined again.
 void replaceBlocks(Arena& arena, ScriptFile& file, std::uint32_t moduleIndex, const std::vector<DataBlock>& blocks) {
+    if (file.parsedModules.empty()) file.parsedModules = file.modules;
     std::vector<ScriptModule*> modules(file.modules.begin(), file.modules.end());
     ScriptModule* copy = arena.make<ScriptModule>(*modules[moduleIndex]);
     copy->blocks = arena.copySpan(blocks);
@@ -46,6 +48,7 @@ struct Joined {
     std::vector<DataBlock> children;
     ComponentDecl* component = nullptr;
     std::string_view codeFile;
+    std::vector<BlockPart> parts;
 };
 
 std::optional<std::string> conflictOf(const DataBlock& base, const DataBlock& d, std::string_view fileName,
@@ -116,6 +119,9 @@ LinkResult linkFiles(Arena& arena, std::vector<ScriptFile>& files) {
                 joined.vars.insert(joined.vars.end(), block.vars.begin(), block.vars.end());
                 joined.attaches.insert(joined.attaches.end(), block.attaches.begin(), block.attaches.end());
                 joined.children.insert(joined.children.end(), block.blocks.begin(), block.blocks.end());
+                joined.parts.push_back({d.fileName, block.line, block.fields.count, block.vars.count,
+                                        block.attaches.count, block.blocks.count,
+                                        static_cast<std::uint8_t>(block.archetype.empty() ? 0 : 1)});
                 if (!block.archetype.empty()) joined.archetype = block.archetype;
                 if (block.component != nullptr) {
                     joined.component = block.component;
@@ -135,6 +141,7 @@ LinkResult linkFiles(Arena& arena, std::vector<ScriptFile>& files) {
         merged.attaches = arena.copySpan(joined.attaches);
         merged.blocks = arena.copySpan(joined.children);
         merged.component = joined.component;
+        merged.parts = arena.copySpan(joined.parts);
         const ScriptModule& baseModule = *files[baseDef.file].modules[baseDef.module];
         std::vector<DataBlock> blocks(baseModule.blocks.begin(), baseModule.blocks.end());
         blocks[baseDef.block] = merged;
@@ -156,6 +163,41 @@ LinkResult linkFiles(Arena& arena, std::vector<ScriptFile>& files) {
 
 Result<LinkResult> linkProject(Arena& arena, std::vector<ScriptFile>& files) {
     return withMemoryBoundary([&]() -> Result<LinkResult> { return linkFiles(arena, files); });
+}
+
+Status dropLinkedFile(Arena& arena, std::vector<ScriptFile>& files, std::size_t index) {
+    if (index >= files.size()) return {};
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(index));
+    for (ScriptFile& file : files)
+        if (!file.parsedModules.empty()) file.modules = file.parsedModules;
+    // Leaving a file out takes conflicts away, never adds one: the warning
+    // was given by the first link.
+    return withMemoryBoundary([&]() -> Status {
+        linkFiles(arena, files);
+        return {};
+    });
+}
+
+const BlockPart* partOf(const DataBlock& block, BlockList list, std::uint32_t index) {
+    for (const BlockPart& part : block.parts) {
+        std::uint32_t count = 0;
+        switch (list) {
+            case BlockList::fields: count = part.fields; break;
+            case BlockList::vars: count = part.vars; break;
+            case BlockList::attaches: count = part.attaches; break;
+            case BlockList::blocks: count = part.blocks; break;
+        }
+        if (index < count) return &part;
+        index -= count;
+    }
+    return nullptr;
+}
+
+const BlockPart* archetypePart(const DataBlock& block) {
+    const BlockPart* found = nullptr;
+    for (const BlockPart& part : block.parts)
+        if (part.archetype != 0) found = &part;
+    return found;
 }
 
 }  // namespace halvren::script

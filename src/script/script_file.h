@@ -16,6 +16,8 @@ namespace halvren::script {
 struct ScriptFile {
     std::string_view fileName;
     Span<ScriptModule*> modules;
+    // The list as parsed, once linking has rewritten `modules`; empty before.
+    Span<ScriptModule*> parsedModules;
     // The built-in foundation file. Told by this flag, never by the name, so
     // a project's own "engine.hvs" gets no engine-only syntax.
     bool foundation = false;

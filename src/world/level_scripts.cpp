@@ -1,6 +1,9 @@
 #include "world/level_scripts.h"
 
+#include <algorithm>
+
 #include "classic/components.h"
+#include "script/link.h"
 #include "script/registry.h"
 #include "script/traits.h"
 #include "world/state/world.h"
@@ -17,7 +20,16 @@ void warn(const script::ScriptDiagnostic& d, Error error) {
 
 Status registerLevelScripts(state::World& world, script::Arena& arena, const std::vector<script::ScriptFile>& files) {
     script::PackageRegistry& registry = world.registry;
-    for (const script::ScriptFile& file : files) {
+    std::vector<script::ScriptFile> pending(files.begin(), files.end());
+    // A file left out takes only its share of the joined blocks: the others
+    // are joined again, and those already registered take their new lists.
+    auto leaveOut = [&](std::size_t at) -> Status {
+        HV_TRY(script::dropLinkedFile(arena, pending, at));
+        std::copy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at),
+                  registry.files.end() - static_cast<std::ptrdiff_t>(at));
+        return {};
+    };
+    for (std::size_t at = 0; at < pending.size();) {
         if (registry.files.empty()) {
             script::ParseDiagnostic parse;
             auto foundation = script::parseScriptFile(arena, script::registeredFoundationText(), "engine.hvs", parse, true);
@@ -27,19 +39,24 @@ Status registerLevelScripts(state::World& world, script::Arena& arena, const std
                 Error e = script::engineDiagnostic(d, parse.line, parse.message);
                 world.lastScriptFault = d;
                 warn(d, e);
+                HV_TRY(leaveOut(at));
                 continue;
             }
             registry.files.push_back(*foundation);
         }
-        registry.files.push_back(file);
+        registry.files.push_back(pending[at]);
         script::ScriptDiagnostic diagnostic;
         auto status = script::registerAddedFile(registry, diagnostic);
-        if (status) continue;
+        if (status) {
+            ++at;
+            continue;
+        }
         registry.files.pop_back();
+        if (status.error() == Error::OutOfMemory) return Error::OutOfMemory;
+        HV_TRY(leaveOut(at));
         script::ScriptDiagnostic rebuild;
         auto again = script::registerPackages(registry, rebuild);
-        if (status.error() == Error::OutOfMemory || (!again && again.error() == Error::OutOfMemory))
-            return Error::OutOfMemory;
+        if (!again && again.error() == Error::OutOfMemory) return Error::OutOfMemory;
         world.lastScriptFault = diagnostic;
         warn(diagnostic, status.error());
     }

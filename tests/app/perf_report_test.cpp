@@ -109,6 +109,14 @@ TEST(PerfReport, WarningLines) {
     warnShotFailed("a.png", Error::Sdl);
     warnMixDumpFailed("mix.raw", Error::AccessDenied);
     EXPECT_EQ(log.text(), "warning: shot a.png: Sdl\nwarning: mix dump: mix.raw: AccessDenied\n");
+    // A long path is cut as names in messages are.
+    warnShotFailed(std::string(500, 'p') + ".png", Error::FileNotFound);
+    EXPECT_TRUE(log.contains("\nwarning: shot " + std::string(300, 'p') + "\xE2\x80\xA6: FileNotFound\n")) << log.text();
+    warnMixDumpFailed(std::string(500, 'm') + ".raw", Error::AccessDenied);
+    EXPECT_TRUE(log.contains("\nwarning: mix dump: " + std::string(300, 'm') + "\xE2\x80\xA6: AccessDenied\n"))
+        << log.text();
+    EXPECT_FALSE(log.contains(std::string(301, 'p')));
+    EXPECT_FALSE(log.contains(std::string(301, 'm')));
     setLogLevel(LogLevel::none);
     printLine("perf: too few frames");
     setLogLevel(LogLevel::warn);

@@ -115,6 +115,17 @@ TEST_F(RunModesEndToEnd, FailedPictureWritesNameTheFile) {
         << frames.stderrText;
 }
 
+// A shot taken while the program runs only warns; a long path is cut.
+TEST_F(RunModesEndToEnd, AFailedShotOfARunNamesItsPathCut) {
+    const std::string name(400, 'a');
+    testing::ProgramRun result = run({"--input", "s missing/" + name + ".png; w 2"});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    const std::string cut = "missing/" + name.substr(0, 292) + "\xE2\x80\xA6";
+    EXPECT_NE(result.stderrText.find("warning: shot " + cut + ": FileNotFound\n"), std::string::npos)
+        << result.stderrText;
+    EXPECT_EQ(result.stderrText.find(name), std::string::npos) << result.stderrText;
+}
+
 TEST_F(RunModesEndToEnd, DamagedArchiveIsReportedWithItsOwnError) {
     dir.write("game/dat/port/broken.dat", "short");
     testing::ProgramRun result = run({"--archive", "port/broken.dat", "--shot", "out.png"});

@@ -109,6 +109,71 @@ TEST(Linking, JoinsAndConflicts) {
     }
 }
 
+// Per joined block, where each field, var, attach and child came from.
+std::string shares(const std::vector<ScriptFile>& files) {
+    std::string out;
+    for (const ScriptFile& file : files)
+        for (const ScriptModule* m : file.modules)
+            for (const DataBlock& b : m->blocks) {
+                if (b.parts.empty()) continue;
+                auto place = [&](BlockList list, std::uint32_t i) {
+                    const BlockPart* part = partOf(b, list, i);
+                    return part == nullptr ? std::string("?") : std::string(part->file) + ":" + std::to_string(part->line);
+                };
+                out += std::string(b.name) + "[";
+                for (std::uint32_t i = 0; i < b.fields.count; ++i) out += std::string(b.fields[i].name) + "@" + place(BlockList::fields, i) + " ";
+                for (std::uint32_t i = 0; i < b.vars.count; ++i) out += std::string(b.vars[i].name) + "@" + place(BlockList::vars, i) + " ";
+                for (std::uint32_t i = 0; i < b.attaches.count; ++i)
+                    out += std::string(b.attaches[i].component) + "@" + place(BlockList::attaches, i) + " ";
+                for (std::uint32_t i = 0; i < b.blocks.count; ++i) out += std::string(b.blocks[i].name) + "@" + place(BlockList::blocks, i) + " ";
+                const BlockPart* archetype = archetypePart(b);
+                if (archetype != nullptr) out += ":" + std::string(b.archetype) + "@" + std::string(archetype->file);
+                out += "]";
+            }
+    return out;
+}
+
+TEST(Linking, AJoinedBlockKnowsTheFileOfEachItem) {
+    Linked linked(std::vector<Source>{{"b.hvs", "\n\nlevel l : base { b = 1; var v; attach P(); actor g { } }"},
+                                      {"a.hvs", "level l { a = 1; }"},
+                                      {"c.hvs", "\nlevel l { c = 1; var w; }"}});
+    EXPECT_EQ(shares(linked.files), "l[a@a.hvs:1 b@b.hvs:3 c@c.hvs:2 v@b.hvs:3 w@c.hvs:2 P@b.hvs:3 g@b.hvs:3 :base@b.hvs]");
+    // One file's level is no joined block.
+    Linked one(std::vector<Source>{{"a.hvs", "level l { a = 1; }"}});
+    EXPECT_EQ(shares(one.files), "");
+}
+
+TEST(Linking, LeavingAFileOutTakesOnlyItsShare) {
+    struct Case {
+        std::vector<Source> sources;
+        std::size_t leftOut;
+        const char* blocks;
+        const char* shares;
+    };
+    const std::vector<Source> three = {{"A.hvs", "level l { a = 1; }"},
+                                       {"B.hvs", "level l : base { b = 1; var v; attach P(); actor g { } fn X() { } }"},
+                                       {"C.hvs", "level l { c = 1; } fighter f { }"}};
+    const Case cases[] = {
+        // A share in the middle goes, archetype and code with it.
+        {three, 1, "A.hvs: level l(a,c,|||);C.hvs: fighter f(|||);", "l[a@A.hvs:1 c@C.hvs:1 ]"},
+        // The base's file goes: the next file holds what the others gave.
+        {three, 0, "B.hvs: level l:base(b,c,|v,|P,|actor g,|code);C.hvs: fighter f(|||);",
+         "l[b@B.hvs:1 c@C.hvs:1 v@B.hvs:1 P@B.hvs:1 g@B.hvs:1 :base@B.hvs]"},
+        // The last share goes; one definition is left, no joined block.
+        {{{"A.hvs", "level l { a = 1; }"}, {"B.hvs", "level l { b = 1; }"}}, 1, "A.hvs: level l(a,|||);", ""},
+        // A share left out for a conflict with the file that goes is joined now.
+        {{{"A.hvs", "level l { a = 1; }"}, {"B.hvs", "level l { b = 1; }"}, {"C.hvs", "\nlevel l { b = 2; }"}}, 1,
+         "A.hvs: level l(a,b,|||);C.hvs:;", "l[a@A.hvs:1 b@C.hvs:2 ]"},
+    };
+    for (const Case& c : cases) {
+        Linked linked(c.sources);
+        Arena arena;
+        ASSERT_TRUE(dropLinkedFile(arena, linked.files, c.leftOut));
+        EXPECT_EQ(linked.blocks(), c.blocks) << c.leftOut;
+        EXPECT_EQ(shares(linked.files), c.shares) << c.leftOut;
+    }
+}
+
 TEST(Linking, SortsFileNamesByBytesAndKeepsOneFilesOrder) {
     // "a" is a prefix of "a.x" and sorts first; upper case sorts before lower.
     Linked linked(std::vector<Source>{{"a.x", "level l { p = 1; }"}, {"a", "level l { q = 1; }"}, {"B", "level l { r = 1; }"}});
@@ -148,6 +213,28 @@ TEST(Linking, RunningOutOfMemoryIsOutOfMemory) {
         }
         ASSERT_TRUE(failed) << "allowed " << allowed << ": " << errorName(linked.error());
         EXPECT_EQ(linked.error(), Error::OutOfMemory) << "allowed " << allowed;
+        ++failures;
+    }
+    EXPECT_GT(failures, 3);
+}
+
+// Joining again without a file runs out of memory as the first join does.
+TEST(Linking, LeavingAFileOutRunningOutOfMemoryIsOutOfMemory) {
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        Linked linked(std::vector<Source>{{"a.hvs", "level l { a = 1; }"},
+                                          {"b.hvs", "level l { b = 1; attach P(); }"},
+                                          {"c.hvs", "level l { c = 1; var v; }"}});
+        Arena arena;
+        Status dropped = Error::Unexpected;
+        const bool failed = testing::runFailingAfter(allowed, [&] { dropped = dropLinkedFile(arena, linked.files, 1); });
+        if (dropped) {
+            if (failed) continue;  // the sort's scratch buffer may fail and let the join go on
+            EXPECT_EQ(linked.blocks(), "a.hvs: level l(a,c,|v,||);c.hvs:;");
+            break;
+        }
+        ASSERT_TRUE(failed) << "allowed " << allowed;
+        EXPECT_EQ(dropped.error(), Error::OutOfMemory) << "allowed " << allowed;
         ++failures;
     }
     EXPECT_GT(failures, 3);

@@ -147,8 +147,40 @@ TEST(HostileProject, TextsFromNativesCountTowardTheByteBudget) {
               "    return 1;\n}\n");
     const auto viaStr = hvs({"run", dir.path(), "viaStr"});
     EXPECT_EQ(viaStr.exitCode, 1);
-    EXPECT_EQ(viaStr.stderrText, "warning: grow.hvs:8: str: ScriptFault (ScriptFault)\n");
+    EXPECT_EQ(viaStr.stderrText, "warning: grow.hvs:8: script used too much memory (ScriptFault)\n");
     EXPECT_LT(viaStr.peakKilobytes, 640 * 1024);
+}
+
+// Texts an object's variable holds count too: a megabyte stored into one
+// variable 400 times (each copy it replaces is held until the call ends),
+// and a text that doubles in a variable.
+TEST(HostileProject, TextsHeldInObjectVariablesCountTowardTheByteBudget) {
+    TempDir dir;
+    const std::string megabyte = "        var t = \"x\";\n        for i in 0 .. 20 {\n            t = t + t;\n        }\n";
+    dir.write("src/grow.hvs",
+              "fighter holder {\n    var string s = \"x\";\n"
+              "    fn Store() {\n" + megabyte + "        for i in 0 .. 400 {\n            s = t;\n        }\n        return 1;\n    }\n"
+              "    fn StoreFew() {\n" + megabyte + "        for i in 0 .. 100 {\n            s = t;\n        }\n        return 2;\n    }\n"
+              "    fn Grow() {\n        for i in 0 .. 64 {\n            s = s + s;\n        }\n        return 3;\n    }\n"
+              "}\n");
+    struct Case {
+        const char* function;
+        int exitCode;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"Store", 1, "", "warning: grow.hvs:9: script used too much memory (ScriptFault)\n"},
+        {"StoreFew", 0, "2\n", ""},
+        {"Grow", 1, "", "warning: grow.hvs:25: script used too much memory (ScriptFault)\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = hvs({"call", dir.path(), "fighter", "holder", c.function});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.function;
+        EXPECT_EQ(run.stdoutText, c.out) << c.function;
+        EXPECT_EQ(run.stderrText, c.err) << c.function;
+        EXPECT_LT(run.peakKilobytes, 640 * 1024) << c.function;
+    }
 }
 
 }  // namespace

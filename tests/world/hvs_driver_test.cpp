@@ -77,6 +77,46 @@ TEST(HvsDriver, ChecksAChainOfTraitsUnderManyComponents) {
     EXPECT_EQ(run.stderrText, "");
 }
 
+// A game's level that a mod joins, checked and made through the driver: a
+// fault of the mod names the mod's file and leaves out only the mod's share.
+TEST(HvsDriver, AModsShareOfAJoinedLevelIsCheckedAsTheModsFile) {
+    struct Case {
+        std::string mod;
+        std::string checkErr;
+        std::string extra;  // what the mod's own code answers
+    };
+    const Case cases[] = {
+        {"module m {\n    level l {\n        eye_x = 2.0;\n        fn Extra() { return eye_x + fov; }\n    }\n}\n", "",
+         "3.5\n"},
+        // The mod's field is wrong: the mod goes, the game's level stays.
+        {"module m {\n    level l {\n        eye_x = 2.0;\n        fov2 = 3;\n        fn Extra() { return eye_x; }\n    }\n}\n",
+         "warning: mods/extra.hvs:4: level has no field fov2 (LinkError)\n", "no answer\n"},
+        // The mod goes for a fault elsewhere: its code leaves the level too.
+        {"module m {\n    fn Bad() { return nope(); }\n    level l {\n        fn Extra() { return 2; }\n    }\n}\n",
+         "warning: mods/extra.hvs:2: unknown function nope (LinkError)\n", "no answer\n"},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        dir.write("src/game.hvs",
+                  "module m {\n    component Look for level { fn Fov() { return fov; } }\n"
+                  "    level l {\n        fov = 1.5;\n        attach Look();\n    }\n}\n");
+        dir.write("src/mods/extra.hvs", c.mod);
+        const bool clean = c.checkErr.empty();
+        const testing::ProgramRun check = testing::runProgram(tool(), {"check", dir.path()});
+        EXPECT_EQ(check.exitCode, clean ? 0 : 1) << c.mod;
+        EXPECT_EQ(check.stdoutText, clean ? "2 files, 0 left out\n" : "2 files, 1 left out\n") << c.mod;
+        EXPECT_EQ(check.stderrText, c.checkErr) << c.mod;
+        // The level start makes the level from what is left.
+        const testing::ProgramRun fov = testing::runProgram(tool(), {"call", dir.path(), "level", "m::l", "Fov"});
+        EXPECT_EQ(fov.exitCode, 0) << c.mod << fov.stderrText;
+        EXPECT_EQ(fov.stdoutText, "1.5\n") << c.mod;
+        const testing::ProgramRun extra = testing::runProgram(tool(), {"call", dir.path(), "level", "m::l", "Extra"});
+        EXPECT_EQ(extra.exitCode, 0) << c.mod << extra.stderrText;
+        EXPECT_EQ(extra.stdoutText, c.extra) << c.mod;
+        EXPECT_EQ(extra.stderrText, c.checkErr) << c.mod;
+    }
+}
+
 TEST(HvsDriver, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"check"}, {"frob", "x"}, {"run", "x"}, {"call", "x", "fighter", "b"}}) {

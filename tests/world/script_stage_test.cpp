@@ -85,6 +85,74 @@ TEST(ScriptStage, CheckingFaultsDropFilesAndCheckTheRestAgain) {
     }
 }
 
+// A game's level l that a mod joins. A fault of the mod is placed in the
+// mod's file and takes only the mod's share with it; a fault of the game's
+// file leaves the mod's share as the level.
+TEST(ScriptStage, AFileLeftOutTakesOnlyItsShareOfAJoinedLevel) {
+    const std::string game = "module m {\n    level l { fov = 1.5; }\n}\n";
+    struct Case {
+        std::string gameText;
+        std::string modText;
+        std::string log;
+        std::vector<std::string> kept;
+        std::string level;  // its fields, "+code" when it has its own
+    };
+    const std::vector<Case> cases = {
+        // The mod's own field is wrong.
+        {game, "module m {\n    level l {\n        eye_x = 2.0;\n        fov2 = 3;\n    }\n}\n",
+         "warning: mods/extra.hvs:4: level has no field fov2 (LinkError)\n", {"engine.hvs", "game.hvs"}, "fov"},
+        // Its var, attach, child block, archetype and import.
+        {game, "module m {\n    level l {\n\n        var eye_y;\n    }\n}\n",
+         "warning: mods/extra.hvs:4: level has field eye_y: no var of that name (LinkError)\n", {"engine.hvs", "game.hvs"},
+         "fov"},
+        {game, "module m {\n    level l {\n\n        attach Nothing();\n    }\n}\n",
+         "warning: mods/extra.hvs:4: no component Nothing (LinkError)\n", {"engine.hvs", "game.hvs"}, "fov"},
+        {game, "module m {\n    level l {\n\n        actor guard { zzz = 1; }\n    }\n}\n",
+         "warning: mods/extra.hvs:4: actor has no field zzz (LinkError)\n", {"engine.hvs", "game.hvs"}, "fov"},
+        {game, "module m {\n\n\n    level l : nowhere { }\n}\n", "warning: mods/extra.hvs:4: no level nowhere (LinkError)\n",
+         {"engine.hvs", "game.hvs"}, "fov"},
+        {game, "module m {\n    level l {\n\n        import nowhere;\n    }\n}\n",
+         "warning: mods/extra.hvs:4: import nowhere: no block there (LinkError)\n", {"engine.hvs", "game.hvs"}, "fov"},
+        // The mod's other code is wrong: its var, attach and code go too.
+        {game,
+         "module m {\n    fn Bad() { return nope(); }\n    level l { eye_x = 2.0; var int n; attach K(); fn Extra() { return 1; } }\n"
+         "    component K for level { }\n}\n",
+         "warning: mods/extra.hvs:2: unknown function nope (LinkError)\n", {"engine.hvs", "game.hvs"}, "fov"},
+        // The mod is left out when it registers.
+        {game, "module m {\n    level l { eye_x = 2.0; fn Extra() { return 1; } }\n}\nmodule classic { }\n",
+         "warning: mods/extra.hvs:0: classic: reserved package (LinkError)\n", {"engine.hvs", "game.hvs"}, "fov"},
+        // The game's file is left out when it registers, after the mod.
+        {"module m {\n    fn F() { }\n    level l { fov = 1.5; }\n}\n",
+         "module m {\n    fn F() { }\n    level l { eye_x = 2.0; fn Extra() { return 1; } }\n}\n",
+         "warning: game.hvs:2: m::F is defined twice (LinkError)\n", {"engine.hvs", "mods/extra.hvs"}, "eye_x+code"},
+        // The game's file is wrong: the mod's share is the level.
+        {"module m {\n    level l { fov = 1.5; }\n    fn Bad() { return nope(); }\n}\n",
+         "module m {\n    level l { eye_x = 2.0; fn Extra() { return 1; } }\n}\n",
+         "warning: game.hvs:3: unknown function nope (LinkError)\n", {"engine.hvs", "mods/extra.hvs"}, "eye_x+code"},
+        // Both pass: one level of both shares.
+        {game, "module m {\n    level l { eye_x = 2.0; fn Extra() { return 1; } }\n}\n", "",
+         {"engine.hvs", "mods/extra.hvs", "game.hvs"}, "fov,eye_x+code"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<rules::ProjectSourceFile> sources = {{"mods/extra.hvs", c.modText}, {"game.hvs", c.gameText}};
+        state::World world;
+        core::SourceNameContext classic;
+        LogCapture capture;
+        ASSERT_TRUE(runScriptStage(world, &sources, LevelStartOptions{}, classic));
+        EXPECT_EQ(capture.text(), c.log) << c.modText;
+        EXPECT_EQ(keptNames(world), c.kept) << c.modText;
+        auto found = script::findBlock(world.registry, "m", "level", "l");
+        ASSERT_TRUE(found) << c.modText;
+        std::string level;
+        for (const script::BlockField& field : found->block->fields) level += (level.empty() ? "" : ",") + std::string(field.name);
+        if (found->block->component != nullptr) level += "+code";
+        EXPECT_EQ(level, c.level) << c.modText;
+        // The level can be made: every part of it linked.
+        auto object = createObjectFromBlock(world, found->module, *found->block, {}, {}, nullptr);
+        EXPECT_TRUE(object) << c.modText << ": " << world.runtime->fault.message;
+    }
+}
+
 TEST(ScriptStage, TraitTestsMayNameTheAbilityComponents) {
     // Guard is one of the engine's own components; Gaurd is nothing.
     const std::vector<rules::ProjectSourceFile> sources = {

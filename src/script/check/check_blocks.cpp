@@ -1,12 +1,14 @@
 #include "script/check/check_blocks.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "base/text.h"
 #include "script/check/check_module.h"
 #include "script/check/check_values.h"
 #include "script/import_chain.h"
+#include "script/link.h"
 
 namespace halvren::script::runtime {
 
@@ -135,9 +137,27 @@ std::optional<BlockMatch> importedBlock(const PackageRegistry& registry, std::st
     return std::nullopt;
 }
 
+// While an item of a block that several files define is checked, its
+// messages are placed in the file that brought the item.
+class ItemFile {
+public:
+    ItemFile(CheckContext& context, const BlockPart* part) : context_(context), saved_(context.file) {
+        if (part != nullptr) context.file = part->file;
+    }
+    ItemFile(CheckContext& context, const DataBlock& block, BlockList list, std::uint32_t index)
+        : ItemFile(context, partOf(block, list, index)) {}
+    ~ItemFile() { context_.file = saved_; }
+    ItemFile(const ItemFile&) = delete;
+    ItemFile& operator=(const ItemFile&) = delete;
+
+private:
+    CheckContext& context_;
+    std::string_view saved_;
+};
+
 // An object of a block whose chain of imports is longer than the limit
 // cannot be made; the check only warns, as the chain may never be used.
-void warnDeepImportChain(CheckContext& context, const DataBlock& block) {
+void warnDeepImportChain(CheckContext& context, const DataBlock& block, std::uint32_t line) {
     std::vector<const DataBlock*> chain{&block};
     std::string_view module = moduleName(context);
     const DataBlock* at = &block;
@@ -146,7 +166,7 @@ void warnDeepImportChain(CheckContext& context, const DataBlock& block) {
         if (chain.size() > kImportChainLimit) {
             ScriptDiagnostic warning;
             warning.file = context.file;
-            warning.line = block.line;
+            warning.line = line;
             warning.message = text::cat(block.kind, " ", block.name, ": import chain too deep");
             context.registry->warnings.push_back(std::move(warning));
             return;
@@ -364,24 +384,44 @@ Status checkDataBlocks(CheckContext& context, const DataBlock& block) {
         const std::string_view ownKind[] = {block.kind};
         const std::span<const std::string_view> kinds =
             block.kind == "fighter" ? std::span<const std::string_view>(kFighterBases) : std::span<const std::string_view>(ownKind);
-        if (!hasBlockNamed(*context.registry, context.module, block.archetype, kinds))
-            return checkFault(context, block.line, text::cat("no ", block.kind, " ", block.archetype));
+        if (!hasBlockNamed(*context.registry, context.module, block.archetype, kinds)) {
+            const BlockPart* part = archetypePart(block);
+            ItemFile place(context, part);
+            return checkFault(context, part != nullptr ? part->line : block.line,
+                              text::cat("no ", block.kind, " ", block.archetype));
+        }
     }
 
-    for (const BlockField& field : block.fields)
-        if (field.name == "same_as" && field.value != nullptr && field.value->kind == ExprKind::qualifiedName)
-            HV_TRY(checkImport(context, block, *field.value));
-    warnDeepImportChain(context, block);
+    // The chain warning goes where the first import stands, as making an
+    // object follows that one.
+    std::optional<std::uint32_t> firstImport;
+    for (std::uint32_t i = 0; i < block.fields.count; ++i) {
+        const BlockField& field = block.fields[i];
+        if (field.name != "same_as") continue;
+        if (!firstImport) firstImport = i;
+        if (field.value == nullptr || field.value->kind != ExprKind::qualifiedName) continue;
+        ItemFile place(context, block, BlockList::fields, i);
+        HV_TRY(checkImport(context, block, *field.value));
+    }
+    {
+        const BlockPart* importPart = firstImport ? partOf(block, BlockList::fields, *firstImport) : nullptr;
+        ItemFile place(context, importPart);
+        warnDeepImportChain(context, block, importPart != nullptr ? importPart->line : block.line);
+    }
 
-    for (const FieldDecl& var : block.vars) {
+    for (std::uint32_t i = 0; i < block.vars.count; ++i) {
+        const FieldDecl& var = block.vars[i];
+        ItemFile place(context, block, BlockList::vars, i);
         if (schema && askSchema(context, block.kind, var.name).answer == SchemaAnswer::field)
             return checkFault(context, var.line, text::cat(block.kind, " has field ", var.name, ": no var of that name"));
         if (var.defaultValue != nullptr) HV_TRY(checkBlockValue(context, var.defaultValue, true));
     }
 
-    for (const BlockField& field : block.fields) {
+    for (std::uint32_t i = 0; i < block.fields.count; ++i) {
+        const BlockField& field = block.fields[i];
         ExprNode* value = field.value;
         if (value == nullptr) continue;
+        ItemFile place(context, block, BlockList::fields, i);
         // A block import is the import check's: the field's validator would
         // refuse a bare or kind-named path that check accepts.
         const bool blockImport = field.name == "same_as" && value->kind == ExprKind::qualifiedName;
@@ -405,8 +445,14 @@ Status checkDataBlocks(CheckContext& context, const DataBlock& block) {
         HV_TRY(checkBlockValue(context, value, true));
     }
 
-    for (const BlockAttach& attach : block.attaches) HV_TRY(checkAttach(context, attach));
-    for (const DataBlock& nested : block.blocks) HV_TRY(checkDataBlocks(context, nested));
+    for (std::uint32_t i = 0; i < block.attaches.count; ++i) {
+        ItemFile place(context, block, BlockList::attaches, i);
+        HV_TRY(checkAttach(context, block.attaches[i]));
+    }
+    for (std::uint32_t i = 0; i < block.blocks.count; ++i) {
+        ItemFile place(context, block, BlockList::blocks, i);
+        HV_TRY(checkDataBlocks(context, block.blocks[i]));
+    }
     for (ExprNode* command : block.commands) HV_TRY(checkBlockValue(context, command, false));
     return {};
 }

@@ -9,6 +9,7 @@
 #include "script/check/check_expressions.h"
 #include "script/check/check_trait_decls.h"
 #include "script/check/check_types.h"
+#include "script/link.h"
 
 namespace halvren::script::runtime {
 
@@ -91,6 +92,15 @@ Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks
 
 namespace {
 
+// The file a fault is placed in: a share of a joined block is checked with
+// the file that holds the block, but the fault is the sharing file's.
+std::size_t faultyFile(const PackageRegistry& registry, const ScriptDiagnostic& diagnostic, std::size_t checking) {
+    if (registry.files[checking].fileName == diagnostic.file) return checking;
+    for (std::size_t i = 0; i < registry.files.size(); ++i)
+        if (!registry.files[i].foundation && registry.files[i].fileName == diagnostic.file) return i;
+    return checking;
+}
+
 // A file that fails the check is dropped only once its diagnostic is kept.
 Status checkPassesOver(PackageRegistry& registry, Arena& allocator, const CheckHooks& hooks, std::size_t& checkedCount,
                        std::vector<ScriptDiagnostic>* dropped) {
@@ -105,7 +115,9 @@ Status checkPassesOver(PackageRegistry& registry, Arena& allocator, const CheckH
             if (status.error() == Error::OutOfMemory) return Error::OutOfMemory;
             logScriptWarningWithNote(diagnostic, status.error());
             if (dropped != nullptr) dropped->push_back(diagnostic);
-            registry.files.erase(registry.files.begin() + static_cast<std::ptrdiff_t>(i));
+            const std::size_t faulty = faultyFile(registry, diagnostic, i);
+            HV_TRY(dropLinkedFile(allocator, registry.files, faulty));
+            if (faulty < checkedCount) --checkedCount;
             ScriptDiagnostic rebuild;
             auto again = registerPackages(registry, rebuild);
             if (!again) {

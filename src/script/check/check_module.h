@@ -21,8 +21,10 @@ Status checkModule(PackageRegistry& registry, Arena& allocator, const CheckHooks
 
 // Checking passes over the registry's files from `checkedCount` on. A file
 // that fails is logged as "warning: <file>:<line>: <message> (<ErrorName>)",
-// appended to `dropped` when given, removed from the file list, and the
-// registry rebuilt; the next pass starts again at `checkedCount`, so every
+// appended to `dropped` when given, removed from the file list (the file the
+// fault is placed in, which for a share of a joined block is not the file
+// holding the block; the others are joined again without it, in `allocator`),
+// and the registry rebuilt; the next pass starts again at `checkedCount`, so every
 // later file is checked against the rebuilt registry. Each pass first cuts
 // the warning list back to what the last successful pass left. When a pass
 // gets through, `checkedCount` becomes the file count. Errors: OutOfMemory.

@@ -75,9 +75,30 @@ std::string_view typeWordOf(std::string_view param) {
 
 ScriptObject* actingFor(ScriptObject* self) { return self != nullptr && self->host != nullptr ? self->host : self; }
 
+// A fault record left from before is not the native's.
+void clearFault(ScriptRuntime& runtime) {
+    runtime.fault.source.clear();
+    runtime.fault.message.clear();
+    runtime.fault.line = 0;
+}
+
 Result<ScriptValue> callNative(ScriptRuntime& runtime, const NativeEntry& entry, ScriptObject* acting,
                                const ScriptValue* args, std::uint32_t count) {
+    clearFault(runtime);
     return entry.function(entry.context, runtime, acting, args, count);
+}
+
+// A native that ends with a ScriptFault has told it in the fault record (a
+// budget's fault has no place yet); any other failure is the native's name
+// and the error's.
+bool nativeToldFault(const ScriptRuntime& runtime, Error error) {
+    return error == Error::ScriptFault && !runtime.fault.message.empty();
+}
+
+Error nativeFault(ScriptRuntime& runtime, CallFrame& frame, std::string_view name, Error error) {
+    if (!nativeToldFault(runtime, error)) return scriptFault(runtime, &frame, text::cat(name, ": ", errorName(error)));
+    placeFaultAtCaller(runtime, frame);
+    return Error::ScriptFault;
 }
 
 std::string_view traitNameOf(const TraitRef& ref);
@@ -169,7 +190,10 @@ Result<ScriptValue> callByNameInside(ScriptRuntime& runtime, ScriptObject* self,
             }();
             if (!answer) {
                 if (answer.error() == Error::OutOfMemory) return Error::OutOfMemory;
-                logWarningf("builtin ", name, ": ", errorName(answer.error()));
+                if (nativeToldFault(runtime, answer.error()))
+                    logWarningf("builtin ", name, ": ", text::cutLongWords(runtime.fault.message));
+                else
+                    logWarningf("builtin ", name, ": ", errorName(answer.error()));
                 return ScriptValue::nil();
             }
             return applyBoolRule(*entry, caller, *answer);
@@ -247,7 +271,7 @@ std::string_view traitNameOf(const TraitRef& ref) {
     }();
     if (!answer) {
         if (answer.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        return scriptFault(runtime, &frame, text::cat(call.name, ": ", errorName(answer.error())));
+        return nativeFault(runtime, frame, call.name, answer.error());
     }
     return applyBoolRule(*entry, &frame, *answer);
 }
@@ -477,11 +501,12 @@ Result<ScriptValue> callNativeMethod(ScriptRuntime& runtime, CallFrame& frame, S
     for (std::uint32_t i = 0; i < arity; ++i) {
         HV_TRY_ASSIGN(space.values()[i], evalExpr(runtime, frame, call.args[i]));
     }
+    clearFault(runtime);
     auto answer = runtime.nativeMethod(runtime.nativeMethodContext, runtime, actingFor(&receiver), call.name,
                                        space.values(), arity);
     if (!answer) {
         if (answer.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        return scriptFault(runtime, &frame, text::cat(call.name, ": ", errorName(answer.error())));
+        return nativeFault(runtime, frame, call.name, answer.error());
     }
     return *answer;
 }
