@@ -58,6 +58,43 @@ TEST(WorldTool, VardunClassFilesFromTheModsFolder) {
     expectGolden(run, "vardun", 0);
 }
 
+// A project level started with its game block's party: the hooks say their
+// order, the game object answers the level's entry, the test kit puts its
+// owner's knife away and a party name without a block is warned about.
+TEST(WorldTool, ProjectLevelStart) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(tool(), {"--project", project, "--info", "start camp nato"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.stdoutText, golden("start_project.stdout"));
+    EXPECT_EQ(run.stderrText, golden("start_project.stderr"));
+    // A requested hero that no object bears leaves the campaign's leader (none here) selected.
+    const auto other = testing::runProgram(tool(), {"--project", project, "start camp ghost"}, options);
+    EXPECT_EQ(other.exitCode, 0);
+    EXPECT_EQ(other.stdoutText.find("selected_hero"), std::string::npos) << other.stdoutText;
+    const auto missing = testing::runProgram(tool(), {"--project", project, "start nowhere"}, options);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.stdoutText, "error NoSuchLevel\n");
+}
+
+// A Vardun level of class files from its mods folder: the level object, a
+// fighter whose init puts it off the origin, and an anim that refuses to be
+// drawn; then calls of a fighter's functions with an int, a float and none.
+TEST(WorldTool, VardunLevelStartAndCalls) {
+    testing::TempDir dir;
+    std::filesystem::copy(std::string(HALVREN_SAMPLE_GAME) + "/dat", dir.file("dat"),
+                          std::filesystem::copy_options::recursive);
+    dir.write("mods/sample/guard.ftr",
+              "int hp;\nint walkRange;\nint x;\nfunction init() { hp = 7; x = 3; }\n"
+              "function post_init() { hp = hp + 1; }\nfunction heal(int by) { hp = hp + by; return hp; }\n");
+    dir.write("mods/sample/torch.ba", "int frame;\nfloat frames_per_second;\nfunction allowRender() { return \"no\"; }\n");
+    dir.write("mods/sample/sample.lev", "int perspective;\nint iscombat;\nfunction init() { perspective = 1; }\n");
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample", "call guard heal 5",
+                                                  "call guard heal 2.5", "call guard nothing"});
+    expectGolden(run, "start_vardun", 0);
+}
+
 TEST(WorldTool, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--game"}, {"--frob", "x", "dump"}}) {
         const auto run = testing::runProgram(tool(), args);

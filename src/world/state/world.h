@@ -284,6 +284,7 @@ struct CameraPoint {
 struct MediaRequest {
     std::string name;
     std::int32_t ticks = 0;  // a delayed sound's countdown
+    std::uint8_t while_shown = 0;  // a video queued while the level was being shown
 };
 struct AttackCamera {
     float x = 0, y = 0;
@@ -428,6 +429,12 @@ struct World {
     std::vector<RecordedStance> recordedStances;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
+    // The other-World lookup: the game view, its function and the flag the level switch passes.
+    void* other_world_view = nullptr;
+    World* (*other_world_lookup)(void* gameView, std::string_view name, std::uint32_t flag) = nullptr;
+    std::uint32_t other_world_flag = 0;
+    // Set once the party stands at the start area.
+    std::uint8_t heroes_placed = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
