@@ -18,7 +18,7 @@
 #include "app/frame.h"
 #include "ui/frame_png.h"
 #include "world/save_game.h"
-#include "world/service_standins.h"
+#include "world/placement.h"
 #include "core/abilities/fighter_setup.h"
 
 namespace halvren::app {
@@ -76,7 +76,7 @@ void placePartyAtStartArea(world::state::World& w, const std::string& startArea)
     }
     const std::vector<script::runtime::ScriptObject*> heroes = core::partyHeroes(w);
     for (std::size_t i = 0; i < heroes.size(); ++i)
-        world::standin::placeActorAtNamedPoint(w, *heroes[i], area->name, static_cast<std::int64_t>(i), 0);
+        world::placeActorAtNamedPoint(w, *heroes[i], area->name, static_cast<std::int64_t>(i), 0);
     w.heroes_placed = 1;
 }
 

@@ -85,8 +85,7 @@ std::optional<double> numberLiteral(const ExprNode* value) {
 // A number truncated to a 32-bit id; out-of-range floats give 0 rather than
 // an undefined conversion.
 std::uint32_t truncatedId(double number) {
-    if (!(std::fabs(number) < 9223372036854775808.0)) return 0;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(number));
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(script::floatAsInt64(number)));
 }
 
 std::string_view afterLastColons(std::string_view name) {

@@ -25,14 +25,17 @@ bool truthOfValue(const ScriptValue& value) {
     return false;
 }
 
-std::int32_t floatAsInt(float value) {
+std::int64_t floatAsInt64(double value) {
     // Converting NaN or an out-of-range float to an integer is undefined in
-    // C++, so both are caught before the cast.
+    // C++, so both are caught before the cast (infinities among them).
     if (std::isnan(value)) return 0;
-    double truncated = std::trunc(static_cast<double>(value));
+    double truncated = std::trunc(value);
     if (std::fabs(truncated) >= 9223372036854775808.0) return 0;
-    auto wide = static_cast<std::int64_t>(truncated);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
+    return static_cast<std::int64_t>(truncated);
+}
+
+std::int32_t floatAsInt(float value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(floatAsInt64(value))));
 }
 
 std::int32_t textAsInt(std::string_view text) {

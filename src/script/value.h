@@ -113,6 +113,9 @@ std::int32_t valueAsInt(const ScriptValue& value);
 // The float-to-int rule on its own: truncation, NaN and |x| >= 2^63 give 0,
 // the low 32 bits of the rest are kept.
 std::int32_t floatAsInt(float value);
+// The same rule with all 64 bits kept; every reading of a float as an
+// integer goes through it.
+std::int64_t floatAsInt64(double value);
 // The string rule on its own: blanks cut, decimal with underscores, else 0.
 std::int32_t textAsInt(std::string_view text);
 

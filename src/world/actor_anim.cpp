@@ -9,4 +9,12 @@ void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, st
     world.recordedAnims.push_back({std::string(actor.name), std::string(animation), loop, blocking});
 }
 
+void resetActorRoute(state::World& world, script::runtime::ScriptObject& actor) {
+    world.recordedRouteResets.push_back({std::string(actor.name)});
+}
+
+void startIdleAnim(state::World& world, script::runtime::ScriptObject& actor) {
+    world.recordedIdleStarts.push_back({std::string(actor.name)});
+}
+
 }  // namespace halvren::world

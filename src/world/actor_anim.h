@@ -14,4 +14,10 @@ namespace halvren::world {
 void playActorAnim(state::World& world, script::runtime::ScriptObject& actor, std::string_view animation, std::int32_t loop,
                    std::int32_t blocking);
 
+// Stops the actor's walk. Recorded in the World until actors walk.
+void resetActorRoute(state::World& world, script::runtime::ScriptObject& actor);
+
+// Starts the actor's idle animation. Recorded in the World until actors play animations.
+void startIdleAnim(state::World& world, script::runtime::ScriptObject& actor);
+
 }  // namespace halvren::world

@@ -16,7 +16,9 @@
 #include "script/symbols.h"
 #include "world/block_objects.h"
 #include "world/object_startup.h"
-#include "world/service_standins.h"
+#include "battle/tile_placement.h"
+#include "world/actor_anim.h"
+#include "world/placement.h"
 #include "world/world_objects.h"
 
 namespace halvren::world {
@@ -115,7 +117,7 @@ void placeNearLeader(state::World& world, ScriptObject& actor, std::vector<Scrip
     const std::uint8_t floor = leader->engine->second_walk_grid;
     const data::WalkMap& grid = floor == 1 && world.geometry.walkMap2.present ? world.geometry.walkMap2 : world.geometry.walkMap;
     if (!grid.present || grid.width == 0 || grid.height == 0) return;
-    const auto at = standin::screenPosOf(world, *leader);
+    const auto at = screenPosOf(world, *leader);
     const auto cellOf = [](float v) { return static_cast<std::int64_t>(std::floor(std::clamp(v / 8.0f, -1e9f, 1e9f))); };
     const std::int64_t cx = cellOf(at.x), cy = cellOf(at.y);
     for (std::int64_t r = 2; r <= 6; ++r)
@@ -128,16 +130,17 @@ void placeNearLeader(state::World& world, ScriptObject& actor, std::vector<Scrip
                 const float px = (static_cast<float>(col) + 0.5f) * 8.0f, py = (static_cast<float>(row) + 0.5f) * 8.0f;
                 const bool crowded = std::any_of(heroes.begin(), heroes.end(), [&](ScriptObject* hero) {
                     if (hero == &actor || hero->engine->placed == 0) return false;
-                    const auto p = standin::screenPosOf(world, *hero);
+                    const auto p = screenPosOf(world, *hero);
                     const float d = std::hypot(p.x - px, p.y - py);
                     return std::isfinite(d) && d < 16.0f;
                 });
                 if (crowded) continue;
                 actor.engine->second_walk_grid = floor;
                 actor.engine->placed = 1;
-                script::runtime::setPosition(actor, standin::walkCellToWorld(world, grid, px, py));
+                const state::Vec3 cell = walkCellToWorld(world, grid, px, py);
+                script::runtime::setPosition(actor, {cell.x, cell.y, cell.z});
                 if (VarSlot* slot = script::runtime::angleSlot(actor)) script::runtime::setFloatByKind(*slot, angleOf(*leader));
-                standin::startIdleAnim(world, actor);
+                startIdleAnim(world, actor);
                 return;
             }
 }
@@ -305,10 +308,10 @@ Result<bool> placeFromList(state::World& world, const ScriptValue& list) {
         const ScriptValue* tile = mapField(place, "tile");
         const ScriptValue* at = mapField(place, "at");
         if (tile != nullptr && tile->kind == ValueKind::list) {
-            standin::placeFromTileValue(world, *actor, tile->payload.list.items, tile->payload.list.count);
+            battle::placeFromTileValue(world, *actor, tile->payload.list.items, tile->payload.list.count);
             placed = true;
         } else if (at != nullptr && at->kind == ValueKind::string && !at->payload.s.empty()) {
-            standin::placeActorAtNamedPoint(world, *actor, at->payload.s, fieldInt(place, "point"), fieldInt(place, "floor"));
+            placeActorAtNamedPoint(world, *actor, at->payload.s, fieldInt(place, "point"), fieldInt(place, "floor"));
             placed = true;
         }
     }
@@ -386,7 +389,7 @@ Status placeLevelActors(state::World& world, bool restoring) {
         ScriptValue values[3];
         for (std::uint32_t i = 0; i < 3; ++i)
             values[i] = ScriptValue::ofInt(i < tile->ops.list.items.count ? literalAsInt(tile->ops.list.items[i]) : 0);
-        standin::placeFromTileValue(world, *object, values, 3);
+        battle::placeFromTileValue(world, *object, values, 3);
         placed = true;
     }
     const data::GridMap& grid = world.geometry.grid;
@@ -419,7 +422,7 @@ Status levelEntry(state::World& world) {
             continue;
         world.camera_snap = 1;
         HV_TRY_ASSIGN(ScriptObject * hero, placementActor(world, world.selected_hero));
-        if (hero != nullptr) standin::placeActorAtNamedPoint(world, *hero, field.value->ops.literal.payload.s, 0, 0);
+        if (hero != nullptr) placeActorAtNamedPoint(world, *hero, field.value->ops.literal.payload.s, 0, 0);
         return {};
     }
     return {};

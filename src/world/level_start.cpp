@@ -19,7 +19,9 @@
 #include "world/level_setup.h"
 #include "world/object_startup.h"
 #include "world/script_stage.h"
-#include "world/service_standins.h"
+#include "world/actor_anim.h"
+#include "world/camera_projection.h"
+#include "world/names.h"
 #include "world/world_objects.h"
 #include "world/world_record.h"
 
@@ -274,7 +276,7 @@ Status applyLevelVariables(state::World& world, ScriptObject& object) {
         VarSlot* slot = variable(object, text::toLowerAscii(translated));
         if (slot == nullptr) continue;
         if (slot->kind == VarKind::float_)
-            slot->value = ScriptValue::ofFloat(standin::parseNumberPrefix(pair.value));
+            slot->value = ScriptValue::ofFloat(parseNumberPrefix(pair.value));
         else if (slot->kind == VarKind::int_)
             slot->value = ScriptValue::ofInt(leadingDigits(pair.value));
     }
@@ -333,12 +335,12 @@ Status setUpCamera(state::World& world) {
     HV_TRY(callFunction(runtime, *level, "initCamera"));
     static TraitHookCache onCamera;
     HV_TRY(callHook(runtime, *level, onCamera, "Level.OnCamera"));
-    std::optional<standin::BackgroundSize> background;
+    std::optional<BackgroundSize> background;
     if (world.data_source.backgroundSize != nullptr) {
         const data::BackgroundSize size = world.data_source.backgroundSize(world.data_source.state);
-        if (size.found) background = standin::BackgroundSize{static_cast<float>(size.width), static_cast<float>(size.height)};
+        if (size.found) background = BackgroundSize{static_cast<float>(size.width), static_cast<float>(size.height)};
     }
-    world.projection = standin::makeCameraProjection(*level, background);
+    world.projection = makeCameraProjection(readCameraFields(*level), background);
     HV_TRY(callFunction(runtime, *level, "init"));
     static TraitHookCache onCreate;
     return callHook(runtime, *level, onCreate, "Object.OnCreate");
@@ -434,7 +436,7 @@ Status runStartHooks(state::World& world, const LevelStartRequest& request) {
         const VarSlot* y = script::runtime::ySlot(object);
         const bool away = (x != nullptr && script::valueAsInt(x->value) != 0) || (y != nullptr && script::valueAsInt(y->value) != 0);
         if (away) object.engine->placed = 1;
-        if (object.engine->current_animation.empty()) standin::startIdleAnim(world, object);
+        if (object.engine->current_animation.empty()) startIdleAnim(world, object);
     }
     equipHandWeapons(world);
     return {};

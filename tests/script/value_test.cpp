@@ -53,6 +53,24 @@ TEST(Value, AsInt) {
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(valueAsInt(cases[i].value), cases[i].expected) << "case " << i;
 }
 
+TEST(Value, OneFloatToIntRule) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        std::int64_t wide;
+    } cases[] = {
+        {2.9, 2},  {-2.9, -2}, {-0.5, 0}, {std::nan(""), 0}, {inf, 0}, {-inf, 0},
+        {9223372036854775808.0, 0}, {-9223372036854775808.0, 0}, {9.2e18, 9200000000000000000LL},
+        {4294967301.0, 4294967301LL},
+    };
+    for (const Case& c : cases) EXPECT_EQ(floatAsInt64(c.value), c.wide) << c.value;
+    // The 32-bit reading keeps the low 32 bits.
+    EXPECT_EQ(floatAsInt(4294967301.0f), 0);
+    EXPECT_EQ(floatAsInt(2147483648.0f), -2147483647 - 1);
+    EXPECT_EQ(floatAsInt(std::nanf("")), 0);
+    EXPECT_EQ(floatAsInt(-1e30f), 0);
+}
+
 TEST(Value, Truth) {
     ReferenceHeader ref{"crate", ""};
     ScriptMap emptyMap{nullptr, 0, nullptr, 0};

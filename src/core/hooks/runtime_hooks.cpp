@@ -123,8 +123,7 @@ Result<ScriptValue> inventoryOf(world::state::World& world, ScriptRuntime& runti
 }
 
 std::int32_t truncatedReward(double product) {
-    if (std::isnan(product) || std::fabs(product) >= 9223372036854775808.0) return 0;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(product))));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(script::floatAsInt64(product))));
 }
 
 Result<ScriptValue> battleMethod(world::state::World& world, ScriptRuntime& runtime, ScriptObject& acting,

@@ -31,12 +31,7 @@ std::int32_t argInt(const ScriptValue* args, std::uint32_t count, std::uint32_t 
     if (v == nullptr) return 0;
     switch (v->kind) {
         case ValueKind::int_: return v->payload.i;
-        case ValueKind::float_: {
-            const double f = v->payload.f;
-            if (!(std::fabs(f) < 9223372036854775808.0)) return 0;
-            // Wider values keep their low 32 bits, as a 32-bit int would.
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(f)));
-        }
+        case ValueKind::float_: return script::floatAsInt(v->payload.f);
         case ValueKind::string: {
             const std::string_view text = trimBlanks(v->payload.s);
             std::int32_t out = 0;

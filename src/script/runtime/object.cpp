@@ -224,12 +224,21 @@ HV_SLOT_ACCESSOR(placeSlot, "place")
 HV_SLOT_ACCESSOR(countSlot, "count")
 HV_SLOT_ACCESSOR(cntItmSlot, "cnt_itm")
 HV_SLOT_ACCESSOR(explosiveSlot, "explosive")
+HV_SLOT_ACCESSOR(speedScaleSlot, "speed_scale")
+HV_SLOT_ACCESSOR(footprintTilesSlot, "footprint_tiles")
 #undef HV_SLOT_ACCESSOR
 
 std::int32_t explosiveValue(ScriptObject& object) { return intOfSlot(explosiveSlot(object)); }
 std::int32_t outsidePartyValue(ScriptObject& object) { return intOfSlot(outsidePartySlot(object)); }
 std::int32_t framesPerSecondValue(ScriptObject& object) { return intOfSlot(framesPerSecondSlot(object)); }
 std::int32_t classicIdValue(ScriptObject& object) { return intOfSlot(classicIdSlot(object)); }
+std::int32_t footprintTilesValue(ScriptObject& object) { return intOfSlot(footprintTilesSlot(object)); }
+
+float speedScaleValue(ScriptObject& object) {
+    const VarSlot* slot = speedScaleSlot(object);
+    const float scale = slot != nullptr ? valueAsFloat(slot->value) : 0.0f;
+    return scale > 0.0f ? scale : 1.0f;
+}
 
 void setFloatByKind(VarSlot& slot, float value) {
     if (slot.kind == VarKind::int_)

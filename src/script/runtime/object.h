@@ -128,11 +128,16 @@ VarSlot* angleSlot(ScriptObject& object);
 VarSlot* placeSlot(ScriptObject& object);
 VarSlot* countSlot(ScriptObject& object);
 VarSlot* cntItmSlot(ScriptObject& object);
+VarSlot* speedScaleSlot(ScriptObject& object);
+VarSlot* footprintTilesSlot(ScriptObject& object);
 // Int readers: 0 when the object lacks the variable.
 std::int32_t explosiveValue(ScriptObject& object);
 std::int32_t outsidePartyValue(ScriptObject& object);
 std::int32_t framesPerSecondValue(ScriptObject& object);
 std::int32_t classicIdValue(ScriptObject& object);
+std::int32_t footprintTilesValue(ScriptObject& object);
+// `speed_scale` as a float; 1.0 when missing or not above 0.
+float speedScaleValue(ScriptObject& object);
 
 struct Point3 {
     float x = 0, y = 0, z = 0;

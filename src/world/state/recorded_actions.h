@@ -1,6 +1,6 @@
 #pragma once
 
-// Actor turns, animations and combat texts asked for, kept as records until their subsystems play them.
+// Actor turns, animations, combat texts and actor calls asked for, kept as records until their subsystems play them.
 
 #include <cstdint>
 #include <string>
@@ -41,6 +41,13 @@ struct RecordedStance {
     std::string weapon;  // empty: none
     std::string level;   // the level object's name; empty: none
     bool operator==(const RecordedStance&) const = default;
+};
+
+// A call on an actor that needs nothing but the actor: a route reset, an
+// idle start, a run of its orders.
+struct RecordedActorCall {
+    std::string actor;
+    bool operator==(const RecordedActorCall&) const = default;
 };
 
 }  // namespace halvren::world::state

@@ -17,6 +17,8 @@
 #include "script/diagnostics.h"
 #include "script/registry.h"
 #include "script/value.h"
+#include "world/state/actor_order.h"
+#include "world/state/camera_projection.h"
 #include "world/state/recorded_actions.h"
 
 namespace halvren::script::runtime {
@@ -105,10 +107,6 @@ struct ActorLink {
     std::array<float, 3> values{};
 };
 
-struct RoutePoint {
-    float x = 0, y = 0, z = 0;
-};
-
 struct AppearLater {
     std::int32_t x = 0, y = 0;
     std::int32_t first = 0, second = 0;
@@ -136,7 +134,6 @@ struct WorldObject {
     std::vector<std::string_view> not_in_place;
     CarrierLink carrier_link;
     std::string walk_animation = "walk";
-    std::vector<RoutePoint> route_points;
     std::string current_animation;
     std::string idle_override;
     std::string queued_walk_animation;
@@ -182,6 +179,16 @@ struct WorldObject {
     std::vector<WeaponSkill> weaponSkills;
     std::int32_t level_up_points = 0;
     AbaMove aba_move;
+    // Queued orders, the turn and the walk route.
+    std::vector<ActorOrder> orderQueue;  // first in, first out
+    std::uint32_t orderWait = 0;
+    std::uint8_t turning = 0;
+    float turnTarget = 0.0f;
+    std::uint8_t animBlocking = 0;
+    std::uint8_t animDone = 0;
+    std::uint8_t animAsync = 0;
+    std::uint8_t frozen = 0;
+    WalkRoute route;
     ObjectKind kind = ObjectKind::level;
     std::uint8_t drawn = 1;
     std::uint8_t disabled = 0;
@@ -310,12 +317,6 @@ struct PendingPlacement {
     float x = 0, y = 0, angle = 0;
     std::int32_t floor = 0;
 };
-// The level's perspective projection; all zero without a perspective camera.
-struct CameraProjection {
-    std::array<float, 3> eye{}, forward{}, right{}, up{};
-    float focal_x = 0, focal_y = 0, centre_x = 0, centre_y = 0, scale = 0, floor_z = 0;
-    std::uint8_t on = 0;
-};
 
 // Where the runtime's source hook reads class texts: the World's carried
 // texts first, then the level's override files, then its data files.
@@ -429,6 +430,10 @@ struct World {
     std::vector<RecordedStance> recordedStances;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
+    // Route resets, idle starts and order runs asked for, in the order asked.
+    std::vector<RecordedActorCall> recordedRouteResets;
+    std::vector<RecordedActorCall> recordedIdleStarts;
+    std::vector<RecordedActorCall> recordedOrderRuns;
     // The other-World lookup: the game view, its function and the flag the level switch passes.
     void* other_world_view = nullptr;
     World* (*other_world_lookup)(void* gameView, std::string_view name, std::uint32_t flag) = nullptr;

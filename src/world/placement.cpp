@@ -1,0 +1,115 @@
+#include "world/placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/text.h"
+#include "core/abilities/fighter_setup.h"
+#include "script/value.h"
+#include "world/actor_anim.h"
+#include "world/area_outline.h"
+
+namespace halvren::world {
+
+namespace {
+
+using script::runtime::ScriptObject;
+
+std::int64_t cellOf(float coordinate) {
+    return script::floatAsInt64(std::clamp(std::floor(coordinate * 0.125f), -1e9f, 1e9f));
+}
+
+// What every placement does first: no orders, no wait, no turn, no walk,
+// and a blocking animation counted as finished.
+void stopActor(state::World& world, ScriptObject& actor, state::WorldObject& record) {
+    record.orderQueue.clear();
+    record.orderWait = 0;
+    record.turning = 0;
+    resetActorRoute(world, actor);
+    if (record.animBlocking != 0) record.animDone = 1;
+}
+
+void standAt(state::World& world, ScriptObject& actor, state::WorldObject& record, bool secondLayer, float x, float y,
+             float angle) {
+    record.second_walk_grid = secondLayer ? 1 : 0;
+    const state::Vec3 at = backgroundToWorld(world, secondLayer, x, y);
+    script::runtime::setPosition(actor, {at.x, at.y, at.z});
+    setAngleValue(actor, angle);
+    record.placed = 1;
+}
+
+}  // namespace
+
+state::Vec2 screenPosOf(const state::World& world, ScriptObject& object) {
+    const script::runtime::Point3 at = script::runtime::positionOf(object);
+    return state::projectToBackground(world.projection, {at.x, at.y, at.z});
+}
+
+float walkHeightAt(const data::WalkMap& map, float x, float y) {
+    const std::int64_t cx = cellOf(x), cy = cellOf(y);
+    if (cx < 0 || cy < 0 || cx >= map.width || cy >= map.height) return 0.0f;
+    const std::size_t index = static_cast<std::size_t>(cy) * map.width + static_cast<std::size_t>(cx);
+    if (index >= map.cells.size()) return 0.0f;
+    return static_cast<float>(static_cast<std::int16_t>(map.cells[index].value));
+}
+
+state::Vec3 walkCellToWorld(const state::World& world, const data::WalkMap& map, float x, float y) {
+    return state::backgroundToWorldAt(world.projection, x, y, walkHeightAt(map, x, y));
+}
+
+state::Vec3 backgroundToWorld(const state::World& world, bool secondLayer, float x, float y) {
+    const data::WalkMap& map =
+        secondLayer && world.geometry.walkMap2.present ? world.geometry.walkMap2 : world.geometry.walkMap;
+    if (map.present) return walkCellToWorld(world, map, x, y);
+    return state::backgroundToWorldAt(world.projection, x, y, 0.0f);
+}
+
+FoundNamedEntry findNamedEntry(const std::vector<data::ScriptletPoint>& entries, std::string_view name) {
+    for (const data::ScriptletPoint& entry : entries)
+        if (text::equalsNoCase(entry.name, name)) return {{entry.name, entry.x, entry.y, entry.angle}, true};
+    return {};
+}
+
+void placeActorAtNamedPoint(state::World& world, ScriptObject& actor, std::string_view area, std::int64_t index,
+                            std::int32_t mode) {
+    state::WorldObject* record = actor.engine;
+    if (record == nullptr) return;
+    stopActor(world, actor, *record);
+    record->turnTarget = 0.0f;
+    const data::LevelArea* outline = findAreaOutline(world.geometry.areas, area);
+    if (outline == nullptr || index < 0 || static_cast<std::uint64_t>(index) >= outline->points.size()) return;
+    const auto& point = outline->points[static_cast<std::size_t>(index)];
+    standAt(world, actor, *record, mode == 1, point[0], point[1], point[2]);
+}
+
+void placeActorsAtNamedPoints(state::World& world, std::string_view area, std::int32_t mode) {
+    const data::LevelArea* outline = findAreaOutline(world.geometry.areas, area);
+    if (outline == nullptr) return;
+    const std::vector<ScriptObject*> heroes = core::partyHeroes(world);
+    for (std::size_t i = 0; i < heroes.size(); ++i) {
+        ScriptObject& hero = *heroes[i];
+        if (hero.active == 0 || hero.engine == nullptr) continue;
+        stopActor(world, hero, *hero.engine);
+        float x = outline->controlPoint[0], y = outline->controlPoint[1];
+        float angle = outline->points.empty() ? 0.0f : outline->points[0][2];
+        if (i < outline->points.size()) {
+            x = outline->points[i][0];
+            y = outline->points[i][1];
+            angle = outline->points[i][2];
+        }
+        standAt(world, hero, *hero.engine, mode == 1, x, y, angle);
+    }
+}
+
+void placeActorAtPoint(state::World& world, ScriptObject& actor, const NamedPoint& point) {
+    state::WorldObject* record = actor.engine;
+    if (record == nullptr) return;
+    stopActor(world, actor, *record);
+    standAt(world, actor, *record, record->second_walk_grid != 0, point.x, point.y, point.angle);
+}
+
+void setAngleValue(ScriptObject& object, float angle) {
+    if (script::runtime::VarSlot* slot = script::runtime::angleSlot(object)) script::runtime::setFloatByKind(*slot, angle);
+}
+
+}  // namespace halvren::world
