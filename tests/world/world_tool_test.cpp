@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/fs.h"
+#include "support/dat_writer.h"
+#include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -93,6 +95,27 @@ TEST(WorldTool, VardunLevelStartAndCalls) {
     const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample", "call guard heal 5",
                                                   "call guard heal 2.5", "call guard nothing"});
     expectGolden(run, "start_vardun", 0);
+}
+
+// The level variables file: its names translated for the class's group, a
+// float read by its number prefix, an int by its leading digits.
+TEST(WorldTool, VardunLevelVariables) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/other.dat",
+                             {{"variables\\guard.var",
+                               testing::variablesText({{"count", "12abc"}, {"ratio", "12abc"}, {"minus", "-3"},
+                                                       {"fminus", "-3"}, {"absent", "4"}})}});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    // The sprite archive names the level's objects; their classes are the level's data files.
+    testing::writeDatArchive(dat + "/camp/other.dat",
+                             {{"guard.ftr", "int count;\nfloat ratio;\nint minus;\nfloat fminus;\n"}});
+    testing::writeDatArchive(dat + "/camp/sprite.dat", {{"guard.ftr", ""}});
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+    EXPECT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    for (const char* line : {"guard var count 12\n", "guard var ratio 12\n", "guard var minus 0\n", "guard var fminus -3\n"})
+        EXPECT_NE(run.stdoutText.find(line), std::string::npos) << line << run.stdoutText << run.stderrText;
+    EXPECT_EQ(run.stdoutText.find("absent"), std::string::npos);
 }
 
 TEST(WorldTool, WrongUseGivesTheUsage) {
