@@ -156,6 +156,11 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("battle_music_fallback ", quoted(w.battle_music_fallback)));
     add(text::cat("block_hook ", w.block_hook != nullptr ? 1 : 0));
     add(text::cat("game_object ", objectPart(w.game_object)));
+    const world::state::CameraProjection& camera = w.projection;
+    add(text::cat("projection ", int(camera.present), " eye ", number(camera.eye.x), " ", number(camera.eye.y), " ",
+                  number(camera.eye.z), " forward ", number(camera.forward.x), " ", number(camera.forward.y), " ",
+                  number(camera.forward.z), " focal ", number(camera.scale.x), " ", number(camera.scale.y), " centre ",
+                  number(camera.centre.x), " ", number(camera.centre.y), " scale ", number(camera.worldScale)));
     add(text::cat("spawn_counter ", w.spawn_counter));
     add(text::cat("interactions_on ", int(w.interactions_on)));
     return out;

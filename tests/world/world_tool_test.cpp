@@ -118,6 +118,34 @@ TEST(WorldTool, VardunLevelVariables) {
     EXPECT_EQ(run.stdoutText.find("absent"), std::string::npos);
 }
 
+// The level object's camera fields, set in initCamera, turn into the
+// World's projection; unusable ones leave it off (no projection line).
+TEST(WorldTool, LevelCameraFromTheLevelObject) {
+    struct Case {
+        const char* fields;
+        bool on;
+    };
+    const Case cases[] = {
+        {"perspective = \" 1 \"; eye_z = 10; target_y = 10; fov = 90;", true},
+        {"perspective = 1; eye_z = 10; target_z = 10; fov = 90;", false},  // eye = target
+        {"perspective = 1; eye_z = 10; target_y = 10; fov = 180;", false},
+        {"perspective = 1; eye_z = 10; target_y = 10; fov = 0;", false},
+        {"perspective = 0; eye_z = 10; target_y = 10; fov = 90;", false},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        std::filesystem::copy(std::string(HALVREN_SAMPLE_GAME) + "/dat", dir.file("dat"),
+                              std::filesystem::copy_options::recursive);
+        dir.write("mods/sample/sample.lev",
+                  std::string("string perspective;\nfloat eye_x;\nfloat eye_y;\nfloat eye_z;\nfloat target_x;\nfloat target_y;\n"
+                              "float target_z;\nfloat fov;\nfunction initCamera() { ") +
+                      c.fields + " }\n");
+        const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample"});
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+        EXPECT_EQ(run.stdoutText.find("projection 1 ") != std::string::npos, c.on) << c.fields << "\n" << run.stdoutText;
+    }
+}
+
 TEST(WorldTool, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--game"}, {"--frob", "x", "dump"}}) {
         const auto run = testing::runProgram(tool(), args);
