@@ -6,6 +6,7 @@
 
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
+#include "support/failing_allocation.h"
 #include "support/script_rig.h"
 #include "world/block_objects.h"
 #include "world/level_setup.h"
@@ -55,6 +56,45 @@ TEST(StartLevel, AFailedStartReleasesTheSourceOnce) {
     ASSERT_FALSE(world);
     EXPECT_EQ(world.error(), Error::NoLevelBlock);
     EXPECT_EQ(releases, 1);
+}
+
+// An empty Vardun level whose source counts its releases.
+Result<data::DataSource> emptyLevel(void*, std::string_view) {
+    try {
+        data::DataSource source;
+        source.release = &countRelease;
+        return source;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+// Out of memory at any allocation of the start (the native registration
+// among them) fails it with OutOfMemory and releases the source once.
+TEST(StartLevel, OutOfMemoryAnywhereReleasesTheSourceOnce) {
+    LevelStartInputs inputs;
+    inputs.opener = &emptyLevel;
+    inputs.levelName = "empty";
+    // The foundation's trait table is compiled once per run, on the first start.
+    ASSERT_TRUE(startLevel(inputs, LevelStartRequest{}));
+    bool started = false;
+    long failures = 0;
+    for (long allowed = 0; allowed < 200000 && !started; allowed += allowed < 400 ? 1 : 37) {
+        releases = 0;
+        Result<std::unique_ptr<state::World>> world = Error::NotFound;
+        const bool failed = testing::runFailingAfter(allowed, [&] { world = startLevel(inputs, LevelStartRequest{}); });
+        if (world) {
+            started = true;
+            EXPECT_EQ(releases, 0);
+            continue;
+        }
+        ASSERT_TRUE(failed) << allowed;
+        ASSERT_EQ(world.error(), Error::OutOfMemory) << allowed;
+        if (releases != 0) ++failures;
+        ASSERT_LE(releases, 1) << allowed;
+    }
+    EXPECT_TRUE(started);
+    EXPECT_GT(failures, 100);  // most of them after the source was open
 }
 
 using script::runtime::ScriptObject;
