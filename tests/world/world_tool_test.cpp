@@ -80,20 +80,21 @@ TEST(WorldTool, ProjectLevelStart) {
     EXPECT_EQ(missing.stdoutText, "error NoSuchLevel\n");
 }
 
-// A Vardun level of class files from its mods folder: the level object, a
-// fighter whose init puts it off the origin, and an anim that refuses to be
+// The sample level's own objects, then override files from its mods
+// folder: one whose stem names an archive object is not loaded again; a
+// fighter whose init puts it off the origin, an anim that refuses to be
 // drawn; then calls of a fighter's functions with an int, a float and none.
 TEST(WorldTool, VardunLevelStartAndCalls) {
     testing::TempDir dir;
     std::filesystem::copy(std::string(HALVREN_SAMPLE_GAME) + "/dat", dir.file("dat"),
                           std::filesystem::copy_options::recursive);
-    dir.write("mods/sample/guard.ftr",
+    dir.write("mods/sample/guard.ftr", "int hp;\nfunction init() { hp = 1; }\n");
+    dir.write("mods/sample/keeper.ftr",
               "int hp;\nint walkRange;\nint x;\nfunction init() { hp = 7; x = 3; }\n"
               "function post_init() { hp = hp + 1; }\nfunction heal(int by) { hp = hp + by; return hp; }\n");
-    dir.write("mods/sample/torch.ba", "int frame;\nfloat frames_per_second;\nfunction allowRender() { return \"no\"; }\n");
-    dir.write("mods/sample/sample.lev", "int perspective;\nint iscombat;\nfunction init() { perspective = 1; }\n");
-    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample", "call guard heal 5",
-                                                  "call guard heal 2.5", "call guard nothing"});
+    dir.write("mods/sample/lamp.ba", "int frame;\nfloat frames_per_second;\nfunction allowRender() { return \"no\"; }\n");
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample", "call keeper heal 5",
+                                                  "call keeper heal 2.5", "call keeper nothing"});
     expectGolden(run, "start_vardun", 0);
 }
 
