@@ -2,18 +2,24 @@
 // battles and 500 level::Load calls in location scripts goes through
 // loadProject (data blocks, rows, install, parse and link, required rows,
 // battle places). Reference, measured in the same run: parsing the same
-// files once, which the load does twice.
+// files once, which the load does twice. Beside it, the bytes the load
+// holds per source byte (the rules arena with the texts the rules keep, and
+// the project's linked definition) against the target of 10.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "base/log.h"
+#include "rules/load/data_blocks.h"
 #include "rules/project.h"
+#include "rules/rules.h"
 #include "script/arena.h"
 #include "script/script_file.h"
 #include "support/game_folder.h"
+#include "support/script_project.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,12 +27,12 @@ namespace {
 using namespace halvren;
 using Clock = std::chrono::steady_clock;
 
-std::vector<rules::ProjectSourceFile> syntheticProject() {
+std::vector<rules::ProjectSourceFile> syntheticProject(int blocksPerFile = 100) {
     std::vector<rules::ProjectSourceFile> sources;
     sources.push_back({"required.hvs", testing::requiredProjectRows()});
     for (int file = 0; file < 10; ++file) {
         std::string text = "module m" + std::to_string(file) + " {\n";
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < blocksPerFile; ++i) {
             const std::string n = std::to_string(i);
             switch (i % 4) {
                 case 0: text += "fighter f" + n + " { report_icon = \"icon" + n + "\"; extra_wait = true; }\n"; break;
@@ -85,5 +91,42 @@ void BM_ProjectLoad(benchmark::State& state) {
     state.counters["battle_places"] = static_cast<double>(battles);
 }
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same load of the synthetic project with 100,000 blocks, and of one big
+// code-heavy file.
+void BM_ProjectLoadBytesPerSourceByte(benchmark::State& state) {
+    setLogLevel(LogLevel::none);
+    testing::TempDir dir;
+    dir.write("game/dat/keep", "");
+    std::vector<rules::ProjectSourceFile> big{{"required.hvs", testing::requiredProjectRows()},
+                                              {"big.hvs", testing::bigScriptText(8u << 20)}};
+    double rulesWorst = 0, projectWorst = 0;
+    const char* names[] = {"blocks", "code"};
+    for (auto _ : state) {
+        int input = 0;
+        for (const auto& sources : {syntheticProject(10000), big}) {
+            std::size_t bytes = 0;
+            for (const rules::ProjectSourceFile& source : sources) bytes += source.text.size();
+            rules::ProjectDescription description;
+            description.manifest.game = "game";
+            if (!rules::loadProject(dir.path(), std::move(description), sources)) state.SkipWithError("load failed");
+            std::size_t kept = 0;
+            for (const rules::ProjectSourceFile& source : rules::projectSources()) kept += source.text.size();
+            const double held = static_cast<double>(rules::rulesArena().bytesReserved() + kept);
+            rulesWorst = std::max(rulesWorst, held / static_cast<double>(bytes));
+            state.counters[std::string("rules_") + names[input++] + "_bytes_per_byte"] = held / static_cast<double>(bytes);
+            const rules::LoadedProject* project = rules::loadedProject();
+            if (project == nullptr) continue;
+            const double definition = static_cast<double>(project->scriptArena->bytesReserved());
+            projectWorst = std::max(projectWorst, definition / static_cast<double>(bytes));
+        }
+    }
+    constexpr double kTarget = 10.0;
+    state.counters["rules_bytes_per_byte"] = rulesWorst;
+    state.counters["project_bytes_per_byte"] = projectWorst;
+    state.counters["target_bytes_per_byte"] = kTarget;
+    state.counters["ratio"] = std::max(rulesWorst, projectWorst) / kTarget;
+}
+BENCHMARK(BM_ProjectLoadBytesPerSourceByte)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

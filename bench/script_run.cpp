@@ -66,8 +66,8 @@ void linkFib(ScriptRig& rig) {
     ScriptFunction* fib = rig.function("fib");
     const ExprNode* sum = fib->body[1].ops.expr;
     for (const ExprNode* call : {sum->ops.binary.left, sum->ops.binary.right}) {
-        call->ops.call.target->kind = CallTargetKind::function;
-        call->ops.call.target->function = fib;
+        call->ops.call->target->kind = CallTargetKind::function;
+        call->ops.call->target->function = fib;
     }
 }
 

@@ -8,9 +8,9 @@
 
 namespace halvren::battle {
 
-float gridFloorHeight(std::string_view levelName) {
+float gridFloorHeight(std::string_view level_name) {
     for (const rules::GridFloorRow& row : rules::extraRows<rules::GridFloorRow>())
-        if (text::equalsNoCase(row.level, levelName)) return row.z;
+        if (text::equalsNoCase(row.level, level_name)) return row.z;
     return 0.0f;
 }
 

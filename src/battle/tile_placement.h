@@ -14,7 +14,7 @@ namespace halvren::battle {
 
 // The height the level's GridFloor row adds to its battle grid (the first
 // row of the level's name, ASCII case-insensitively); 0 without one.
-float gridFloorHeight(std::string_view levelName);
+float gridFloorHeight(std::string_view level_name);
 
 // The world point of a tile position (u, v) in tiles from the grid's corner
 // (a tile's centre is at + 0.5); none when the level has no battle grid.

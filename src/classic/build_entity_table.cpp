@@ -172,7 +172,7 @@ struct RowFields {
 
 RowFields rowFields(const ExprNode& call) {
     RowFields fields;
-    for (const script::NamedArg& arg : call.ops.call.named) {
+    for (const script::NamedArg& arg : call.ops.call->named) {
         if (arg.name == "id" && fields.id == nullptr) fields.id = arg.value;
         if (arg.name == "key" && fields.key == nullptr) fields.key = arg.value;
         if (arg.name == "text" && fields.text == nullptr) fields.text = arg.value;
@@ -445,7 +445,7 @@ void buildEntityTableFrom(std::span<const script::ScriptFile> files, std::string
             for (const ScriptModule* module : file.modules)
                 for (const ExprNode* call : module->calls) {
                     if (call == nullptr || call->kind != ExprKind::call) continue;
-                    const std::string_view kind = tableKindOf(call->ops.call.name);
+                    const std::string_view kind = tableKindOf(call->ops.call->name);
                     if (kind.empty()) continue;
                     const RowFields fields = rowFields(*call);
                     const auto number = rowNumber(project, fields);

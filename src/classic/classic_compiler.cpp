@@ -39,7 +39,6 @@ ExprNode* newNode(ClassicCompileContext& c, ExprKind kind, const ClassicExpr& so
     ExprNode* node = c.arena->make<ExprNode>();
     node->kind = kind;
     node->line = source.line;
-    node->span = plainSpan(c, source.start, source.end);
     return node;
 }
 
@@ -68,13 +67,16 @@ bool equalsThis(std::string_view name) {
 }
 
 ScriptStatement& emit(ClassicCompileContext& c, std::vector<ScriptStatement>& list, StatementKind kind,
-                      std::uint32_t line, ClassicSpan span) {
+                      std::uint32_t line, ClassicSpan span, ClassicSpan valueSpan = 0) {
     ScriptStatement statement;
-    statement.sourceFile = c.sourceFile;
+    StatementSite* site = c.arena->make<StatementSite>();
+    site->sourceFile = c.sourceFile;
+    site->words[0] = span;
+    site->words[1] = c.includeSite;
+    site->valueSpan = valueSpan;
     statement.kind = kind;
     statement.line = line;
-    statement.words[0] = span;
-    statement.words[1] = c.includeSite;
+    statement.site = site;
     appendStatement(list, statement);
     return list.back();
 }
@@ -215,7 +217,7 @@ Result<CompiledExpr> compileClassicExpr(ClassicCompileContext& c, const ClassicE
         HV_TRY_ASSIGN(symbol, internName(e.text));
     }
             out.node = newNode(c, ExprKind::call, e);
-            out.node->ops.call = CallOps{e.text, c.arena->copySpan(args), {}, nullptr, symbol, 0};
+            out.node->ops.call = c.arena->make<CallOps>(CallOps{e.text, c.arena->copySpan(args), {}, nullptr, symbol, 0});
             out.node->depth = depth == 0xFFFF ? depth : static_cast<std::uint16_t>(depth + 1);
             if (args.size() <= kMaxTypedCallArgs) {
                 const NativeCallInfo info = c.callInfo != nullptr ? c.callInfo(*c.runtime, symbol) : NativeCallInfo{};
@@ -395,7 +397,8 @@ Status compileStatement(ClassicCompileContext& c, std::vector<ScriptStatement>& 
             if (e.kind == ClassicExprKind::assign) {
                 HV_TRY_ASSIGN(ResolvedName target, resolveClassicName(c, e.symbol, e.text));
                 HV_TRY_ASSIGN(CompiledExpr value, compileClassicExpr(c, *e.right));
-                ScriptStatement& s = emit(c, list, StatementKind::assignment, e.line, span);
+                ScriptStatement& s = emit(c, list, StatementKind::assignment, e.line, span,
+                                          plainSpan(c, e.right->start, e.right->end));
                 s.ops.assign.target = target.target;
                 s.ops.assign.value = value.node;
                 s.ops.assign.targetKind = target.kind;

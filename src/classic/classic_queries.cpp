@@ -143,9 +143,10 @@ ClassVarInitializer findClassVarInitializer(const ScriptStatement& statement, co
         const auto written = lookupSymbol(target.name);
         out.name = written && *written == symbol ? target.name : symbolName(symbol);
         out.value = *value;
-        out.sourceFile = statement.sourceFile;
-        out.fileKind = statement.sourceFile == cls.sourcePath ? 2 : 1;
-        out.valueSpan = statement.ops.assign.value->span;
+        const StatementSite site = statement.site != nullptr ? *statement.site : StatementSite{};
+        out.sourceFile = site.sourceFile;
+        out.fileKind = site.sourceFile == cls.sourcePath ? 2 : 1;
+        out.valueSpan = site.valueSpan;
         out.tag = tag;
         out.present = 1;
         return out;

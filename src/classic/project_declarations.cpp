@@ -31,7 +31,7 @@ const ExprNode* fieldOf(const DataBlock& block, std::string_view name) {
 }
 
 const ExprNode* namedArg(const ExprNode& call, std::string_view name) {
-    for (const script::NamedArg& arg : call.ops.call.named) {
+    for (const script::NamedArg& arg : call.ops.call->named) {
         if (arg.name == name) return arg.value;
     }
     return nullptr;
@@ -152,10 +152,10 @@ Result<data::ScriptletCommand> sceneCommandOf(const ExprNode& call) {
     data::ScriptletCommand command;
     command.line = call.line;
     std::vector<const ExprNode*> args;
-    for (const ExprNode* arg : call.ops.call.args) args.push_back(arg);
-    for (const script::NamedArg& arg : call.ops.call.named) args.push_back(arg.value);
+    for (const ExprNode* arg : call.ops.call->args) args.push_back(arg);
+    for (const script::NamedArg& arg : call.ops.call->named) args.push_back(arg.value);
 
-    const std::string_view name = call.ops.call.name;
+    const std::string_view name = call.ops.call->name;
     const data::SceneCommandRow* row =
         name.find("::") != std::string_view::npos ? firstRowNamed(name) : nullptr;
     if (row && row->hasSelector && !args.empty()) {
@@ -269,7 +269,7 @@ Result<std::vector<data::DialogueLine>> dialogLinesOf(const DataBlock& dialog) {
     return withMemoryBoundary([&]() -> Result<std::vector<data::DialogueLine>> {
         std::vector<data::DialogueLine> lines;
         for (const ExprNode* command : dialog.commands) {
-            if (command->kind != ExprKind::call || command->ops.call.name != "Line") continue;
+            if (command->kind != ExprKind::call || command->ops.call->name != "Line") continue;
             data::DialogueLine line;
             line.who = textValue(namedArg(*command, "who"));
             std::string_view voice = textValue(namedArg(*command, "voice"));

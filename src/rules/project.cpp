@@ -46,14 +46,15 @@ Result<std::string> openFolder(const std::string& path) {
 }
 
 // Parses and links the project's scripts as modules. A file that does not
-// parse is left out silently: the data-block load has reported it.
+// parse is left out silently: the data-block load has reported it. The
+// records view the project's own texts, which live as long as the arena.
 Status buildProjectDefinition(LoadedProject& project) {
     project.scriptArena = std::make_unique<script::Arena>();
     script::Arena& arena = *project.scriptArena;
     project.scriptFiles.clear();
     for (const ProjectSourceFile& source : project.sources) {
         script::ParseDiagnostic diagnostic;
-        auto file = script::parseScriptFile(arena, arena.copyText(source.text), arena.copyText(source.path), diagnostic);
+        auto file = script::parseScriptFile(arena, source.text, source.path, diagnostic);
         if (!file) {
             if (file.error() == Error::OutOfMemory) return Error::OutOfMemory;
             continue;
@@ -124,7 +125,7 @@ std::optional<std::string> missingRequiredRow(const std::vector<script::ScriptFi
     for (const script::ScriptFile& file : files) {
         for (const script::ScriptModule* module : file.modules) {
             for (const script::ExprNode* call : module->calls)
-                if (call->kind == script::ExprKind::call) rowKinds.insert(folded(call->ops.call.name));
+                if (call->kind == script::ExprKind::call) rowKinds.insert(folded(call->ops.call->name));
             for (const script::DataBlock& block : module->blocks)
                 if (block.kind == "game")
                     for (const script::BlockField& field : block.fields) gameFields.insert(field.name);

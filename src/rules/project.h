@@ -50,7 +50,8 @@ struct LoadedProject {
     ProjectDescription description;
     std::string datFolder;  // Vardun's `dat`
     std::vector<ProjectSourceFile> sources;
-    // The sources that parsed, linked; their records live in the arena.
+    // The sources that parsed, linked; their records live in the arena and
+    // view the texts of `sources`, declared first so that it goes last.
     std::unique_ptr<script::Arena> scriptArena;
     std::vector<script::ScriptFile> scriptFiles;
 };

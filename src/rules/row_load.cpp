@@ -38,7 +38,7 @@ Status writeRules(std::string& out, const Rules& rules) {
 Status dispatchRowCall(const script::ExprNode& call, std::string_view file) {
     if (call.kind != script::ExprKind::call) return {};
     RowError code = RowError::notAValue;
-    std::string_view kind = call.ops.call.name;
+    std::string_view kind = call.ops.call->name;
     Status done = isRuleRowKind(kind) ? parseRuleRow(rulesArena(), rulesBuilder(), call, code)
                                       : parseExtraRow(rulesArena(), extraRulesBuilder(), call, code);
     if (done) return {};

@@ -44,7 +44,7 @@ int precedenceOf(const ExprNode& node) {
     switch (node.kind) {
         case ExprKind::logical: return node.ops.logical.mode == script::LogicalMode::or_ ? 1 : 2;
         case ExprKind::binary: return binaryPrecedence(node.ops.binary.op);
-        case ExprKind::traitTest: return node.ops.traitTest.mode == script::TraitTestMode::is ? 4 : kAtomPrecedence;
+        case ExprKind::traitTest: return node.ops.traitTest->mode == script::TraitTestMode::is ? 4 : kAtomPrecedence;
         case ExprKind::unary: return kUnaryPrecedence;
         default: return kAtomPrecedence;
     }
@@ -108,9 +108,9 @@ Status writeNode(std::string& sink, const ExprNode& node) {
             sink += ")";
             return {};
         case ExprKind::call:
-            if (node.ops.call.isSuper) sink += "super.";
-            sink += node.ops.call.name;
-            return writeCallArguments(sink, node.ops.call.args, node.ops.call.named);
+            if (node.ops.call->isSuper) sink += "super.";
+            sink += node.ops.call->name;
+            return writeCallArguments(sink, node.ops.call->args, node.ops.call->named);
         case ExprKind::classicOp:
             sink += "classic::";
             sink += script::classicOpName(node.ops.classicOp.op);
@@ -178,7 +178,7 @@ Status writeNode(std::string& sink, const ExprNode& node) {
             return writeCallArguments(sink, call.args, call.named);
         }
         case ExprKind::traitTest: {
-            const script::TraitTestOps& test = node.ops.traitTest;
+            const script::TraitTestOps& test = *node.ops.traitTest;
             if (test.mode == script::TraitTestMode::is) {
                 HV_TRY(formatScriptSource(sink, *test.operand, 5));
                 return writeIsName(sink, test.trait);

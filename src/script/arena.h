@@ -86,6 +86,14 @@ public:
         return {out, text.size()};
     }
 
+    // Takes back the latest record, when `p` is it, for the next one to use;
+    // anything else stays as it is.
+    void giveBack(const void* p, std::size_t size) {
+        if (current_ == nullptr || used_ < size || p != current_ + used_ - size) return;
+        used_ -= size;
+        bytes_ -= size;
+    }
+
     std::size_t bytesUsed() const { return bytes_; }
     // Bytes held from the system, whether used or not.
     std::size_t bytesReserved() const { return reserved_; }

@@ -130,6 +130,8 @@ struct DataBlock {
     Span<DataBlock> blocks;
     ComponentDecl* component = nullptr;
     Span<ExprNode*> commands;
+    // Per command, two source offsets (start, end).
+    Span<std::uint64_t> commandSpans;
     Span<BlockPart> parts;  // a joined block's; empty when one file defines it
     std::uint32_t line = 0;
     std::uint32_t start = 0;

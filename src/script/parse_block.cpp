@@ -53,6 +53,7 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
     std::vector<FieldDecl> vars;
     std::vector<DataBlock> nested;
     std::vector<ExprNode*> commands;
+    std::vector<std::uint64_t> commandSpans;
     std::vector<std::string_view> injected;
     std::vector<ScriptFunction*> functions;
     ComponentDecl* component = nullptr;
@@ -150,7 +151,7 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
             if (!commandsAllowed) return parseFail(s, "commands are in scene and dialog blocks only");
             HV_TRY_ASSIGN(ExprNode* command, parseExpression(s));
             if (command->kind != ExprKind::call) return parseFail(s, "expected a command");
-            commands.push_back(s.arena.make<ExprNode>(*command));
+            commands.push_back(command);
             made = Made::command;
         } else {
             return parseFail(s, kMemberExpected);
@@ -164,7 +165,7 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
             attaches.back().start = memberStart;
             attaches.back().end = memberEnd;
         } else if (made == Made::command) {
-            commands.back()->span = static_cast<std::uint64_t>(memberStart) | (static_cast<std::uint64_t>(memberEnd) << 32);
+            commandSpans.push_back(static_cast<std::uint64_t>(memberStart) | (static_cast<std::uint64_t>(memberEnd) << 32));
         }
     }
     block.end = s.current.start + 1;
@@ -191,6 +192,7 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
     block.vars = s.arena.copySpan(vars);
     block.blocks = s.arena.copySpan(nested);
     block.commands = s.arena.copySpan(commands);
+    block.commandSpans = s.arena.copySpan(commandSpans);
     return block;
 }
 

@@ -98,7 +98,7 @@ Result<ExprNode*> parseAdditive(ParserState& s) {
 Result<ExprNode*> makeTraitTest(ParserState& s, ExprNode* operand, std::string_view trait, TraitTestMode mode,
                                 std::uint32_t line) {
     ExprNode* node = newNode(s, ExprKind::traitTest, line);
-    node->ops.traitTest = {operand, trait, s.arena.make<TraitRef>(), mode};
+    node->ops.traitTest = s.arena.make<TraitTestOps>(TraitTestOps{operand, trait, s.arena.make<TraitRef>(), mode});
     HV_TRY(setDepth(s, node, {operand}));
     return node;
 }
@@ -562,7 +562,8 @@ Result<ExprNode*> parseCallNode(ParserState& s, std::uint32_t line, std::string_
     HV_TRY_ASSIGN(CallArgs args, parseCallArgs(s));
     HV_TRY_ASSIGN(SymbolId symbol, intern(name));
     ExprNode* node = newNode(s, ExprKind::call, line);
-    node->ops.call = CallOps{name, args.args, args.named, s.arena.make<CallTarget>(), symbol, static_cast<std::uint8_t>(isSuper)};
+    node->ops.call = s.arena.make<CallOps>(
+        CallOps{name, args.args, args.named, s.arena.make<CallTarget>(), symbol, static_cast<std::uint8_t>(isSuper)});
     unsigned namedDepth = 0;
     for (const NamedArg& arg : args.named) namedDepth = std::max<unsigned>(namedDepth, arg.value->depth);
     HV_TRY(setDepthOf(s, node, args.args, namedDepth));

@@ -135,10 +135,13 @@ Status parseExpressionStatement(ParserState& s, std::vector<ScriptStatement>& li
             case ExprKind::index: return parseFail(s, "lists and maps are read-only (v1)");
             default: return parseFail(s, "cannot assign to this");
         }
+        // The statement keeps the target's operands: its node goes back.
+        const ExprNode::Operands targetOps = expr->ops;
+        s.arena.giveBack(expr, sizeof(ExprNode));
         HV_TRY(advanceToken(s));
         HV_TRY_ASSIGN(ExprNode* value, parseExpression(s));
         ScriptStatement& statement = emitStatement(s, list, StatementKind::assignment, line);
-        statement.ops.assign.target = expr->ops;
+        statement.ops.assign.target = targetOps;
         statement.ops.assign.value = value;
         statement.ops.assign.targetKind = target;
         statement.ops.assign.op = op;
@@ -162,9 +165,8 @@ Status parseStatements(ParserState& s, std::vector<ScriptStatement>& list) {
 
 }  // namespace
 
-ScriptStatement& emitStatement(ParserState& s, std::vector<ScriptStatement>& list, StatementKind kind, std::uint32_t line) {
+ScriptStatement& emitStatement(ParserState&, std::vector<ScriptStatement>& list, StatementKind kind, std::uint32_t line) {
     ScriptStatement& statement = list.emplace_back();
-    statement.sourceFile = s.fileName;
     statement.kind = kind;
     statement.line = line;
     return statement;

@@ -181,7 +181,7 @@ Result<StatementList> parseBlock(ParserState& s);
 Result<StatementList> parseBody(ParserState& s);
 Status parseStatement(ParserState& s, std::vector<ScriptStatement>& list);
 Result<std::uint16_t> declareLocal(ParserState& s, std::string_view name);
-// Appends a statement of the parse's file with zero trailing words; the
+// Appends a statement with no site (the function names the file); the
 // caller fills its operands before appending another.
 ScriptStatement& emitStatement(ParserState& s, std::vector<ScriptStatement>& list, StatementKind kind, std::uint32_t line);
 

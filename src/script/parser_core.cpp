@@ -164,6 +164,16 @@ std::string_view concat(Arena& arena, std::initializer_list<std::string_view> pa
 std::string_view joinQualifiedName(Arena& arena, std::string_view a, std::string_view b) { return concat(arena, {a, "::", b}); }
 std::string_view joinQualifiedSegments(Arena& arena, const std::vector<std::string_view>& segments) {
     if (segments.size() == 1) return segments[0];
+    // Written without blanks or comments, the name is a slice of the text.
+    bool written = true;
+    for (std::size_t i = 0; i + 1 < segments.size() && written; ++i) {
+        const char* after = segments[i].data() + segments[i].size();
+        written = segments[i + 1].data() == after + 2 && after[0] == ':' && after[1] == ':';
+    }
+    if (written) {
+        const char* first = segments.front().data();
+        return {first, static_cast<std::size_t>(segments.back().data() + segments.back().size() - first)};
+    }
     std::size_t size = 0;
     for (std::string_view segment : segments) size += segment.size() + 2;
     size -= 2;

@@ -55,11 +55,11 @@ enum class CallTargetKind : std::uint8_t {
 // The parser leaves it unlinked.
 struct CallTarget {
     CallTargetKind kind = CallTargetKind::unlinked;
-    const ScriptFunction* function = nullptr;  // function, componentFunction
+    std::uint8_t objectFirst = 0;  // componentFunction: the first argument is the object
     SymbolId native = 0;
+    const ScriptFunction* function = nullptr;  // function, componentFunction
     // Per named argument, in written order, its parameter's position (< 32).
     Span<std::uint8_t> namedArgumentMap;
-    std::uint8_t objectFirst = 0;  // componentFunction: the first argument is the object
     TraitRef trait;                // that object must implement it
     const TypeDecl* record = nullptr;
     const EnumDecl* enumDecl = nullptr;
@@ -157,12 +157,14 @@ struct TraitTestOps {
     TraitTestMode mode;
 };
 
+// A node is 40 bytes: operands wider than 32 bytes (calls, trait tests) sit
+// in a record of their own, so the common nodes stay small.
 struct ExprNode {
     union Operands {
         ScriptValue literal;
         LocalOps local;
         ClassicNameOps classicName;
-        CallOps call;
+        CallOps* call;
         ClassicOpOps classicOp;
         UnaryOps unary;
         BinaryOps binary;
@@ -175,8 +177,9 @@ struct ExprNode {
         MapOps map;
         TextOps text;
         MethodCall* methodCall;
-        TraitTestOps traitTest;
-        Operands() : call{} {}
+        TraitTestOps* traitTest;
+        std::uint64_t raw[4];  // zeroes every member at once
+        Operands() : raw{} {}
     } ops;
     ExprKind kind = ExprKind::literal;
     SigilKind sigil = SigilKind::none;
@@ -184,9 +187,9 @@ struct ExprNode {
     // that walking a tree recursively never runs out of stack.
     std::uint16_t depth = 1;
     std::uint32_t line = 0;
-    // Two source offsets (start, end); set in scene and dialog commands.
-    std::uint64_t span = 0;
 };
+static_assert(sizeof(ExprNode) == 40);
+static_assert(sizeof(CallTarget) == 80);
 
 enum class StatementKind : std::uint8_t {
     expressionStatement = 0, localDeclaration = 1, assignment = 2, ifStatement = 3, returnStatement = 4,
@@ -234,8 +237,15 @@ struct ForOps {
     std::uint16_t slot;
 };
 
-struct ScriptStatement {
+// Where a classic statement came from; .hvs statements have none.
+struct StatementSite {
     std::string_view sourceFile;
+    std::uint64_t words[2] = {0, 0};
+    // Two source offsets (start, end) of an assignment's value.
+    std::uint64_t valueSpan = 0;
+};
+
+struct ScriptStatement {
     union Operands {
         ExprNode* expr;  // expressionStatement, returnStatement
         LocalDeclOps localDecl;
@@ -248,8 +258,9 @@ struct ScriptStatement {
     } ops;
     StatementKind kind = StatementKind::expressionStatement;
     std::uint32_t line = 0;
-    std::uint64_t words[2] = {0, 0};
+    const StatementSite* site = nullptr;
 };
+static_assert(sizeof(ScriptStatement) == 64);
 
 struct ScriptParam {
     std::string_view name;

@@ -50,15 +50,15 @@ Status runActorOrders(state::World& world, ScriptObject& actor) {
 
 Status tickActorOrders(state::World& world, ScriptObject& actor, state::ActorOrder order) {
     if (actor.engine == nullptr) return {};
-    HV_TRY(appendActorOrder(actor.engine->orderQueue, std::move(order)));
+    HV_TRY(appendActorOrder(actor.engine->order_queue, std::move(order)));
     return runActorOrders(world, actor);
 }
 
 bool isActorIdle(const state::WorldObject& actor) {
     const bool mustFinish =
-        actor.animBlocking != 0 && actor.animDone == 0 && actor.animAsync == 0 && actor.frozen == 0;
-    return !mustFinish && actor.route.nextPoint >= actor.route.points.size() && actor.orderQueue.empty() &&
-           actor.orderWait == 0 && actor.turning == 0;
+        actor.anim_blocking != 0 && actor.anim_done == 0 && actor.anim_async == 0 && actor.frozen == 0;
+    return !mustFinish && actor.walk_route.nextPoint >= actor.walk_route.points.size() && actor.order_queue.empty() &&
+           actor.order_wait == 0 && actor.turning == 0;
 }
 
 float lookWalkSpeed(const state::WorldObject& actor) {
@@ -76,7 +76,7 @@ Status putActorOnPath(state::World& world, ScriptObject& actor, std::string_view
     const data::LevelArea* outline = findAreaOutline(world.geometry.areas, area);
     if (outline == nullptr || outline->points.empty()) return {};
     return withMemoryBoundary([&]() -> Status {
-        state::WalkRoute& route = record->route;
+        state::WalkRoute& route = record->walk_route;
         clearRouteForWalk(route);
         const std::size_t last = outline->points.size() - 1;
         const std::size_t first = start < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(start), last);
@@ -92,7 +92,7 @@ Status putActorOnPath(state::World& world, ScriptObject& actor, std::string_view
         }
         const float levelScale = world.level_object != nullptr ? script::runtime::speedScaleValue(*world.level_object) : 1.0f;
         route.walkSpeed = lookWalkSpeed(*record) * levelScale;
-        record->orderWait = 1;
+        record->order_wait = 1;
         route.pathWalk = 1;
         record->placed = 1;
         return {};

@@ -81,7 +81,7 @@ std::optional<bool> boolValue(const ExprNode* node) {
 
 // A record's field by exact name; none when the node is not a record.
 const ExprNode* recordField(const ExprNode& record, std::string_view name) {
-    for (const script::NamedArg& arg : record.ops.call.named)
+    for (const script::NamedArg& arg : record.ops.call->named)
         if (arg.name == name) return arg.value;
     return nullptr;
 }
@@ -190,9 +190,9 @@ Status registerClassicAnimation(std::vector<state::AnimSlot>& slots, std::uint8_
 
 Status applyActorFields(state::World& world, ScriptObject& object, const ScriptModule* module, const DataBlock& look) {
     HV_TRY(attachWarned(world, object, module, look));
-    if (object.engine == nullptr) return {};
+    if (object.engine == nullptr || object.engine->kind != state::ObjectKind::actor) return {};
     state::WorldObject& record = *object.engine;
-    if (record.kind == state::ObjectKind::actor) {
+    {
         for (const script::BlockField& field : look.fields) {
             if (field.value == nullptr || field.value->kind != ExprKind::listLiteral) continue;
             for (const ExprNode* element : field.value->ops.list.items) {
@@ -301,7 +301,7 @@ Status applyItemFields(state::World& world, ScriptObject& object, const ScriptMo
     }
     for (const script::BlockField& field : block.fields) {
         if (field.name != "camera" || !isRecord(field.value)) continue;
-        for (const script::NamedArg& arg : field.value->ops.call.named) {
+        for (const script::NamedArg& arg : field.value->ops.call->named) {
             if (arg.name.size() > script::runtime::kMaxNameBytes || arg.value == nullptr) continue;
             const std::string lowered = text::toLowerAscii(arg.name);
             script::runtime::VarSlot* slot = variableSlot(object, lowered);

@@ -71,7 +71,8 @@ std::string sourceNameOf(const state::World& world, const ScriptModule* module, 
     if (archetype) return qualified(archetype->module, archetype->block->name);
     const bool named = module != nullptr && !module->name.empty();
     const std::string& level = levelPath().empty() ? world.level_name : levelPath();
-    if (!named && !level.empty()) return script::joinPath(level, block.name);
+    // Only a level's own blocks are named under it, as the entity table names them.
+    if (!named && !level.empty() && !isTopLevelBlock(module, block)) return script::joinPath(level, block.name);
     return qualified(module, block.name);
 }
 

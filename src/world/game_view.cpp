@@ -1,5 +1,7 @@
 #include "world/game_view.h"
 
+#include <optional>
+
 #include "data/level/classic_data_source.h"
 
 namespace halvren::world {
@@ -44,10 +46,15 @@ Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, 
 
 Status loadLevelView(GameView& view, const std::string& datFolder) {
     if (!view.world) return Error::NotFound;
-    HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(datFolder, view.world->level_name));
-    OpenSource level(std::move(opened));
-    if (level.source.backgroundSize) {
-        const data::BackgroundSize size = level.source.backgroundSize(level.source.state);
+    // The World's own source when it kept one; else one opened for the look.
+    std::optional<OpenSource> opened;
+    const data::DataSource* source = &view.world->data_source;
+    if (source->release == nullptr && source->backgroundSize == nullptr) {
+        HV_TRY_ASSIGN(data::DataSource fresh, data::openClassicDataSource(datFolder, view.world->level_name));
+        source = &opened.emplace(std::move(fresh)).source;
+    }
+    if (source->backgroundSize) {
+        const data::BackgroundSize size = source->backgroundSize(source->state);
         if (size.found) {
             view.backgroundWidth = size.width;
             view.backgroundHeight = size.height;

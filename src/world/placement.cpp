@@ -22,11 +22,11 @@ std::int64_t cellOf(float coordinate) {
 // What every placement does first: no orders, no wait, no turn, no walk,
 // and a blocking animation counted as finished.
 void stopActor(state::World& world, ScriptObject& actor, state::WorldObject& record) {
-    record.orderQueue.clear();
-    record.orderWait = 0;
+    record.order_queue.clear();
+    record.order_wait = 0;
     record.turning = 0;
     resetActorRoute(world, actor);
-    if (record.animBlocking != 0) record.animDone = 1;
+    if (record.anim_blocking != 0) record.anim_done = 1;
 }
 
 void standAt(state::World& world, ScriptObject& actor, state::WorldObject& record, bool secondLayer, float x, float y,
@@ -75,7 +75,7 @@ void placeActorAtNamedPoint(state::World& world, ScriptObject& actor, std::strin
     state::WorldObject* record = actor.engine;
     if (record == nullptr) return;
     stopActor(world, actor, *record);
-    record->turnTarget = 0.0f;
+    record->turn_target = 0.0f;
     const data::LevelArea* outline = findAreaOutline(world.geometry.areas, area);
     if (outline == nullptr || index < 0 || static_cast<std::uint64_t>(index) >= outline->points.size()) return;
     const auto& point = outline->points[static_cast<std::size_t>(index)];

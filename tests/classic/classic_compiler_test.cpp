@@ -121,15 +121,15 @@ TEST(ClassicCompiler, StatementsCarryTheirSpans) {
         if (span == 0) return std::string("<none>");
         return text.substr(span >> 32, (span & 0xFFFFFFFFu) - (span >> 32));
     };
-    EXPECT_EQ(spanText(f->body[0].words[0]), "x = 1 ;");
-    EXPECT_EQ(spanText(f->body[1].words[0]), "int i;");
-    EXPECT_EQ(spanText(f->body[2].words[0]), "if (i) { i = 2; }");
-    EXPECT_EQ(spanText(f->body[2].ops.ifStmt.thenBody[0].words[0]), "i = 2;");
-    EXPECT_EQ(spanText(f->body[3].words[0]), "return i;");
+    EXPECT_EQ(spanText(f->body[0].site->words[0]), "x = 1 ;");
+    EXPECT_EQ(spanText(f->body[1].site->words[0]), "int i;");
+    EXPECT_EQ(spanText(f->body[2].site->words[0]), "if (i) { i = 2; }");
+    EXPECT_EQ(spanText(f->body[2].ops.ifStmt.thenBody[0].site->words[0]), "i = 2;");
+    EXPECT_EQ(spanText(f->body[3].site->words[0]), "return i;");
     EXPECT_EQ(f->body[2].line, 2u);
     for (const auto& statement : f->body) {
-        EXPECT_EQ(statement.words[1], 0u);
-        EXPECT_EQ(statement.sourceFile, "classes/t.cls");
+        EXPECT_EQ(statement.site->words[1], 0u);
+        EXPECT_EQ(statement.site->sourceFile, "classes/t.cls");
     }
     EXPECT_EQ(f->localCount, 1u);
     EXPECT_EQ(f->localNames[0], "i");
@@ -143,9 +143,9 @@ TEST(ClassicCompiler, BodyIncludesAreInlinedWithTheirSite) {
     const script::ScriptFunction* f = k.compile("classes/t.cls");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(test::statementsTree(f->body), "(var $0 int) (= $0 4)");
-    const std::uint64_t site = f->body[1].words[1];
+    const std::uint64_t site = f->body[1].site->words[1];
     EXPECT_EQ(text.substr(site >> 32, (site & 0xFFFFFFFFu) - (site >> 32)), "#include Part.ss");
-    EXPECT_EQ(f->body[1].sourceFile, "part.ss");
+    EXPECT_EQ(f->body[1].site->sourceFile, "part.ss");
 }
 
 TEST(ClassicCompiler, AMissingIncludeFailsWhenRunAndIsLookedForAgain) {

@@ -54,7 +54,7 @@ void runCases(const std::vector<KindCase>& cases) {
             ASSERT_TRUE(parseExtraRow(arena, builder, *call, code)) << rowErrorText(code);
         const script::ExprNode& call = testing::parseRowCall(arena, c.row);
         Status parsed = parseExtraRow(arena, builder, call, code);
-        const ExtraSlot slot = slotOf(call.ops.call.name);
+        const ExtraSlot slot = slotOf(call.ops.call->name);
         const std::string text = listText(*extraKindSpec(slot), builder.list(slot));
         if (c.code >= 0) {
             ASSERT_FALSE(parsed);

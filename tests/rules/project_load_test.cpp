@@ -11,6 +11,7 @@
 #include "rules/project.h"
 #include "rules/rules.h"
 #include "support/game_folder.h"
+#include "support/script_project.h"
 #include "support/temp_dir.h"
 
 namespace halvren::rules {
@@ -194,6 +195,20 @@ TEST(KeyLine, FindsTheQuotedTextOnTheKeysLine) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(data::findKeyLine(c.text, c.key, c.start), c.found);
     }
+}
+
+// A big legal script: the rules load (its parse and rows in the rules arena)
+// and the project's linked definition each hold at most ten bytes per source
+// byte, counted by the bytes their arenas take.
+TEST_F(ProjectLoading, ABigScriptCostsAtMostTenBytesPerSourceByteInEachArena) {
+    const std::string big = testing::bigScriptText(4u << 20);
+    ASSERT_TRUE(load({required(), {"big.hvs", big}}));
+    ASSERT_NE(loadedProject(), nullptr);
+    ASSERT_EQ(loadedProject()->scriptFiles.size(), 2u);
+    const std::size_t limit = 10 * big.size();
+    EXPECT_LE(rulesArena().bytesReserved(), limit) << rulesArena().bytesReserved() / big.size() << " bytes per byte";
+    const std::size_t project = loadedProject()->scriptArena->bytesReserved();
+    EXPECT_LE(project, limit) << project / big.size() << " bytes per byte";
 }
 
 }  // namespace

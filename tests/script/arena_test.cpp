@@ -25,6 +25,20 @@ TEST(ArenaTest, NextArenaReusesFreedBlocks) {
     EXPECT_EQ(next.bytesUsed(), sizeof(std::uint64_t));
 }
 
+// Only the latest record can be given back; the next record takes its place.
+TEST(ArenaTest, GivingBackTheLatestRecordLetsTheNextUseIt) {
+    Arena arena;
+    auto* first = arena.make<std::uint64_t>(1u);
+    auto* second = arena.make<std::uint64_t>(2u);
+    arena.giveBack(first, sizeof *first);  // not the latest: kept
+    EXPECT_EQ(arena.bytesUsed(), 2 * sizeof(std::uint64_t));
+    arena.giveBack(second, sizeof *second);
+    EXPECT_EQ(arena.bytesUsed(), sizeof(std::uint64_t));
+    auto* third = arena.make<std::uint64_t>(3u);
+    EXPECT_EQ(third, second);
+    EXPECT_EQ(*first, 1u);
+}
+
 // Blocks grow, so a large tree takes few blocks, and each record stays
 // inside a block of the arena.
 TEST(ArenaTest, ManyRecordsStayOwnedAndDistinct) {

@@ -135,7 +135,7 @@ TEST(Blocks, Offsets) {
     ASSERT_TRUE(p->file) << p->diagnostic.message;
     const DataBlock& b = p->file->modules[0]->blocks[0];
     auto slice = [&](std::uint32_t start, std::uint32_t end) { return text.substr(start, end - start); };
-    std::uint64_t span = b.commands[0]->span;
+    std::uint64_t span = b.commandSpans[0];
     EXPECT_EQ(slice(static_cast<std::uint32_t>(span), static_cast<std::uint32_t>(span >> 32)), "say(1);");
     EXPECT_EQ(slice(b.fields[0].start, b.fields[0].end), "x = 2;");
     EXPECT_EQ(slice(b.attaches[0].start, b.attaches[0].end), "attach A(p = 1);");

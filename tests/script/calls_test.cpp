@@ -22,8 +22,8 @@ void forEachCall(const ExprNode* node, const std::function<void(const ExprNode*)
     switch (node->kind) {
         case ExprKind::call:
             visit(node);
-            for (const ExprNode* arg : node->ops.call.args) forEachCall(arg, visit);
-            for (const NamedArg& arg : node->ops.call.named) forEachCall(arg.value, visit);
+            for (const ExprNode* arg : node->ops.call->args) forEachCall(arg, visit);
+            for (const NamedArg& arg : node->ops.call->named) forEachCall(arg.value, visit);
             break;
         case ExprKind::binary:
             forEachCall(node->ops.binary.left, visit);
@@ -46,7 +46,7 @@ void forEachCallIn(ScriptFunction* f, const std::function<void(const ExprNode*)>
 // classic calls without a target.
 void linkNatives(ScriptFunction* f, bool classic) {
     forEachCallIn(f, [&](const ExprNode* call) {
-        auto& ops = const_cast<ExprNode*>(call)->ops.call;
+        auto& ops = *const_cast<ExprNode*>(call)->ops.call;
         if (classic) {
             ops.target = nullptr;
             return;
@@ -113,8 +113,8 @@ TEST(Calls, ArgumentLimits) {
     ScriptRig rig("component T {\nfn g() { return 1; }\nfn f() {\nreturn g(" + named + ");\n}\n}");
     ASSERT_TRUE(rig.ok()) << rig.error;
     forEachCallIn(rig.function("f"), [&](const ExprNode* call) {
-        call->ops.call.target->kind = CallTargetKind::function;
-        call->ops.call.target->function = rig.function("g");
+        call->ops.call->target->kind = CallTargetKind::function;
+        call->ops.call->target->function = rig.function("g");
     });
     EXPECT_EQ(rig.outcome("f"), "fault 4: g: too many named arguments");
 }
@@ -153,7 +153,7 @@ TEST(Calls, NamedArgumentsOfNatives) {
     ASSERT_TRUE(registerNativeEntry(*rig.runtime, "Takes", recording, &recorder, {"int(int a, ?int b, ?int c)", "", 0, 0, 0}));
     linkNatives(rig.function("f"), false);
     std::uint8_t positions[] = {2};
-    forEachCallIn(rig.function("f"), [&](const ExprNode* call) { call->ops.call.target->namedArgumentMap = {positions, 1}; });
+    forEachCallIn(rig.function("f"), [&](const ExprNode* call) { call->ops.call->target->namedArgumentMap = {positions, 1}; });
     EXPECT_EQ(rig.outcome("f"), "nil");
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0], "1 nil 3");
@@ -181,8 +181,8 @@ TEST(Calls, UnlinkedAndSelfMethodFaults) {
     ScriptRig rig("component T {\nfn f() {\nreturn nothing();\n}\nfn g() { return Helper(2); }\nfn Helper(x) { return x * 3; }\n}");
     ASSERT_TRUE(rig.ok());
     EXPECT_EQ(rig.outcome("f"), "fault 3: nothing: not linked");
-    forEachCallIn(rig.function("f"), [&](const ExprNode* call) { call->ops.call.target->kind = CallTargetKind::selfMethod; });
-    forEachCallIn(rig.function("g"), [&](const ExprNode* call) { call->ops.call.target->kind = CallTargetKind::selfMethod; });
+    forEachCallIn(rig.function("f"), [&](const ExprNode* call) { call->ops.call->target->kind = CallTargetKind::selfMethod; });
+    forEachCallIn(rig.function("g"), [&](const ExprNode* call) { call->ops.call->target->kind = CallTargetKind::selfMethod; });
     EXPECT_EQ(rig.outcome("f"), "fault 3: T has no method nothing");
     EXPECT_EQ(rig.outcome("g"), "6");
 }
@@ -196,8 +196,8 @@ TEST(Calls, RecordsAndEnumValues) {
     const TypeDecl* loot = rig.parsed->file->modules[0]->types[0];
     const EnumDecl* color = rig.parsed->file->modules[0]->enums[0];
     forEachCallIn(rig.function("f"), [&](const ExprNode* call) {
-        CallTarget& target = *call->ops.call.target;
-        if (call->ops.call.name == "Loot") {
+        CallTarget& target = *call->ops.call->target;
+        if (call->ops.call->name == "Loot") {
             target.kind = CallTargetKind::record;
             target.record = loot;
         } else {
@@ -217,7 +217,7 @@ TEST(Calls, ComponentFunctionOnTheFirstArgument) {
     marked.name = "T";
     marked.kind = TraitRefKind::component;
     forEachCallIn(rig.function("f"), [&](const ExprNode* call) {
-        CallTarget& target = *call->ops.call.target;
+        CallTarget& target = *call->ops.call->target;
         target.kind = CallTargetKind::componentFunction;
         target.objectFirst = 1;
         target.trait = marked;

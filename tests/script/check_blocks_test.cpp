@@ -283,10 +283,10 @@ TEST(CheckBlocks, RecordLiteralsLinkToTheirStruct) {
     CheckedProject project({{"a.hvs", "struct P { int x; }\npath p { at = P(x = 1); to = Spot(x = 1); }"}});
     ASSERT_EQ(project.check(), "ok");
     const DataBlock* block = project.registry.blocks.at("path p");
-    const CallTarget* at = block->fields[0].value->ops.call.target;
+    const CallTarget* at = block->fields[0].value->ops.call->target;
     EXPECT_EQ(at->kind, CallTargetKind::record);
     EXPECT_EQ(at->record, project.registry.types.at("P").record);
-    EXPECT_EQ(block->fields[1].value->ops.call.target->kind, CallTargetKind::unlinked);
+    EXPECT_EQ(block->fields[1].value->ops.call->target->kind, CallTargetKind::unlinked);
 }
 
 TEST(CheckBlocks, Attaches) {

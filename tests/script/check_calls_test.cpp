@@ -298,11 +298,11 @@ TEST(CheckCalls, TheFileCheckStoresTheTarget) {
     ASSERT_EQ(project.check(), "ok");
     const ScriptFunction* f = project.registry.functions.at("f");
     ASSERT_EQ(f->body.count, 2u);
-    const CallTarget* first = f->body[0].ops.expr->ops.call.target;
+    const CallTarget* first = f->body[0].ops.expr->ops.call->target;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->kind, CallTargetKind::function);
     EXPECT_EQ(first->function, project.registry.functions.at("g"));
-    const CallTarget* second = f->body[1].ops.expr->ops.call.target;
+    const CallTarget* second = f->body[1].ops.expr->ops.call->target;
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->kind, CallTargetKind::native);
     EXPECT_EQ(second->native, *lookupSymbol("EqualsIgnoreCase"));
@@ -400,14 +400,16 @@ struct CallNode {
         for (std::string_view name : this->names) named.push_back(NamedArg{name, &value, 0});
         value.ops.literal = ScriptValue::ofString("v");
         node.kind = ExprKind::call;
-        node.ops.call.name = "N";
-        node.ops.call.args = Span<ExprNode*>{args.data(), static_cast<std::uint32_t>(args.size())};
-        node.ops.call.named = Span<NamedArg>{named.data(), static_cast<std::uint32_t>(named.size())};
+        node.ops.call = &call;
+        node.ops.call->name = "N";
+        node.ops.call->args = Span<ExprNode*>{args.data(), static_cast<std::uint32_t>(args.size())};
+        node.ops.call->named = Span<NamedArg>{named.data(), static_cast<std::uint32_t>(named.size())};
     }
     std::vector<std::string_view> names;
     ExprNode value;
     std::vector<ExprNode*> args;
     std::vector<NamedArg> named;
+    CallOps call{};
     ExprNode node;
 };
 

@@ -159,11 +159,11 @@ TEST(CheckExpressions, TraitTestsStoreTheirReference) {
     for (const Stored& c : cases) {
         const ExprNode* node = returnedExpression(project.registry, c.function);
         ASSERT_EQ(node->kind, ExprKind::traitTest) << c.function;
-        const TraitRef& ref = *node->ops.traitTest.ref;
+        const TraitRef& ref = *node->ops.traitTest->ref;
         EXPECT_EQ(ref.kind, c.kind) << c.function;
         EXPECT_EQ(ref.name, c.name) << c.function;
     }
-    EXPECT_EQ(returnedExpression(project.registry, "C")->ops.traitTest.ref->declaration, project.registry.traits.at("T"));
+    EXPECT_EQ(returnedExpression(project.registry, "C")->ops.traitTest->ref->declaration, project.registry.traits.at("T"));
 }
 
 TEST(CheckExpressions, TraitCodeReadsOnlyTraitParameters) {

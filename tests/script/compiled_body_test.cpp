@@ -85,7 +85,7 @@ void linkExpr(ScriptRig& rig, ExprNode* node) {
     if (node == nullptr) return;
     switch (node->kind) {
         case ExprKind::call: {
-            CallOps& call = node->ops.call;
+            CallOps& call = *node->ops.call;
             linkExprs(rig, call.args);
             for (NamedArg& arg : call.named) linkExpr(rig, arg.value);
             if (call.name.rfind("dyn", 0) == 0) {
@@ -123,7 +123,7 @@ void linkExpr(ScriptRig& rig, ExprNode* node) {
             linkExprs(rig, node->ops.methodCall->args);
             for (NamedArg& arg : node->ops.methodCall->named) linkExpr(rig, arg.value);
             break;
-        case ExprKind::traitTest: linkExpr(rig, node->ops.traitTest.operand); break;
+        case ExprKind::traitTest: linkExpr(rig, node->ops.traitTest->operand); break;
         default: break;
     }
 }

@@ -86,7 +86,7 @@ std::string initObjects(bool recorded, int* records = nullptr, Counter* counter 
     if (!rig.ok()) return rig.error;
     ScriptFunction* init = rig.function("Init");
     for (const ScriptStatement& statement : init->body)
-        if (statement.kind == StatementKind::expressionStatement) statement.ops.expr->ops.call.target = nullptr;
+        if (statement.kind == StatementKind::expressionStatement) statement.ops.expr->ops.call->target = nullptr;
     rig.makeClassic();
     FakeClassicCompiler compiler;
     rig.runtime->classicCompiler = &compiler;
@@ -142,7 +142,7 @@ TEST(RecordedInit, FunctionsWithParametersOrNoConstantPrefixRunNormally) {
     rig.makeClassic();
     for (const char* name : {"init", "restore"})
         for (const ScriptStatement& statement : rig.function(name)->body)
-            if (statement.kind == StatementKind::expressionStatement) statement.ops.expr->ops.call.target = nullptr;
+            if (statement.kind == StatementKind::expressionStatement) statement.ops.expr->ops.call->target = nullptr;
     FakeClassicCompiler compiler;
     rig.runtime->classicCompiler = &compiler;
     rig.runtime->recordedInit = true;

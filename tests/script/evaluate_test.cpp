@@ -192,8 +192,8 @@ TEST(Evaluate, TraitTests) {
         for (ExprNode* item : list->ops.list.items) {
             const ExprNode* test = item->kind == ExprKind::traitTest ? item : nullptr;
             if (test == nullptr) continue;
-            TraitRef& ref = *test->ops.traitTest.ref;
-            ref.name = test->ops.traitTest.trait;
+            TraitRef& ref = *test->ops.traitTest->ref;
+            ref.name = test->ops.traitTest->trait;
             if (ref.name == "Marked") {
                 ref.kind = TraitRefKind::declaration;
                 ref.declaration = &decl;
@@ -222,8 +222,8 @@ TEST(Evaluate, DeepExpressionsAcrossCallsOverflowCleanly) {
     const ExprNode* call = f->body[1].ops.expr;
     while (call->kind == ExprKind::binary) call = call->ops.binary.left;
     ASSERT_EQ(call->kind, ExprKind::call);
-    call->ops.call.target->kind = CallTargetKind::function;
-    call->ops.call.target->function = f;
+    call->ops.call->target->kind = CallTargetKind::function;
+    call->ops.call->target->function = f;
     EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(0), ScriptValue::ofInt(1)}), "996");
     EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(0), ScriptValue::ofInt(63)}), "StackOverflow");
     EXPECT_EQ(rig.runtime->callDepth, 0u);

@@ -37,8 +37,8 @@ void linkStatementCalls(ScriptFunction* f) {
         if (statement.kind != StatementKind::expressionStatement) continue;
         ExprNode* call = const_cast<ExprNode*>(statement.ops.expr);
         if (call == nullptr || call->kind != ExprKind::call) continue;
-        call->ops.call.target->kind = CallTargetKind::native;
-        call->ops.call.target->native = call->ops.call.symbol;
+        call->ops.call->target->kind = CallTargetKind::native;
+        call->ops.call->target->native = call->ops.call->symbol;
     }
 }
 

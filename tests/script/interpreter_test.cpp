@@ -118,7 +118,7 @@ TEST(Interpreter, ShortPathsGiveTheGeneralAnswers) {
         ScriptRig rig(program);
         ASSERT_TRUE(rig.ok()) << rig.error;
         for (const char* name : {"c", "d"}) {
-            CallTarget& target = *rig.function(name)->body.data[0].ops.expr->ops.call.target;
+            CallTarget& target = *rig.function(name)->body.data[0].ops.expr->ops.call->target;
             target.kind = CallTargetKind::function;
             target.function = rig.function("pair");
         }
@@ -227,7 +227,7 @@ TEST(Interpreter, EndlessRecursionStopsAtDepth64) {
     ScriptRig rig("component T { fn f(n) { hits = n; return f(n + 1); } var int hits; }");
     ASSERT_TRUE(rig.ok()) << rig.error;
     ScriptFunction* f = rig.function("f");
-    CallTarget& target = *f->body[1].ops.expr->ops.call.target;
+    CallTarget& target = *f->body[1].ops.expr->ops.call->target;
     target.kind = CallTargetKind::function;
     target.function = f;
     EXPECT_EQ(rig.outcome("f", {ScriptValue::ofInt(1)}), "StackOverflow");
@@ -254,7 +254,7 @@ TEST(Interpreter, BudgetSpentAtACallNamesTheCaller) {
         rig.runtime->compileBodies = compiled;
         rig.runtime->compileEveryBody = compiled;
         ScriptFunction* f = rig.function("f");
-        CallTarget& target = *f->body[1].ops.expr->ops.call.target;
+        CallTarget& target = *f->body[1].ops.expr->ops.call->target;
         target.kind = CallTargetKind::function;
         target.function = rig.function("g");
         rig.runtime->stepBudget = 1;

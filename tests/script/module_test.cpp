@@ -3,6 +3,7 @@
 #include <string>
 
 #include "script/script_file.h"
+#include "support/script_project.h"
 #include "support/script_tree.h"
 
 namespace halvren::script {
@@ -297,6 +298,17 @@ TEST(Modules, NestingLimit) {
     std::string types = "struct S { ";
     for (int i = 0; i < 100000; ++i) types += "list<";
     EXPECT_EQ(outcome(types), "error 1: nesting too deep");
+}
+
+// A script near the size cap must fit in memory several times over: the
+// tree, counted by the bytes its arena takes from the system, stays within
+// ten bytes per source byte.
+TEST(Modules, ABigScriptsTreeHoldsAtMostTenBytesPerSourceByte) {
+    const std::string text = testing::bigScriptText(4u << 20);
+    Arena arena;
+    ParseDiagnostic diagnostic;
+    ASSERT_TRUE(parseScriptFile(arena, text, "big.hvs", diagnostic)) << diagnostic.message;
+    EXPECT_LE(arena.bytesReserved(), 10 * text.size()) << arena.bytesReserved() / text.size() << " bytes per byte";
 }
 
 }  // namespace

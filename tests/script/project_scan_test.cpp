@@ -55,6 +55,25 @@ TEST(ProjectScan, ToolPrintsTheDiagnostics) {
     EXPECT_EQ(testing::runProgram(tool, {}).exitCode, 2);
 }
 
+// `hvs parse` of a big legal script: what the run holds beyond a run over a
+// one-line script (the text read, its tree) stays within ten bytes per byte
+// of the script, by the child's largest resident size.
+TEST(ProjectScan, ABigScriptIsParsedInAtMostTenBytesPerSourceByte) {
+    std::string tool = HALVREN_BINARY;
+    tool = tool.substr(0, tool.find_last_of('/') + 1) + "hvs";
+    testing::TempDir small;
+    small.write("src/a.hvs", "fn f() { }\n");
+    testing::TempDir big;
+    const std::string text = testing::bigScriptText(16u << 20);
+    big.write("src/big.hvs", text);
+    const auto base = testing::runProgram(tool, {"parse", small.path()});
+    const auto run = testing::runProgram(tool, {"parse", big.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.stdoutText, "1 files, 0 left out\n");
+    const long held = (run.peakKilobytes - base.peakKilobytes) * 1024;
+    EXPECT_LE(held, 10 * static_cast<long>(text.size())) << held / static_cast<long>(text.size()) << " bytes per byte";
+}
+
 TEST(Diagnostics, Printers) {
     ScriptDiagnostic d;
     d.file = "mod.hvs";

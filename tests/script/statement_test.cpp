@@ -86,11 +86,8 @@ TEST(Statements, StatementRecords) {
     auto body = parseBlock(s);
     ASSERT_TRUE(body) << d.message;
     ASSERT_EQ(body->count, 3u);
-    for (const ScriptStatement& st : *body) {
-        EXPECT_EQ(st.sourceFile, "file.hvs");
-        EXPECT_EQ(st.words[0], 0u);
-        EXPECT_EQ(st.words[1], 0u);
-    }
+    // The function names the file; only classic statements carry a site.
+    for (const ScriptStatement& st : *body) EXPECT_EQ(st.site, nullptr);
     EXPECT_EQ((*body)[0].line, 2u);
     EXPECT_EQ((*body)[1].line, 2u);
     EXPECT_EQ((*body)[2].kind, StatementKind::failStatement);

@@ -42,8 +42,8 @@ const script::ExprNode& parseRowCall(script::Arena& arena, std::string_view call
 
 const script::ExprNode& parseRowValue(script::Arena& arena, std::string_view value) {
     const script::ExprNode& call = parseRowCall(arena, "T(v = " + std::string(value) + ")");
-    if (call.kind != script::ExprKind::call || call.ops.call.named.count != 1) return nilNode();
-    return *call.ops.call.named[0].value;
+    if (call.kind != script::ExprKind::call || call.ops.call->named.count != 1) return nilNode();
+    return *call.ops.call->named[0].value;
 }
 
 }  // namespace halvren::testing

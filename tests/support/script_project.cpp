@@ -76,4 +76,27 @@ void writeTraitChainProject(const TempDir& dir, int traits, int components) {
     dir.write("src/chain.hvs", traitChainText(traits, components, true));
 }
 
+std::string bigScriptText(std::size_t bytes) {
+    std::string text = "use foundation;\n";
+    for (int i = 0; text.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        text += "module unit" + n + " {\n";
+        text += "fn f" + n + "(a, b: int = 3, c: list<int>) {\n";
+        text += "    var int total = 0;\n";
+        text += "    for i in 0 .. b { total += i * 2 + a.count(\"x\", y: 1.5); }\n";
+        text += "    if (total > 10 and not c.is_empty() || a is Fighter) { return [1, 2, {\"k\": @level::crate}]; }\n";
+        text += "    while (total >= 0) { total -= 1; if (total % 7 == 0) break; }\n";
+        text += "    print(~t\"text" + n + "\", classic::add(total, 1));\n    return total;\n}\n";
+        text += "component Guard" + n + " for fighter : Fighter {\n";
+        text += "    param bonus = 2 \"Bonus\";\n    var int hits = 0;\n";
+        text += "    fn OnHit(attacker, weapon, amount) {\n";
+        text += "        hits += 1;\n        if (attacker is Hero and hits > 2) { return amount - bonus; }\n";
+        text += "        for i in 0 .. hits { amount = amount * 2 / 3; }\n        return amount;\n    }\n}\n";
+        text += "fighter f" + n + " {\n    hp = 30; tags = [\"a\", \"b\"]; look = ~k\"soldier\";\n";
+        text += "    attach Guard" + n + "(bonus = 3);\n    fn OnStart() { host.say(~t\"hi\", loud: true); }\n}\n";
+        text += "scene s" + n + " { say(\"line\", who = @unit" + n + "::f" + n + "); wait(30); }\n}\n";
+    }
+    return text;
+}
+
 }  // namespace halvren::testing

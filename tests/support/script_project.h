@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -17,5 +18,10 @@ void writeSampleScriptProject(const TempDir& dir);
 std::string traitChainText(int traits, int components, bool members);
 // src/chain.hvs; 1,000 traits with 200 components make about 40 KB.
 void writeTraitChainProject(const TempDir& dir, int traits, int components);
+
+// A legal script of at least `bytes` bytes, of module units that mix code
+// (functions, loops, calls, literals) with declarations (components, data
+// blocks, scenes), the way a big project's scripts are written.
+std::string bigScriptText(std::size_t bytes);
 
 }  // namespace halvren::testing

@@ -73,9 +73,9 @@ void write(std::string& out, const ExprNode* node) {
         case ExprKind::local: out += "$" + std::to_string(ops.local.slot); break;
         case ExprKind::classicName: writeClassicName(out, ops.classicName); break;
         case ExprKind::call:
-            out += ops.call.isSuper ? "(super-call " : "(call ";
-            out += ops.call.name;
-            writeArgs(out, ops.call.args, ops.call.named);
+            out += ops.call->isSuper ? "(super-call " : "(call ";
+            out += ops.call->name;
+            writeArgs(out, ops.call->args, ops.call->named);
             out += ')';
             break;
         case ExprKind::classicOp:
@@ -165,11 +165,11 @@ void write(std::string& out, const ExprNode* node) {
             break;
         case ExprKind::traitTest:
             out += '(';
-            out += modeName(ops.traitTest.mode);
+            out += modeName(ops.traitTest->mode);
             out += ' ';
-            write(out, ops.traitTest.operand);
+            write(out, ops.traitTest->operand);
             out += ' ';
-            out += ops.traitTest.trait;
+            out += ops.traitTest->trait;
             out += ')';
             break;
     }

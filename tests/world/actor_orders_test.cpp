@@ -90,8 +90,8 @@ TEST_F(ActorOrders, TickAppendsThenRunsTheQueue) {
     ScriptObject& a = actor("guard");
     ASSERT_TRUE(tickActorOrders(world, a, ActorOrder::wait(2)));
     ASSERT_TRUE(tickActorOrders(world, a, ActorOrder::walk(5.0f, 6.0f)));
-    ASSERT_EQ(a.engine->orderQueue.size(), 2u);
-    EXPECT_EQ(a.engine->orderQueue[1].kind, ActorOrderKind::walk);
+    ASSERT_EQ(a.engine->order_queue.size(), 2u);
+    EXPECT_EQ(a.engine->order_queue[1].kind, ActorOrderKind::walk);
     ASSERT_EQ(world.recordedOrderRuns.size(), 2u);
     EXPECT_EQ(world.recordedOrderRuns[0].actor, "guard");
 }
@@ -104,14 +104,14 @@ TEST_F(ActorOrders, IdleOnlyWhenNothingIsLeftToDo) {
     };
     const Case cases[] = {
         {"fresh", [](state::WorldObject&) {}, true},
-        {"blocking animation", [](state::WorldObject& r) { r.animBlocking = 1; }, false},
-        {"blocking but done", [](state::WorldObject& r) { r.animBlocking = 1, r.animDone = 1; }, true},
-        {"blocking but async", [](state::WorldObject& r) { r.animBlocking = 1, r.animAsync = 1; }, true},
-        {"blocking but frozen", [](state::WorldObject& r) { r.animBlocking = 1, r.frozen = 1; }, true},
-        {"route left", [](state::WorldObject& r) { r.route.points.push_back({1, 1}); }, false},
-        {"route walked", [](state::WorldObject& r) { r.route.points.push_back({1, 1}), r.route.nextPoint = 1; }, true},
-        {"orders queued", [](state::WorldObject& r) { r.orderQueue.push_back(ActorOrder::markMoved()); }, false},
-        {"order wait", [](state::WorldObject& r) { r.orderWait = 1; }, false},
+        {"blocking animation", [](state::WorldObject& r) { r.anim_blocking = 1; }, false},
+        {"blocking but done", [](state::WorldObject& r) { r.anim_blocking = 1, r.anim_done = 1; }, true},
+        {"blocking but async", [](state::WorldObject& r) { r.anim_blocking = 1, r.anim_async = 1; }, true},
+        {"blocking but frozen", [](state::WorldObject& r) { r.anim_blocking = 1, r.frozen = 1; }, true},
+        {"route left", [](state::WorldObject& r) { r.walk_route.points.push_back({1, 1}); }, false},
+        {"route walked", [](state::WorldObject& r) { r.walk_route.points.push_back({1, 1}), r.walk_route.nextPoint = 1; }, true},
+        {"orders queued", [](state::WorldObject& r) { r.order_queue.push_back(ActorOrder::markMoved()); }, false},
+        {"order wait", [](state::WorldObject& r) { r.order_wait = 1; }, false},
         {"turning", [](state::WorldObject& r) { r.turning = 1; }, false},
     };
     for (const Case& c : cases) {
@@ -146,9 +146,9 @@ TEST_F(ActorOrders, PutOnPathWalksTheOutlineFromTheStartPoint) {
     world.level_object = &level;
     ScriptObject& car = actor("car");
     car.engine->walk_speed_by_anim[state::kClassicWalkState] = 1.5f;
-    car.engine->route.walkAnim = "drive";
-    car.engine->route.facedPoint = 3;
-    car.engine->route.nextPoint = 7;
+    car.engine->walk_route.walkAnim = "drive";
+    car.engine->walk_route.facedPoint = 3;
+    car.engine->walk_route.nextPoint = 7;
 
     ASSERT_TRUE(putActorOnPath(world, car, "TRACK", 25.0f, 1));
     const Point3 start = positionOf(car);
@@ -156,7 +156,7 @@ TEST_F(ActorOrders, PutOnPathWalksTheOutlineFromTheStartPoint) {
     EXPECT_FLOAT_EQ(start.x, expected.x);
     EXPECT_FLOAT_EQ(start.z, 25.0f);  // the given height, not a walk map's
     EXPECT_FLOAT_EQ(valueAsFloat(angleSlot(car)->value), 1.0f);
-    const state::WalkRoute& route = car.engine->route;
+    const state::WalkRoute& route = car.engine->walk_route;
     ASSERT_EQ(route.points.size(), 2u);
     const state::Vec3 last = state::backgroundToWorldAt(world.projection, 48, 8, 25.0f);
     EXPECT_FLOAT_EQ(route.points[1].x, last.x);
@@ -168,23 +168,23 @@ TEST_F(ActorOrders, PutOnPathWalksTheOutlineFromTheStartPoint) {
     EXPECT_EQ(route.walkAnim, "drive");
     EXPECT_FLOAT_EQ(route.walkSpeed, 3.0f);
     EXPECT_EQ(route.pathWalk, 1);
-    EXPECT_EQ(car.engine->orderWait, 1u);
+    EXPECT_EQ(car.engine->order_wait, 1u);
     EXPECT_EQ(car.engine->placed, 1);
 
     // Beyond the outline: its last point and an empty route; negative: the first.
     ASSERT_TRUE(putActorOnPath(world, car, "track", 0.0f, 99));
     EXPECT_FLOAT_EQ(valueAsFloat(angleSlot(car)->value), 2.0f);
-    EXPECT_TRUE(car.engine->route.points.empty());
+    EXPECT_TRUE(car.engine->walk_route.points.empty());
     ASSERT_TRUE(putActorOnPath(world, car, "track", 0.0f, -4));
     EXPECT_FLOAT_EQ(valueAsFloat(angleSlot(car)->value), 0.5f);
-    EXPECT_EQ(car.engine->route.points.size(), 3u);
+    EXPECT_EQ(car.engine->walk_route.points.size(), 3u);
 
     // No outline or one without points: nothing changes.
     car.engine->placed = 0;
     ASSERT_TRUE(putActorOnPath(world, car, "empty", 0.0f, 0));
     ASSERT_TRUE(putActorOnPath(world, car, "missing", 0.0f, 0));
     EXPECT_EQ(car.engine->placed, 0);
-    EXPECT_EQ(car.engine->route.points.size(), 3u);
+    EXPECT_EQ(car.engine->walk_route.points.size(), 3u);
 }
 
 }  // namespace

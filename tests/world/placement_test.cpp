@@ -203,12 +203,12 @@ TEST_F(Placement, NamedPointPlacementStopsTheActorFirst) {
     ScriptObject& a = actor("hero", false, VarKind::int_);
     state::WorldObject& record = *a.engine;
     auto busy = [&] {
-        record.orderQueue.push_back(state::ActorOrder::wait(3));
-        record.orderWait = 4;
+        record.order_queue.push_back(state::ActorOrder::wait(3));
+        record.order_wait = 4;
         record.turning = 1;
-        record.turnTarget = 2.0f;
-        record.animBlocking = 1;
-        record.animDone = 0;
+        record.turn_target = 2.0f;
+        record.anim_blocking = 1;
+        record.anim_done = 0;
     };
 
     struct Case {
@@ -223,11 +223,11 @@ TEST_F(Placement, NamedPointPlacementStopsTheActorFirst) {
         record.placed = 0;
         const std::size_t resets = world.recordedRouteResets.size();
         placeActorAtNamedPoint(world, a, c.area, c.index, 0);
-        EXPECT_TRUE(record.orderQueue.empty()) << c.area << c.index;
-        EXPECT_EQ(record.orderWait, 0u);
+        EXPECT_TRUE(record.order_queue.empty()) << c.area << c.index;
+        EXPECT_EQ(record.order_wait, 0u);
         EXPECT_EQ(record.turning, 0);
-        EXPECT_FLOAT_EQ(record.turnTarget, 0.0f);
-        EXPECT_EQ(record.animDone, 1);
+        EXPECT_FLOAT_EQ(record.turn_target, 0.0f);
+        EXPECT_EQ(record.anim_done, 1);
         EXPECT_EQ(world.recordedRouteResets.size(), resets + 1);
         EXPECT_EQ(world.recordedRouteResets.back().actor, "hero");
         EXPECT_EQ(record.placed, c.moves ? 1 : 0) << c.area << c.index;
@@ -259,16 +259,16 @@ TEST_F(Placement, PartyOnTheAreasPoints) {
     ScriptObject& third = actor("third", true);
     ScriptObject& bystander = actor("bystander");
     away.active = 0;  // not active in the level: keeps its place, uses up point 1
-    first.engine->orderQueue.push_back(state::ActorOrder::markMoved());
-    first.engine->orderWait = 2;
+    first.engine->order_queue.push_back(state::ActorOrder::markMoved());
+    first.engine->order_wait = 2;
 
     placeActorsAtNamedPoints(world, "ARRIVAL", 0);
     const Vec3 p0 = backgroundToWorld(world, false, 8.0f, 8.0f);
     EXPECT_FLOAT_EQ(at(first).x, p0.x);
     EXPECT_FLOAT_EQ(at(first).z, 3.0f);
     EXPECT_FLOAT_EQ(angleOf(first), 0.25f);
-    EXPECT_TRUE(first.engine->orderQueue.empty());
-    EXPECT_EQ(first.engine->orderWait, 0u);
+    EXPECT_TRUE(first.engine->order_queue.empty());
+    EXPECT_EQ(first.engine->order_wait, 0u);
     EXPECT_EQ(first.engine->placed, 1);
     EXPECT_FLOAT_EQ(at(away).x, -1.0f);
     EXPECT_EQ(away.engine->placed, 0);
@@ -303,13 +303,13 @@ TEST_F(Placement, PointPlacementUsesTheActorsOwnWalkMap) {
     world.geometry.walkMap2 = walkMap(2, 2, {6, 6, 6, 6});
     ScriptObject& a = actor("a");
     a.engine->second_walk_grid = 1;
-    a.engine->orderQueue.push_back(state::ActorOrder::wait(1));
+    a.engine->order_queue.push_back(state::ActorOrder::wait(1));
     a.engine->turning = 1;
     placeActorAtPoint(world, a, {"p", 4.0f, 4.0f, 3.0f});
     EXPECT_FLOAT_EQ(at(a).z, 6.0f);
     EXPECT_FLOAT_EQ(angleOf(a), 3.0f);
     EXPECT_EQ(a.engine->placed, 1);
-    EXPECT_TRUE(a.engine->orderQueue.empty());
+    EXPECT_TRUE(a.engine->order_queue.empty());
     EXPECT_EQ(a.engine->turning, 0);
     EXPECT_EQ(world.recordedRouteResets.size(), 1u);
 }

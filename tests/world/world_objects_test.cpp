@@ -439,7 +439,7 @@ TEST(CreateChildObjects, InheritedChildrenAreNamedByTheirOwnersAndItemsOwnedByAc
 }
 
 TEST(SpawnBlockByPath, ALevelPathNamesTheClassByTheLevelAndIsRestored) {
-    Staged s("level town { fighter guest { hp = 2; } }\nfighter visitor { }\n");
+    Staged s("level town { fighter guest { hp = 2; } fighter broken { look = ~k\"nowhere\"; } }\nfighter visitor { }\n");
     std::optional<script::BlockMatch> found;
     ScriptObject* guest = *spawnBlockByPath(*s.world, {}, "town/guest", nullptr, &found);
     ASSERT_NE(guest, nullptr);
@@ -449,6 +449,9 @@ TEST(SpawnBlockByPath, ALevelPathNamesTheClassByTheLevelAndIsRestored) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->block->name, "guest");
     EXPECT_EQ(*spawnBlockByPath(*s.world, {}, "town/nobody", nullptr), nullptr);
+    // A make that fails puts the level path back as well.
+    EXPECT_EQ(spawnBlockByPath(*s.world, {}, "town/broken", nullptr).error(), Error::NoLook);
+    EXPECT_EQ(currentLevelPath(), "");
     EXPECT_NE(*spawnBlockByPath(*s.world, "v2", "visitor.ftr", nullptr), nullptr);
 }
 

@@ -102,7 +102,7 @@ ExprNode* blockFieldKey(script::Arena& arena, const script::DataBlock& block, co
 }
 
 bool isCallNamed(const ExprNode& node, std::string_view name) {
-    return node.kind == ExprKind::call && text::equalsNoCase(node.ops.call.name, name);
+    return node.kind == ExprKind::call && text::equalsNoCase(node.ops.call->name, name);
 }
 
 Status appendWholeRows(script::Arena& arena, const script::DataBlock& block, const RowLink& link, ExprNode* key,
@@ -124,9 +124,9 @@ Status appendWholeRows(script::Arena& arena, const script::DataBlock& block, con
             continue;
         }
         std::vector<RowArg> named;
-        named.reserve(item->ops.call.named.count + 1);
+        named.reserve(item->ops.call->named.count + 1);
         if (key) named.push_back({link.keyField, key});
-        for (const script::NamedArg& arg : item->ops.call.named) named.push_back({arg.name, arg.value});
+        for (const script::NamedArg& arg : item->ops.call->named) named.push_back({arg.name, arg.value});
         HV_TRY(rows.append(makeCallNode(arena, link.rowKind, named)));
     }
     return {};

@@ -67,18 +67,22 @@ public:
     }
 
 private:
+    // The rows view the texts they were read from: each file is parsed from
+    // its kept copy, which the rules reset frees with the rules arena. Room
+    // for all first, so that no copy moves once parsed.
     Status parseFiles(const std::vector<ProjectSourceFile>& sources) {
+        parsedSources_.reserve(sources.size());
         for (const ProjectSourceFile& source : sources) {
-            std::string_view text = arena_.copyText(source.text);
-            std::string_view path = arena_.copyText(source.path);
+            const ProjectSourceFile& kept = parsedSources_.emplace_back(source);
             script::ParseDiagnostic diagnostic;
-            auto file = script::parseScriptFile(arena_, text, path, diagnostic);
+            auto file = script::parseScriptFile(arena_, kept.text, kept.path, diagnostic);
             if (!file) {
+                parsedSources_.pop_back();
                 if (file.error() == Error::OutOfMemory) return Error::OutOfMemory;
                 logWarningf("rules ", source.path, ":", diagnostic.line, ": ", diagnostic.message);
                 continue;
             }
-            files_.push_back({&source, path, *file});
+            files_.push_back({&source, kept.path, *file});
         }
         return {};
     }
@@ -104,7 +108,7 @@ private:
             std::string_view key;
             for (const script::BlockField& field : block.fields) {
                 if (!field.value || field.value->kind != script::ExprKind::call) continue;
-                if (!isWeaponLiteralType(field.value->ops.call.name)) continue;
+                if (!isWeaponLiteralType(field.value->ops.call->name)) continue;
                 if (key.empty()) key = qualifiedBlockName(arena_, moduleName, block.name);
                 HV_TRY(applyRecordLiteral(arena_, *field.value, rows, key));
             }
@@ -125,17 +129,17 @@ private:
         Status done = dispatchRow(row, code);
         if (done) return {};
         if (done.error() != Error::BadRow) return done.error();
-        logBlockRowWarning({path, block.line, block.kind, block.name, row.ops.call.name, rowErrorText(code)});
+        logBlockRowWarning({path, block.line, block.kind, block.name, row.ops.call->name, rowErrorText(code)});
         return {};
     }
 
     // Two blocks that give different rows for one shared class key: the
     // later row wins in the builder, and the author hears of it.
     Status checkClassKey(std::string_view path, const script::DataBlock& block, const script::ExprNode& row) {
-        if (row.kind != script::ExprKind::call || row.ops.call.named.empty()) return {};
-        const script::NamedArg& first = row.ops.call.named[0];
+        if (row.kind != script::ExprKind::call || row.ops.call->named.empty()) return {};
+        const script::NamedArg& first = row.ops.call->named[0];
         for (const ClassKeyLink& link : kClassKeyLinks) {
-            if (row.ops.call.name != link.rowKind || first.name != link.keyField || !first.value) continue;
+            if (row.ops.call->name != link.rowKind || first.name != link.keyField || !first.value) continue;
             std::string key(link.linkField);
             key += ' ';
             std::string whole;
@@ -161,7 +165,6 @@ private:
 
     Status rowPass() {
         for (const ParsedFile& file : files_) {
-            parsedSources_.push_back(*file.source);
             for (const script::ScriptModule* module : file.file.modules) {
                 for (const script::ExprNode* call : module->calls) HV_TRY(writtenRow(file.path, *call));
             }
@@ -171,7 +174,7 @@ private:
 
     Status writtenRow(std::string_view path, const script::ExprNode& call) {
         if (call.kind != script::ExprKind::call) return {};
-        std::string_view kind = call.ops.call.name;
+        std::string_view kind = call.ops.call->name;
         if (kind == "UiText" || kind == "Examine" || kind == "AreaExamine") return {};
         if (isTopLevelLiteralType(kind)) {
             PendingRows settings;
@@ -220,7 +223,7 @@ private:
 Status dispatchRow(const script::ExprNode& call, RowError& code) {
     code = RowError::notAValue;
     if (call.kind != script::ExprKind::call) return Error::BadRow;
-    std::string_view kind = call.ops.call.name;
+    std::string_view kind = call.ops.call->name;
     return isRuleRowKind(kind) ? parseRuleRow(rulesArena(), rulesBuilder(), call, code)
                                : parseExtraRow(rulesArena(), extraRulesBuilder(), call, code);
 }

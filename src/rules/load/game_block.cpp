@@ -40,7 +40,7 @@ void appendNodeText(std::string& out, const ExprNode* node) {
             if (node->ops.literal.kind == script::ValueKind::string) out += node->ops.literal.payload.s;
             return;
         case ExprKind::call:
-            for (const script::NamedArg& arg : node->ops.call.named) {
+            for (const script::NamedArg& arg : node->ops.call->named) {
                 if (arg.name == "name") {
                     appendNodeText(out, arg.value);
                     return;
@@ -134,7 +134,7 @@ std::string_view settingArgument(const ExprNode* value) {
 }
 
 bool hasNamedArg(const ExprNode& call, std::string_view name) {
-    for (const script::NamedArg& arg : call.ops.call.named)
+    for (const script::NamedArg& arg : call.ops.call->named)
         if (arg.name == name) return true;
     return false;
 }
@@ -155,15 +155,16 @@ Status appendFieldRows(script::Arena& arena, const script::DataBlock& block, Pen
         }
         if (field.name != "hero_attack" && !isValueKey) continue;
         if (isCall(value)) {
-            if (value->ops.call.name == "HeroAttack" && !hasNamedArg(*value, "weapon")) {
+            if (value->ops.call->name == "HeroAttack" && !hasNamedArg(*value, "weapon")) {
                 auto* row = arena.make<ExprNode>();
                 *row = *value;
-                script::Span<script::NamedArg> named = value->ops.call.named;
+                row->ops.call = arena.make<script::CallOps>(*value->ops.call);
+                script::Span<script::NamedArg> named = value->ops.call->named;
                 auto* args = static_cast<script::NamedArg*>(
                     arena.allocate(sizeof(script::NamedArg) * (named.count + 1), alignof(script::NamedArg)));
                 new (args) script::NamedArg{"weapon", makeIntNode(arena, 0), 0};
                 for (std::uint32_t i = 0; i < named.count; ++i) new (args + i + 1) script::NamedArg(named[i]);
-                row->ops.call.named = {args, named.count + 1};
+                row->ops.call->named = {args, named.count + 1};
                 HV_TRY(rows.append(row));
             } else {
                 HV_TRY(rows.append(value));
@@ -185,9 +186,9 @@ Status appendFieldRows(script::Arena& arena, const script::DataBlock& block, Pen
 Status appendVideoRows(script::Arena& arena, const ExprNode* list, PendingRows& rows) {
     if (!isList(list)) return {};
     for (const ExprNode* item : list->ops.list.items) {
-        if (!isCall(item) || item->ops.call.name != "Video") continue;
+        if (!isCall(item) || item->ops.call->name != "Video") continue;
         ArgList args{{"x", makeIntNode(arena, 0)}, {"y", makeIntNode(arena, 0)}, {"double", makeBoolNode(arena, false)}};
-        for (const script::NamedArg& arg : item->ops.call.named) args.set(arg.name, arg.value);
+        for (const script::NamedArg& arg : item->ops.call->named) args.set(arg.name, arg.value);
         HV_TRY(rows.append(makeCallNode(arena, "ExeVideo", args.args())));
     }
     return {};
@@ -221,20 +222,20 @@ Status appendCampaignRows(script::Arena& arena, const script::DataBlock& block, 
     const ExprNode* music = fieldValue(block, "music");
     if (isCall(music)) {
         ArgList exeMusic{{"level_up", makeStringNode(arena, {})}, {"battle_enter", makeStringNode(arena, {})}};
-        for (const script::NamedArg& arg : music->ops.call.named) {
+        for (const script::NamedArg& arg : music->ops.call->named) {
             ExprNode* text = textNode(arena, arg.value);
             if (arg.name == "menu") campaign[9].value = text;
             else if (arg.name == "credits") campaign[10].value = text;
             else exeMusic.set(arg.name, text);
         }
-        if (!music->ops.call.named.empty()) HV_TRY(rows.append(makeCallNode(arena, "ExeMusic", exeMusic.args())));
+        if (!music->ops.call->named.empty()) HV_TRY(rows.append(makeCallNode(arena, "ExeMusic", exeMusic.args())));
     }
 
     for (auto [field, kind] : {std::pair<std::string_view, std::string_view>{"anims", "ExeAnims"}, {"holds", "HoldPoints"}}) {
         const ExprNode* call = fieldValue(block, field);
         if (!isCall(call)) continue;
         std::vector<RowArg> args;
-        for (const script::NamedArg& arg : call->ops.call.named) args.push_back({arg.name, arg.value});
+        for (const script::NamedArg& arg : call->ops.call->named) args.push_back({arg.name, arg.value});
         HV_TRY(rows.append(makeCallNode(arena, kind, args)));
     }
 
@@ -254,7 +255,7 @@ Status appendGameBlockRows(script::Arena& arena, const script::DataBlock& block,
     HV_TRY(appendFieldRows(arena, block, rows));
     HV_TRY(appendCampaignRows(arena, block, rows));
     for (const script::BlockField& field : block.fields) {
-        if (isCall(field.value) && isGameBlockLiteralType(field.value->ops.call.name))
+        if (isCall(field.value) && isGameBlockLiteralType(field.value->ops.call->name))
             HV_TRY(applyRecordLiteral(arena, *field.value, rows, {}));
     }
     return {};

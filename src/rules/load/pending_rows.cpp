@@ -47,8 +47,8 @@ script::ExprNode* copyLiteralNode(script::Arena& arena, const script::ExprNode& 
 script::ExprNode* makeCallNode(script::Arena& arena, std::string_view name, const std::vector<RowArg>& named) {
     auto* node = arena.make<script::ExprNode>();
     node->kind = script::ExprKind::call;
-    node->ops.call = script::CallOps{};
-    node->ops.call.name = name;
+    node->ops.call = arena.make<script::CallOps>();
+    node->ops.call->name = name;
     if (!named.empty()) {
         auto* args = static_cast<script::NamedArg*>(
             arena.allocate(sizeof(script::NamedArg) * named.size(), alignof(script::NamedArg)));
@@ -57,7 +57,7 @@ script::ExprNode* makeCallNode(script::Arena& arena, std::string_view name, cons
             new (args + i) script::NamedArg{named[i].name, named[i].value, 0};
             if (named[i].value && named[i].value->depth >= depth) depth = static_cast<std::uint16_t>(named[i].value->depth + 1);
         }
-        node->ops.call.named = {args, static_cast<std::uint32_t>(named.size())};
+        node->ops.call->named = {args, static_cast<std::uint32_t>(named.size())};
         node->depth = depth;
     }
     return node;

@@ -298,7 +298,7 @@ bool isWeaponLiteralType(std::string_view type) {
 Status applyRecordLiteral(script::Arena& arena, const script::ExprNode& literal, PendingRows& rows,
                           std::string_view weaponKey) {
     if (literal.kind != script::ExprKind::call) return {};
-    const script::CallOps& call = literal.ops.call;
+    const script::CallOps& call = *literal.ops.call;
     script::ExprNode* weapon = weaponKey.empty() ? nullptr : makeStringNode(arena, weaponKey, script::SigilKind::weapon);
     for (const script::NamedArg& arg : call.named) {
         const LiteralField* entry = nullptr;

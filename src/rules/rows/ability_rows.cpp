@@ -194,7 +194,7 @@ Result<script::Span<FighterScript>> readScripts(script::Arena& arena, const Expr
             HV_TRY_ASSIGN(ScriptFieldValue value, readScriptValue(*arg.value, code));
             fields.push_back({arg.name, value});
         }
-        FighterScript component{item->ops.call.name, {}};
+        FighterScript component{item->ops.call->name, {}};
         HV_TRY_ASSIGN(component.fields, copySpan(arena, fields));
         scripts.push_back(component);
     }

@@ -188,14 +188,14 @@ Status dispatchKind(script::Arena& arena, const RowKindSpec* spec, BuilderList* 
 
 Status parseRuleRow(script::Arena& arena, RulesBuilder& builder, const ExprNode& call, RowError& code) {
     if (call.kind != script::ExprKind::call) return rowFail(code, RowError::unknownTable);
-    std::size_t slot = findKind(kRuleKindNames, call.ops.call.name);
+    std::size_t slot = findKind(kRuleKindNames, call.ops.call->name);
     if (slot == ruleSlotCount) return rowFail(code, RowError::unknownTable);
     return dispatchKind(arena, kRuleSpecs[slot], &builder.lists[slot], call, code);
 }
 
 Status parseExtraRow(script::Arena& arena, ExtraRulesBuilder& builder, const ExprNode& call, RowError& code) {
     if (call.kind != script::ExprKind::call) return rowFail(code, RowError::unknownTable);
-    std::size_t slot = findKind(kExtraKindNames, call.ops.call.name);
+    std::size_t slot = findKind(kExtraKindNames, call.ops.call->name);
     if (slot == extraSlotCount) return rowFail(code, RowError::unknownTable);
     return dispatchKind(arena, extraKindSpec(static_cast<ExtraSlot>(slot)), &builder.lists[slot], call, code);
 }

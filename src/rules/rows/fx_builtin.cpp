@@ -108,7 +108,7 @@ struct Builtins {
 };
 
 Status Builtins::add(const ExprNode& call, RowError& code) {
-    const std::string_view kind = call.ops.call.name;
+    const std::string_view kind = call.ops.call->name;
     if (kind == kCodedKind.kind) {
         CodedRow row;
         HV_TRY(kCodedKind.parseRow(arena, call, nullptr, &row, code));
@@ -135,7 +135,7 @@ Builtins::Builtins() {
     for (const script::ScriptModule* module : file->modules) {
         for (const ExprNode* call : module->calls) {
             RowError code = RowError::notAValue;
-            if (!add(*call, code)) logWarningf("built-in effect rows: ", call->ops.call.name, ": ", rowErrorText(code));
+            if (!add(*call, code)) logWarningf("built-in effect rows: ", call->ops.call->name, ": ", rowErrorText(code));
         }
     }
 }

@@ -107,8 +107,8 @@ constexpr FieldCodec fxAnchorCodec = fieldCodec<FxAnchor, readAnchor, writeAncho
 constexpr RowKindSpec tunableColorKind = kind("C", kColorDefaults, kColorFields);
 
 const ExprNode* soleArgument(const ExprNode& call) {
-    if (call.ops.call.args.count != 1 || !call.ops.call.named.empty()) return nullptr;
-    return call.ops.call.args[0];
+    if (call.ops.call->args.count != 1 || !call.ops.call->named.empty()) return nullptr;
+    return call.ops.call->args[0];
 }
 
 Status readCallRecord(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, void* out, RowError& code) {
@@ -121,7 +121,7 @@ Result<std::size_t> readTagged(const FxForm* forms, std::size_t count, script::A
     if (call.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
     for (std::size_t i = 0; i < count; ++i) {
         const FxForm& form = forms[i];
-        if (!text::equalsNoCase(form.name, call.ops.call.name)) continue;
+        if (!text::equalsNoCase(form.name, call.ops.call->name)) continue;
         if (!form.value) {
             HV_TRY(readCallRecord(*form.fields, arena, call, record, code));
         } else if (const ExprNode* only = soleArgument(call)) {

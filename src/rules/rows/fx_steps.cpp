@@ -33,7 +33,7 @@ constexpr RowWordTable kBeamKindTable{kBeamKindWords, 5};
 Result<AttachRotation> readRotation(script::Arena&, const ExprNode& value, RowError& code) {
     if (value.kind != script::ExprKind::call) return rowFail(code, RowError::expectedTag);
     AttachRotation r;
-    std::string_view tag = value.ops.call.name;
+    std::string_view tag = value.ops.call->name;
     if (text::equalsNoCase(tag, "zy")) r.form = AttachRotationForm::zy;
     else if (text::equalsNoCase(tag, "xyz")) r.form = AttachRotationForm::xyz;
     else if (text::equalsNoCase(tag, "matrix")) r.form = AttachRotationForm::matrix;

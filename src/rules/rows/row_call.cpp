@@ -103,9 +103,9 @@ const RowWordTable& damageKindWords() { return kDamageKindTable; }
 
 const script::Span<ExprNode*>* rowListItems(const ExprNode& node) {
     if (node.kind == ExprKind::listLiteral) return &node.ops.list.items;
-    if (node.kind == ExprKind::call && node.ops.call.named.empty() && !node.ops.call.isSuper &&
-        text::equalsNoCase(node.ops.call.name, "list"))
-        return &node.ops.call.args;
+    if (node.kind == ExprKind::call && node.ops.call->named.empty() && !node.ops.call->isSuper &&
+        text::equalsNoCase(node.ops.call->name, "list"))
+        return &node.ops.call->args;
     return nullptr;
 }
 
@@ -285,7 +285,7 @@ Result<AdjustValue> readAdjustValue(const ExprNode& node, RowError& code) {
                 break;
             }
             case ExprKind::call: {
-                const script::CallOps& call = n.ops.call;
+                const script::CallOps& call = *n.ops.call;
                 if (!text::equalsNoCase(call.name, "adjust") || call.isSuper || call.args.count != 2 ||
                     !call.named.empty())
                     return rowFail(code, RowError::expectedAdjust);

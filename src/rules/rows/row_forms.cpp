@@ -6,9 +6,9 @@ namespace halvren::rules {
 
 Result<const script::Span<script::NamedArg>*> readRecordArgs(const ExprNode& node, bool needFields, RowError& code) {
     if (node.kind != script::ExprKind::call) return rowFail(code, RowError::expectedRecord);
-    if (!node.ops.call.args.empty()) return rowFail(code, RowError::positional);
-    if (needFields && node.ops.call.named.empty()) return rowFail(code, RowError::missingField);
-    return &node.ops.call.named;
+    if (!node.ops.call->args.empty()) return rowFail(code, RowError::positional);
+    if (needFields && node.ops.call->named.empty()) return rowFail(code, RowError::missingField);
+    return &node.ops.call->named;
 }
 
 Result<std::string_view> readWordText(const ExprNode& node, RowError& code) {

@@ -351,7 +351,7 @@ Status RowKindSpec::parseRow(script::Arena& arena, const ExprNode& call, const v
 Status parseRowBySpec(const RowKindSpec& spec, script::Arena& arena, const ExprNode& call, const void* base, void* out,
                       RowError& code) {
     if (call.kind != script::ExprKind::call) return rowFail(code, RowError::notAValue);
-    if (!call.ops.call.args.empty()) return rowFail(code, RowError::positional);
+    if (!call.ops.call->args.empty()) return rowFail(code, RowError::positional);
 
     // The working copy: the base's values, or the defaults; key fields always
     // start from the defaults.
@@ -374,7 +374,7 @@ Status parseRowBySpec(const RowKindSpec& spec, script::Arena& arena, const ExprN
     }
 
     std::bitset<maxRowFields> given;
-    for (const script::NamedArg& arg : call.ops.call.named) {
+    for (const script::NamedArg& arg : call.ops.call->named) {
         std::uint32_t at = spec.fieldCount;
         for (std::uint32_t i = 0; i < spec.fieldCount; ++i) {
             const FieldSpec& f = spec.fields[i];

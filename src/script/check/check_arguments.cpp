@@ -37,7 +37,7 @@ bool isStringLiteral(const ExprNode& node) {
 
 Status bindFunctionArguments(CheckContext& context, std::uint32_t line, const ExprNode& call,
                              const ScriptFunction& function) {
-    const CallOps& ops = call.ops.call;
+    const CallOps& ops = *call.ops.call;
     const std::uint32_t given = ops.args.count;
     const std::uint32_t count = function.params.count;
     if (count < given) return checkFault(context, line, formatArgCountError(ops.name, count));
@@ -67,7 +67,7 @@ Status bindFunctionArguments(CheckContext& context, std::uint32_t line, const Ex
 
 Result<Span<std::uint8_t>> bindNativeArguments(CheckContext& context, std::uint32_t line, const ExprNode& call,
                                                std::string_view signature) {
-    const CallOps& ops = call.ops.call;
+    const CallOps& ops = *call.ops.call;
     const std::string_view name = ops.name;
     if (ops.named.count == 0) {
         for (std::uint32_t i = 0; i < ops.args.count; ++i)

@@ -293,7 +293,7 @@ Status checkAttach(CheckContext& context, const BlockAttach& attach) {
 }
 
 Status checkCallValue(CheckContext& context, ExprNode& node, bool record) {
-    CallOps& call = node.ops.call;
+    CallOps& call = *node.ops.call;
     if (record) {
         HV_TRY_ASSIGN(const TypeDecl* found, checkRecordLiteral(context, "", node.line, node, true));
         if (found != nullptr && call.target != nullptr) {

@@ -74,7 +74,7 @@ Result<const ScriptFunction*> usedNamespaceSearch(CheckContext& context, std::ui
 }
 
 Result<CallTarget> nativeSearch(CheckContext& context, std::uint32_t line, const ExprNode& call) {
-    const std::string_view name = call.ops.call.name;
+    const std::string_view name = call.ops.call->name;
     std::string key(name);
     if (!isQualified(name)) {
         for (std::string_view use : moduleUses(context)) {
@@ -101,8 +101,8 @@ Result<CallTarget> nativeSearch(CheckContext& context, std::uint32_t line, const
 }
 
 Result<CallTarget> superCall(CheckContext& context, std::uint32_t line, const ExprNode& call) {
-    const std::string_view method = call.ops.call.name;
-    const std::uint32_t given = call.ops.call.args.count;
+    const std::string_view method = call.ops.call->name;
+    const std::uint32_t given = call.ops.call->args.count;
     const std::string outside = text::cat("super.", method, " outside a method that overrides ", method);
     if (context.function == nullptr || context.function->name != method ||
         (context.component == nullptr && context.trait == nullptr))
@@ -131,7 +131,7 @@ Result<CallTarget> superCall(CheckContext& context, std::uint32_t line, const Ex
 }  // namespace
 
 Result<CallTarget> checkCall(CheckContext& context, std::uint32_t line, const ExprNode& call) {
-    const CallOps& ops = call.ops.call;
+    const CallOps& ops = *call.ops.call;
     const std::string_view name = ops.name;
     const std::uint32_t given = ops.args.count;
     if (ops.isSuper != 0) return superCall(context, line, call);
@@ -200,8 +200,8 @@ Result<CallTarget> checkCall(CheckContext& context, std::uint32_t line, const Ex
 
 Result<CallTarget> checkTraitCall(CheckContext& context, std::uint32_t line, const ExprNode& call,
                                   const TraitRef& trait, std::string_view method) {
-    const std::string_view name = call.ops.call.name;
-    const std::uint32_t given = call.ops.call.args.count;
+    const std::string_view name = call.ops.call->name;
+    const std::uint32_t given = call.ops.call->args.count;
     std::vector<TraitRef> candidates;
     addTraitClosure(context, candidates, trait);
     const auto arity = closureMethodArity(candidates, method);

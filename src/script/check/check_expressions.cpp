@@ -48,8 +48,8 @@ bool isStringOperand(const CheckContext& context, const ExprNode& node) {
         return param != nullptr && param->kind == VarKind::string;
     }
     case ExprKind::call: {
-        const CallTarget* target = node.ops.call.target;
-        return target != nullptr && target->kind == CallTargetKind::native && node.ops.call.name == "str";
+        const CallTarget* target = node.ops.call->target;
+        return target != nullptr && target->kind == CallTargetKind::native && node.ops.call->name == "str";
     }
     case ExprKind::name: {
         const FieldDecl* field = componentField(context, node.ops.name.name);
@@ -133,7 +133,7 @@ std::string_view modeWord(TraitTestMode mode) {
 }
 
 Status checkTraitTest(CheckContext& context, const ExprNode& node) {
-    const TraitTestOps& ops = node.ops.traitTest;
+    const TraitTestOps& ops = *node.ops.traitTest;
     const std::string_view t = ops.trait;
     TraitRef result;
     const ScriptModule* module = context.module;
@@ -164,7 +164,7 @@ Status checkTraitTest(CheckContext& context, const ExprNode& node) {
 }
 
 Status checkCallNode(CheckContext& context, ExprNode& node) {
-    const CallOps& ops = node.ops.call;
+    const CallOps& ops = *node.ops.call;
     for (ExprNode* arg : ops.args) HV_TRY(checkExpression(context, arg));
     for (const NamedArg& arg : ops.named) HV_TRY(checkExpression(context, arg.value));
     if (ops.target == nullptr) return {};
@@ -186,7 +186,7 @@ const EnumDecl* enumTypeOf(const CheckContext& context, const ExprNode& node) {
         return param == nullptr ? nullptr : enumNamed(context, param->typeText);
     }
     case ExprKind::call: {
-        const CallTarget* target = node.ops.call.target;
+        const CallTarget* target = node.ops.call->target;
         return target != nullptr && target->kind == CallTargetKind::enumValue ? target->enumDecl : nullptr;
     }
     case ExprKind::name: {
@@ -318,7 +318,7 @@ Status checkExpression(CheckContext& context, ExprNode* expression) {
     }
     case ExprKind::qualifiedName: return checkQualifiedValue(context, node);
     case ExprKind::traitTest:
-        HV_TRY(checkExpression(context, node.ops.traitTest.operand));
+        HV_TRY(checkExpression(context, node.ops.traitTest->operand));
         return checkTraitTest(context, node);
     }
     return {};

@@ -57,8 +57,8 @@ Status checkCallLiterals(CheckContext& context, const ExprNode* node) {
     if (node == nullptr) return {};
     if (node->sigil != SigilKind::none) HV_TRY(checkReferenceLiteral(context, *node));
     if (node->kind == ExprKind::call) {
-        for (const ExprNode* arg : node->ops.call.args) HV_TRY(checkCallLiterals(context, arg));
-        for (const NamedArg& arg : node->ops.call.named) HV_TRY(checkCallLiterals(context, arg.value));
+        for (const ExprNode* arg : node->ops.call->args) HV_TRY(checkCallLiterals(context, arg));
+        for (const NamedArg& arg : node->ops.call->named) HV_TRY(checkCallLiterals(context, arg.value));
     } else if (node->kind == ExprKind::listLiteral) {
         for (const ExprNode* item : node->ops.list.items) HV_TRY(checkCallLiterals(context, item));
     }

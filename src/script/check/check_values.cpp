@@ -50,9 +50,9 @@ Status checkListValue(CheckContext& context, std::string_view type, std::string_
             if (value.ops.literal.kind == ValueKind::nil) return {};
             return expectedTypeMessage(context, value.line, label, typeDisplayText(type, block));
         case ExprKind::call:
-            if (lookupTypeDeclaration(*context.registry, context.module, value.ops.call.name, block))
+            if (lookupTypeDeclaration(*context.registry, context.module, value.ops.call->name, block))
                 return expectedNotMessage(context, value.line, label, typeDisplayText(type, block),
-                                          value.ops.call.name);
+                                          value.ops.call->name);
             return {};
         case ExprKind::listLiteral: {
             const std::string_view element = type.size() >= 6 ? type.substr(5, type.size() - 6) : std::string_view();
@@ -132,14 +132,14 @@ Status checkStructValue(CheckContext& context, const TypeDecl& record, std::stri
             return expectedTypeMessage(context, value.line, label, name);
         case ExprKind::listLiteral: return expectedNotListMessage(context, value.line, label, name);
         case ExprKind::call: {
-            const std::string_view callee = value.ops.call.name;
+            const std::string_view callee = value.ops.call->name;
             const TypeDecl* called = nullptr;
             if (block && callee == name) {
                 called = &record;
             } else {
                 auto found = lookupTypeDeclaration(*context.registry, context.module, callee, block);
                 if (!found) {
-                    if (block && value.ops.call.args.empty())
+                    if (block && value.ops.call->args.empty())
                         return expectedRecordMessage(context, value.line, label, name, callee);
                     return {};
                 }
@@ -222,7 +222,7 @@ Status checkValueType(CheckContext& context, std::string_view type, std::string_
 
 Result<const TypeDecl*> checkRecordLiteral(CheckContext& context, std::string_view prefix, std::uint32_t line,
                                            ExprNode& call, bool block) {
-    const CallOps& ops = call.ops.call;
+    const CallOps& ops = *call.ops.call;
     const std::string_view callee = ops.name;
     auto found = lookupTypeDeclaration(*context.registry, context.module, callee, block);
     if (!found) return static_cast<const TypeDecl*>(nullptr);

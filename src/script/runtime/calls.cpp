@@ -311,7 +311,7 @@ std::string_view traitNameOf(const TraitRef& ref) {
 
 Result<ScriptValue> callLinked(ScriptRuntime& runtime, CallFrame& frame, const CallTarget& target,
                                const ScriptValue* args, std::uint32_t count, const ExprNode* node) {
-    const CallOps& call = node->ops.call;
+    const CallOps& call = *node->ops.call;
     switch (target.kind) {
         case CallTargetKind::unlinked: return scriptFault(runtime, &frame, text::cat(call.name, ": not linked"));
         case CallTargetKind::function:
@@ -353,7 +353,7 @@ Result<ScriptValue> callLinked(ScriptRuntime& runtime, CallFrame& frame, const C
 }
 
 Result<ScriptValue> evalCall(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node) {
-    const CallOps& call = node->ops.call;
+    const CallOps& call = *node->ops.call;
     if (call.args.count > kMaxPositionalArgs) {
         if (inClassic(&frame)) return ScriptValue::ofInt(0);
         return scriptFault(runtime, &frame, text::cat(call.name, ": more than ", kMaxPositionalArgs, " arguments"));
@@ -371,7 +371,7 @@ Result<ScriptValue> evalCall(ScriptRuntime& runtime, CallFrame& frame, const Exp
 }
 
 Result<ScriptValue> finishCall(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, const ScriptValue* args) {
-    const CallOps& call = node->ops.call;
+    const CallOps& call = *node->ops.call;
     if (call.target != nullptr) {
         // A linked function without named arguments: what callLinked and
         // callWithNamedArgs would do, without passing through them.
@@ -442,8 +442,8 @@ Result<ScriptValue> callMethod(ScriptRuntime& runtime, CallFrame& frame, const E
     if (object == nullptr) return ScriptValue::nil();
     ScriptObject* target = object;
     const bool viaTest = call.receiver->kind == ExprKind::traitTest;
-    if (viaTest && call.receiver->ops.traitTest.mode == TraitTestMode::as && call.receiver->ops.traitTest.ref != nullptr) {
-        const TraitRef& ref = *call.receiver->ops.traitTest.ref;
+    if (viaTest && call.receiver->ops.traitTest->mode == TraitTestMode::as && call.receiver->ops.traitTest->ref != nullptr) {
+        const TraitRef& ref = *call.receiver->ops.traitTest->ref;
         if (ref.kind == TraitRefKind::declaration && !objectImplements(runtime, *object, ref)) {
             for (ScriptObject* component : object->components)
                 if (roleAllows(*object, *component) && objectImplements(runtime, *component, ref)) {

@@ -206,8 +206,8 @@ private:
     Value compileExpr(const ExprNode* node, std::uint32_t depth, int want) {
         if (isLeaf(node)) return want < 0 ? leaf(node) : moveTo(static_cast<std::uint16_t>(want), leaf(node));
         if (node->kind == ExprKind::binary) return compileBinary(node, depth, want);
-        if (node->kind == ExprKind::call && node->ops.call.named.count == 0 &&
-            node->ops.call.args.count <= kMaxPositionalArgs)
+        if (node->kind == ExprKind::call && node->ops.call->named.count == 0 &&
+            node->ops.call->args.count <= kMaxPositionalArgs)
             return compileCall(node, depth, want);
         if (node->kind == ExprKind::methodCall && isPlainSelfCall(*node->ops.methodCall))
             return compileSelfMethod(node, depth, want);
@@ -248,7 +248,7 @@ private:
     }
 
     Value compileCall(const ExprNode* node, std::uint32_t depth, int want) {
-        const Instr instr = compileInvocation(Op::call, node, node->ops.call.args, node->line, depth, depth + 1, want);
+        const Instr instr = compileInvocation(Op::call, node, node->ops.call->args, node->line, depth, depth + 1, want);
         return {tempOperand(instr.dst), instr.line};
     }
 
@@ -496,7 +496,7 @@ private:
             case Op::selfMethod:
             case Op::assign: return false;
             case Op::call: {
-                const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call.target;
+                const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call->target;
                 return target != nullptr && target->kind == CallTargetKind::function;
             }
             default: return true;
@@ -1093,7 +1093,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 runtime.evalNesting = base + instr.nest;
                 const auto* node = static_cast<const ExprNode*>(instr.node);
-                const CallTarget* target = node->ops.call.target;
+                const CallTarget* target = node->ops.call->target;
                 const ScriptValue* args = temps + instr.extra;
                 if (target != nullptr && target->kind == CallTargetKind::function) {
                     if (!invoke(instr, frame->self, *target->function, args)) return fail(pending);

@@ -124,7 +124,7 @@ Status buildRecord(ScriptRuntime& runtime, ScriptObject* self, const ScriptClass
             }
         }
         if (statement.kind == StatementKind::expressionStatement && statement.ops.expr->kind == ExprKind::call) {
-            const CallOps& call = statement.ops.expr->ops.call;
+            const CallOps& call = *statement.ops.expr->ops.call;
             const bool unlinked = call.target == nullptr || call.target->kind == CallTargetKind::unlinked;
             if (unlinked && call.named.count == 0 && call.name.size() <= kMaxNameBytes && call.args.count <= kMaxPositionalArgs &&
                 nativeCallInfo(runtime, call.symbol).setup) {

@@ -554,7 +554,7 @@ Result<ScriptValue> evalExpr(ScriptRuntime& runtime, CallFrame& frame, const Exp
         case ExprKind::listLiteral: return evalList(runtime, frame, node->ops.list);
         case ExprKind::mapLiteral: return evalMap(runtime, frame, node->ops.map);
         case ExprKind::methodCall: return placedAtCaller(runtime, frame, callMethod(runtime, frame, node));
-        case ExprKind::traitTest: return evalTraitTest(runtime, frame, node->ops.traitTest);
+        case ExprKind::traitTest: return evalTraitTest(runtime, frame, *node->ops.traitTest);
         default: return ScriptValue::nil();
     }
 }

@@ -157,9 +157,9 @@ struct WalkerLookAt {
     std::uint8_t active = 0;
 };
 
-struct RoutePoint {
+struct WalkPoint {
     float x = 0.0f, y = 0.0f;
-    bool operator==(const RoutePoint&) const = default;
+    bool operator==(const WalkPoint&) const = default;
 };
 
 // The route part of an actor's record: heights and tags run parallel to the
@@ -168,7 +168,7 @@ struct WalkRoute {
     std::vector<float> heights;
     std::uint64_t nextPoint = 0;  // finished when not below the point count
     std::string walkAnim = "walk";
-    std::vector<RoutePoint> points;
+    std::vector<WalkPoint> points;
     WalkOverride walkOverride;
     std::int64_t facedPoint = -1;
     std::vector<PathNodeTag> linkTags;
@@ -177,7 +177,7 @@ struct WalkRoute {
     std::uint8_t pathWalk = 0;  // walking an area outline
 };
 
-inline constexpr std::size_t kClassicAnimationCount = 67;
+// The classic animation state a walk is timed by.
 inline constexpr std::size_t kClassicWalkState = 2;
 
 }  // namespace halvren::world::state

@@ -34,6 +34,13 @@ struct RecordedCombatText {
     bool operator==(const RecordedCombatText&) const = default;
 };
 
+// A call on an actor that needs nothing but the actor: a route reset, an
+// idle start, a run of its orders.
+struct RecordedActorCall {
+    std::string actor;
+    bool operator==(const RecordedActorCall&) const = default;
+};
+
 // A fighter's stance asked for by the weapon in its hand; the stance picks
 // come with the battle rules.
 struct RecordedStance {
@@ -41,13 +48,6 @@ struct RecordedStance {
     std::string weapon;  // empty: none
     std::string level;   // the level object's name; empty: none
     bool operator==(const RecordedStance&) const = default;
-};
-
-// A call on an actor that needs nothing but the actor: a route reset, an
-// idle start, a run of its orders.
-struct RecordedActorCall {
-    std::string actor;
-    bool operator==(const RecordedActorCall&) const = default;
 };
 
 }  // namespace halvren::world::state

@@ -16,9 +16,9 @@
 #include "script/arena.h"
 #include "script/diagnostics.h"
 #include "script/registry.h"
-#include "script/value.h"
 #include "world/state/actor_order.h"
 #include "world/state/camera_projection.h"
+#include "script/value.h"
 #include "world/state/recorded_actions.h"
 
 namespace halvren::script::runtime {
@@ -107,6 +107,10 @@ struct ActorLink {
     std::array<float, 3> values{};
 };
 
+struct RoutePoint {
+    float x = 0, y = 0, z = 0;
+};
+
 struct AppearLater {
     std::int32_t x = 0, y = 0;
     std::int32_t first = 0, second = 0;
@@ -128,12 +132,14 @@ struct AbaMove {
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
 struct WorldObject {
+    std::vector<std::int32_t> tick_values;  // the world tick's and the renderer's
     std::array<std::array<IdleEntry, kIdlesPerStance>, kStances> idles{};
     std::vector<AnimSlot> anim_slots;
     std::string_view reference;
     std::vector<std::string_view> not_in_place;
     CarrierLink carrier_link;
     std::string walk_animation = "walk";
+    std::vector<RoutePoint> route_points;
     std::string current_animation;
     std::string idle_override;
     std::string queued_walk_animation;
@@ -141,7 +147,10 @@ struct WorldObject {
     ShownWeapon shown_weapon;
     std::string route_path;
     std::int64_t route_point = -1;
+    std::vector<RoutePoint> route;
     std::vector<ActorLink> links;
+    std::string route_text;
+    std::int32_t route_state = 1;
     float anim_clock = 0.0f;
     std::array<float, 2> view_ranges{600.0f, 500.0f};
     std::array<float, 3> attach_offsets{};
@@ -159,7 +168,11 @@ struct WorldObject {
     std::array<float, 3> model_offsets{};
     float angle = 0.0f;
     std::int32_t wait_counter = 0;
+    // Animation flags; `hold` makes the world tick match frame events in reverse frame order.
+    std::uint8_t walking = 0, pose_on_start = 0, reserved = 0, hold_on_start = 0, stop = 0, hold = 0, walk_loop = 0;
     std::uint8_t second_walk_grid = 0;
+    std::int64_t walk_serial = 1;
+    std::uint8_t walk_ready = 1;
     std::uint8_t rotation_disabled = 0;
     std::uint8_t animation_playing = 0;
     std::uint8_t placed = 0;
@@ -179,16 +192,6 @@ struct WorldObject {
     std::vector<WeaponSkill> weaponSkills;
     std::int32_t level_up_points = 0;
     AbaMove aba_move;
-    // Queued orders, the turn and the walk route.
-    std::vector<ActorOrder> orderQueue;  // first in, first out
-    std::uint32_t orderWait = 0;
-    std::uint8_t turning = 0;
-    float turnTarget = 0.0f;
-    std::uint8_t animBlocking = 0;
-    std::uint8_t animDone = 0;
-    std::uint8_t animAsync = 0;
-    std::uint8_t frozen = 0;
-    WalkRoute route;
     ObjectKind kind = ObjectKind::level;
     std::uint8_t drawn = 1;
     std::uint8_t disabled = 0;
@@ -200,6 +203,17 @@ struct WorldObject {
     std::uint8_t from_class_file = 0;
     std::uint8_t arrived = 0;
     std::array<std::uint8_t, 2> tick_flags{1, 1};
+
+    // Orders, turning and the walk that the placement and order services drive.
+    std::vector<ActorOrder> order_queue;  // first in, first out
+    std::uint32_t order_wait = 0;
+    std::uint8_t turning = 0;
+    float turn_target = 0.0f;
+    std::uint8_t anim_blocking = 0;
+    std::uint8_t anim_done = 0;
+    std::uint8_t anim_async = 0;
+    std::uint8_t frozen = 0;
+    WalkRoute walk_route;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -317,7 +331,6 @@ struct PendingPlacement {
     float x = 0, y = 0, angle = 0;
     std::int32_t floor = 0;
 };
-
 // Where the runtime's source hook reads class texts: the World's carried
 // texts first, then the level's override files, then its data files.
 struct SourceNames {
@@ -428,12 +441,12 @@ struct World {
     std::vector<RecordedTurn> recordedTurns;
     std::vector<RecordedAnim> recordedAnims;
     std::vector<RecordedStance> recordedStances;
-    // The engine records of the objects made here, owned with the World.
-    std::vector<std::unique_ptr<WorldObject>> engineRecords;
     // Route resets, idle starts and order runs asked for, in the order asked.
     std::vector<RecordedActorCall> recordedRouteResets;
     std::vector<RecordedActorCall> recordedIdleStarts;
     std::vector<RecordedActorCall> recordedOrderRuns;
+    // The engine records of the objects made here, owned with the World.
+    std::vector<std::unique_ptr<WorldObject>> engineRecords;
     // The other-World lookup: the game view, its function and the flag the level switch passes.
     void* other_world_view = nullptr;
     World* (*other_world_lookup)(void* gameView, std::string_view name, std::uint32_t flag) = nullptr;
