@@ -1,9 +1,10 @@
 // Developer driver for a level's World: sets a game or project folder up as
 // the start-up does, then runs steps over one World and prints what changed.
 //   world_tool (--game FOLDER | --project FOLDER) [--info] STEP...
-// Steps (one argument each): "world LEVEL", "make PATH", "startup OBJECT",
-// "roles", "scriptlet NAME", "tick [N]", "skip", "cells LAYER C0 R0 C1 R1",
-// "dump".
+// Steps (one argument each): "world LEVEL" (the World without its objects),
+// "start LEVEL [HERO]" (the level started; prints the dump), "make PATH",
+// "startup OBJECT", "roles", "call OBJECT FUNCTION [ARG...]", "scriptlet NAME",
+// "tick [N]", "skip", "cells LAYER C0 R0 C1 R1", "dump".
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -29,6 +30,11 @@
 #include "world/object_startup.h"
 #include "world/scriptlet_requests.h"
 #include "world/world_tick.h"
+#include "world/script_stage.h"
+#include "data/level/classic_data_source.h"
+#include "rules/project.h"
+#include "script/runtime/trait_calls.h"
+#include <cstdlib>
 #include "world/world_objects.h"
 
 namespace {
@@ -38,8 +44,9 @@ using script::runtime::ScriptObject;
 
 int usage() {
     std::fputs("usage: world_tool (--game FOLDER | --project FOLDER) [--info] STEP...\n"
-               "       steps: \"world LEVEL\" \"make PATH\" \"startup OBJECT\" \"roles\" \"scriptlet NAME\"\n"
-               "              \"tick [N]\" \"skip\" \"cells LAYER C0 R0 C1 R1\" \"dump\"\n",
+               "       steps: \"world LEVEL\" \"start LEVEL [HERO]\" \"make PATH\" \"startup OBJECT\" \"roles\"\n"
+               "              \"call OBJECT FUNCTION [ARG...]\" \"scriptlet NAME\" \"tick [N]\" \"skip\"\n"
+               "              \"cells LAYER C0 R0 C1 R1\" \"dump\"\n",
                stderr);
     return 2;
 }
@@ -165,6 +172,11 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("battle_music_fallback ", quoted(w.battle_music_fallback)));
     add(text::cat("block_hook ", w.block_hook != nullptr ? 1 : 0));
     add(text::cat("game_object ", objectPart(w.game_object)));
+    const world::state::CameraProjection& camera = w.projection;
+    add(text::cat("projection ", int(camera.present), " eye ", number(camera.eye.x), " ", number(camera.eye.y), " ",
+                  number(camera.eye.z), " forward ", number(camera.forward.x), " ", number(camera.forward.y), " ",
+                  number(camera.forward.z), " focal ", number(camera.scale.x), " ", number(camera.scale.y), " centre ",
+                  number(camera.centre.x), " ", number(camera.centre.y), " scale ", number(camera.worldScale)));
     add(text::cat("spawn_counter ", w.spawn_counter));
     add(text::cat("interactions_on ", int(w.interactions_on)));
     const auto& run = w.scriptlet_run;
@@ -317,11 +329,60 @@ Status printCells(Tool& tool, world::state::World& w, std::string_view rest) {
     return {};
 }
 
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// Digits make an int, digits with a dot a float, anything else a text.
+script::ScriptValue argumentValue(std::string_view arg) {
+    const std::string_view digits = !arg.empty() && arg[0] == '-' ? arg.substr(1) : arg;
+    const bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.';
+    }) && std::count(digits.begin(), digits.end(), '.') <= 1 && digits != ".";
+    if (number && arg.find('.') == std::string_view::npos) return script::ScriptValue::ofInt(script::textAsInt(arg));
+    if (number) return script::ScriptValue::ofFloat(std::strtof(std::string(arg).c_str(), nullptr));
+    return script::ScriptValue::ofString(arg);
+}
+
+// The World of a level with its runtime, scripts and geometry, but none of its objects.
+Status bareWorld(Tool& tool, const std::string& levelName) {
+    world::closeGameView(tool.view);
+    HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(tool.dataFolder, levelName));
+    auto w = std::make_unique<world::state::World>();
+    w->data_source = std::move(opened);
+    w->level_name = levelName;
+    const rules::LoadedProject* project = rules::loadedProject();
+    HV_TRY(world::runScriptStage(*w, project != nullptr && project->loaded ? &project->sources : nullptr,
+                                 world::LevelStartOptions{}, w->source_names));
+    if (w->data_source.levelGeometry) {
+        HV_TRY_ASSIGN(w->geometry, w->data_source.levelGeometry(w->data_source.state));
+        w->path_objects.assign(w->geometry.paths.size(), nullptr);
+    }
+    w->row_cache = &tool.view.row_cache;
+    tool.view.world = std::move(w);
+    return {};
+}
+
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
     const std::string_view word = step.substr(0, blank);
     const std::string_view rest = blank == std::string_view::npos ? std::string_view() : step.substr(blank + 1);
-    if (word == "world" && !rest.empty()) return world::switchLevel(tool.view, tool.dataFolder, std::string(rest));
+    if (word == "world" && !rest.empty()) return bareWorld(tool, std::string(rest));
+    if (word == "start" && !rest.empty()) {
+        const std::size_t space = rest.find(' ');
+        world::LevelStartRequest request;
+        request.startFlag = 1;
+        if (space != std::string_view::npos) request.requestedHero = std::string(rest.substr(space + 1));
+        HV_TRY(world::switchLevel(tool.view, tool.dataFolder, rest.substr(0, space), request));
+        for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
+        return {};
+    }
     if (!tool.view.world) return Error::NotFound;
     world::state::World& w = *tool.view.world;
     if (word == "dump" && rest.empty()) {
@@ -346,6 +407,23 @@ Status runStep(Tool& tool, std::string_view step) {
         ScriptObject* object = script::runtime::objectByName(*w.runtime, rest);
         if (object == nullptr) return Error::NotFound;
         HV_TRY(world::startObjectScripts(w, *object));
+    } else if (word == "call" && !rest.empty()) {
+        const std::vector<std::string_view> parts = words(rest);
+        if (parts.size() < 2) return Error::BadArgs;
+        ScriptObject* object = script::runtime::objectByName(*w.runtime, parts[0]);
+        if (object == nullptr) return Error::NotFound;
+        std::vector<script::ScriptValue> args;
+        for (std::size_t i = 2; i < parts.size(); ++i) args.push_back(argumentValue(parts[i]));
+        HV_TRY_ASSIGN(script::runtime::CallResult answer,
+                      script::runtime::callObjectFunction(*w.runtime, *object, parts[1], args.data(),
+                                                          static_cast<std::uint32_t>(args.size())));
+        if (answer.answered) {
+            std::string written;
+            script::writeValue(written, answer.value);
+            tool.out += text::cat("result ", written, "\n");
+        } else {
+            tool.out += "no answer\n";
+        }
     } else if (word == "roles" && rest.empty()) {
         HV_TRY(world::refreshSideRoles(w, w.inBattle ? w.battle.get() : nullptr));
     } else if (word == "scriptlet" && !rest.empty()) {

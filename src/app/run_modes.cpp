@@ -18,6 +18,8 @@
 #include "app/frame.h"
 #include "ui/frame_png.h"
 #include "world/save_game.h"
+#include "world/placement.h"
+#include "core/abilities/fighter_setup.h"
 
 namespace halvren::app {
 
@@ -49,7 +51,9 @@ void togglePlayView(App& app) {
     if (app.screens.viewer.archiveIndex >= app.levelArchives.size()) return;
     std::optional<std::string> level = ui::levelNameOfArchive(app.levelArchives[app.screens.viewer.archiveIndex]);
     if (!level) return;
-    if (Status entered = world::switchLevel(app.gameView, app.dataFolder, *level); !entered) {
+    world::LevelStartRequest request;
+    request.startFlag = 1;
+    if (auto entered = world::switchLevel(app.gameView, app.dataFolder, *level, request); !entered) {
         logErrorf("level ", *level, ": ", errorName(entered.error()));
         return;
     }
@@ -60,6 +64,20 @@ void togglePlayView(App& app) {
     }
     app.screens.scrollX = 0.0f;
     app.screens.scrollY = 0.0f;
+}
+
+// The party's heroes on the start area's points, hero i on point i.
+void placePartyAtStartArea(world::state::World& w, const std::string& startArea) {
+    const auto area = std::find_if(w.geometry.areas.begin(), w.geometry.areas.end(),
+                                   [&](const data::LevelArea& a) { return text::equalsNoCase(a.name, startArea); });
+    if (area == w.geometry.areas.end()) {
+        logWarningf("--start: no area ", startArea, " in ", w.level_name);
+        return;
+    }
+    const std::vector<script::runtime::ScriptObject*> heroes = core::partyHeroes(w);
+    for (std::size_t i = 0; i < heroes.size(); ++i)
+        world::placeActorAtNamedPoint(w, *heroes[i], area->name, static_cast<std::int64_t>(i), 0);
+    w.heroes_placed = 1;
 }
 
 void runConsoleCommands(App& app, const config::CommandLineOptions& options) {
@@ -91,13 +109,7 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
     app.screens.scrollX = app.screens.scrollY = 0.0f;
     if (options.level) togglePlayView(app);
 
-    if (startArea && app.gameView.viewLoaded && app.gameView.world) {
-        const world::state::World& w = *app.gameView.world;
-        const bool found = std::any_of(w.geometry.areas.begin(), w.geometry.areas.end(),
-                                       [&](const data::LevelArea& area) { return text::equalsNoCase(area.name, *startArea); });
-        // Seam: placing the party at the area comes with the world's heroes.
-        if (!found) logWarningf("--start: no area ", *startArea, " in ", w.level_name);
-    }
+    if (startArea && app.gameView.viewLoaded && app.gameView.world) placePartyAtStartArea(*app.gameView.world, *startArea);
     if (app.gameView.viewLoaded) {
         app.screens.showObjects = !options.hideObjects;
         app.screens.showAreas = options.areas;

@@ -3,8 +3,6 @@
 #include <optional>
 
 #include "data/level/classic_data_source.h"
-#include "rules/project.h"
-#include "world/script_stage.h"
 
 namespace halvren::world {
 
@@ -19,6 +17,10 @@ struct OpenSource {
     OpenSource& operator=(const OpenSource&) = delete;
 };
 
+Result<data::DataSource> openLevelSource(void* datFolder, std::string_view levelName) {
+    return data::openClassicDataSource(*static_cast<const std::string*>(datFolder), levelName);
+}
+
 }  // namespace
 
 Status selectLevelView(GameView& view, std::size_t) {
@@ -26,24 +28,20 @@ Status selectLevelView(GameView& view, std::size_t) {
     return {};
 }
 
-Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName) {
-    closeGameView(view);
-    HV_TRY_ASSIGN(data::DataSource opened, data::openClassicDataSource(datFolder, levelName));
-    // The World keeps the source from here on and releases it, also when the start fails.
-    auto world = std::make_unique<state::World>();
-    world->data_source = std::move(opened);
-    world->level_name = levelName;
-    const rules::LoadedProject* project = rules::loadedProject();
-    HV_TRY(runScriptStage(*world, project != nullptr && project->loaded ? &project->sources : nullptr,
-                          LevelStartOptions{}, world->source_names));
-    if (world->data_source.levelGeometry) {
-        HV_TRY_ASSIGN(world->geometry, world->data_source.levelGeometry(world->data_source.state));
-        world->path_objects.assign(world->geometry.paths.size(), nullptr);
-    }
-    world->row_cache = &view.row_cache;
-    view.world = std::move(world);
+Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, std::string_view levelName,
+                                  LevelStartRequest request) {
+    state::destroyWorld(view.world);
+    request.gameView = &view;
+    request.lookup = nullptr;  // the other-World lookup comes with the kept levels
+    request.lookupFlag = 1;
+    request.rowCache = &view.row_cache;
+    LevelStartInputs inputs;
+    inputs.opener = &openLevelSource;
+    inputs.openerContext = const_cast<std::string*>(&datFolder);
+    inputs.levelName = levelName;
+    HV_TRY_ASSIGN(view.world, startLevel(inputs, request));
     view.clock = WorldClock{};
-    return {};
+    return view.world.get();
 }
 
 Status loadLevelView(GameView& view, const std::string& datFolder) {

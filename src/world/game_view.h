@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "world/level_start.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -50,13 +51,13 @@ struct GameView {
 // with the archive viewer.
 Status selectLevelView(GameView& view, std::size_t index);
 
-// Starts the named level of Vardun's `dat` folder (or of the loaded project)
-// as the view's world, which keeps the level's data source and geometry; the
-// level view is not loaded yet; in project mode the level start's script
-// stage runs over the loaded project's sources. The level's data source
-// error when it cannot be opened or read, or OutOfMemory from the script
-// stage; the source is released on every path.
-Status switchLevel(GameView& view, const std::string& datFolder, const std::string& levelName);
+// Frees the view's world, then starts the named level of Vardun's `dat`
+// folder (or of the loaded project) as its new world; the level view is not
+// loaded yet. The request's game view, lookup and row cache are the view's;
+// a requested hero that exists becomes the selected hero. On an error the
+// view has no world.
+Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, std::string_view levelName,
+                                  LevelStartRequest request);
 
 // Loads the level view of the view's world: its first background's size.
 // Seam: textures, light targets and music come with the scene.

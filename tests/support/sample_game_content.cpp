@@ -140,6 +140,20 @@ std::vector<SampleArchiveEntry> sampleGameEntries() {
         for (int x = 0; x < 80; ++x) sky.insert(sky.end(), {static_cast<std::uint8_t>(x * 3), 120, static_cast<std::uint8_t>(255 - y * 4)});
     entries.push_back({levelSprites, "sky.jpg", writeJpeg(80, 60, sky)});
     entries.push_back({level + "/other.dat", "guide.hro", "#include base_fighter.s\n"});
+    // The level's objects: the sprite archive names them, the level's data
+    // files hold their classes. The guard takes the variables file's values.
+    const std::pair<const char*, const char*> objects[] = {
+        {"sample.lev",
+         "int perspective;\nfloat eye_x;\nfloat eye_y;\nfloat eye_z;\nfloat target_x;\nfloat target_y;\nfloat target_z;\n"
+         "float fov;\nfunction initCamera() { perspective = 1; eye_y = -400; eye_z = 600; target_y = 100; fov = 60; }\n"},
+        {"guard.act", "int strength;\nstring name;\nfloat x;\nfloat y;\nfunction init() { x = 84; y = 60; }\n"},
+        {"torch.ba", "int frame;\nfloat frames_per_second;\n"},
+        {"exit.are", "int visited;\n"},
+    };
+    for (const auto& [name, text] : objects) {
+        entries.push_back({levelSprites, name, ""});
+        entries.push_back({level + "/other.dat", name, text});
+    }
     for (SampleArchiveEntry& e : writeSampleLevelFiles(kSampleLevel, 640, 480)) entries.push_back(std::move(e));
     return entries;
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/fs.h"
+#include "support/dat_writer.h"
+#include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +78,93 @@ TEST(WorldTool, ScriptletsRunTickByTick) {
                  "sample_intro", 0);
     expectGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "skip", "tick 40"}),
                  "sample_intro_skip", 0);
+}
+
+// A project level started with its game block's party: the hooks say their
+// order, the game object answers the level's entry, the test kit puts its
+// owner's knife away and a party name without a block is warned about.
+TEST(WorldTool, ProjectLevelStart) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(tool(), {"--project", project, "--info", "start camp nato"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.stdoutText, golden("start_project.stdout"));
+    EXPECT_EQ(run.stderrText, golden("start_project.stderr"));
+    // A requested hero that no object bears leaves the campaign's leader (none here) selected.
+    const auto other = testing::runProgram(tool(), {"--project", project, "start camp ghost"}, options);
+    EXPECT_EQ(other.exitCode, 0);
+    EXPECT_EQ(other.stdoutText.find("selected_hero"), std::string::npos) << other.stdoutText;
+    const auto missing = testing::runProgram(tool(), {"--project", project, "start nowhere"}, options);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.stdoutText, "error NoSuchLevel\n");
+}
+
+// The sample level's own objects, then override files from its mods
+// folder: one whose stem names an archive object is not loaded again; a
+// fighter whose init puts it off the origin, an anim that refuses to be
+// drawn; then calls of a fighter's functions with an int, a float and none.
+TEST(WorldTool, VardunLevelStartAndCalls) {
+    testing::TempDir dir;
+    std::filesystem::copy(std::string(HALVREN_SAMPLE_GAME) + "/dat", dir.file("dat"),
+                          std::filesystem::copy_options::recursive);
+    dir.write("mods/sample/guard.ftr", "int hp;\nfunction init() { hp = 1; }\n");
+    dir.write("mods/sample/keeper.ftr",
+              "int hp;\nint walkRange;\nint x;\nfunction init() { hp = 7; x = 3; }\n"
+              "function post_init() { hp = hp + 1; }\nfunction heal(int by) { hp = hp + by; return hp; }\n");
+    dir.write("mods/sample/lamp.ba", "int frame;\nfloat frames_per_second;\nfunction allowRender() { return \"no\"; }\n");
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample", "call keeper heal 5",
+                                                  "call keeper heal 2.5", "call keeper nothing"});
+    expectGolden(run, "start_vardun", 0);
+}
+
+// The level variables file: its names translated for the class's group, a
+// float read by its number prefix, an int by its leading digits.
+TEST(WorldTool, VardunLevelVariables) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/other.dat",
+                             {{"variables\\guard.var",
+                               testing::variablesText({{"count", "12abc"}, {"ratio", "12abc"}, {"minus", "-3"},
+                                                       {"fminus", "-3"}, {"absent", "4"}})}});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    // The sprite archive names the level's objects; their classes are the level's data files.
+    testing::writeDatArchive(dat + "/camp/other.dat",
+                             {{"guard.ftr", "int count;\nfloat ratio;\nint minus;\nfloat fminus;\n"}});
+    testing::writeDatArchive(dat + "/camp/sprite.dat", {{"guard.ftr", ""}});
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+    EXPECT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    for (const char* line : {"guard var count 12\n", "guard var ratio 12\n", "guard var minus 0\n", "guard var fminus -3\n"})
+        EXPECT_NE(run.stdoutText.find(line), std::string::npos) << line << run.stdoutText << run.stderrText;
+    EXPECT_EQ(run.stdoutText.find("absent"), std::string::npos);
+}
+
+// The level object's camera fields, set in initCamera, turn into the
+// World's projection; unusable ones leave it off (no projection line).
+TEST(WorldTool, LevelCameraFromTheLevelObject) {
+    struct Case {
+        const char* fields;
+        bool on;
+    };
+    const Case cases[] = {
+        {"perspective = \" 1 \"; eye_z = 10; target_y = 10; fov = 90;", true},
+        {"perspective = 1; eye_z = 10; target_z = 10; fov = 90;", false},  // eye = target
+        {"perspective = 1; eye_z = 10; target_y = 10; fov = 180;", false},
+        {"perspective = 1; eye_z = 10; target_y = 10; fov = 0;", false},
+        {"perspective = 0; eye_z = 10; target_y = 10; fov = 90;", false},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        std::filesystem::copy(std::string(HALVREN_SAMPLE_GAME) + "/dat", dir.file("dat"),
+                              std::filesystem::copy_options::recursive);
+        dir.write("mods/sample/sample.lev",
+                  std::string("string perspective;\nfloat eye_x;\nfloat eye_y;\nfloat eye_z;\nfloat target_x;\nfloat target_y;\n"
+                              "float target_z;\nfloat fov;\nfunction initCamera() { ") +
+                      c.fields + " }\n");
+        const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample"});
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+        EXPECT_EQ(run.stdoutText.find("projection 1 ") != std::string::npos, c.on) << c.fields << "\n" << run.stdoutText;
+    }
 }
 
 TEST(WorldTool, WrongUseGivesTheUsage) {

@@ -113,6 +113,7 @@ struct VideoRequest {
     std::int32_t x = 0, y = 0;
     std::uint8_t doubled = 0;
     std::uint8_t restart_level_music = 0;
+    std::uint8_t while_shown = 0;  // queued while the level was being shown
 };
 
 }  // namespace halvren::world::state
