@@ -85,14 +85,29 @@ Status growList(const RowKindSpec& spec, BuilderList& list) {
     return {};
 }
 
-void settleList(script::Arena& arena, BuilderList& list) {
-    if (!list.grown) return;
-    const std::size_t bytes = static_cast<std::size_t>(list.count) * list.rowSize;
-    auto* data = bytes ? static_cast<unsigned char*>(arena.allocate(bytes, alignof(std::max_align_t))) : nullptr;
-    if (bytes) std::memcpy(data, list.data, bytes);
-    list.data = data;
-    list.capacity = list.count;
-    list.grown.reset();
+// All of a builder's unsettled lists in one arena record: a record bigger
+// than the arena's blocks gets a block of its own and leaves the rest of the
+// current one unused, so one such record costs less than one per list.
+template <std::size_t N>
+void settleLists(script::Arena& arena, std::array<BuilderList, N>& lists) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    const auto padded = [](const BuilderList& list) {
+        return (static_cast<std::size_t>(list.count) * list.rowSize + align - 1) / align * align;
+    };
+    std::size_t total = 0;
+    for (const BuilderList& list : lists)
+        if (list.grown) total += padded(list);
+    auto* out = total ? static_cast<unsigned char*>(arena.allocate(total, align)) : nullptr;
+    for (BuilderList& list : lists) {
+        if (!list.grown) continue;
+        const std::size_t bytes = static_cast<std::size_t>(list.count) * list.rowSize;
+        unsigned char* data = bytes ? out : nullptr;
+        if (bytes) std::memcpy(data, list.data, bytes);
+        out += padded(list);
+        list.data = data;
+        list.capacity = list.count;
+        list.grown.reset();
+    }
 }
 
 // The earliest row of the key, by the index.
@@ -114,13 +129,8 @@ void BuilderList::clear() {
     grown.reset();
 }
 
-void settleBuilderLists(script::Arena& arena, RulesBuilder& builder) {
-    for (BuilderList& list : builder.lists) settleList(arena, list);
-}
-
-void settleBuilderLists(script::Arena& arena, ExtraRulesBuilder& builder) {
-    for (BuilderList& list : builder.lists) settleList(arena, list);
-}
+void settleBuilderLists(script::Arena& arena, RulesBuilder& builder) { settleLists(arena, builder.lists); }
+void settleBuilderLists(script::Arena& arena, ExtraRulesBuilder& builder) { settleLists(arena, builder.lists); }
 
 Rules RulesBuilder::record() const {
     Rules rules;
