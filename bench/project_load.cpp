@@ -4,12 +4,14 @@
 // battle places). Reference, measured in the same run: parsing the same
 // files once, which the load does twice. Beside it, the bytes the load
 // holds per source byte (the rules arena with the texts the rules keep, and
-// the project's linked definition) against the target of 10.
+// the project's linked definition) against the target of 10, for a file of
+// data blocks and a code-heavy one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -27,12 +29,12 @@ namespace {
 using namespace halvren;
 using Clock = std::chrono::steady_clock;
 
-std::vector<rules::ProjectSourceFile> syntheticProject(int blocksPerFile = 100) {
+std::vector<rules::ProjectSourceFile> syntheticProject() {
     std::vector<rules::ProjectSourceFile> sources;
     sources.push_back({"required.hvs", testing::requiredProjectRows()});
     for (int file = 0; file < 10; ++file) {
         std::string text = "module m" + std::to_string(file) + " {\n";
-        for (int i = 0; i < blocksPerFile; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const std::string n = std::to_string(i);
             switch (i % 4) {
                 case 0: text += "fighter f" + n + " { report_icon = \"icon" + n + "\"; extra_wait = true; }\n"; break;
@@ -92,40 +94,42 @@ void BM_ProjectLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The same load of the synthetic project with 100,000 blocks, and of one big
-// code-heavy file.
+// The same load of one big file of 100,000 data blocks, and of one big
+// code-heavy file: each case's bytes held per source byte beside the target,
+// and its ratio to it.
 void BM_ProjectLoadBytesPerSourceByte(benchmark::State& state) {
     setLogLevel(LogLevel::none);
     testing::TempDir dir;
     dir.write("game/dat/keep", "");
-    std::vector<rules::ProjectSourceFile> big{{"required.hvs", testing::requiredProjectRows()},
-                                              {"big.hvs", testing::bigScriptText(8u << 20)}};
-    double rulesWorst = 0, projectWorst = 0;
-    const char* names[] = {"blocks", "code"};
+    const std::vector<rules::ProjectSourceFile> blocks{{"required.hvs", testing::requiredProjectRows()},
+                                                       {"big.hvs", testing::bigBlockScriptText(100000)}};
+    const std::vector<rules::ProjectSourceFile> code{{"required.hvs", testing::requiredProjectRows()},
+                                                     {"big.hvs", testing::bigScriptText(8u << 20)}};
+    constexpr double kTarget = 10.0;
+    double worst = 0;
     for (auto _ : state) {
-        int input = 0;
-        for (const auto& sources : {syntheticProject(10000), big}) {
+        for (const auto& [name, sources] : {std::pair{"blocks", &blocks}, std::pair{"code", &code}}) {
             std::size_t bytes = 0;
-            for (const rules::ProjectSourceFile& source : sources) bytes += source.text.size();
+            for (const rules::ProjectSourceFile& source : *sources) bytes += source.text.size();
             rules::ProjectDescription description;
             description.manifest.game = "game";
-            if (!rules::loadProject(dir.path(), std::move(description), sources)) state.SkipWithError("load failed");
+            if (!rules::loadProject(dir.path(), std::move(description), *sources)) state.SkipWithError("load failed");
             std::size_t kept = 0;
             for (const rules::ProjectSourceFile& source : rules::projectSources()) kept += source.text.size();
-            const double held = static_cast<double>(rules::rulesArena().bytesReserved() + kept);
-            rulesWorst = std::max(rulesWorst, held / static_cast<double>(bytes));
-            state.counters[std::string("rules_") + names[input++] + "_bytes_per_byte"] = held / static_cast<double>(bytes);
+            const double rulesHeld = static_cast<double>(rules::rulesArena().bytesReserved() + kept) / static_cast<double>(bytes);
             const rules::LoadedProject* project = rules::loadedProject();
-            if (project == nullptr) continue;
-            const double definition = static_cast<double>(project->scriptArena->bytesReserved());
-            projectWorst = std::max(projectWorst, definition / static_cast<double>(bytes));
+            const double projectHeld =
+                project ? static_cast<double>(project->scriptArena->bytesReserved()) / static_cast<double>(bytes) : 0;
+            const std::string prefix = name;
+            state.counters[prefix + "_rules_bytes_per_byte"] = rulesHeld;
+            state.counters[prefix + "_rules_ratio"] = rulesHeld / kTarget;
+            state.counters[prefix + "_project_bytes_per_byte"] = projectHeld;
+            state.counters[prefix + "_project_ratio"] = projectHeld / kTarget;
+            worst = std::max({worst, rulesHeld, projectHeld});
         }
     }
-    constexpr double kTarget = 10.0;
-    state.counters["rules_bytes_per_byte"] = rulesWorst;
-    state.counters["project_bytes_per_byte"] = projectWorst;
     state.counters["target_bytes_per_byte"] = kTarget;
-    state.counters["ratio"] = std::max(rulesWorst, projectWorst) / kTarget;
+    state.counters["ratio"] = worst / kTarget;
 }
 BENCHMARK(BM_ProjectLoadBytesPerSourceByte)->Unit(benchmark::kMillisecond)->Iterations(1);
 

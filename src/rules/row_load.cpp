@@ -50,6 +50,12 @@ Status dispatchRowCall(const script::ExprNode& call, std::string_view file) {
 Status installBuiltRows() {
     // Effect rows reach the store with their code steps replaced.
     HV_TRY(expandEffectRows(rulesArena(), extraRulesBuilder()));
+    try {
+        settleBuilderLists(rulesArena(), rulesBuilder());
+        settleBuilderLists(rulesArena(), extraRulesBuilder());
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
     Status installed = installRules(rulesBuilder().record());
     // The rules are in force even when the tunables' refill ran out of memory.
     installExtraRows(extraRulesBuilder());

@@ -197,18 +197,29 @@ TEST(KeyLine, FindsTheQuotedTextOnTheKeysLine) {
     }
 }
 
-// A big legal script: the rules load (its parse and rows in the rules arena)
-// and the project's linked definition each hold at most ten bytes per source
-// byte, counted by the bytes their arenas take.
+// A big legal script, code-heavy or made of data blocks: the rules load (its
+// parse and rows in the rules arena, with the texts it keeps) and the
+// project's linked definition each hold at most ten bytes per source byte,
+// counted by the bytes their arenas take.
 TEST_F(ProjectLoading, ABigScriptCostsAtMostTenBytesPerSourceByteInEachArena) {
-    const std::string big = testing::bigScriptText(4u << 20);
-    ASSERT_TRUE(load({required(), {"big.hvs", big}}));
-    ASSERT_NE(loadedProject(), nullptr);
-    ASSERT_EQ(loadedProject()->scriptFiles.size(), 2u);
-    const std::size_t limit = 10 * big.size();
-    EXPECT_LE(rulesArena().bytesReserved(), limit) << rulesArena().bytesReserved() / big.size() << " bytes per byte";
-    const std::size_t project = loadedProject()->scriptArena->bytesReserved();
-    EXPECT_LE(project, limit) << project / big.size() << " bytes per byte";
+    const std::pair<const char*, std::string> cases[] = {
+        {"code", testing::bigScriptText(4u << 20)},
+        {"blocks", testing::bigBlockScriptText(100000)},
+    };
+    for (const auto& [name, big] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(load({required(), {"big.hvs", big}}));
+        ASSERT_NE(loadedProject(), nullptr);
+        ASSERT_EQ(loadedProject()->scriptFiles.size(), 2u);
+        std::size_t sourceBytes = 0;
+        for (const ProjectSourceFile& source : projectSources()) sourceBytes += source.text.size();
+        const double limit = 10.0 * static_cast<double>(sourceBytes);
+        const auto perByte = [&](std::size_t bytes) { return static_cast<double>(bytes) / static_cast<double>(sourceBytes); };
+        const std::size_t rules = rulesArena().bytesReserved() + sourceBytes;
+        EXPECT_LE(static_cast<double>(rules), limit) << perByte(rules) << " bytes per byte";
+        const std::size_t project = loadedProject()->scriptArena->bytesReserved();
+        EXPECT_LE(static_cast<double>(project), limit) << perByte(project) << " bytes per byte";
+    }
 }
 
 }  // namespace

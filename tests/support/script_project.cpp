@@ -99,4 +99,20 @@ std::string bigScriptText(std::size_t bytes) {
     return text;
 }
 
+std::string bigBlockScriptText(int blocks) {
+    std::string text;
+    for (int i = 0; i < blocks; ++i) {
+        if (i % 1000 == 0) text += "module m" + std::to_string(i / 1000) + " {\n";
+        const std::string n = std::to_string(i);
+        switch (i % 4) {
+            case 0: text += "fighter f" + n + " { report_icon = \"icon" + n + "\"; extra_wait = true; }\n"; break;
+            case 1: text += "weapon w" + n + " { class = \"c" + n + "\"; skill_icon = \"s\"; fx = Flame(range = 200); }\n"; break;
+            case 2: text += "action a" + n + " { label = \"Act " + n + "\"; }\n"; break;
+            default: text += "level l" + n + " { music = \"track" + n + "\"; }\n"; break;
+        }
+        if (i % 1000 == 999 || i + 1 == blocks) text += "}\n";
+    }
+    return text;
+}
+
 }  // namespace halvren::testing

@@ -24,4 +24,8 @@ void writeTraitChainProject(const TempDir& dir, int traits, int components);
 // blocks, scenes), the way a big project's scripts are written.
 std::string bigScriptText(std::size_t bytes);
 
+// A legal script of `blocks` small data blocks (fighters, weapons, actions,
+// levels in turn) in modules of 1,000, each field of which becomes a row.
+std::string bigBlockScriptText(int blocks);
+
 }  // namespace halvren::testing

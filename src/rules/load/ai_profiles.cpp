@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/log.h"
+#include "rules/rules.h"
 
 namespace halvren::rules {
 
@@ -84,7 +85,7 @@ Status appendPickedProfileRow(script::Arena& arena, const AiProfileMap& map, std
     }
     std::vector<RowArg> args;
     if (block.kind != "game") {
-        std::string_view fighter = qualifiedBlockName(arena, moduleName, block.name);
+        std::string_view fighter = qualifiedBlockName(rulesArena(), moduleName, block.name);
         args.push_back({"fighter", makeStringNode(arena, fighter, script::SigilKind::character, block.line)});
     }
     for (const ResolvedField& field : fields)
@@ -142,7 +143,7 @@ Result<bool> resolveAiProfileBlock(script::Arena& arena, const AiProfileMap& map
 Status appendAiProfileRows(script::Arena& arena, const AiProfileMap& map, std::string_view moduleName,
                            const script::DataBlock& block, PendingRows& rows) {
     if (block.kind == "ai_profile")
-        return appendScoringRow(arena, map, qualifiedBlockName(arena, moduleName, block.name), rows);
+        return appendScoringRow(arena, map, qualifiedBlockName(rulesArena(), moduleName, block.name), rows);
     if (block.kind != "fighter" && block.kind != "hero" && block.kind != "game") return {};
     const script::BlockField* pick = findField(block, "ai_profile");
     if (!pick) return {};

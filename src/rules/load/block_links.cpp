@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "rules/rules.h"
 #include "base/text.h"
 
 namespace halvren::rules {
@@ -154,7 +155,7 @@ Status linkBlockFieldsToRows(script::Arena& arena, std::string_view moduleName, 
             } else {
                 std::string_view name = block.name;
                 if (link.key == LinkKey::qualified) {
-                    if (qualified.empty()) qualified = qualifiedBlockName(arena, moduleName, block.name);
+                    if (qualified.empty()) qualified = qualifiedBlockName(rulesArena(), moduleName, block.name);
                     name = qualified;
                 }
                 key = makeStringNode(arena, name, link.mark, value.line);

@@ -93,6 +93,7 @@ private:
             for (const script::ScriptModule* module : file.file.modules) {
                 for (const script::DataBlock& block : module->blocks) {
                     rows.clear();
+                    nodes_.reset();
                     HV_TRY(blockRows(module->name, block, rows));
                     for (script::ExprNode* row : rows.calls) HV_TRY(dispatchBlockRow(file.path, block, *row));
                 }
@@ -102,25 +103,25 @@ private:
     }
 
     Status blockRows(std::string_view moduleName, const script::DataBlock& block, PendingRows& rows) {
-        HV_TRY(appendAiProfileRows(arena_, profiles_, moduleName, block, rows));
-        if (block.kind == "game") HV_TRY(appendGameBlockRows(arena_, block, rows));
+        HV_TRY(appendAiProfileRows(nodes_, profiles_, moduleName, block, rows));
+        if (block.kind == "game") HV_TRY(appendGameBlockRows(nodes_, block, rows));
         if (block.kind == "weapon") {
             std::string_view key;
             for (const script::BlockField& field : block.fields) {
                 if (!field.value || field.value->kind != script::ExprKind::call) continue;
                 if (!isWeaponLiteralType(field.value->ops.call->name)) continue;
                 if (key.empty()) key = qualifiedBlockName(arena_, moduleName, block.name);
-                HV_TRY(applyRecordLiteral(arena_, *field.value, rows, key));
+                HV_TRY(applyRecordLiteral(nodes_, *field.value, rows, key));
             }
         }
         if (block.kind == "action" || block.kind == "speaker") {
             std::vector<RowArg> args;
-            args.push_back({"name", makeStringNode(arena_, block.name, script::SigilKind::none, block.line)});
+            args.push_back({"name", makeStringNode(nodes_, block.name, script::SigilKind::none, block.line)});
             for (const script::BlockField& field : block.fields) args.push_back({field.name, field.value});
-            HV_TRY(rows.append(makeCallNode(arena_, block.kind == "action" ? "Action" : "Speaker", args)));
+            HV_TRY(rows.append(makeCallNode(nodes_, block.kind == "action" ? "Action" : "Speaker", args)));
         }
-        HV_TRY(linkBlockFieldsToRows(arena_, moduleName, block, rows, false));
-        return linkNestedBlocks(arena_, block.blocks, rows);
+        HV_TRY(linkBlockFieldsToRows(nodes_, moduleName, block, rows, false));
+        return linkNestedBlocks(nodes_, block.blocks, rows);
     }
 
     Status dispatchBlockRow(std::string_view path, const script::DataBlock& block, const script::ExprNode& row) {
@@ -205,13 +206,17 @@ private:
     Status install() {
         sourcesKept() = std::move(parsedSources_);
         assignClassicIds(rulesBuilder());
+        settleBuilderLists(arena_, rulesBuilder());
         HV_TRY(installRules(rulesBuilder().record()));
         HV_TRY(expandEffectRows(arena_, extraRulesBuilder()));
+        settleBuilderLists(arena_, extraRulesBuilder());
         installExtraRows(extraRulesBuilder());
         return {};
     }
 
     script::Arena& arena_ = rulesArena();
+    // The row calls made of one block's fields, freed block by block.
+    script::Arena nodes_;
     std::vector<ParsedFile> files_;
     std::vector<ProjectSourceFile> parsedSources_;
     AiProfileMap profiles_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "rules/rules.h"
 #include "rules/load/record_literal.h"
 #include "rules/rows/value_row.h"
 
@@ -60,15 +61,15 @@ void appendNodeText(std::string& out, const ExprNode* node) {
 }
 
 // The text a Campaign argument or music value takes from a node, kept in
-// the arena with the rows.
-std::string_view nodeText(script::Arena& arena, const ExprNode* node) {
+// the rules arena with the rows.
+std::string_view nodeText(const ExprNode* node) {
     std::string out;
     appendNodeText(out, node);
-    return arena.copyText(out);
+    return rulesArena().copyText(out);
 }
 
 ExprNode* textNode(script::Arena& arena, const ExprNode* node) {
-    return makeStringNode(arena, nodeText(arena, node));
+    return makeStringNode(arena, nodeText(node));
 }
 
 // Row arguments where a later one of a name replaces the earlier in place;
@@ -98,7 +99,7 @@ std::string_view nameOf(const ExprNode& node) {
 }
 
 // `party_order`'s names that are in the party, then the rest of the party.
-std::string_view panelOrder(script::Arena& arena, const ExprNode* party, const ExprNode* order) {
+std::string_view panelOrder(const ExprNode* party, const ExprNode* order) {
     if (!isList(party)) return {};
     std::unordered_set<std::string_view> members;
     for (const ExprNode* item : party->ops.list.items)
@@ -117,7 +118,7 @@ std::string_view panelOrder(script::Arena& arena, const ExprNode* party, const E
         if (i) out += ' ';
         appendNodeText(out, taken[i]);
     }
-    return arena.copyText(out);
+    return rulesArena().copyText(out);
 }
 
 // The argument word a tunable takes from its value's form, looking
@@ -203,7 +204,7 @@ Status appendCampaignRows(script::Arena& arena, const script::DataBlock& block, 
     const ExprNode* start = fieldValue(block, "start");
     if (!start) return {};
 
-    std::string_view panelFirst = panelOrder(arena, fieldValue(block, "party"), fieldValue(block, "party_order"));
+    std::string_view panelFirst = panelOrder(fieldValue(block, "party"), fieldValue(block, "party_order"));
 
     std::vector<RowArg> campaign{
         {"level", textNode(arena, start)},

@@ -2,7 +2,9 @@
 
 // What the data-block loader's passes share: the rows one block produces,
 // the parsed files, and the makers of the nodes those rows are built from.
-// Every node lives in the arena handed in (the rules arena of the load).
+// Every node lives in the arena handed in, the load's scratch for a block's
+// rows: nothing views a row call once it is dispatched. Texts the rows view
+// (joined names, printed values) go to the rules arena.
 
 #include <cstdint>
 #include <initializer_list>

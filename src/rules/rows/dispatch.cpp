@@ -66,18 +66,48 @@ unsigned char* rowAt(const RowKindSpec& spec, const BuilderList& list, std::uint
     return list.data + static_cast<std::size_t>(i) * spec.rowSize;
 }
 
-Status growList(script::Arena& arena, const RowKindSpec& spec, BuilderList& list) {
+Status growList(const RowKindSpec& spec, BuilderList& list) {
     if (list.count < list.capacity) return {};
     std::uint32_t capacity = list.capacity == 0 ? 8 : list.capacity * 2;
-    if (capacity <= list.capacity || static_cast<std::uint64_t>(capacity) * spec.rowSize > 0x7FFFFFFFull)
+    if (capacity <= list.capacity || static_cast<std::uint64_t>(capacity) * spec.rowSize > 0x7FFFFFFFull ||
+        spec.rowAlign > alignof(std::max_align_t))
         return Error::OutOfMemory;
-    auto* data = static_cast<unsigned char*>(
-        arena.allocate(static_cast<std::size_t>(capacity) * spec.rowSize, spec.rowAlign));
+    const std::size_t bytes = static_cast<std::size_t>(capacity) * spec.rowSize;
+    std::unique_ptr<std::max_align_t[]> grown(
+        new std::max_align_t[(bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
+    auto* data = reinterpret_cast<unsigned char*>(grown.get());
     if (list.count) std::memcpy(data, list.data, static_cast<std::size_t>(list.count) * spec.rowSize);
+    // A settled array stays where it is: installed views may still read it.
+    list.grown = std::move(grown);
     list.data = data;
     list.capacity = capacity;
     list.rowSize = spec.rowSize;
     return {};
+}
+
+// All of a builder's unsettled lists in one arena record: a record bigger
+// than the arena's blocks gets a block of its own and leaves the rest of the
+// current one unused, so one such record costs less than one per list.
+template <std::size_t N>
+void settleLists(script::Arena& arena, std::array<BuilderList, N>& lists) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    const auto padded = [](const BuilderList& list) {
+        return (static_cast<std::size_t>(list.count) * list.rowSize + align - 1) / align * align;
+    };
+    std::size_t total = 0;
+    for (const BuilderList& list : lists)
+        if (list.grown) total += padded(list);
+    auto* out = total ? static_cast<unsigned char*>(arena.allocate(total, align)) : nullptr;
+    for (BuilderList& list : lists) {
+        if (!list.grown) continue;
+        const std::size_t bytes = static_cast<std::size_t>(list.count) * list.rowSize;
+        unsigned char* data = bytes ? out : nullptr;
+        if (bytes) std::memcpy(data, list.data, bytes);
+        out += padded(list);
+        list.data = data;
+        list.capacity = list.count;
+        list.grown.reset();
+    }
 }
 
 // The earliest row of the key, by the index.
@@ -96,7 +126,11 @@ void BuilderList::clear() {
     data = nullptr;
     count = capacity = rowSize = 0;
     keyIndex.clear();
+    grown.reset();
 }
+
+void settleBuilderLists(script::Arena& arena, RulesBuilder& builder) { settleLists(arena, builder.lists); }
+void settleBuilderLists(script::Arena& arena, ExtraRulesBuilder& builder) { settleLists(arena, builder.lists); }
 
 Rules RulesBuilder::record() const {
     Rules rules;
@@ -119,8 +153,8 @@ const RowKindSpec* extraKindSpec(ExtraSlot slot) { return extraKindSpecAt(slot);
 
 bool isRuleRowKind(std::string_view kind) { return findKind(kRuleKindNames, kind) < ruleSlotCount; }
 
-Status appendBuilderRow(script::Arena& arena, const RowKindSpec& spec, BuilderList& list, const void* row) {
-    HV_TRY(growList(arena, spec, list));
+Status appendBuilderRow(script::Arena&, const RowKindSpec& spec, BuilderList& list, const void* row) {
+    HV_TRY(growList(spec, list));
     if (spec.hasKey()) list.keyIndex[rowKeyHash(spec, row)].push_back(list.count);
     std::memcpy(rowAt(spec, list, list.count), row, spec.rowSize);
     list.count += 1;

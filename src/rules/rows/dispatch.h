@@ -4,7 +4,9 @@
 // amends the earliest earlier row of its key, or is appended.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,14 +18,17 @@
 
 namespace halvren::rules {
 
-// One growable row list of a builder, held by the rules arena, with an
-// index from key hash to the rows of that hash in list order.
+// One growable row list of a builder, with an index from key hash to the
+// rows of that hash in list order. The list grows on the heap (`grown`),
+// freeing what it outgrew; settling copies it once, exact-size, into an
+// arena, where installed views of it stay valid however the list grows on.
 struct BuilderList {
     unsigned char* data = nullptr;
     std::uint32_t count = 0;
     std::uint32_t capacity = 0;
     std::uint32_t rowSize = 0;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> keyIndex;
+    std::unique_ptr<std::max_align_t[]> grown;  // holds `data` until settled
 
     RowList view() const { return {data, count}; }
     void clear();
@@ -42,6 +47,11 @@ struct ExtraRulesBuilder {
     BuilderList& list(ExtraSlot s) { return lists[static_cast<std::size_t>(s)]; }
     void clear();
 };
+
+// Moves every list still on the heap into `arena`, exact-size; the views an
+// install takes then live as long as the arena. Throws std::bad_alloc.
+void settleBuilderLists(script::Arena& arena, RulesBuilder& builder);
+void settleBuilderLists(script::Arena& arena, ExtraRulesBuilder& builder);
 
 // The kind names in slot order, and the spec of each kind whose parser is
 // built (null for the rest).
@@ -70,7 +80,8 @@ Status dispatchRow(script::Arena& arena, const RowKindSpec& spec, BuilderList& l
 Status dispatchRowNaive(script::Arena& arena, const RowKindSpec& spec, BuilderList& list, const ExprNode& call,
                         RowError& code);
 
-// Appends a finished row (for loaders that make rows themselves).
+// Appends a finished row (for loaders that make rows themselves). The list
+// grows on the heap; `arena` is the one its rows' texts live in.
 Status appendBuilderRow(script::Arena& arena, const RowKindSpec& spec, BuilderList& list, const void* row);
 
 }  // namespace halvren::rules
