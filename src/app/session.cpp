@@ -120,6 +120,8 @@ Status runSteps(App& app, SessionInputs& inputs, SessionResources& resources) {
     // 14 and 15. Texts, classes, fonts and images.
     classic::loadTextsAndEntities(app.dataFolder, rules::projectMode());
     ui::loadScreenResources(app.screens.resources, app.renderer, app.dataFolder, app.playMode);
+    if (const ui::DialogueFont& dialogue = app.screens.resources.shared.dialogueFont; dialogue.present)
+        app.gameView.dialog_glyph_widths = &dialogue.widths;
 
     // 16. Saves folder and options.
     settleSavesAndOptions(app);

@@ -2,6 +2,7 @@
 
 // The game view: the world clock, the level views and the level switch.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -44,6 +45,8 @@ struct GameView {
     std::uint32_t backgroundWidth = 0;   // of the first background; 0 without
     std::uint32_t backgroundHeight = 0;
     WorldClock clock;
+    // The dialogue font's glyph widths, set at start-up when the font loaded.
+    const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
 };
 
 // Replaces the current view by level archive `index`: tears a loaded level

@@ -480,6 +480,7 @@ Result<std::unique_ptr<state::World>> startLevel(const LevelStartInputs& inputs,
         world->other_world_flag = request.lookupFlag;
         world->row_cache = request.rowCache != nullptr ? request.rowCache : &world->own_row_cache;
         world->model_source = inputs.modelCache;
+        world->dialog_glyph_widths = inputs.dialogGlyphWidths;
         world->start_flag = static_cast<std::uint8_t>(request.startFlag & 1u);
         return startSteps(*world, request);
     });

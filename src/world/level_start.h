@@ -3,6 +3,7 @@
 // Starting a level: the World made from its data source, its objects, its
 // camera, the start hooks, and the level shown and entered.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ struct LevelStartInputs {
     void* openerContext = nullptr;
     std::string_view levelName;
     const void* modelCache = nullptr;
+    // The dialogue font's glyph widths; none: every dialog line is one row.
+    const std::array<std::int32_t, 256>* dialogGlyphWidths = nullptr;
 };
 
 // The new World, or the error of the step that failed; a failed start

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,23 @@ Result<data::DataSource> emptyLevel(void*, std::string_view) {
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
+}
+
+// The World lays its dialog lines out with the font widths it was started with.
+TEST(StartLevel, TheWorldKeepsTheDialogueFontsWidths) {
+    std::array<std::int32_t, 256> widths{};
+    widths['a'] = 7;
+    LevelStartInputs inputs;
+    inputs.opener = &emptyLevel;
+    inputs.levelName = "camp";
+    inputs.dialogGlyphWidths = &widths;
+    auto world = startLevel(inputs, LevelStartRequest{});
+    ASSERT_TRUE(world) << errorName(world.error());
+    EXPECT_EQ((*world)->dialog_glyph_widths, &widths);
+    inputs.dialogGlyphWidths = nullptr;
+    auto without = startLevel(inputs, LevelStartRequest{});
+    ASSERT_TRUE(without);
+    EXPECT_EQ((*without)->dialog_glyph_widths, nullptr);
 }
 
 // Out of memory at any allocation of the start (the native registration
