@@ -55,10 +55,24 @@ TEST(ProjectScan, ToolPrintsTheDiagnostics) {
     EXPECT_EQ(testing::runProgram(tool, {}).exitCode, 2);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
 // `hvs parse` of a big legal script: what the run holds beyond a run over a
 // one-line script (the text read, its tree) stays within ten bytes per byte
 // of the script, by the child's largest resident size.
 TEST(ProjectScan, ABigScriptIsParsedInAtMostTenBytesPerSourceByte) {
+    // Redzones and quarantine multiply a sanitizer build's peak.
+    if (kAddressSanitized) GTEST_SKIP() << "the peak of an address-sanitizer build is not the program's";
     std::string tool = HALVREN_BINARY;
     tool = tool.substr(0, tool.find_last_of('/') + 1) + "hvs";
     testing::TempDir small;
