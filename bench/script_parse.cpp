@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fs.h"
+#include "support/script_project.h"
 #include "support/temp_dir.h"
 
 #include "script/lexer.h"
@@ -99,14 +100,7 @@ std::string generatedProject(int units) {
     for (int i = 0; i < units; ++i) {
         std::string n = std::to_string(i);
         text += "module unit" + n + " {\n";
-        text += "component Guard" + n + " for fighter : Fighter {\n";
-        text += "    param bonus = 2 \"Bonus\";\n    var int hits = 0;\n";
-        text += "    fn OnHit(attacker, weapon, amount) {\n";
-        text += "        hits += 1;\n        if (attacker is Hero and hits > 2) { return amount - bonus; }\n";
-        text += "        for i in 0 .. hits { amount = amount * 2 / 3; }\n        return amount;\n    }\n}\n";
-        text += "fighter f" + n + " : base::soldier {\n    hp = 30; tags = [\"a\", \"b\"]; look = ~k\"soldier\";\n";
-        text += "    attach Guard" + n + "(bonus = 3);\n    fn OnStart() { host.say(~t\"hi\", loud: true); }\n}\n";
-        text += "scene s" + n + " { say(\"line\", who = @unit" + n + "::f" + n + "); wait(30); }\n}\n";
+        halvren::testing::appendGuardedFighterUnit(text, n, "base::soldier");
     }
     return text;
 }

@@ -76,6 +76,18 @@ void writeTraitChainProject(const TempDir& dir, int traits, int components) {
     dir.write("src/chain.hvs", traitChainText(traits, components, true));
 }
 
+void appendGuardedFighterUnit(std::string& text, const std::string& n, const std::string& archetype) {
+    text += "component Guard" + n + " for fighter : Fighter {\n";
+    text += "    param bonus = 2 \"Bonus\";\n    var int hits = 0;\n";
+    text += "    fn OnHit(attacker, weapon, amount) {\n";
+    text += "        hits += 1;\n        if (attacker is Hero and hits > 2) { return amount - bonus; }\n";
+    text += "        for i in 0 .. hits { amount = amount * 2 / 3; }\n        return amount;\n    }\n}\n";
+    text += "fighter f" + n + (archetype.empty() ? std::string() : " : " + archetype) + " {\n";
+    text += "    hp = 30; tags = [\"a\", \"b\"]; look = ~k\"soldier\";\n";
+    text += "    attach Guard" + n + "(bonus = 3);\n    fn OnStart() { host.say(~t\"hi\", loud: true); }\n}\n";
+    text += "scene s" + n + " { say(\"line\", who = @unit" + n + "::f" + n + "); wait(30); }\n}\n";
+}
+
 std::string bigScriptText(std::size_t bytes) {
     std::string text = "use foundation;\n";
     for (int i = 0; text.size() < bytes; ++i) {
@@ -87,14 +99,7 @@ std::string bigScriptText(std::size_t bytes) {
         text += "    if (total > 10 and not c.is_empty() || a is Fighter) { return [1, 2, {\"k\": @level::crate}]; }\n";
         text += "    while (total >= 0) { total -= 1; if (total % 7 == 0) break; }\n";
         text += "    print(~t\"text" + n + "\", classic::add(total, 1));\n    return total;\n}\n";
-        text += "component Guard" + n + " for fighter : Fighter {\n";
-        text += "    param bonus = 2 \"Bonus\";\n    var int hits = 0;\n";
-        text += "    fn OnHit(attacker, weapon, amount) {\n";
-        text += "        hits += 1;\n        if (attacker is Hero and hits > 2) { return amount - bonus; }\n";
-        text += "        for i in 0 .. hits { amount = amount * 2 / 3; }\n        return amount;\n    }\n}\n";
-        text += "fighter f" + n + " {\n    hp = 30; tags = [\"a\", \"b\"]; look = ~k\"soldier\";\n";
-        text += "    attach Guard" + n + "(bonus = 3);\n    fn OnStart() { host.say(~t\"hi\", loud: true); }\n}\n";
-        text += "scene s" + n + " { say(\"line\", who = @unit" + n + "::f" + n + "); wait(30); }\n}\n";
+        appendGuardedFighterUnit(text, n, "");
     }
     return text;
 }

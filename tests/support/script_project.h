@@ -22,6 +22,9 @@ void writeTraitChainProject(const TempDir& dir, int traits, int components);
 // A legal script of at least `bytes` bytes, of module units that mix code
 // (functions, loops, calls, literals) with declarations (components, data
 // blocks, scenes), the way a big project's scripts are written.
+// A component, a fighter of that component (with `archetype` when not empty)
+// and a scene, closing module `unit<n>`.
+void appendGuardedFighterUnit(std::string& text, const std::string& n, const std::string& archetype);
 std::string bigScriptText(std::size_t bytes);
 
 // A legal script of `blocks` small data blocks (fighters, weapons, actions,
