@@ -114,14 +114,21 @@ TEST(LauncherShot, AnUnwritablePathEndsWithAnError) {
 }
 
 // Runs the launcher window in this process while another thread keeps
-// pressing one key, until the launcher ends.
+// pressing one key, until the launcher ends. The event queue is held open
+// around the launcher's own start and end of video: pushing into a queue that
+// is being torn down races inside SDL and could hang the run.
 Result<launcher::LauncherOutcome> runPressing(SDL_Keycode key, const config::CommandLineOptions& options,
                                               const config::Settings& settings, const config::SettingsPaths& paths) {
+    if (!SDL_InitSubSystem(SDL_INIT_EVENTS)) return Error::SdlInit;
+    // Keys left from the case before must not end this one.
+    SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
     std::atomic<bool> stop{false};
     std::thread presser([&] {
-        while (!stop.load()) {
+        // A launcher that never takes the key is closed after many presses, so
+        // the case fails on its ending instead of running into the timeout.
+        for (int pressed = 0; !stop.load(); ++pressed) {
             SDL_Event e{};
-            e.type = SDL_EVENT_KEY_DOWN;
+            e.type = pressed < 10000 ? SDL_EVENT_KEY_DOWN : SDL_EVENT_QUIT;
             e.key.key = key;
             SDL_PushEvent(&e);
             SDL_Delay(5);
@@ -130,6 +137,7 @@ Result<launcher::LauncherOutcome> runPressing(SDL_Keycode key, const config::Com
     auto outcome = launcher::runLauncher(options, settings, paths);
     stop.store(true);
     presser.join();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
     return outcome;
 }
 
