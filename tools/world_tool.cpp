@@ -128,6 +128,18 @@ Lines recordLines(const world::state::WorldObject& r) {
     out.push_back(text::cat("drawn ", int(r.drawn)));
     out.push_back(text::cat("from_class_file ", int(r.from_class_file)));
     out.push_back(text::cat("arrived ", int(r.arrived)));
+    // Links, riding and pose.
+    for (const auto& link : r.links) out.push_back(text::cat("link ", quoted(link.link), " ", quoted(link.mesh)));
+    const auto& ride = r.carrier_link;
+    out.push_back(text::cat("carrier ", objectPart(ride.carrier), " ", quoted(ride.point), " ", int(ride.linked), " ",
+                            number(ride.point_data[0]), " ", number(ride.point_data[1]), " ", number(ride.point_data[2]), " ",
+                            number(r.carrier_point_angle)));
+    out.push_back(text::cat("attach ", number(r.attach_offsets[0]), " ", number(r.attach_offsets[1]), " ",
+                            number(r.attach_offsets[2]), " ", number(r.attach_angle)));
+    out.push_back(text::cat("model_offsets ", number(r.model_offsets[0]), " ", number(r.model_offsets[1]), " ",
+                            number(r.model_offsets[2])));
+    out.push_back(text::cat("bob ", number(r.bob_amplitude), " ", number(r.bob_speed)));
+    out.push_back(text::cat("hold ", int(r.hold), " ", int(r.animation_playing)));
     return out;
 }
 

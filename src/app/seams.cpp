@@ -13,10 +13,12 @@
 #include "core/hooks/engine_services.h"
 #include "core/natives/natives.h"
 #include "data/level/row_cache_generation.h"
+#include "render/model_cache.h"
 #include "script/runtime/native_bodies.h"
 #include "script/runtime/trait_calls.h"
 #include "ui/ui_natives.h"
 #include "ui/ui_text_keys.h"
+#include "world/model_services.h"
 #include "world/world_natives.h"
 
 namespace halvren::app {
@@ -44,6 +46,7 @@ void installSeams() {
     data::installRowCacheGenerationHook(&classic::startObjectRowGeneration);
     script::runtime::setClassicSourcesHook(&classic::classicSourceEntries);
     classic::setUiTextKeyHook(&ui::uiTextIdByKey);
+    world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue});
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -64,6 +67,8 @@ std::vector<std::string> unsetSeams() {
     if (script::runtime::classicSourcesHook() == nullptr) unset.emplace_back("script::runtime classic sources hook");
     if (data::rowCacheGenerationHook() == nullptr) unset.emplace_back("data row cache generation hook");
     if (classic::uiTextKeyHook() == nullptr) unset.emplace_back("classic ui text key hook");
+    if (world::modelServices().modelByName == nullptr || world::modelServices().actorScaleValue == nullptr)
+        unset.emplace_back("world model services");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "script/runtime/native_bodies.h"
+#include "world/item_natives.h"
+#include "world/link_natives.h"
 
 namespace halvren::world {
 
@@ -11,30 +13,31 @@ namespace {
 // Natives this floor will run; until then they answer 0.
 constexpr std::string_view kNotYetBuilt[] = {
     "EnableObject", "DisableObject", "DeleteObject", "ABA_Impulse", "PlaySound", "PlayRandomSound2D",
-    "Ambient_New", "PlaceActor", "RegisterIdleAnimation", "RegisterAnimation", "NotInPlaceAnimation",
-    "ReferenceAnimation", "Actor_SetAsyncAnimation", "Actor_TextEffect", "Disable", "SetActorState",
-    "ActorInArea", "Actor_HaveAmmoForWeapon", "AnyHero_HaveAmmoForWeapon", "SetGlobalStringVariable",
-    "ActorSetWalkSpeed", "Actor_SetAnimation", "Actor_SetState", "AdjustAngle", "AttachActorsByLink",
-    "DetachActorsFrom", "WalkOnSceneryTrack", "StopActor", "Vibrato", "HeroInArea", "GUI_GetSelectedHero",
-    "StartScriptlet", "LEVEL_Load", "LEVEL_LoadAB", "EnableHeroes", "DisableHeroes", "Weapon_New", "Item_New",
-    "Item_Animation", "Item_SetPos", "Item_SetAngle", "Item_SetNameID", "ForbidWalkInArea", "TestActorMapChange",
-    "SetActorMap", "ActorSetWalkAnimation", "ActorAnimation", "ActorAsyncAnimation", "ActorQueueWalkAnimation",
+    "Ambient_New", "RegisterIdleAnimation", "RegisterAnimation", "NotInPlaceAnimation",
+    "ReferenceAnimation", "Actor_SetAsyncAnimation", "Actor_TextEffect", "SetActorState",
+    "SetGlobalStringVariable",
+    "ActorSetWalkSpeed", "Actor_SetAnimation", "Actor_SetState",
+    "StopActor", "HeroInArea", "GUI_GetSelectedHero",
+    "StartScriptlet", "LEVEL_Load", "LEVEL_LoadAB", "EnableHeroes", "DisableHeroes",
+    "ForbidWalkInArea",
+    "ActorSetWalkAnimation", "ActorAnimation", "ActorAsyncAnimation", "ActorQueueWalkAnimation",
     "ActorAdjustAngle", "Signature", "GUI_IsHero", "LEVEL_IncAdvVar", "LEVEL_DecAdvVar", "LEVEL_GetAdvVar",
-    "LEVEL_SetAdvVar", "GetNameID", "GetClass", "GetLevel", "Item_GetNameID", "SetAddonScriptlet", "DialogInit",
-    "Dialog", "SetActorAddVariables", "HERO_EnableEnumerate", "LinkActor", "ActorModifyScale", "FadeIn",
-    "Actor_QueueDelay", "Actor_QueueJustifyPosition", "Actor_QueuePlace", "Actor_ActivateLink",
-    "Actor_DeactivateAllLinks", "ActivateLink", "AVI_Play", "PlaceHeroes", "ActorEnableRotation",
+    "LEVEL_SetAdvVar", "GetClass", "GetLevel", "SetAddonScriptlet", "DialogInit",
+    "Dialog", "HERO_EnableEnumerate", "FadeIn",
+    "Actor_QueueDelay", "Actor_QueueJustifyPosition", "Actor_QueuePlace",
+    "AVI_Play", "PlaceHeroes", "ActorEnableRotation",
     "ActorDisableInterpolation", "ActorQueueWaitForAnimation", "ActorQueueWaitForInterpolation", "ActorDelay",
-    "ActorQueueDelay", "Actor_QueueState", "ActorPutBackItem", "ActorPutFrontItem", "AttachActors",
-    "DeactivateLink", "RegisterExtraBody", "ActorAsyncWalkAnimation", "AllowWalkInArea", "Item_SetPlace",
-    "Item_GetPlace", "Item_SetVisible", "Item_SetFuncID", "ActionId", "Item_GetType", "Item_EnableWalkCircle",
-    "Item_DisableWalkCircle", "Actor_QueueGOScriptFunc", "Actor_GORunFun", "GO_RunFun", "AnyHero_HaveItem",
+    "ActorQueueDelay", "Actor_QueueState", "ActorPutBackItem", "ActorPutFrontItem",
+    "RegisterExtraBody", "ActorAsyncWalkAnimation", "AllowWalkInArea",
+    "Actor_QueueGOScriptFunc", "Actor_GORunFun", "GO_RunFun",
 };
 
 }  // namespace
 
 void registerWorldNatives() {
     script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
+    registerLinkNatives();
+    registerItemNatives();
 }
 
 }  // namespace halvren::world

@@ -217,6 +217,9 @@ struct WorldObject {
     std::uint8_t anim_async = 0;
     std::uint8_t frozen = 0;
     WalkRoute walk_route;
+
+    // Riding: the facing of the carrier model's point it rides at.
+    float carrier_point_angle = 0.0f;
 };
 
 // A fighter class's armour and resistances as its class file gives them.

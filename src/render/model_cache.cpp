@@ -1,0 +1,50 @@
+#include "render/model_cache.h"
+
+#include "base/error.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "script/symbols.h"
+
+namespace halvren::render {
+
+namespace {
+
+constexpr std::size_t kLongestModelName = 112;
+
+}  // namespace
+
+void insertModel(ModelCache& cache, std::string_view name, data::Model model) {
+    cache.models[text::toLowerAscii(name)] = std::make_unique<data::Model>(std::move(model));
+}
+
+const data::Model* modelByName(ModelCache& cache, std::string_view name) {
+    if (name.empty() || name.size() > kLongestModelName) return nullptr;
+    std::string key = text::toLowerAscii(name);
+    if (auto found = cache.models.find(key); found != cache.models.end()) return found->second.get();
+    std::unique_ptr<data::Model> loaded;
+    if (cache.source == nullptr) {
+        logWarningf("model ", name, ": ", errorName(Error::NotFound));
+    } else if (auto model = data::loadModel(*cache.source, name)) {
+        loaded = std::make_unique<data::Model>(std::move(*model));
+    } else {
+        logWarningf("model ", name, ": ", errorName(model.error()));
+    }
+    return cache.models.emplace(std::move(key), std::move(loaded)).first->second.get();
+}
+
+float actorScaleValue(script::runtime::ScriptObject* object) {
+    constexpr float kDefault = 0.15f;
+    if (object == nullptr) return kDefault;
+    const auto id = script::lookupSymbol("actor_scale");
+    const script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(*object, *id) : nullptr;
+    if (slot == nullptr) return kDefault;
+    const float value = script::runtime::valueAsFloat(slot->value);
+    return value > 0.0f ? value : kDefault;
+}
+
+const data::Model* modelByNameOfSource(const void* modelSource, std::string_view name) {
+    // The cache fills as it is asked; the World only borrows it.
+    return modelByName(*static_cast<ModelCache*>(const_cast<void*>(modelSource)), name);
+}
+
+}  // namespace halvren::render

@@ -1,0 +1,35 @@
+#pragma once
+
+// The run's model cache over the model source, and the actor scale the scene draws with.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "data/level/model.h"
+#include "data/level/model_source.h"
+#include "script/runtime/object.h"
+
+namespace halvren::render {
+
+// Models by lower-cased name; a null entry is a load that failed, not tried again.
+struct ModelCache {
+    data::ModelSource* source = nullptr;  // borrowed; none: only inserted models
+    std::unordered_map<std::string, std::unique_ptr<data::Model>> models;
+};
+
+// Stores a loaded model under its lower-cased name, replacing one there.
+void insertModel(ModelCache& cache, std::string_view name, data::Model model);
+
+// Names of 1 to 112 bytes; a miss loads once from the source and warns
+// "model <name>: <error>" when that fails.
+const data::Model* modelByName(ModelCache& cache, std::string_view name);
+
+// The object's `actor_scale` as a float; 0.15 when missing or not above 0.
+float actorScaleValue(script::runtime::ScriptObject* object);
+
+// The forms the world's hook takes.
+const data::Model* modelByNameOfSource(const void* modelSource, std::string_view name);
+
+}  // namespace halvren::render

@@ -1,0 +1,39 @@
+#pragma once
+
+// The scene renderer's models and actor scale as the world's natives reach them.
+
+#include <string_view>
+
+#include "data/level/model.h"
+#include "script/runtime/object.h"
+#include "world/state/world.h"
+
+namespace halvren::world {
+
+// Installed by the start-up; the renderer owns the model cache.
+struct ModelServices {
+    // The cached model of a name from a World's model source; none without one.
+    const data::Model* (*modelByName)(const void* modelSource, std::string_view name) = nullptr;
+    // An object's `actor_scale` as a float; 0.15 when missing or not above 0.
+    float (*actorScaleValue)(script::runtime::ScriptObject* object) = nullptr;
+};
+void setModelServices(const ModelServices& services);
+const ModelServices& modelServices();
+
+// The model named by the actor's `meshmorph`; none without a model source.
+const data::Model* actorModel(const state::World& world, script::runtime::ScriptObject& actor);
+// The model's size; 24 when it is not above 0.
+float modelSize(const data::Model& model);
+// The level object's actor scale (0.15 without a level object).
+float levelActorScale(const state::World& world);
+// The first point of that name ignoring case, the empty name finding the
+// first unnamed point; none when there is none.
+const data::ModelPoint* modelPointNamed(const data::Model& model, std::string_view name);
+// A model's origin: offset x and y, then height.
+inline float modelOriginX(const data::Model& model) { return model.vector11[0]; }
+inline float modelOriginY(const data::Model& model) { return model.vector11[1]; }
+inline float modelOriginHeight(const data::Model& model) { return model.vector11[2]; }
+// A point's facing.
+inline float modelPointAngle(const data::ModelPoint& point) { return point.extra[0]; }
+
+}  // namespace halvren::world
