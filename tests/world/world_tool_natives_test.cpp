@@ -58,5 +58,20 @@ TEST(WorldToolNatives, VardunClassCallsByName) {
     EXPECT_EQ(run.stderrText, testing::worldToolGolden("natives_vardun.stderr").value_or("missing"));
 }
 
+// A hero's component calls them by qualified name: its host passed as a
+// reference arrives as the host's name, bool natives answer true or false,
+// and self is the component's host.
+TEST(WorldToolNatives, ProjectComponentLinkedCalls) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/natives";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(testing::worldToolPath(), {"--project", project, "start yard nato", "call nato Dress",
+                                                                    "call nato Carry"},
+                                         options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.stdoutText, testing::worldToolGolden("natives_project.stdout").value_or("missing"));
+    EXPECT_EQ(run.stderrText, testing::worldToolGolden("natives_project.stderr").value_or("missing"));
+}
+
 }  // namespace
 }  // namespace halvren
