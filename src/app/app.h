@@ -14,6 +14,7 @@
 #include "data/video/video_queue.h"
 #include "data/level/model_source.h"
 #include "render/frame_target.h"
+#include "render/model_cache.h"
 #include "render/render_resources.h"
 #include "ui/screens.h"
 #include "world/game_view.h"
@@ -70,6 +71,8 @@ struct App {
     std::optional<data::ModelSource> models;
     std::optional<data::TextureSource> textures;
     std::optional<render::RenderResources> renderResources;
+    // The models the World's natives ask for, loaded on first use.
+    std::optional<render::ModelCache> modelCache;
     config::Settings settings;
     config::SettingsPaths settingsPaths;
 

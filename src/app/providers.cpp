@@ -14,6 +14,8 @@ void openProviders(App& app) {
         app.models = std::move(models);
         app.textures = data::textureSourceOver(*app.models);
         app.renderResources = render::makeRenderResources(app.renderer, *app.models, *app.textures, effectBlendModes());
+        app.modelCache.emplace().source = &*app.models;
+        app.gameView.model_cache = &*app.modelCache;
         return {};
     });
     if (!opened && opened.error() == Error::OutOfMemory) releaseProviders(app);
@@ -28,6 +30,8 @@ void releaseProviders(App& app) {
         data::releaseTextureSourceCache(*app.textures);
         app.textures.reset();
     }
+    app.gameView.model_cache = nullptr;
+    app.modelCache.reset();
     if (app.models) {
         data::releaseModelSource(*app.models);
         app.models.reset();

@@ -40,6 +40,7 @@ Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, 
     inputs.openerContext = const_cast<std::string*>(&datFolder);
     inputs.levelName = levelName;
     inputs.dialogGlyphWidths = view.dialog_glyph_widths;
+    inputs.modelCache = view.model_cache;
     HV_TRY_ASSIGN(view.world, startLevel(inputs, request));
     view.clock = WorldClock{};
     return view.world.get();

@@ -47,6 +47,8 @@ struct GameView {
     WorldClock clock;
     // The dialogue font's glyph widths, set at start-up when the font loaded.
     const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
+    // The App's model cache, which each World started here borrows; none: no models.
+    const void* model_cache = nullptr;
 };
 
 // Replaces the current view by level archive `index`: tears a loaded level

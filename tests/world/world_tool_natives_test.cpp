@@ -36,6 +36,7 @@ TEST(WorldToolNatives, VardunClassCallsByName) {
               "  Item_New(\"knife1\", \"knife.wpn\", \"keeper\", 2);\n"
               "  Item_New(\"keys\", \"key.itm\", 3);\n"
               "  Item_New(\"keys\", \"key.itm\", 5);\n"
+              "  Item_New(\"keys2\", \"key.itm\", 2.7);\n"
               "  Item_SetFuncID(\"knife1\", \"walk\");\n"
               "  Item_SetFuncID(\"keys\", \"no such action\");\n"
               "  Item_SetPlace(\"knife1\", \"11\");\n"
