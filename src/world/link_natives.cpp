@@ -57,9 +57,7 @@ std::string_view holdLink(bool twoHanded) {
     return twoHanded ? "two_hands" : "one_hand";
 }
 
-Result<ScriptValue> activateLink(void* context, ScriptRuntime&, ScriptObject* self, const ScriptValue* args,
-                                 std::uint32_t count) {
-    (void)context;
+Result<ScriptValue> activateLink(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
     if (!isActorObject(self) || count < 2 || !isKindArg(args, count, 0, ValueKind::string) ||
         !isKindArg(args, count, 1, ValueKind::string) || args[1].payload.s.empty())
         return zero();

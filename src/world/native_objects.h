@@ -7,6 +7,7 @@
 
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
+#include "script/symbols.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
