@@ -305,5 +305,28 @@ TEST_F(LinkNatives, PlaceActorWaitsForTheLevelAskedFor) {
     EXPECT_EQ(world.deferred_natives.size(), 1u);
 }
 
+TEST_F(LinkNatives, PlaceActorOnABattleTileByItsFootprint) {
+    data::GridMap& grid = world.geometry.grid;
+    grid.present = true;
+    grid.centerX = 100.0f;
+    grid.centerY = 200.0f;
+    grid.xSize = 10.0f;
+    grid.ySize = 20.0f;
+    struct Case {
+        std::int32_t tiles;  // 0: no footprint variable
+        float offset;
+    };
+    const Case cases[] = {{0, 0.0f}, {1, 0.5f}, {4, 1.0f}, {9, 1.5f}, {2, 0.0f}};
+    for (const Case& c : cases) {
+        ScriptObject& actor = make(std::string("tile") + std::to_string(c.tiles), ObjectKind::actor);
+        if (c.tiles != 0) var(actor, "footprint_tiles", num(c.tiles), VarKind::int_);
+        EXPECT_EQ(call("PlaceActor", nullptr, {txt(actor.name), num(2), num(3)}), 1);
+        EXPECT_FLOAT_EQ(valueAsFloat(varOf(actor, "x")), 100.0f + (2.0f + c.offset) * 10.0f) << c.tiles;
+        EXPECT_FLOAT_EQ(valueAsFloat(varOf(actor, "y")), 200.0f + (3.0f + c.offset) * 20.0f) << c.tiles;
+    }
+    // A float tile is neither form.
+    EXPECT_EQ(call("PlaceActor", nullptr, {txt("tile0"), flo(2.0f), num(3)}), 0);
+}
+
 }  // namespace
 }  // namespace halvren::world
