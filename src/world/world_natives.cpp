@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "script/runtime/native_bodies.h"
+#include "world/actor_natives.h"
 
 namespace halvren::world {
 
@@ -11,22 +12,21 @@ namespace {
 // Natives this floor will run; until then they answer 0.
 constexpr std::string_view kNotYetBuilt[] = {
     "EnableObject", "DisableObject", "DeleteObject", "ABA_Impulse", "PlaySound", "PlayRandomSound2D",
-    "Ambient_New", "PlaceActor", "RegisterIdleAnimation", "RegisterAnimation", "NotInPlaceAnimation",
-    "ReferenceAnimation", "Actor_SetAsyncAnimation", "Actor_TextEffect", "Disable", "SetActorState",
+    "Ambient_New", "PlaceActor",
+    "Actor_TextEffect", "Disable",
     "ActorInArea", "Actor_HaveAmmoForWeapon", "AnyHero_HaveAmmoForWeapon", "SetGlobalStringVariable",
-    "ActorSetWalkSpeed", "Actor_SetAnimation", "Actor_SetState", "AdjustAngle", "AttachActorsByLink",
-    "DetachActorsFrom", "WalkOnSceneryTrack", "StopActor", "Vibrato", "HeroInArea", "GUI_GetSelectedHero",
+    "AdjustAngle", "AttachActorsByLink",
+    "DetachActorsFrom", "WalkOnSceneryTrack", "Vibrato", "HeroInArea", "GUI_GetSelectedHero",
     "StartScriptlet", "LEVEL_Load", "LEVEL_LoadAB", "EnableHeroes", "DisableHeroes", "Weapon_New", "Item_New",
     "Item_Animation", "Item_SetPos", "Item_SetAngle", "Item_SetNameID", "ForbidWalkInArea", "TestActorMapChange",
-    "SetActorMap", "ActorSetWalkAnimation", "ActorAnimation", "ActorAsyncAnimation", "ActorQueueWalkAnimation",
-    "ActorAdjustAngle", "Signature", "GUI_IsHero", "LEVEL_IncAdvVar", "LEVEL_DecAdvVar", "LEVEL_GetAdvVar",
+    "SetActorMap",
+    "Signature", "GUI_IsHero", "LEVEL_IncAdvVar", "LEVEL_DecAdvVar", "LEVEL_GetAdvVar",
     "LEVEL_SetAdvVar", "GetNameID", "GetClass", "GetLevel", "Item_GetNameID", "SetAddonScriptlet", "DialogInit",
     "Dialog", "SetActorAddVariables", "HERO_EnableEnumerate", "LinkActor", "ActorModifyScale", "FadeIn",
-    "Actor_QueueDelay", "Actor_QueueJustifyPosition", "Actor_QueuePlace", "Actor_ActivateLink",
-    "Actor_DeactivateAllLinks", "ActivateLink", "AVI_Play", "PlaceHeroes", "ActorEnableRotation",
-    "ActorDisableInterpolation", "ActorQueueWaitForAnimation", "ActorQueueWaitForInterpolation", "ActorDelay",
-    "ActorQueueDelay", "Actor_QueueState", "ActorPutBackItem", "ActorPutFrontItem", "AttachActors",
-    "DeactivateLink", "RegisterExtraBody", "ActorAsyncWalkAnimation", "AllowWalkInArea", "Item_SetPlace",
+    "Actor_ActivateLink",
+    "Actor_DeactivateAllLinks", "ActivateLink", "AVI_Play", "PlaceHeroes",
+    "AttachActors",
+    "DeactivateLink", "AllowWalkInArea", "Item_SetPlace",
     "Item_GetPlace", "Item_SetVisible", "Item_SetFuncID", "ActionId", "Item_GetType", "Item_EnableWalkCircle",
     "Item_DisableWalkCircle", "Actor_QueueGOScriptFunc", "Actor_GORunFun", "GO_RunFun", "AnyHero_HaveItem",
 };
@@ -35,6 +35,10 @@ constexpr std::string_view kNotYetBuilt[] = {
 
 void registerWorldNatives() {
     script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
+    // Actor orders and animations.
+    registerActorOrderNatives();
+    registerPathNodeNatives();
+    registerActorAnimationNatives();
 }
 
 }  // namespace halvren::world

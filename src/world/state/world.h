@@ -469,6 +469,13 @@ struct World {
     // The dialog font's widths, one per byte value; null: none.
     const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
 
+    // --- path-node response ---
+    // While a path node's response runs: the node's path and point, beside
+    // node_actor; cleared after.
+    std::uint32_t node_path = 0;
+    std::uint32_t node_point = 0;
+    std::uint8_t in_node = 0;
+
     // Defined beside the runtime, which a World owns.
     World();
     ~World();
