@@ -141,7 +141,7 @@ NativeResult setState(void* context, ScriptRuntime& runtime, ScriptObject*, cons
 }
 
 NativeResult initState(void* context, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
-    if (!isActor(self)) return answerZero();
+    if (!isActor(self) || count < 1) return answerZero();
     self->engine->stance = directStance(worldOf(context), core::argInt(args, count, 0));
     return answerZero();
 }

@@ -123,6 +123,11 @@ TEST_F(ActorNatives, OrderTextsAreCopiesAndMissesCountByTheRow) {
     text.assign("XXXXXX");
     ASSERT_EQ(guard.engine->order_queue.size(), 1u);
     EXPECT_EQ(guard.engine->order_queue[0].name, "salute");
+    // A queued delay waits behind the orders already queued.
+    EXPECT_EQ(call("Actor_QueueDelay", {s("guard"), i(3)}), "0");
+    ASSERT_EQ(guard.engine->order_queue.size(), 2u);
+    EXPECT_EQ(guard.engine->order_queue[1], ActorOrder::wait(3));
+    EXPECT_EQ(guard.engine->order_wait, 0u);
     EXPECT_EQ(call("Actor_QueueState", {s("ghost"), i(1)}), "0");
     EXPECT_EQ(call("Actor_SetAnimation", {s("ghost"), s("wave")}), "0");
     EXPECT_EQ(call("Actor_SetState", {s("ghost"), i(1)}), "0");
@@ -151,6 +156,10 @@ TEST_F(ActorNatives, DirectStances) {
         EXPECT_EQ(call("SetActorState", {c.asked}, &self), "0");
         EXPECT_EQ(self.engine->stance, c.stance);
     }
+    ScriptObject& unset = actor("unset");
+    unset.engine->stance = 3;
+    EXPECT_EQ(call("SetActorState", {}, &unset), "0");
+    EXPECT_EQ(unset.engine->stance, 3);
 }
 
 // Actor_SetState clears the forced idle and restarts the idle of an idle

@@ -28,14 +28,15 @@ void expectGolden(const testing::ProgramRun& run, const std::string& name) {
 
 // A project component drives its actor through the natives' linked names:
 // its own reference arrives as the actor's name, a comparison with the
-// answer comes back as a bool, a name nothing bears is counted.
+// answer comes back as a bool, the two-handed weapon in its hand is put
+// away and back with the rules' names, a name nothing bears is counted.
 TEST(ActorNativesTool, LinkedCallsFromAProjectComponent) {
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     const auto run = testing::runProgram(tool(),
                                          {"--project", project(), "start drill", "call sergeant stance 1",
                                           "call sergeant orders", "call sergeant looks", "call sergeant stop",
-                                          "call sergeant ghost"},
+                                          "call sergeant front", "call sergeant back", "call sergeant ghost"},
                                          options);
     expectGolden(run, "project");
 }
