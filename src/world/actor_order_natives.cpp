@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include "base/memory_boundary.h"
 #include "base/text.h"
 #include "core/hooks/engine_services.h"
 #include "core/natives/native_args.h"
@@ -29,9 +31,17 @@ constexpr std::int32_t kHandPlace = 11;
 
 state::World& worldOf(void* context) { return *static_cast<state::World*>(context); }
 
-// Appends each order in turn; the first failure is the answer.
+// Appends all the orders or, out of memory, none; the queue grows by half
+// plus 3.
 NativeResult queue(ScriptObject& actor, std::initializer_list<ActorOrder> orders) {
-    for (const ActorOrder& order : orders) HV_TRY(appendActorOrder(actor.engine->order_queue, order));
+    std::vector<ActorOrder>& list = actor.engine->order_queue;
+    HV_TRY(withMemoryBoundary([&]() -> Status {
+        std::vector<ActorOrder> copies(orders);
+        const std::size_t needed = list.size() + copies.size();
+        if (list.capacity() < needed) list.reserve(std::max(needed, list.size() + list.size() / 2 + 3));
+        for (ActorOrder& order : copies) list.push_back(std::move(order));
+        return {};
+    }));
     return answerZero();
 }
 

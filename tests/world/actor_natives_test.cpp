@@ -9,6 +9,7 @@
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "base/text.h"
+#include "support/failing_allocation.h"
 #include "support/script_rig.h"
 #include "world/state/world.h"
 
@@ -132,6 +133,51 @@ TEST_F(ActorNatives, OrderTextsAreCopiesAndMissesCountByTheRow) {
     EXPECT_EQ(call("Actor_SetAnimation", {s("ghost"), s("wave")}), "0");
     EXPECT_EQ(call("Actor_SetState", {s("ghost"), i(1)}), "0");
     EXPECT_EQ(world.unknown_name_counts.at("ghost"), 2u);
+}
+
+// Out of memory at any allocation is the answer and leaves the actor as it
+// was: a sequence of orders goes in whole or not at all, a mesh or a name is
+// kept whole or not at all.
+TEST_F(ActorNatives, OutOfMemoryLeavesNoHalfWork) {
+    ScriptObject& rifle = object("rifle", state::ObjectKind::weapon);
+    ASSERT_TRUE(setObjectVar(rifle, "owner", {s("guard"), VarKind::string}));
+    ASSERT_TRUE(setObjectVar(rifle, "place", {i(11), VarKind::int_}));
+    ASSERT_TRUE(setObjectVar(rifle, "two_handed", {i(1), VarKind::int_}));
+    ScriptObject& guard = actor("guard");
+    const std::string mesh(200, 'm');
+    struct Case {
+        const char* native;
+        std::vector<ScriptValue> args;
+        ScriptObject* self;
+    };
+    const Case cases[] = {
+        {"ActorPutFrontItem", {s("guard")}, nullptr},
+        {"RegisterExtraBody", {i(0), i(1), ScriptValue::ofString(mesh)}, &guard},
+    };
+    for (const Case& c : cases) {
+        const NativeFunction function = world.runtime->natives.find(*lookupSymbol(c.native))->function;
+        bool failed = true, sawFailure = false;
+        for (long allowed = 0; failed; ++allowed) {
+            ASSERT_LT(allowed, 100) << c.native;
+            guard.engine->order_queue.clear();
+            guard.engine->order_queue.shrink_to_fit();
+            guard.engine->extra_bodies[0] = {};
+            Result<ScriptValue> answer = ScriptValue::ofInt(0);
+            failed = halvren::testing::runFailingAfter(allowed, [&] {
+                answer = function(&world, *world.runtime, c.self, c.args.data(), static_cast<std::uint32_t>(c.args.size()));
+            });
+            if (!answer) {
+                EXPECT_EQ(answer.error(), Error::OutOfMemory) << c.native;
+                sawFailure = true;
+            }
+            const std::size_t orders = guard.engine->order_queue.size();
+            const state::ExtraBody& body = guard.engine->extra_bodies[0];
+            EXPECT_TRUE(orders == 0 || orders == 6) << c.native << " " << allowed;
+            EXPECT_TRUE(body.present == 0 || body.mesh == mesh) << c.native << " " << allowed;
+            EXPECT_EQ(orders == 6 || body.present == 1, answer.ok()) << c.native << " " << allowed;
+        }
+        EXPECT_TRUE(sawFailure) << c.native;
+    }
 }
 
 TEST_F(ActorNatives, DirectStances) {
