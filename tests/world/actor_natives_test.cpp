@@ -404,6 +404,12 @@ TEST_F(ActorNatives, WalkSpeedsByClassicIdOrByName) {
         EXPECT_EQ(call("ActorSetWalkSpeed", {ScriptValue::ofString("gait" + std::to_string(n)), f(float(n))}, &project), "0");
     EXPECT_EQ(project.engine->walk_speed_by_name[15].view(), "gait15");
     EXPECT_EQ(project.engine->walk_speed_by_anim[4], 1.0f);
+    // A walk animation takes the speed registered under its name, any case.
+    world.node_actor = &project;
+    EXPECT_EQ(call("ActorSetWalkAnimation", {s("sneak")}), "0");
+    EXPECT_EQ(project.engine->walk_speed, 0.25f);
+    EXPECT_EQ(call("ActorSetWalkAnimation", {s("gait16")}), "0");
+    EXPECT_EQ(project.engine->walk_speed, 1.0f);
 }
 
 TEST_F(ActorNatives, ExtraBodiesInSlotsZeroToThree) {
