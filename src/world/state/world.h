@@ -61,7 +61,7 @@ inline constexpr std::size_t kWalkSpeedNames = 16;
 inline constexpr std::size_t kWalkSpeedNameBytes = 32;
 
 struct IdleEntry {
-    std::string_view animation;  // a view into the look block's text
+    std::string_view animation;  // World-owned: the look block's text or a native's copy
     std::int32_t weight = 0;
     std::uint8_t long_name = 0;  // 1 when the name is 16 bytes or longer
     bool operator==(const IdleEntry&) const = default;
