@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
 #include "support/failing_allocation.h"
 #include "support/script_rig.h"
 #include "world/block_objects.h"
 #include "world/level_setup.h"
 #include "world/level_start.h"
+#include "world/placement.h"
 #include "world/script_stage.h"
+#include "world/state/camera_projection.h"
 
 namespace halvren::world {
 namespace {
@@ -142,7 +146,7 @@ struct Project {
 };
 
 constexpr const char* kPartyBlocks =
-    "component Mood for fighter { var int joy = 0; }\n"
+    "component Mood for fighter { var int joy = 0; fn Heard() { joy = joy + 1; } }\n"
     "hero nato { hp = 30; walk_range = 4; attach Mood(); }\n"
     "hero mira { hp = 20; walk_range = 4; }\n"
     "item flask { owner = \"mira\"; }\n";
@@ -222,6 +226,129 @@ TEST(SetupLevelWorld, PartyItemsOfTheLevel) {
         ASSERT_TRUE(setupLevelWorld(carry, *p.world));
         EXPECT_EQ(flask->engine->disabled, carriesFlask ? 0 : 1) << carriesFlask;
     }
+}
+
+
+// A walk grid of 8-pixel cells, every cell walkable unless a list is given.
+data::WalkMap walkGrid(std::uint32_t size, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& walkable = {}) {
+    data::WalkMap map;
+    map.width = map.height = size;
+    map.present = true;
+    map.cells.assign(std::size_t(size) * size, {0, static_cast<std::uint8_t>(walkable.empty() ? 1 : 0)});
+    for (const auto& [c, r] : walkable) map.cells[std::size_t(r) * size + c].flags = 1;
+    return map;
+}
+
+// Stands the actor at that background point of the isometric floor.
+void standAt(ScriptObject& actor, float x, float y) {
+    const state::Vec3 at = state::backgroundToWorldAt(state::CameraProjection{}, x, y, 0.0f);
+    script::runtime::setPosition(actor, {at.x, at.y, at.z});
+    actor.engine->placed = 1;
+}
+
+// A new member is placed on the first free walkable cell of the rings
+// around the leader (nato, at cell 10, 10, clear of the cells' 16-pixel
+// borders), top row first, left to right; a
+// cell closer than 16 pixels to a placed hero is taken.
+TEST(SetupLevelWorld, NewMembersAreSetNearTheLeader) {
+    using Cells = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    struct Case {
+        const char* what;
+        Cells walkable;    // empty: all
+        bool blocker;      // a placed hero at (68, 60)
+        bool leaderPlaced;
+        bool placed;
+        float x, y;        // the member's background point when placed
+    };
+    const std::vector<Case> cases{
+        {"the ring's first cell", {}, false, true, true, 68, 68},
+        {"past the blocked cells", {}, true, true, true, 84, 68},
+        {"a walkable cell of ring 3", {{13, 7}}, false, true, true, 108, 60},
+        {"every walkable cell blocked", {{8, 8}, {9, 8}}, true, true, false, 0, 0},
+        {"no walkable cell in the rings", {{10, 10}, {11, 11}, {17, 10}}, false, true, false, 0, 0},
+        {"no leader placed", {}, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Project p(std::string(kPartyBlocks) + "hero sage { hp = 5; walk_range = 1; }\n");
+        p.world->geometry.walkMap = walkGrid(20, c.walkable);
+        ScriptObject* nato = p.make("nato");
+        ASSERT_NE(nato, nullptr);
+        nato->engine->in_party = 1;
+        nato->engine->hero = 1;
+        if (c.leaderPlaced) standAt(*nato, 84, 86);
+        script::runtime::setFloatByKind(*script::runtime::angleSlot(*nato), 1.5f);
+        p.world->selected_hero = "nato";
+        if (c.blocker) {
+            ScriptObject* sage = p.make("sage");
+            sage->engine->hero = 1;
+            sage->engine->in_party = 1;
+            standAt(*sage, 68, 60);
+        }
+        PartyCarry carry;
+        carry.objects.push_back(carried("mira", true, true));
+        ASSERT_TRUE(setupLevelWorld(carry, *p.world)) << c.what;
+        ScriptObject* mira = p.object("mira");
+        ASSERT_NE(mira, nullptr) << c.what;
+        EXPECT_EQ(mira->engine->placed, c.placed ? 1 : 0) << c.what;
+        const state::Vec2 at = screenPosOf(*p.world, *mira);
+        if (c.placed) {
+            EXPECT_NEAR(at.x, c.x, 0.01) << c.what;
+            EXPECT_NEAR(at.y, c.y, 0.01) << c.what;
+            EXPECT_EQ(p.var("mira", "angle"), "1.5") << c.what;
+        } else {
+            EXPECT_NEAR(at.x, 0, 0.01) << c.what;
+            EXPECT_NEAR(at.y, 0, 0.01) << c.what;
+        }
+    }
+}
+
+// The party list holds twelve new members: a thirteenth is made, not placed.
+TEST(SetupLevelWorld, TheThirteenthNewMemberIsMadeButNotPlaced) {
+    std::string blocks = kPartyBlocks;
+    for (int i = 0; i < 13; ++i) blocks += "hero p" + std::to_string(i) + " { hp = 1; walk_range = 1; }\n";
+    Project p(blocks);
+    p.world->geometry.walkMap = walkGrid(40);
+    ScriptObject* nato = p.make("nato");
+    nato->engine->in_party = 1;
+    nato->engine->hero = 1;
+    standAt(*nato, 164, 164);
+    p.world->selected_hero = "nato";
+    PartyCarry carry;
+    for (int i = 0; i < 13; ++i) carry.objects.push_back(carried("p" + std::to_string(i), true, true));
+    ASSERT_TRUE(setupLevelWorld(carry, *p.world));
+    for (int i = 0; i < 13; ++i) {
+        ScriptObject* member = p.object("p" + std::to_string(i));
+        ASSERT_NE(member, nullptr) << i;
+        EXPECT_EQ(member->engine->in_party, 1) << i;
+        EXPECT_EQ(member->engine->placed, i < 12 ? 1 : 0) << i;
+    }
+}
+
+// The subscriptions of what came in are dropped and heard again from the
+// carry alone; others stay; a listener the level lacks is warned about.
+TEST(SetupLevelWorld, ListenersOfWhatCameInAreHeardFromTheCarry) {
+    Project p(std::string(kPartyBlocks) + "hero sage { hp = 5; walk_range = 1; attach Mood(); }\n");
+    ScriptObject* nato = p.make("nato");
+    ScriptObject* sage = p.make("sage");
+    ASSERT_TRUE(nato && sage);
+    nato->engine->in_party = 1;
+    script::runtime::ScriptRuntime& runtime = *p.world->runtime;
+    ASSERT_TRUE(script::runtime::subscribeHandler(runtime, nato->components[0], "Old", "Heard"));
+    ASSERT_TRUE(script::runtime::subscribeHandler(runtime, sage->components[0], "Old", "Heard"));
+    PartyCarry carry;
+    carry.objects.push_back(carried("nato", true, true));
+    carry.listeners = {{"nato#Mood", "Hit", "Heard"}, {"nato#Gone", "Hit", "Heard"}, {"ghost", "Hit", "Heard"}};
+    LogCapture log;
+    ASSERT_TRUE(setupLevelWorld(carry, *p.world));
+    const auto& subscriptions = runtime.subscriptions;
+    ASSERT_EQ(subscriptions.size(), 2u);
+    EXPECT_EQ(subscriptions[0].listener, sage->components[0]);
+    EXPECT_EQ(subscriptions[0].event, "Old");
+    EXPECT_EQ(subscriptions[1].listener, nato->components[0]);
+    EXPECT_EQ(subscriptions[1].event, "Hit");
+    EXPECT_TRUE(log.contains("party: no nato#Gone to hear Hit (dropped)")) << log.text();
+    EXPECT_TRUE(log.contains("party: no ghost to hear Hit (dropped)")) << log.text();
+    EXPECT_FALSE(log.contains("nato#Mood")) << log.text();
 }
 
 }  // namespace
