@@ -12,6 +12,7 @@
 #include "script/symbols.h"
 #include "support/failing_allocation.h"
 #include "support/script_rig.h"
+#include "battle/tile_placement.h"
 #include "world/block_objects.h"
 #include "world/level_setup.h"
 #include "world/level_start.h"
@@ -349,6 +350,93 @@ TEST(SetupLevelWorld, ListenersOfWhatCameInAreHeardFromTheCarry) {
     EXPECT_TRUE(log.contains("party: no nato#Gone to hear Hit (dropped)")) << log.text();
     EXPECT_TRUE(log.contains("party: no ghost to hear Hit (dropped)")) << log.text();
     EXPECT_FALSE(log.contains("nato#Mood")) << log.text();
+}
+
+// A level with a placement list and members, in a battle layout.
+constexpr const char* kField =
+    "level field {\n"
+    "    placement = [Place(who = scout, tile = [1, 2], at = \"gate\"),\n"
+    "                 Place(who = guard, at = \"gate\", point = 1),\n"
+    "                 Place(who = archer, at = \"\"),\n"
+    "                 Place(who = ghost, at = \"gate\")];\n"
+    "    fighter scout { hp = 1; walk_range = 1; }\n"
+    "    fighter guard { hp = 1; walk_range = 1; }\n"
+    "    fighter archer { hp = 1; walk_range = 1; }\n"
+    "    fighter sentry { hp = 1; walk_range = 1; tile = [3, 4]; }\n"
+    "    fighter post { hp = 1; walk_range = 1; at = [2, 1, 90]; }\n"
+    "}\n";
+
+// The level's objects made as the start makes them, over a battle grid with
+// its centre at (100, 200, 5) and tiles of 10, and an area "Gate".
+Project fieldLevel() {
+    Project p(kField);
+    state::World& world = *p.world;
+    world.data_source.qualifiedName = "level field";  // the declaration map's key
+    const auto found = world.registry.blocks.find("level field");
+    EXPECT_TRUE(found != world.registry.blocks.end());
+    if (found == world.registry.blocks.end()) return p;
+    const script::ScriptModule* module = nullptr;
+    for (const script::ScriptModule& m : world.registry.modules)
+        if (found->second >= m.blocks.begin() && found->second < m.blocks.end()) module = &m;
+    auto level = createObjectFromBlock(world, module, *found->second, {}, "field", nullptr);
+    EXPECT_TRUE(level && *level != nullptr);
+    if (!level || *level == nullptr) return p;
+    world.level_object = *level;
+    EXPECT_TRUE(createChildObjects(world, module, *found->second, "field", false));
+    world.geometry.grid.present = true;
+    world.geometry.grid.centerX = 100;
+    world.geometry.grid.centerY = 200;
+    world.geometry.grid.centerZ = 5;
+    world.geometry.grid.xSize = world.geometry.grid.ySize = 10;
+    world.geometry.areas.push_back({"Gate", {{1, 2, 0}, {30, 40, 0}}, {}});
+    return p;
+}
+
+std::array<float, 3> where(ScriptObject* object) {
+    const auto at = script::runtime::positionOf(*object);
+    return {at.x, at.y, at.z};
+}
+
+// A Place's tile list wins over its at; at names an area's point; neither
+// moves nothing; an actor no object bears is counted. A member's own
+// literal tile places it, and its at list in a battle layout.
+TEST(PlaceLevelActors, PlacesTilesAndAreaPoints) {
+    Project p = fieldLevel();
+    ASSERT_NE(p.world->level_object, nullptr);
+    ASSERT_TRUE(placeLevelActors(*p.world, false));
+    EXPECT_EQ(where(p.object("scout")), (std::array<float, 3>{110, 220, 5}));
+    EXPECT_EQ(p.object("scout")->engine->placed, 1);
+    const state::Vec2 guard = screenPosOf(*p.world, *p.object("guard"));
+    EXPECT_NEAR(guard.x, 30, 0.01);
+    EXPECT_NEAR(guard.y, 40, 0.01);
+    EXPECT_EQ(p.object("guard")->engine->placed, 1);
+    EXPECT_EQ(where(p.object("archer")), (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(p.object("archer")->engine->placed, 0);
+    EXPECT_EQ(where(p.object("sentry")), (std::array<float, 3>{130, 240, 5}));
+    // In a battle layout a member's three-element at: grid units and degrees.
+    EXPECT_EQ(where(p.object("post")), (std::array<float, 3>{120, 210, 5}));
+    EXPECT_EQ(p.var("post", "angle"), test::valueString(script::ScriptValue::ofFloat(90 * 3.1415927f / 180)));
+    EXPECT_EQ(p.object("post")->engine->placed, 1);
+    EXPECT_EQ(p.world->unknown_name_counts["ghost"], 1);
+    EXPECT_EQ(p.world->camera_snap, 1);
+}
+
+// Restoring snaps the camera only when something was placed; a fresh start
+// always does.
+TEST(PlaceLevelActors, RestoringSnapsTheCameraOnlyAfterAPlacement) {
+    const struct {
+        bool restoring, live;
+        int snap;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, false, 1}};
+    for (const auto& c : cases) {
+        Project p = fieldLevel();
+        ASSERT_NE(p.world->level_object, nullptr);
+        // A member's at places even a not-live actor: without a battle layout it is not read.
+        for (const char* name : {"scout", "guard", "archer", "sentry"}) p.object(name)->active = c.live ? 1 : 0;
+        p.world->geometry.grid.present = c.live;
+        ASSERT_TRUE(placeLevelActors(*p.world, c.restoring));
+        EXPECT_EQ(p.world->camera_snap, c.snap) << c.restoring << c.live;
+    }
 }
 
 }  // namespace
