@@ -167,6 +167,43 @@ TEST(WorldTool, LevelCameraFromTheLevelObject) {
     }
 }
 
+// A level whose data source cannot tell its background size (its sprite
+// archive holds no background) gets no projection from the same fields.
+TEST(WorldTool, ALevelWithoutABackgroundSizeHasNoProjection) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/other.dat", {});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    testing::writeDatArchive(dat + "/camp/other.dat",
+                             {{"camp.lev", "int perspective;\nfloat eye_z;\nfloat target_y;\nfloat fov;\n"
+                                           "function initCamera() { perspective = 1; eye_z = 10; target_y = 10; fov = 90; }\n"}});
+    testing::writeDatArchive(dat + "/camp/sprite.dat", {{"camp.lev", ""}});
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("level_object @camp\n"), std::string::npos) << run.stdoutText;
+    EXPECT_NE(run.stdoutText.find("camp var perspective 1\n"), std::string::npos) << run.stdoutText;
+    EXPECT_EQ(run.stdoutText.find("projection 1 "), std::string::npos) << run.stdoutText;
+}
+
+// The game object takes only components written for "game": one written
+// for "Game" is refused by the checker and never attached.
+TEST(WorldTool, AGameComponentWrittenForGameIsNotAttached) {
+    testing::TempDir dir;
+    std::filesystem::copy(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start", dir.file("quest"),
+                          std::filesystem::copy_options::recursive);
+    dir.write("quest/src/shout.hvs", "component Shout for Game {\n    fn OnLevelEnter(level) { print(\"Game: entered\"); }\n}\n");
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(tool(), {"--project", dir.file("quest"), "--info", "start camp"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("warning: shout.hvs:1: Shout for Game: a host kind is lowercase"), std::string::npos)
+        << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("game comp Welcome\n"), std::string::npos) << run.stdoutText;
+    EXPECT_EQ(run.stdoutText.find("Shout"), std::string::npos) << run.stdoutText;
+    EXPECT_NE(run.stderrText.find("print \"game: level entered\""), std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.stderrText.find("Game: entered"), std::string::npos) << run.stderrText;
+}
+
 TEST(WorldTool, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--game"}, {"--frob", "x", "dump"}}) {
         const auto run = testing::runProgram(tool(), args);
