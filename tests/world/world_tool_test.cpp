@@ -204,6 +204,41 @@ TEST(WorldTool, AGameComponentWrittenForGameIsNotAttached) {
     EXPECT_EQ(run.stderrText.find("Game: entered"), std::string::npos) << run.stderrText;
 }
 
+// A Vardun level whose class declares iscombat, even as 0, is a combat
+// level: with a battle grid of 70-unit cells its actor_scale becomes 70 / 350
+// and its speed_scale 70 × 0.02, in the variables' declared kinds.
+TEST(WorldTool, ACombatLevelScalesByItsGridCell) {
+    struct Case {
+        const char* declarations;
+        const char* actorScale;
+        const char* speedScale;
+    };
+    const Case cases[] = {
+        {"int iscombat;\nfloat actor_scale;\nfloat speed_scale;\n", "0.2", "1.4"},
+        {"int iscombat;\nint actor_scale;\nint speed_scale;\n", "0", "1"},
+        {"float actor_scale;\nfloat speed_scale;\n", "0", "0"},  // not a combat level
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        const std::string dat = dir.file("dat");
+        testing::writeDatArchive(dat + "/common/other.dat", {});
+        testing::writeDatArchive(dat + "/common/lang.dat", {});
+        testing::GridSpec grid;
+        grid.xSize = grid.ySize = 70;
+        grid.rows = {"..", ".."};
+        testing::writeDatArchive(dat + "/camp/other.dat",
+                                 {{"camp.lev", std::string(c.declarations) + "function init() { iscombat = 0; }\n"},
+                                  {"camp.cm", testing::gridText(grid)}});
+        testing::writeDatArchive(dat + "/camp/sprite.dat", {{"camp.lev", ""}});
+        const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+        EXPECT_NE(run.stdoutText.find(std::string("camp var actor_scale ") + c.actorScale + "\n"), std::string::npos)
+            << c.declarations << run.stdoutText;
+        EXPECT_NE(run.stdoutText.find(std::string("camp var speed_scale ") + c.speedScale + "\n"), std::string::npos)
+            << c.declarations << run.stdoutText;
+    }
+}
+
 TEST(WorldTool, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--game"}, {"--frob", "x", "dump"}}) {
         const auto run = testing::runProgram(tool(), args);
