@@ -81,7 +81,9 @@ TEST(WorldTool, ScriptletsRunTickByTick) {
 }
 
 // A project level started with its game block's party: the hooks say their
-// order, the game object answers the level's entry, the test kit puts its
+// order (the objects' OnCreate, the level's camera and OnCreate, its
+// OnRestore, the anims' OnRestore, the OnStarts, the anims' CanRender, then
+// OnShown, OnEnter and the game's OnLevelEnter), the game object answers the level's entry, the test kit puts its
 // owner's knife away and a party name without a block is warned about.
 TEST(WorldTool, ProjectLevelStart) {
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
