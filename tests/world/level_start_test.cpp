@@ -10,8 +10,13 @@
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
+#include "data/level/classic_data_source.h"
+#include "rules/rows/game_rows.h"
+#include "rules/rules.h"
+#include "support/dat_writer.h"
 #include "support/failing_allocation.h"
 #include "support/script_rig.h"
+#include "support/temp_dir.h"
 #include "battle/tile_placement.h"
 #include "world/block_objects.h"
 #include "world/level_setup.h"
@@ -119,6 +124,47 @@ TEST(StartLevel, OutOfMemoryAnywhereReleasesTheSourceOnce) {
     }
     EXPECT_TRUE(started);
     EXPECT_GT(failures, 100);  // most of them after the source was open
+}
+
+Result<data::DataSource> classicLevel(void* dat, std::string_view name) {
+    return data::openClassicDataSource(*static_cast<const std::string*>(dat), name);
+}
+
+// The first Campaign row's party text, split at commas and blanks (empty
+// pieces skipped), names the heroes of a Vardun level: a name an object
+// bears already makes nothing, one without a script is warned about. The
+// row's leader is the selected hero.
+TEST(StartLevel, TheCampaignPartyMakesItsHeroes) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/other.dat", {});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    testing::writeDatArchive(dat + "/camp/other.dat",
+                             {{"anna.ftr", "int hp;\n"}, {"bert.ftr", "int hp;\n"}, {"cara.ftr", "int hp;\n"}});
+    testing::writeDatArchive(dat + "/camp/sprite.dat", {{"cara.ftr", ""}});
+    rules::CampaignRow campaign;
+    campaign.leader = "anna";
+    campaign.party = "anna.ftr, bert.ftr  cara.ftr,,ghost.ftr";
+    rules::Rules record = rules::builtinRules();
+    record.slots[static_cast<std::size_t>(rules::RuleSlot::Campaign)] = {&campaign, 1};
+    ASSERT_TRUE(rules::installRules(record));
+    LevelStartInputs inputs;
+    inputs.opener = &classicLevel;
+    inputs.openerContext = const_cast<std::string*>(&dat);
+    inputs.levelName = "camp";
+    LogCapture log;
+    auto started = startLevel(inputs, LevelStartRequest{});
+    rules::resetRules();
+    ASSERT_TRUE(started) << errorName(started.error());
+    state::World& world = **started;
+    std::vector<std::string> heroes, others;
+    for (const auto& object : world.runtime->objects)
+        if (object->engine != nullptr && object->host == nullptr)
+            (object->engine->hero != 0 && object->engine->in_party != 0 ? heroes : others).push_back(std::string(object->name));
+    EXPECT_EQ(heroes, (std::vector<std::string>{"anna", "bert"}));
+    EXPECT_EQ(others, (std::vector<std::string>{"cara"}));
+    EXPECT_EQ(world.selected_hero, "anna");
+    EXPECT_TRUE(log.contains("campaign party ghost.ftr: no such hero script")) << log.text();
 }
 
 using script::runtime::ScriptObject;
