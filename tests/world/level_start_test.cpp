@@ -167,6 +167,41 @@ TEST(StartLevel, TheCampaignPartyMakesItsHeroes) {
     EXPECT_TRUE(log.contains("campaign party ghost.ftr: no such hero script")) << log.text();
 }
 
+// The draw decision of an anim is taken every tick: after the first, it
+// allocates nothing, whatever allowRender answers (a text among them hides it).
+TEST(ReadAllowRender, AllocatesNothingAfterTheFirstTick) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/other.dat", {});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    testing::writeDatArchive(dat + "/camp/other.dat",
+                             {{"lit.ba", "int frame;\nfunction allowRender() { return 1; }\n"},
+                              {"dark.ba", "int frame;\nfunction allowRender() { return \"yes\"; }\n"},
+                              {"plain.ba", "int frame;\n"}});
+    testing::writeDatArchive(dat + "/camp/sprite.dat", {{"lit.ba", ""}, {"dark.ba", ""}, {"plain.ba", ""}});
+    LevelStartInputs inputs;
+    inputs.opener = &classicLevel;
+    inputs.openerContext = const_cast<std::string*>(&dat);
+    inputs.levelName = "camp";
+    auto started = startLevel(inputs, LevelStartRequest{});
+    ASSERT_TRUE(started) << errorName(started.error());
+    state::World& world = **started;
+    for (const char* name : {"lit", "dark", "plain"}) {
+        script::runtime::ScriptObject* anim = script::runtime::objectByName(*world.runtime, name);
+        ASSERT_NE(anim, nullptr) << name;
+        bool thrown = false;
+        const bool allocated = testing::runFailingAfter(0, [&] {
+            try {
+                EXPECT_TRUE(readAllowRender(world, *anim));
+            } catch (const std::bad_alloc&) {
+                thrown = true;
+            }
+        });
+        EXPECT_FALSE(allocated || thrown) << name;
+        EXPECT_EQ(anim->engine->drawn, std::string_view(name) == "dark" ? 0 : 1) << name;
+    }
+}
+
 using script::runtime::ScriptObject;
 
 // A project World with the blocks' objects made on demand.
