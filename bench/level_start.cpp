@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@
 #include "world/level_start.h"
 #include "world/script_stage.h"
 #include "world/state/world.h"
-#include "world/world_objects.h"
 
 namespace {
 
