@@ -167,6 +167,64 @@ TEST(StartLevel, TheCampaignPartyMakesItsHeroes) {
     EXPECT_TRUE(log.contains("campaign party ghost.ftr: no such hero script")) << log.text();
 }
 
+// A Vardun level takes the carried party: a member's class from its carried
+// text, its values from the carry, and no post_init (it was started in the
+// level it left); a hero made new on this level gets its post_init. A
+// carried text under an unsafe class path is refused.
+TEST(StartLevel, TheCarriedPartyOfAVardunLevel) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/other.dat", {});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    const std::string heroClass = "int hp;\nint mood;\nfunction post_init() { hp = hp + 5; }\n";
+    testing::writeDatArchive(dat + "/camp/other.dat", {{"anna.ftr", heroClass}});
+    testing::writeDatArchive(dat + "/camp/sprite.dat", {});
+    rules::CampaignRow campaign;
+    campaign.leader = "anna";
+    campaign.party = "anna.ftr";
+    rules::Rules record = rules::builtinRules();
+    record.slots[static_cast<std::size_t>(rules::RuleSlot::Campaign)] = {&campaign, 1};
+    ASSERT_TRUE(rules::installRules(record));
+    PartyCarry carry;
+    CarriedObject tom;
+    tom.name = "tom";
+    tom.class_path = "heroes/tom.ftr";
+    tom.class_source = heroClass;
+    tom.in_party = tom.hero = true;
+    tom.variables = {{"hp", script::ScriptValue::ofInt(20)}, {"mood", script::ScriptValue::ofInt(3)}};
+    carry.objects.push_back(tom);
+    CarriedObject sly = tom;
+    sly.name = "sly";
+    sly.class_path = "../sly.ftr";
+    carry.objects.push_back(sly);
+    LevelStartRequest request;
+    request.carried = &carry;
+    request.requestedHero = "tom";
+    LevelStartInputs inputs;
+    inputs.opener = &classicLevel;
+    inputs.openerContext = const_cast<std::string*>(&dat);
+    inputs.levelName = "camp";
+    LogCapture log;
+    auto started = startLevel(inputs, request);
+    rules::resetRules();
+    ASSERT_TRUE(started) << errorName(started.error());
+    state::World& world = **started;
+    const auto var = [&](std::string_view object, std::string_view name) {
+        script::runtime::ScriptObject* found = script::runtime::objectByName(*world.runtime, object);
+        const auto* slot = found ? script::runtime::findObjectVariable(*found, *script::lookupSymbol(name)) : nullptr;
+        return slot != nullptr ? script::valueAsInt(slot->value) : -1;
+    };
+    EXPECT_EQ(var("tom", "hp"), 20);
+    EXPECT_EQ(var("tom", "mood"), 3);
+    EXPECT_EQ(script::runtime::objectByName(*world.runtime, "tom")->engine->arrived, 1);
+    EXPECT_EQ(var("anna", "hp"), 5);
+    EXPECT_EQ(world.selected_hero, "tom");
+    EXPECT_EQ(world.class_texts.count("heroes/tom.ftr"), 1u);
+    EXPECT_EQ(script::runtime::objectByName(*world.runtime, "sly"), nullptr);
+    EXPECT_EQ(world.class_texts.count("../sly.ftr"), 0u);
+    EXPECT_TRUE(log.contains("class ../sly.ftr: BadPathName")) << log.text();
+}
+
 // The draw decision of an anim is taken every tick: after the first, it
 // allocates nothing, whatever allowRender answers (a text among them hides it).
 TEST(ReadAllowRender, AllocatesNothingAfterTheFirstTick) {
