@@ -103,7 +103,7 @@ Result<ScriptValue> setPlace(void* context, ScriptRuntime& runtime, ScriptObject
         ScriptObject* former = script::runtime::objectByName(runtime, owner->value.payload.s);
         const auto id = script::lookupSymbol("owner");
         HV_TRY(script::runtime::storeVariable(runtime, *item, *item->vars.indexOf(*id), ScriptValue::ofString({})));
-        if (oldPlace == kHandPlace && isActorObject(former)) {
+        if (oldPlace == kHandPlace && isActor(former)) {
             state::World& world = worldOfNative(context);
             const auto findItemAt = core::engineServices().findItemAt;
             ScriptObject* held = findItemAt != nullptr ? findItemAt(runtime, *former, kHandPlace) : nullptr;

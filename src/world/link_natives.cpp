@@ -58,15 +58,15 @@ std::string_view holdLink(bool twoHanded) {
 }
 
 Result<ScriptValue> activateLink(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
-    if (!isActorObject(self) || count < 2 || !isKindArg(args, count, 0, ValueKind::string) ||
-        !isKindArg(args, count, 1, ValueKind::string) || args[1].payload.s.empty())
+    if (!isActor(self) || count < 2 || !argIs(args, count, 0, ValueKind::string) ||
+        !argIs(args, count, 1, ValueKind::string) || args[1].payload.s.empty())
         return zero();
     HV_TRY(showLinkMesh(*self->engine, args[0].payload.s, args[1].payload.s));
     return zero();
 }
 
 Result<ScriptValue> deactivateLink(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
-    if (!isActorObject(self) || !isKindArg(args, count, 0, ValueKind::string)) return zero();
+    if (!isActor(self) || !argIs(args, count, 0, ValueKind::string)) return zero();
     auto& links = self->engine->links;
     for (auto it = links.begin(); it != links.end(); ++it)
         if (linkNamed(*it, args[0].payload.s)) {
@@ -80,7 +80,7 @@ Result<ScriptValue> actorActivateLink(void* context, ScriptRuntime& runtime, Scr
                                       std::uint32_t count) {
     ScriptObject* actor = core::argToObject(&worldOfNative(context), runtime, args, count);
     ScriptObject* item = namedObject(runtime, args, count, 1);
-    if (!isActorObject(actor) || item == nullptr) return zero();
+    if (!isActor(actor) || item == nullptr) return zero();
     const std::string_view mesh = script::runtime::meshmorphName(*item);
     if (mesh.empty()) return zero();
     const script::runtime::VarSlot* twoHanded = variableNamed(*item, "two_handed");
@@ -92,7 +92,7 @@ Result<ScriptValue> actorActivateLink(void* context, ScriptRuntime& runtime, Scr
 Result<ScriptValue> actorDeactivateAllLinks(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
                                             std::uint32_t count) {
     ScriptObject* actor = core::argToObject(&worldOfNative(context), runtime, args, count);
-    if (isActorObject(actor)) actor->engine->links.clear();
+    if (isActor(actor)) actor->engine->links.clear();
     return zero();
 }
 
@@ -135,7 +135,7 @@ Result<ScriptValue> attachActorsByLink(void* context, ScriptRuntime& runtime, Sc
 
 Result<ScriptValue> linkActor(void* context, ScriptRuntime& runtime, ScriptObject* self, const ScriptValue* args,
                               std::uint32_t count) {
-    if (!isActorObject(self) || count < 2) return zero();
+    if (!isActor(self) || count < 2) return zero();
     ScriptObject* rider = namedActor(runtime, args, count, 1);
     if (rider == nullptr) return zero();
     const data::Model* model = actorModel(worldOfNative(context), *self);
@@ -157,7 +157,7 @@ Result<ScriptValue> detachActorsFrom(void*, ScriptRuntime& runtime, ScriptObject
     ScriptObject* carrier = namedActor(runtime, args, count, 0);
     if (carrier == nullptr) return zero();
     for (const auto& owned : runtime.objects) {
-        if (!isActorObject(owned.get()) || owned->engine->carrier_link.carrier != carrier) continue;
+        if (!isActor(owned.get()) || owned->engine->carrier_link.carrier != carrier) continue;
         owned->engine->carrier_link.carrier = nullptr;
         owned->engine->model_offsets = {};
     }
@@ -167,19 +167,19 @@ Result<ScriptValue> detachActorsFrom(void*, ScriptRuntime& runtime, ScriptObject
 Result<ScriptValue> setActorAddVariables(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
                                          std::uint32_t count) {
     ScriptObject* actor = core::argToObject(&worldOfNative(context), runtime, args, count);
-    if (!isActorObject(actor) || count < 2) return zero();
+    if (!isActor(actor) || count < 2) return zero();
     for (std::uint32_t i = 1; i < 4; ++i)
-        if (isKindArg(args, count, i, ValueKind::float_)) actor->engine->model_offsets[i - 1] = args[i].payload.f;
+        if (argIs(args, count, i, ValueKind::float_)) actor->engine->model_offsets[i - 1] = args[i].payload.f;
     return zero();
 }
 
 Result<ScriptValue> actorModifyScale(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
-    if (isActorObject(self)) self->engine->scale *= core::argFloat(args, count, 0);
+    if (isActor(self)) self->engine->scale *= core::argFloat(args, count, 0);
     return zero();
 }
 
 Result<ScriptValue> adjustAngle(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
-    if (isActorObject(self) && isKindArg(args, count, 0, ValueKind::float_))
+    if (isActor(self) && argIs(args, count, 0, ValueKind::float_))
         self->engine->angle = args[0].payload.f * 3.1415927f / 180.0f;
     return zero();
 }
@@ -198,7 +198,7 @@ Result<ScriptValue> walkOnSceneryTrack(void* context, ScriptRuntime& runtime, Sc
     ScriptObject* actor = namedActor(runtime, args, count, 0);
     if (actor == nullptr) return zero();
     const float speed = count > 2 ? core::argFloat(args, count, 2) : 0.0f;
-    const std::int32_t flag = isKindArg(args, count, 3, ValueKind::int_) ? args[3].payload.i : 0;
+    const std::int32_t flag = argIs(args, count, 3, ValueKind::int_) ? args[3].payload.i : 0;
     HV_TRY(putActorOnPath(worldOfNative(context), *actor, textArg(args, count, 1), speed, flag));
     return zero();
 }
@@ -242,14 +242,14 @@ Result<ScriptValue> actorInArea(void* context, ScriptRuntime& runtime, ScriptObj
 bool placeActor(state::World& world, ScriptObject& actor, const ScriptValue* args, std::uint32_t count) {
     if (args[1].kind == ValueKind::string && args[2].kind == ValueKind::int_) {
         const std::int32_t index = args[2].payload.i;
-        const std::int32_t layer = isKindArg(args, count, 3, ValueKind::int_) ? args[3].payload.i : 0;
+        const std::int32_t layer = argIs(args, count, 3, ValueKind::int_) ? args[3].payload.i : 0;
         const data::LevelArea* area = findAreaOutline(world.geometry.areas, args[1].payload.s);
         placeActorAtNamedPoint(world, actor, args[1].payload.s, index, layer);
         return area != nullptr && index >= 0 && static_cast<std::size_t>(index) < area->points.size();
     }
     if (args[1].kind == ValueKind::int_ && args[2].kind == ValueKind::int_) {
         if (!battle::tilePoint(world, 0.0f, 0.0f)) return false;
-        const float angle = isKindArg(args, count, 3, ValueKind::int_) ? static_cast<float>(args[3].payload.i) : 0.0f;
+        const float angle = argIs(args, count, 3, ValueKind::int_) ? static_cast<float>(args[3].payload.i) : 0.0f;
         battle::placeOnBattleTile(world, actor, static_cast<float>(args[1].payload.i), static_cast<float>(args[2].payload.i),
                                   angle);
         return true;
@@ -263,14 +263,14 @@ Result<ScriptValue> placeActorNative(void* context, ScriptRuntime& runtime, Scri
     HV_TRY_ASSIGN(const bool deferred, deferLevelCall(world, state::DeferredKind::place_actor, args, count));
     if (deferred) return ScriptValue::ofInt(1);
     world.camera_snap = 1;
-    if (!isKindArg(args, count, 0, ValueKind::string)) return zero();
+    if (!argIs(args, count, 0, ValueKind::string)) return zero();
     ScriptObject* actor = core::argToObject(&world, runtime, args, count);
-    if (!isActorObject(actor) || actor->active == 0 || count < 3) return zero();
+    if (!isActor(actor) || actor->active == 0 || count < 3) return zero();
     return ScriptValue::ofInt(placeActor(world, *actor, args, count) ? 1 : 0);
 }
 
 Result<ScriptValue> disable(void*, ScriptRuntime&, ScriptObject* self, const ScriptValue*, std::uint32_t) {
-    if (isActorObject(self)) self->active = 0;
+    if (isActor(self)) self->active = 0;
     return zero();
 }
 
