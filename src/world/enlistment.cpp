@@ -47,8 +47,8 @@ std::int32_t intOf(ScriptObject& object, std::string_view lowered) {
     return slot != nullptr ? script::valueAsInt(slot->value) : 0;
 }
 
-std::string_view classNameOf(const ScriptObject& object) {
-    return object.cls != nullptr ? object.cls->className : std::string_view();
+std::string_view classNameOf(script::runtime::ScriptRuntime& runtime, ScriptObject& object) {
+    return object.cls != nullptr ? script::runtime::objectClassName(runtime, object.cls) : std::string_view();
 }
 
 bool isNewFighter(const BattleState& battle, ScriptObject& object) {
@@ -101,9 +101,9 @@ void registerLook(state::World& world, ScriptObject& fighter) {
     const std::int32_t battleClass = intOf(fighter, "battle_class");
     const std::uint32_t classicId = static_cast<std::uint32_t>(script::runtime::classicIdValue(fighter));
     if (rules::projectMode()) {
-        const classic::FighterRowSet rows = classic::pickResistRows({classNameOf(fighter), fighter.name, classicId});
+        const classic::FighterRowSet rows = classic::pickResistRows({classNameOf(*world.runtime, fighter), fighter.name, classicId});
         if (rows.resist == nullptr && battleClass != 100) return;
-        core::registerClassResist(world.classResists, {classNameOf(fighter), classicId}, rows.resist, std::nullopt, 0, false,
+        core::registerClassResist(world.classResists, {classNameOf(*world.runtime, fighter), classicId}, rows.resist, std::nullopt, 0, false,
                                   false);
         return;
     }
@@ -112,32 +112,32 @@ void registerLook(state::World& world, ScriptObject& fighter) {
     if (const VarSlot* resist = variable(fighter, "resist"); resist != nullptr && resist->value.kind == script::ValueKind::string)
         words = resist->value.payload.s;
     const VarSlot* armor = variable(fighter, "armor_class");
-    core::registerClassResist(world.classResists, {classNameOf(fighter), classicId}, nullptr, words,
+    core::registerClassResist(world.classResists, {classNameOf(*world.runtime, fighter), classicId}, nullptr, words,
                               armor != nullptr ? script::valueAsInt(armor->value) : 0, armor != nullptr, false);
 }
 
 // Whether the row names the fighter: 3 by its name, 2 by its class or an
 // alias, 1 by classic id for a row without a name, 0 not at all.
-int fighterMatch(const rules::MonsterAttackRow& row, ScriptObject& fighter) {
+int fighterMatch(script::runtime::ScriptRuntime& runtime, const rules::MonsterAttackRow& row, ScriptObject& fighter) {
     if (row.fighter.name.empty()) return row.fighter.id == script::runtime::classicIdValue(fighter) ? 1 : 0;
     if (text::equalsNoCase(row.fighter.name, fighter.name)) return 3;
-    return state::sameNameOrAlias(row.fighter.name, classNameOf(fighter)) ? 2 : 0;
+    return state::sameNameOrAlias(row.fighter.name, classNameOf(runtime, fighter)) ? 2 : 0;
 }
 
 // As fighterMatch for the weapon; 0 for a row naming no weapon, -1 not at all.
-int weaponMatch(const rules::MonsterAttackRow& row, ScriptObject& weapon) {
+int weaponMatch(script::runtime::ScriptRuntime& runtime, const rules::MonsterAttackRow& row, ScriptObject& weapon) {
     if (row.weapon.name.empty()) {
         if (row.weapon.id == 0) return 0;
         return row.weapon.id == script::runtime::classicIdValue(weapon) ? 1 : -1;
     }
     if (text::equalsNoCase(row.weapon.name, weapon.name)) return 3;
-    return state::sameNameOrAlias(row.weapon.name, classNameOf(weapon)) ? 2 : -1;
+    return state::sameNameOrAlias(row.weapon.name, classNameOf(runtime, weapon)) ? 2 : -1;
 }
 
-std::vector<std::string_view> ruleWeapons(ScriptObject& fighter) {
+std::vector<std::string_view> ruleWeapons(script::runtime::ScriptRuntime& runtime, ScriptObject& fighter) {
     std::vector<std::string_view> names;
     for (const rules::MonsterAttackRow& row : rules::activeRules().view<rules::MonsterAttackRow>()) {
-        if (!row.give || row.weapon.name.empty() || fighterMatch(row, fighter) == 0) continue;
+        if (!row.give || row.weapon.name.empty() || fighterMatch(runtime, row, fighter) == 0) continue;
         names.push_back(row.weapon.name);
         if (names.size() == kRuleWeaponsRoom) break;
     }
@@ -152,12 +152,12 @@ Status setIntByKind(ScriptObject& object, std::string_view lowered, std::int32_t
     return script::runtime::setObjectVar(object, lowered, {ScriptValue::ofInt(value), script::VarKind::int_});
 }
 
-Status setAttackValues(ScriptObject& fighter, ScriptObject& weapon) {
+Status setAttackValues(script::runtime::ScriptRuntime& runtime, ScriptObject& fighter, ScriptObject& weapon) {
     const rules::MonsterAttackRow* best = nullptr;
     int bestRank = -1;
     for (const rules::MonsterAttackRow& row : rules::activeRules().view<rules::MonsterAttackRow>()) {
-        const int f = fighterMatch(row, fighter);
-        const int w = weaponMatch(row, weapon);
+        const int f = fighterMatch(runtime, row, fighter);
+        const int w = weaponMatch(runtime, row, weapon);
         if (f == 0 || w < 0) continue;
         const int rank = 4 * f + w;
         if (rank > bestRank || (rank == bestRank && w == 0)) {
@@ -182,10 +182,10 @@ Status giveRuleWeapons(BattleState& battle, state::World& world, std::uint16_t i
     ScriptObject* fighter = battle.fighters[index].object;
     // Names are copied: the weapon calls below run scripts that may rename nothing, but may make objects.
     const std::string fighterName(fighter->name);
-    for (std::string_view weapon : ruleWeapons(*fighter)) {
+    for (std::string_view weapon : ruleWeapons(runtime, *fighter)) {
         bool owned = false;
         for (ScriptObject* held : battle::weaponsOfOwner(runtime, fighterName))
-            owned = owned || text::equalsNoCase(classNameOf(*held), weapon);
+            owned = owned || text::equalsNoCase(classNameOf(runtime, *held), weapon);
         if (owned) continue;
         const std::string objectName = text::cat(fighterName, "_", weapon);
         std::string classPath;
@@ -203,7 +203,7 @@ Status giveRuleWeapons(BattleState& battle, state::World& world, std::uint16_t i
     }
     ScriptObject* again = script::runtime::objectByName(runtime, fighterName);
     if (again == nullptr) return {};
-    for (ScriptObject* held : battle::weaponsOfOwner(runtime, fighterName)) HV_TRY(setAttackValues(*again, *held));
+    for (ScriptObject* held : battle::weaponsOfOwner(runtime, fighterName)) HV_TRY(setAttackValues(runtime, *again, *held));
     return {};
 }
 

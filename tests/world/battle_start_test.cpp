@@ -11,6 +11,11 @@
 #include "script/runtime/runtime.h"
 #include "world/battle_start.h"
 #include "world/enlistment.h"
+#include "world/level_runtime.h"
+#include "script/runtime/trait_calls.h"
+#include "rules/rows/dispatch.h"
+#include "rules/rows/extra_store.h"
+#include "support/row_calls.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -219,6 +224,62 @@ TEST_F(Enlistment, ObstacleBytes) {
 TEST(RuleWeaponClass, SevenLines) {
     EXPECT_EQ(ruleWeaponClassText("knife", "f"),
               "#include Weapon.s\nfunction init()\n{\n#include knife.ss\n  Owner=\"f\";\n  place=10;\n};\n");
+}
+
+// Rule weapons in project mode without a block hook (a package over
+// Vardun's levels): a cw_ weapon of its class script owned by the fighter,
+// another of a generated class naming its owner; the rank-best row's attack
+// values; the battle-log lines. Enlisting again makes nothing more.
+TEST_F(Enlistment, RuleWeaponsFromClassTexts) {
+    rules::resetRules();
+    rules::setProjectMode(true);
+    script::Arena& arena = rules::rulesArena();
+    const char* rows =
+        "MonsterAttack(fighter = \"f\", weapon = \"cw_knife\", give = true, anim = \"a\", hit_delay = 1, max_damage = 5);"
+        " MonsterAttack(fighter = \"f\", weapon = \"knife\", give = true, anim = \"a\", hit_delay = 1, max_damage = 7);"
+        " MonsterAttack(fighter = \"f\", anim = \"a\", hit_delay = 1, max_damage = 9);"
+        " MonsterAttack(fighter = \"other\", weapon = \"axe\", give = true, anim = \"a\", hit_delay = 1);";
+    for (const script::ExprNode* call : testing::parseRowCalls(arena, rows)) {
+        rules::RowError code = rules::RowError::notAValue;
+        ASSERT_TRUE(rules::parseRuleRow(arena, rules::rulesBuilder(), *call, code)) << rules::rowErrorText(code);
+    }
+    ASSERT_TRUE(rules::installRules(rules::rulesBuilder().record()));
+    ASSERT_TRUE(installLevelRuntime(world, world.source_names));
+    world.block_hook = nullptr;
+    world.class_texts["Weapon.s"] = "string owner;\nint place;\nint attack_zone;\nint max_damage;\n";
+    world.class_texts["cw_knife.s"] = "#include Weapon.s\n";
+    world.class_texts["knife.ss"] = "attack_zone = 1;\n";
+    battle.log.emplace();
+    fighter("f", 16, 16);
+    auto enlisted = enlistFighters(battle, world);
+    ASSERT_TRUE(enlisted) << errorName(enlisted.error()) << world.runtime->fault.message << battle.log->text();
+    EXPECT_EQ(battle.log->text(), "  f gets f_cw_knife (rules)\n  f gets f_knife (rules)\n");
+    ScriptObject* cw = objectByName(*world.runtime, "f_cw_knife");
+    ScriptObject* knife = objectByName(*world.runtime, "f_knife");
+    ASSERT_NE(cw, nullptr);
+    ASSERT_NE(knife, nullptr);
+    EXPECT_EQ(cw->cls->sourcePath, "cw_knife.s");
+    EXPECT_EQ(knife->cls->sourcePath, "hv_f_knife.wpn");
+    auto var = [](ScriptObject& o, std::string_view name) {
+        const VarSlot* slot = findObjectVariable(o, *lookupSymbol(name));
+        std::string out;
+        if (slot != nullptr) writeValue(out, slot->value);
+        return out;
+    };
+    EXPECT_EQ(var(*cw, "owner"), "\"f\"");
+    EXPECT_EQ(var(*knife, "owner"), "\"f\"");
+    EXPECT_EQ(var(*cw, "max_damage"), "5");
+    // The generated class is named hv_f_knife: no row names it, so the row
+    // for every weapon of the fighter applies.
+    EXPECT_EQ(var(*knife, "max_damage"), "9");
+    EXPECT_EQ(objectClassName(*world.runtime, knife->cls), "hv_f_knife");
+    // The weapon the fighter strikes with is one of its own.
+    EXPECT_EQ(battle.fighters[0].weapon, cw);
+    battle.log.emplace();
+    auto again = enlistFighters(battle, world);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+    EXPECT_EQ(battle.log->text(), "");
 }
 
 class LevelBattle : public Enlistment {};
