@@ -54,7 +54,8 @@ constexpr const char* kProjectRows =
 // components its rules entry names (an Enemy one that prints its target on
 // spawn, one whose target names no object, one for items, one unknown), and
 // the party hero, given the Enemy component too, which stays silent without
-// the role. The battle music falls back to a word of the game's battle text.
+// the role. The battle's grid floor raises the fighters' height; the battle
+// music falls back to a word of the game's battle text.
 TEST(BattleTool, ProjectBattleAtLevelStart) {
     testing::TempDir dir;
     dir.write("halvren.mod", "format = hvs\n");
@@ -78,7 +79,7 @@ TEST(BattleTool, ProjectBattleAtLevelStart) {
                           "component Lamp for item { }\n"
                           "hero nato { hp = 30; walk_range = 4; x = 16; y = 16;\n"
                           "    abilities = Abilities(scripts = [Watch(target = \"wolf\")]); }\n"
-                          "battle arena {\n"
+                          "battle arena { grid_floor = 12;\n"
                           "    fighter wolf { hp = 3; walk_range = 2; x = 64; y = 48; footprint_tiles = 4;\n"
                           "        abilities = Abilities(scripts = [Watch(target = \"nato\"), Watch(target = \"wolf\"),\n"
                           "                                         Guard(target = \"nobody\"), Lamp(), Missing()]); }\n"
