@@ -2,9 +2,11 @@
 // the start-up does, then runs steps over one World and prints what changed.
 //   world_tool (--game FOLDER | --project FOLDER) [--info] STEP...
 // Steps (one argument each): "world LEVEL" (the World without its objects),
-// "start LEVEL [HERO]" (the level started; prints the dump), "make PATH",
+// "start LEVEL [HERO]" (the level started; prints the dump, a battle's slots
+// among it), "make PATH",
 // "startup OBJECT", "roles", "call OBJECT FUNCTION [ARG...]", "scriptlet NAME",
-// "tick [N]", "skip", "cells LAYER C0 R0 C1 R1", "dump".
+// "tick [N]", "skip", "cells LAYER C0 R0 C1 R1", "dump". The battle log is
+// on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "base/log.h"
 #include "base/memory_boundary.h"
 #include "base/text.h"
+#include "battle/state/battle_state.h"
 #include "classic/class_loading.h"
 #include "classic/classic_entities.h"
 #include "platform/env.h"
@@ -270,9 +273,22 @@ void appendUnlike(Lines& out, const Lines& lines, const Lines& fresh, std::strin
         if (std::find(fresh.begin(), fresh.end(), line) == fresh.end()) out.push_back(text::cat(prefix, line));
 }
 
+// The battle's size and one line per fighter slot.
+void appendBattle(Lines& out, const world::state::World& w) {
+    if (!w.inBattle || w.battle == nullptr) return;
+    const battle::state::BattleState& b = *w.battle;
+    out.push_back(text::cat("battle ", b.grid.width, " ", b.grid.height));
+    for (std::size_t i = 0; i < b.fighters.size(); ++i) {
+        const battle::state::FighterSlot& slot = b.fighters[i];
+        out.push_back(text::cat("slot ", i, " ", objectPart(slot.object), " ", int(slot.footprint), " ", slot.tileX, " ",
+                                slot.tileY, " ", int(slot.side), " ", int(slot.appearLater)));
+    }
+}
+
 Lines dump(world::state::World& w) {
     Lines out;
     appendUnlike(out, worldLines(w), freshWorldLines(), "");
+    appendBattle(out, w);
     for (const auto& owned : w.runtime->objects) {
         ScriptObject& object = *owned;
         std::string head = text::cat("object ", object.name, " ");
@@ -315,6 +331,12 @@ struct Tool {
     world::GameView view;
     std::string out;
 };
+
+// The battle log's lines join the output as they are written.
+std::string* logOutput = nullptr;
+void writeLogLine(std::string_view line) {
+    if (logOutput != nullptr) *logOutput += line;
+}
 
 // A tick's lines, its battle log's among them, follow its marker, then the lines it changed.
 Status runTicks(Tool& tool, world::state::World& w, std::string_view rest, Lines before) {
@@ -470,6 +492,8 @@ int run(int argc, char** argv) {
     if (mode != "--game" && mode != "--project") return usage();
     Tool tool;
     tool.project = mode == "--project";
+    logOutput = &tool.out;
+    battle::state::setBattleLogSink(&writeLogLine, true);
     const std::string folder = argv[2];
     int first = 3;
     if (std::string_view(argv[first]) == "--info") {

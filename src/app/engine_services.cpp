@@ -3,6 +3,7 @@
 #include "battle/battle_services.h"
 #include "combat/fighter_profiles.h"
 #include "combat/tile_value.h"
+#include "console/spawn_fighter.h"
 #include "core/hooks/engine_services.h"
 #include "script/runtime/trait_calls.h"
 #include "ui/held_items.h"
@@ -23,6 +24,8 @@ void installEngineServices() {
     services.showCombatText = &battle::showCombatText;
     services.weaponClassArm = &battle::weaponClassArm;
     services.playActorAnim = &world::playActorAnim;
+    services.spawnFighter = &console::spawnFighter;
+    services.compileSpawnClass = &console::compileSpawnClass;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "base/text.h"
+#include "classic/components.h"
+#include "core/hooks/engine_services.h"
+#include "script/symbols.h"
 #include "rules/rows/weapon_rows.h"
 #include "rules/rules.h"
 #include "script/runtime/trait_calls.h"
@@ -47,6 +51,41 @@ std::optional<std::uint8_t> weaponClassArm(std::int32_t classNumber) {
     for (const rules::WeaponClassRow& row : rules::activeRules().view<rules::WeaponClassRow>())
         if (row.classicId == classNumber) return static_cast<std::uint8_t>(row.kind);
     return std::nullopt;
+}
+
+void warnRuleComponentFault(const script::runtime::ScriptRuntime& runtime, std::string_view fighter, std::string_view component) {
+    const script::runtime::FaultDetail& fault = runtime.fault;
+    classic::logFaultWarning({fault.source, fault.message, fault.line}, text::cat(component, " on ", fighter));
+}
+
+std::vector<script::runtime::ScriptObject*> weaponsOfOwner(script::runtime::ScriptRuntime& runtime, std::string_view owner) {
+    std::vector<script::runtime::ScriptObject*> found;
+    const auto zone = script::lookupSymbol("attack_zone");
+    for (const auto& held : runtime.objects) {
+        script::runtime::ScriptObject& object = *held;
+        const world::state::WorldObject* record = object.engine;
+        if (record == nullptr || record->kind != world::state::ObjectKind::weapon || record->disabled) continue;
+        if (!zone || script::runtime::findObjectVariable(object, *zone) == nullptr) continue;
+        const script::runtime::VarSlot* slot = script::runtime::ownerSlot(object);
+        if (slot == nullptr || slot->value.kind != script::ValueKind::string) continue;
+        if (!text::equalsNoCase(slot->value.payload.s, owner)) continue;
+        found.push_back(&object);
+        if (found.size() == kOwnedWeaponsRoom) break;
+    }
+    return found;
+}
+
+script::runtime::ScriptObject* fighterWeapon(world::state::World& world, const state::FighterSlot& slot) {
+    if (slot.object == nullptr || !world.runtime) return nullptr;
+    constexpr std::int32_t kHand = 11;
+    if (slot.side == state::kHeroSide) {
+        if (auto find = core::engineServices().findItemAt) {
+            script::runtime::ScriptObject* held = find(*world.runtime, *slot.object, kHand);
+            if (held != nullptr && held->engine != nullptr && held->engine->kind == world::state::ObjectKind::weapon) return held;
+        }
+    }
+    const auto owned = weaponsOfOwner(*world.runtime, slot.object->name);
+    return owned.empty() ? nullptr : owned.front();
 }
 
 }  // namespace halvren::battle

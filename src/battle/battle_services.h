@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "battle/state/battle_state.h"
 #include "script/runtime/object.h"
@@ -31,5 +32,14 @@ void setFighterStance(world::state::World& world, script::runtime::ScriptObject*
 bool givesKillCredit(const state::FighterSlot& slot);
 // The arm byte of the weapon class of that number: its WeaponClass kind.
 std::optional<std::uint8_t> weaponClassArm(std::int32_t classNumber);
+inline constexpr std::size_t kOwnedWeaponsRoom = 16;
+// The weapons in play with an attack zone whose owner is the name (ASCII
+// case-insensitively), at most 16, in object order.
+std::vector<script::runtime::ScriptObject*> weaponsOfOwner(script::runtime::ScriptRuntime& runtime, std::string_view owner);
+// The weapon the fighter strikes with: for the heroes' side the weapon in
+// its hand first, else its first owned weapon; none without one.
+script::runtime::ScriptObject* fighterWeapon(world::state::World& world, const state::FighterSlot& slot);
+// "warning: <source>:<line>: <message> (<component> on <fighter>)" from the runtime's fault.
+void warnRuleComponentFault(const script::runtime::ScriptRuntime& runtime, std::string_view fighter, std::string_view component);
 
 }  // namespace halvren::battle

@@ -21,9 +21,11 @@ Result<std::string> missingParamText(std::string_view component, std::string_vie
     return text::cat(component, " has no param ", parameter);
 }
 
-void logComponentWarning(const FaultRecord& fault, Error error) {
+void logComponentWarning(const FaultRecord& fault, Error error) { logFaultWarning(fault, errorName(error)); }
+
+void logFaultWarning(const FaultRecord& fault, std::string_view detail) {
     logWarningf(fault.file, ":", static_cast<unsigned long long>(fault.line), ": ", text::cutLongWords(fault.message), " (",
-                errorName(error), ")");
+                detail, ")");
 }
 
 namespace {

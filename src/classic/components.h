@@ -34,5 +34,7 @@ struct FaultRecord {
 };
 // "warning: <file>:<line>: <message> (<ErrorName>)" when warnings are on.
 void logComponentWarning(const FaultRecord& fault, Error error);
+// The same line with any text in the brackets.
+void logFaultWarning(const FaultRecord& fault, std::string_view detail);
 
 }  // namespace halvren::classic

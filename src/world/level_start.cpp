@@ -20,6 +20,7 @@
 #include "world/object_startup.h"
 #include "world/script_stage.h"
 #include "world/actor_anim.h"
+#include "world/battle_start.h"
 #include "world/camera_projection.h"
 #include "world/names.h"
 #include "world/world_objects.h"
@@ -450,7 +451,10 @@ Status startSteps(state::World& world, const LevelStartRequest& request) {
     HV_TRY(buildLevelObjects(world, request));
     HV_TRY(setUpCamera(world));
     HV_TRY(runStartHooks(world, request));
+    const bool combat = isCombat(world);
+    if (combat) HV_TRY(buildLevelBattle(world));
     HV_TRY(showLevel(world));
+    if (combat) pickBattleMusic(world);
     return announceLevelEnter(world);
 }
 

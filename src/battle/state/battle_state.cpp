@@ -28,6 +28,25 @@ void releaseBattleLists(BattleState& battle) {
     battle.grid.width = 0;
     battle.grid.height = 0;
     std::vector<BattleVar>().swap(battle.vars);
+    std::vector<std::uint8_t>().swap(battle.tileFlags);
+    std::vector<float>().swap(battle.reachMap);
+    std::vector<float>().swap(battle.runnerReach);
+    std::vector<std::uint8_t>().swap(battle.fireTurns);
+    std::vector<std::uint8_t>().swap(battle.gasTurns);
+    std::vector<std::uint8_t>().swap(battle.plannerTable);
+    std::vector<AppearEntry>().swap(battle.appearList);
 }
+
+namespace {
+BattleLogWriter::Sink logSink = nullptr;
+bool logOpen = false;
+}  // namespace
+
+void setBattleLogSink(BattleLogWriter::Sink sink, bool open) {
+    logSink = sink;
+    logOpen = open;
+}
+bool battleLogOpen() { return logOpen; }
+BattleLogWriter::Sink battleLogSink() { return logSink; }
 
 }  // namespace halvren::battle::state

@@ -39,7 +39,29 @@ struct FighterSlot {
     std::int32_t tileY = 0;
     SlotLink lastAttacker;
     SlotLink target;
+
+    // --- enlistment ---
+    std::uint8_t footprint = 1;  // 1, 2 or 3 tiles a side
+    std::uint8_t appearLater = 0;
+    std::int32_t appearFirst = 0, appearSecond = 0;
+    std::uint8_t movable = 0, explodable = 0;
+    std::uint8_t status = 0;  // bit 0 set: no stand angle at level start
+    std::uint8_t joined = 0;  // 1 for an enlisted or spawned fighter
+    script::runtime::ScriptObject* weapon = nullptr;
 };
+
+// A fighter to come onto the grid: its object, tile, running number (from
+// 1), slot and two flags.
+struct AppearEntry {
+    script::runtime::ScriptObject* object = nullptr;
+    std::int32_t tileX = 0, tileY = 0;
+    std::uint32_t number = 0;
+    std::uint16_t slot = 0;
+    std::uint8_t flags[2] = {1, 1};
+};
+
+inline constexpr std::size_t kFighterRoom = 49;
+inline constexpr std::size_t kFighterCap = 32;
 
 inline constexpr std::uint16_t kFreeTile = 0xFFFF;
 
@@ -53,14 +75,21 @@ struct OccupantGrid {
 // taken from a script cannot forge a line.
 class BattleLogWriter {
 public:
+    // Receives each line as written, line feed included.
+    using Sink = void (*)(std::string_view line);
+    BattleLogWriter() = default;
+    explicit BattleLogWriter(Sink sink) : sink_(sink) {}
     template <class... Parts>
     void line(const Parts&... parts) {
+        const std::size_t start = text_.size();
         (append(parts), ...);
         text_ += '\n';
+        if (sink_ != nullptr) sink_(std::string_view(text_).substr(start));
     }
     const std::string& text() const { return text_; }
 
 private:
+    Sink sink_ = nullptr;
     void append(std::string_view part);
     void append(const std::string& part) { append(std::string_view(part)); }
     void append(const char* part) { append(std::string_view(part)); }
@@ -81,8 +110,24 @@ struct BattleState {
     std::optional<BattleLogWriter> log;  // none while the log is closed
     bool endTurnRequest = false;
 
+    // --- built at level start ---
+    std::vector<std::uint8_t> tileFlags;  // bit 0: blocked
+    std::vector<float> reachMap;  // -1 where unreached
+    std::vector<float> runnerReach;
+    std::vector<std::uint8_t> fireTurns, gasTurns;
+    std::vector<std::uint8_t> plannerTable;  // 1,024 bytes once built
+    std::vector<AppearEntry> appearList;
+    std::int32_t transformCountdown = 0, dialogCountdown = 0;
+    std::uint8_t opening = 0;
+
     BattleVar* findVar(std::string_view name);
 };
+
+// Where the log of a battle built from now on goes; none: such battles keep no log.
+void setBattleLogSink(BattleLogWriter::Sink sink, bool open);
+// Whether new battles keep a log, and its sink.
+bool battleLogOpen();
+BattleLogWriter::Sink battleLogSink();
 
 // Frees every list the record owns: its fighters, the occupant grid and the
 // battle variables.

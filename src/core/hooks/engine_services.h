@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "rules/rows/ability_rows.h"
 #include "script/runtime/runtime.h"
 
@@ -39,6 +41,13 @@ struct EngineServices {
     std::optional<std::uint8_t> (*weaponClassArm)(std::int32_t classNumber) = nullptr;
     void (*playActorAnim)(world::state::World& world, script::runtime::ScriptObject& actor, std::string_view animation,
                           std::int32_t first, std::int32_t second) = nullptr;
+    // A fighter of a class put on a battle tile (side 0 enemy, 1 hero, 2
+    // civilian): the object, none when nothing could be spawned, or an error.
+    Result<script::runtime::ScriptObject*> (*spawnFighter)(world::state::World& world, std::string_view className, std::int32_t x,
+                                                           std::int32_t y, std::int32_t side, bool dummy) = nullptr;
+    // The class generated and compiled for a class name without extension:
+    // its path, none when its text cannot be read, or an error.
+    Result<std::optional<std::string>> (*compileSpawnClass)(world::state::World& world, std::string_view className) = nullptr;
 };
 
 EngineServices& engineServices();

@@ -82,6 +82,8 @@ struct ScriptObject {
     std::uint8_t active = 1;
     std::uint8_t roleMask = 0;
     std::uint8_t neededRoles = 0;
+    // 1 on a component the rules gave a fighter, which a later synchronisation may drop.
+    std::uint8_t attached_by_rules = 0;
 
     ScriptObject() { ref.object = this; }
     ScriptObject(const ScriptObject&) = delete;

@@ -220,6 +220,10 @@ struct WorldObject {
 
     // Riding: the facing of the carrier model's point it rides at.
     float carrier_point_angle = 0.0f;
+
+    // Battle marks: set when a fighter's appearance ends; a weapon's turns until it fires again.
+    std::uint8_t appeared = 0;
+    std::int32_t recharge_counter = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -428,9 +432,9 @@ struct World {
     // Overwritten at every registration or checking fault of the level start.
     script::ScriptDiagnostic lastScriptFault;
     std::uint32_t firstUncheckedFile = 0;
-    // The battle grid's turn in radians, once the grid is set up.
-    float gridRotation = 0.0f;
-    bool gridReady = false;
+    // Views of the level geometry's battle grid: its turn in radians, and whether the level has one.
+    float& gridRotation = geometry.grid.rotation;
+    bool& gridReady = geometry.grid.present;
     // At most kClassResistCapacity entries.
     std::vector<ClassResist> classResists;
     // The party's hero blocks in party order, found once the project's files
