@@ -69,7 +69,8 @@ const char* kHelpers =
     "fn dflt(a, b = a + 1) { return a + b; }\n"
     "fn dfault(a, b = a +\n"
     "true) { return b; }\n"
-    "fn tnamed(n: int, s: string = \"d\") { return [n, s]; }\n";
+    "fn tnamed(n: int, s: string = \"d\") { return [n, s]; }\n"
+    "fn later(a, b =\n3, c = \"s\") { return [a, b, c]; }\n";
 
 std::string wrap(const std::string& body) {
     if (body.rfind("component", 0) == 0) return body;
@@ -568,6 +569,8 @@ std::vector<Row> callRows() {
         {"return [dfault(1, 2), dfault(1)];"},
         {"var t = 0; for i in 0 .. 3 { t += id(dfault(i, i)); } t += dfault(\n5); return t;"},
         {"return [tnamed(1), tnamed(2.5, s: 3), tnamed(s: \"x\", n: \"4\")];"},
+        {"var t = []; for i in 0 .. 3 { t = [later(i), later(i, c: i), later(c: 1, a: i, b: 2), later(i, 2, 3, c: 4)]; } return t;"},
+        {"var t = 0; for i in 0 .. 2 { t += later(i, d: 1)[1] + later(b: i)[1]; } return t;"},
         {"return [defaults(a: 1, a: 2), defaults(c: 1), defaults(1, 2, b: 5)];"},
         {"return typed(1, 2, true, s: 5);"},
         {"return typed(1, 2, t: 5, s: [1]);"},

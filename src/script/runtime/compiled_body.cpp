@@ -960,6 +960,28 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
     return bindParameters(runtime, level.frame, args, count, named, namedCount);
 }
 
+// The binding of an inner call to untyped parameters with missing or named
+// arguments, as bindParameters binds them: a default that is a literal is
+// its value and leaves its line. False, with the locals partly bound, where
+// a default needs evaluating.
+[[gnu::noinline]] bool bindPlainLevel(Level& level, const ScriptFunction& callee, const ScriptValue* args,
+                                      std::uint32_t count, const NamedValue* named, std::uint32_t namedCount) {
+    for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+        const ScriptParam& param = callee.params[i];
+        const ScriptValue* given = i < count ? &args[i] : nullptr;
+        for (std::uint32_t k = 0; k < namedCount; ++k)
+            if (named[k].name == param.name) given = &named[k].value;
+        if (given == nullptr && param.defaultValue != nullptr) {
+            if (param.defaultValue->kind != ExprKind::literal) return false;
+            level.frame.line = param.defaultValue->line;
+            given = &param.defaultValue->ops.literal;
+        }
+        if (param.slot < callee.localCount) fillLocal(level.locals[param.slot], given != nullptr ? *given : kNil, param.kind);
+    }
+    return true;
+}
+
 // The call's named arguments onto the runtime's stack, as callWithNamedArgs
 // puts them there; none when the stack is full.
 [[gnu::noinline]] const NamedValue* pushNamed(ScriptRuntime& runtime, const Instr& instr, const ScriptValue* args) {
@@ -1137,13 +1159,13 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
         for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
     }
-    // Whatever the arguments, the next call from here can enter it so.
-    if (body->plainParams && instr.named == 0 && instr.count >= callee.params.count) instr.callee = body;
+    // The next call from here can enter it so; invoke binds by what it is given.
+    instr.callee = body;
     return body;
 }
 
 // The callee's body as enterable tells it for a call site that entered it
-// before with parameters that take any argument: only the nesting room is
+// before: only the nesting room is
 // left to test, and that the function still has the same compiled body for
 // this runtime.
 [[gnu::always_inline]] inline const CompiledBody* enteredBefore(const ScriptRuntime& runtime, const Instr& instr,
@@ -1282,7 +1304,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if constexpr (kFrom == int(From::constant)) return static_cast<std::int32_t>(operand.offset);
         else return value.payload.i;
     };
-    auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
+    auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
@@ -1294,7 +1316,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (leaf::floatAnswer(op, x, y, temps[instr.dst])) return true;
         return general(instr, op, x, y, temps[instr.dst]);
     };
-    auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
+    auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
@@ -1306,6 +1328,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 storeIntOp(local.value, op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
                 return true;
             }
+        } else if (instr.hasSlot == 0) {
+            // A float answer into an untyped local, as assignBinarySlow
+            // stores it.
+            LocalSlot& local = locals[instr.count];
+            if (local.set && local.kind == VarKind::any && leaf::floatAnswer(op, x, y, local.value)) return true;
         }
         sync(instr);
         runtime.evalNesting = base + instr.nest;
@@ -1317,7 +1344,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         runtime.evalNesting = base;
         return true;
     };
-    auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) {
+    auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
@@ -1325,9 +1352,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         bool truth;
         if (intOperands<kB>(x, y)) [[likely]] {
             truth = intTruth(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
-        } else if (ScriptValue value; leaf::floatAnswer(op, x, y, value)) {
-            truth = truthOf(value);
+        } else if (leaf::floatTruth(op, x, y, truth)) {
         } else {
+            ScriptValue value;
             if (!general(instr, op, x, y, value)) return false;
             truth = truthOf(value);
         }
@@ -1410,6 +1437,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
+        } else if (inner->plainParams && bindPlainLevel(level, callee, args, instr.count, named, instr.named)) {
         } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
                    !bound) {
             // The call ends before its body: back to the caller, whose frame
