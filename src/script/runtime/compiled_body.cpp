@@ -1459,30 +1459,41 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
 
 // One operator instruction: its handler for one operator (or -1: the
 // instruction's own).
+    // One indirect jump per instruction, each after its own op: each is
+    // predicted from the op before it.
+    static const void* const kLabels[] = {&&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign, &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse, &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement, &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field, &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub, &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL, &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet};
+    const Instr* cur = ip;
+#define instr (*cur)
+#define NEXT                                                  \
+    do {                                                      \
+        cur = ip;                                             \
+        goto* kLabels[static_cast<std::size_t>(cur->op)];     \
+    } while (0)
+
 #define OPERATOR_CASE(name, handler, op, a, b)                                   \
-    case Op::name:                                                                \
+    op_##name:                                                                    \
         if (!handler.template operator()<op, a, b>(instr)) return fail(pending); \
         ++ip;                                                                     \
-        break;
+        NEXT;
 #define JUMP_CASE(name, op, a, b)                                                    \
-    case Op::name:                                                                   \
+    op_##name:                                                                       \
         if (!jumpUnless.template operator()<op, a, b>(instr)) return fail(pending); \
-        break;
+        NEXT;
 
-    for (;;) {
-        const Instr& instr = *ip;
-        switch (instr.op) {
-            case Op::move:
+    NEXT;
+    {
+        {
+            op_move:
                 temps[instr.dst] = in(instr.a);
                 setLine(instr.storeLine);
                 ++ip;
-                break;
+                NEXT;
             OPERATOR_CASE(binary, binary, -1, -1, -1)
             OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub), -1, -1)
             OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
             OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
-            case Op::call: {
+            op_call: {
                 setLine(instr.storeLine);
                 runtime.evalNesting = base + instr.nest;
                 const auto* node = static_cast<const ExprNode*>(instr.node);
@@ -1491,7 +1502,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 if (target != nullptr && target->kind == CallTargetKind::function &&
                     node->ops.call->named.count == instr.named) {
                     if (!invoke(instr, frame->self, *target->function, args)) return fail(pending);
-                    break;
+                    NEXT;
                 }
                 sync(instr);
                 auto value = finishCall(runtime, *frame, node, args);
@@ -1499,9 +1510,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 temps[instr.dst] = *value;
                 runtime.evalNesting = base;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::selfMethod: {
+            op_selfMethod: {
                 // The walk's method call on self, up to the function it finds;
                 // anything else (no self, no such function, a classic one, a
                 // component's or a native method) is the walk's to answer.
@@ -1523,14 +1534,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     runtime.evalNesting = base;
                     temps[instr.dst] = *value;
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest + 1;
                 if (!invoke(instr, object, *slot->compiled, temps + instr.extra)) return fail(pending);
-                break;
+                NEXT;
             }
-            case Op::methodFind: {
+            op_methodFind: {
                 // callMethodOn up to the function it would run; a call it
                 // would make otherwise is its own to make.
                 sync(instr);
@@ -1545,7 +1556,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     MethodTarget& kept = *reinterpret_cast<MethodTarget*>(&temps[instr.dst]);
                     kept = {object, slot->compiled};
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 runtime.evalNesting = base + instr.nest;
                 auto value = callMethodOn(runtime, *frame, node, receiver);
@@ -1553,16 +1564,16 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 runtime.evalNesting = base;
                 temps[instr.extra] = *value;
                 ip = instr.jumpTo;
-                break;
+                NEXT;
             }
-            case Op::methodEnter: {
+            op_methodEnter: {
                 setLine(instr.storeLine);
                 const MethodTarget kept = *reinterpret_cast<const MethodTarget*>(&in(instr.a));
                 runtime.evalNesting = base + instr.nest;
                 if (!invoke(instr, kept.object, *kept.function, temps + instr.extra)) return fail(pending);
-                break;
+                NEXT;
             }
-            case Op::generic: {
+            op_generic: {
                 sync(instr);
                 runtime.evalNesting = base + instr.nest;
                 auto value = evalExpr(runtime, *frame, static_cast<const ExprNode*>(instr.node));
@@ -1570,17 +1581,17 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 runtime.evalNesting = base;
                 temps[instr.dst] = *value;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::selfRef: {
+            op_selfRef: {
                 ScriptObject* object = frame->self;
                 if (object != nullptr && instr.count != 0) object = object->host;
                 temps[instr.dst] = object != nullptr ? referenceTo(*object) : ScriptValue::nil();
                 setLine(instr.storeLine);
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::unary: {
+            op_unary: {
                 const ScriptValue& x = in(instr.a);
                 setLine(instr.storeLine);
                 if (instr.unop == UnaryOp::not_) {
@@ -1594,9 +1605,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     return fail(unaryValue(runtime, *frame, instr.unop, x).error());
                 }
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::logicalJump: {
+            op_logicalJump: {
                 const bool truth = truthOf(in(instr.a));
                 setLine(instr.storeLine);
                 if (truth == (instr.count != 0)) {
@@ -1605,14 +1616,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 } else {
                     ++ip;
                 }
-                break;
+                NEXT;
             }
-            case Op::truthify:
+            op_truthify:
                 temps[instr.dst] = ScriptValue::ofBool(truthOf(in(instr.a)));
                 setLine(instr.storeLine);
                 ++ip;
-                break;
-            case Op::index: {
+                NEXT;
+            op_index: {
                 const ScriptValue& container = in(instr.a);
                 const ScriptValue& index = in(instr.b);
                 setLine(instr.storeLine);
@@ -1620,29 +1631,29 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     static_cast<std::uint32_t>(index.payload.i) < container.payload.list.count) [[likely]] {
                     temps[instr.dst] = container.payload.list.items[index.payload.i];
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 sync(instr);
                 auto value = indexValue(runtime, *frame, container, index);
                 if (!value) return fail(value.error());
                 temps[instr.dst] = *value;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::name: {
+            op_name: {
                 setLine(instr.storeLine);
                 const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
                 if (ScriptObject* self = frame->self) [[likely]] {
                     if (auto at = self->vars.indexOf(ops.symbol, ops.slotHint)) [[likely]] {
                         temps[instr.dst] = self->vars.slotAt(*at).value;
                         ++ip;
-                        break;
+                        NEXT;
                     }
                     if (ScriptObject* host = self->host)
                         if (auto at = host->vars.indexOf(ops.symbol, ops.slotHint)) {
                             temps[instr.dst] = host->vars.slotAt(*at).value;
                             ++ip;
-                            break;
+                            NEXT;
                         }
                 }
                 sync(instr);
@@ -1650,9 +1661,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 if (!value) return fail(value.error());
                 temps[instr.dst] = *value;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::field: {
+            op_field: {
                 const ScriptValue& receiver = in(instr.a);
                 setLine(instr.storeLine);
                 const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
@@ -1662,7 +1673,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     if (auto at = object->vars.indexOf(ops.symbol, instr.slotHint)) [[likely]] {
                         temps[instr.dst] = object->vars.slotAt(*at).value;
                         ++ip;
-                        break;
+                        NEXT;
                     }
                 }
                 sync(instr);
@@ -1672,9 +1683,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 runtime.evalNesting = base;
                 temps[instr.dst] = *value;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::assignField: {
+            op_assignField: {
                 const ScriptValue value = in(instr.a);
                 const ScriptValue& receiver = in(instr.b);
                 setLine(instr.storeLine);
@@ -1686,7 +1697,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                         if (storesPlain(slot.kind, value)) [[likely]] {
                             slot.value = value;
                             ++ip;
-                            break;
+                            NEXT;
                         }
                     }
                 }
@@ -1694,9 +1705,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 auto stored = storeFieldAssignment(runtime, *frame, ops, receiver, value);
                 if (!stored) return fail(stored.error());
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::forInPrep: {
+            op_forInPrep: {
                 const ScriptValue items = in(instr.a);
                 setLine(instr.storeLine);
                 const std::uint32_t count = roundsOver(items);
@@ -1706,109 +1717,109 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 }
                 if (count == 0) {
                     ip = instr.jumpTo;
-                    break;
+                    NEXT;
                 }
                 temps[instr.dst] = items;
                 temps[instr.extra].payload.i = 0;
                 fillLocal(locals[instr.count], itemAt(items, 0), VarKind::any);
                 if (overBudget()) return fail(tooLong(instr));
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::forInNext: {
+            op_forInNext: {
                 setLine(instr.storeLine);
                 const ScriptValue& items = temps[instr.dst];
                 const auto next = static_cast<std::uint32_t>(temps[instr.extra].payload.i) + 1;
                 if (next >= roundsOver(items)) {
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 temps[instr.extra].payload.i = static_cast<std::int32_t>(next);
                 fillLocal(locals[instr.count], itemAt(items, next), VarKind::any);
                 if (overBudget()) return fail(tooLong(instr));
                 ip = instr.jumpTo;
-                break;
+                NEXT;
             }
-            case Op::line:
+            op_line:
                 setLine(instr.storeLine);
                 ++ip;
-                break;
-            case Op::localDecl:
+                NEXT;
+            op_localDecl:
                 setLine(instr.storeLine);
                 if (instr.hasSlot) fillLocal(locals[instr.count], *instr.a.constant, instr.kind);
                 ++ip;
-                break;
-            case Op::assign: {
+                NEXT;
+            op_assign: {
                 const ScriptValue value = in(instr.a);
                 setLine(instr.line);
                 const auto& ops = *static_cast<const AssignOps*>(instr.node);
                 if (addToOwnInt(*frame, ops, value) || setOwnPlain(*frame, ops, value)) {
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 Status stored = storeStatementValue(runtime, *frame, ops, value);
                 if (!stored) return fail(stored.error());
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::assignLocal: {
+            op_assignLocal: {
                 const ScriptValue value = in(instr.a);
                 setLine(instr.storeLine);
                 if (!store(instr, value)) return fail(storeError);
                 ++ip;
-                break;
+                NEXT;
             }
             OPERATOR_CASE(assignBinary, assignBinary, -1, -1, -1)
             OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub), -1, -1)
             OPERATOR_CASE(assignAddLL, assignBinary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(assignAddLK, assignBinary, int(BinaryOp::add), int(From::local), int(From::constant))
-            case Op::ret:
+            op_ret:
                 // An inner call's frame goes with it: only its answer is kept.
                 if (current != nullptr) {
                     leave(in(instr.a));
-                    break;
+                    NEXT;
                 }
                 frame->returnValue = in(instr.a);
                 sync(instr);
                 return BlockExit::return_;
-            case Op::retNone:
+            op_retNone:
                 if (current != nullptr) {
                     leave(frame->returnValue);
-                    break;
+                    NEXT;
                 }
                 sync(instr);
                 return BlockExit::return_;
-            case Op::end:
+            op_end:
                 if (current == nullptr) {
                     sync(instr);
                     return BlockExit::normal;
                 }
                 leave(frame->returnValue);
-                break;
-            case Op::jump:
+                NEXT;
+            op_jump:
                 setLine(instr.storeLine);
                 ip = instr.jumpTo;
-                break;
-            case Op::jumpIfTrue:
+                NEXT;
+            op_jumpIfTrue:
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
-                break;
-            case Op::jumpIf:
+                NEXT;
+            op_jumpIf:
                 if (!jumpUnless.template operator()<-1, -1, -1>(instr)) return fail(pending);
                 // jumpUnless went the other way.
                 ip = ip == instr.jumpTo ? &instr + 1 : instr.jumpTo;
-                break;
-            case Op::jumpIfFalse: {
+                NEXT;
+            op_jumpIfFalse: {
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
-                break;
+                NEXT;
             }
             JUMP_CASE(jumpUnless, -1, -1, -1)
             JUMP_CASE(jumpUnlessLt, int(BinaryOp::lt), -1, -1)
             JUMP_CASE(jumpUnlessGe, int(BinaryOp::ge), -1, -1)
             JUMP_CASE(jumpUnlessLtLK, int(BinaryOp::lt), int(From::local), int(From::constant))
-            case Op::forPrep: {
+            op_forPrep: {
                 const ScriptValue first = in(instr.a);
                 const ScriptValue end = in(instr.b);
                 setLine(instr.storeLine);
@@ -1818,28 +1829,28 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 }
                 if (first.payload.i >= end.payload.i) {
                     ip = instr.jumpTo;
-                    break;
+                    NEXT;
                 }
                 temps[instr.dst] = first;
                 temps[instr.extra] = end;
                 setLoopVar(instr, first.payload.i);
                 if (overBudget()) return fail(tooLong(instr));
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::forNext:
+            op_forNext:
                 setLine(instr.storeLine);
                 if (!nextRound(instr)) return fail(tooLong(instr));
-                break;
-            case Op::forNextQuiet:
+                NEXT;
+            op_forNextQuiet:
                 if (!nextRound(instr)) return fail(tooLong(instr));
-                break;
-            case Op::step:
+                NEXT;
+            op_step:
                 setLine(instr.storeLine);
                 if (overBudget()) return fail(tooLong(instr));
                 ++ip;
-                break;
-            case Op::statement: {
+                NEXT;
+            op_statement: {
                 const auto* statement = static_cast<const ScriptStatement*>(instr.node);
                 sync(instr);
                 auto exit = runBlock(runtime, *frame, StatementList{const_cast<ScriptStatement*>(statement), 1});
@@ -1853,11 +1864,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     case BlockExit::break_: ip = instr.jumpTo; break;
                     case BlockExit::continue_: ip = instr.continueAt; break;
                 }
-                break;
+                NEXT;
             }
-            default: __builtin_unreachable();
         }
     }
+    __builtin_unreachable();
+#undef NEXT
+#undef instr
 #undef OPERATOR_CASE
 #undef JUMP_CASE
 }
