@@ -71,6 +71,8 @@ enum class Op : std::uint8_t {
     // T a temporary).
     binaryAddTT, binarySubLK, assignAddLL, assignAddLK, jumpUnlessLtLK,
     forNextQuiet,  // forNext
+    selfField,        // field of self, without self in a temporary
+    assignSelfField,  // assignField to a field of self
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -360,6 +362,17 @@ private:
 
     Value compileField(const ExprNode* node, std::uint32_t depth, int want) {
         testsNesting(depth);
+        const ExprNode* receiverNode = node->ops.field.receiver;
+        if (receiverNode->kind == ExprKind::self) {
+            Instr instr;
+            instr.op = Op::selfField;
+            instr.dst = destination(want);
+            instr.node = node;
+            instr.line = receiverNode->line;
+            instr.nest = depth + 1;
+            emit(instr);
+            return {tempOperand(instr.dst), receiverNode->line};
+        }
         const std::uint32_t mark = top_;
         Value receiver = compileExpr(node->ops.field.receiver, depth + 1, -1);
         top_ = mark;
@@ -633,6 +646,12 @@ private:
                     assign.a.index = ops.target.local.slot;
                     assign.b = value.operand;
                     assign.line = value.line;
+                } else if (ops.targetKind == AssignTarget::field && ops.target.field.receiver->kind == ExprKind::self) {
+                    // self is read after the value, with nothing between.
+                    Value value = compileExpr(ops.value, 0, -1);
+                    assign.op = Op::assignSelfField;
+                    assign.a = value.operand;
+                    assign.line = ops.target.field.receiver->line;
                 } else if (ops.targetKind == AssignTarget::field) {
                     // The value first, then the object expression, as
                     // storeAssignment evaluates it.
@@ -1092,9 +1111,9 @@ Op specialised(const Instr& instr) {
 // operators on their own.
 void finish(Instr& instr, const Instr* code) {
     // Reads and stores of the field `name` are the general path's.
-    if (instr.op == Op::field)
+    if (instr.op == Op::field || instr.op == Op::selfField)
         instr.hasSlot = text::equalsNoCase(static_cast<const ExprNode*>(instr.node)->ops.field.name, "name");
-    if (instr.op == Op::assignField)
+    if (instr.op == Op::assignField || instr.op == Op::assignSelfField)
         instr.hasSlot = text::equalsNoCase(static_cast<const AssignOps*>(instr.node)->target.field.name, "name");
     if (instr.target >= 0) instr.jumpTo = code + instr.target;
     if (instr.continueTo >= 0) instr.continueAt = code + instr.continueTo;
@@ -1459,9 +1478,50 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
 
 // One operator instruction: its handler for one operator (or -1: the
 // instruction's own).
+    // A field op on an object's own variable: the name field, maps, hooks,
+    // conversions and copies are the general path's. False with nothing done
+    // otherwise.
+    auto readOwnField = [&](const Instr& instr, ScriptObject* object) __attribute__((always_inline)) {
+        if (object == nullptr || instr.hasSlot != 0) return false;
+        const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
+        const VarSlot* slot = object->vars.slotOf(ops.symbol, instr.slotHint);
+        if (slot == nullptr) return false;
+        temps[instr.dst] = slot->value;
+        return true;
+    };
+    auto storeOwnField = [&](const Instr& instr, ScriptObject* object, const ScriptValue& value)
+                             __attribute__((always_inline)) {
+        const AssignOps& ops = *static_cast<const AssignOps*>(instr.node);
+        if (object == nullptr || instr.hasSlot != 0 || ops.op != AssignOp::set) return false;
+        VarSlot* slot = object->vars.slotOf(ops.target.field.symbol, instr.slotHint);
+        if (slot == nullptr || !storesPlain(slot->kind, value)) return false;
+        slot->value = value;
+        return true;
+    };
+    // The general paths; false with the error in `pending`.
+    auto readField = [&](const Instr& instr, const ScriptValue& receiver) {
+        sync(instr);
+        runtime.evalNesting = base + instr.nest;
+        auto value = fieldValue(runtime, *frame, receiver, static_cast<const ExprNode*>(instr.node)->ops.field);
+        if (!value) {
+            pending = value.error();
+            return false;
+        }
+        runtime.evalNesting = base;
+        temps[instr.dst] = *value;
+        return true;
+    };
+    auto storeField = [&](const Instr& instr, const ScriptValue& receiver, const ScriptValue& given) {
+        const ScriptValue value = given;
+        sync(instr);
+        auto stored = storeFieldAssignment(runtime, *frame, *static_cast<const AssignOps*>(instr.node), receiver, value);
+        if (!stored) pending = stored.error();
+        return bool(stored);
+    };
+
     // One indirect jump per instruction, each after its own op: each is
     // predicted from the op before it.
-    static const void* const kLabels[] = {&&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign, &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse, &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement, &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field, &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub, &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL, &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet};
+    static const void* const kLabels[] = {&&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign, &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse, &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement, &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field, &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub, &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL, &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_selfField, &&op_assignSelfField};
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1644,14 +1704,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
                 if (ScriptObject* self = frame->self) [[likely]] {
-                    if (auto at = self->vars.indexOf(ops.symbol, ops.slotHint)) [[likely]] {
-                        temps[instr.dst] = self->vars.slotAt(*at).value;
+                    if (const VarSlot* slot = self->vars.slotOf(ops.symbol, ops.slotHint)) [[likely]] {
+                        temps[instr.dst] = slot->value;
                         ++ip;
                         NEXT;
                     }
                     if (ScriptObject* host = self->host)
-                        if (auto at = host->vars.indexOf(ops.symbol, ops.slotHint)) {
-                            temps[instr.dst] = host->vars.slotAt(*at).value;
+                        if (const VarSlot* slot = host->vars.slotOf(ops.symbol, ops.slotHint)) {
+                            temps[instr.dst] = slot->value;
                             ++ip;
                             NEXT;
                         }
@@ -1663,47 +1723,53 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             }
+            op_selfField: {
+                ScriptObject* self = frame->self;
+                if (self != nullptr) (void)referenceTo(*self);
+                setLine(instr.storeLine);
+                if (readOwnField(instr, self)) [[likely]] {
+                    ++ip;
+                    NEXT;
+                }
+                if (!readField(instr, self != nullptr ? referenceTo(*self) : ScriptValue::nil())) return fail(pending);
+                ++ip;
+                NEXT;
+            }
             op_field: {
                 const ScriptValue& receiver = in(instr.a);
                 setLine(instr.storeLine);
-                const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
-                // An object's own variable; the name field, maps and hooks are
-                // the general path's.
-                if (ScriptObject* object = objectOfValue(receiver); object != nullptr && instr.hasSlot == 0) [[likely]] {
-                    if (auto at = object->vars.indexOf(ops.symbol, instr.slotHint)) [[likely]] {
-                        temps[instr.dst] = object->vars.slotAt(*at).value;
-                        ++ip;
-                        NEXT;
-                    }
+                if (readOwnField(instr, objectOfValue(receiver))) [[likely]] {
+                    ++ip;
+                    NEXT;
                 }
-                sync(instr);
-                runtime.evalNesting = base + instr.nest;
-                auto value = fieldValue(runtime, *frame, receiver, ops);
-                if (!value) return fail(value.error());
-                runtime.evalNesting = base;
-                temps[instr.dst] = *value;
+                if (!readField(instr, receiver)) return fail(pending);
+                ++ip;
+                NEXT;
+            }
+            op_assignSelfField: {
+                // The value first, then self.
+                const ScriptValue& value = in(instr.a);
+                ScriptObject* self = frame->self;
+                if (self != nullptr) (void)referenceTo(*self);
+                setLine(instr.storeLine);
+                if (storeOwnField(instr, self, value)) [[likely]] {
+                    ++ip;
+                    NEXT;
+                }
+                if (!storeField(instr, self != nullptr ? referenceTo(*self) : ScriptValue::nil(), value))
+                    return fail(pending);
                 ++ip;
                 NEXT;
             }
             op_assignField: {
-                const ScriptValue value = in(instr.a);
+                const ScriptValue& value = in(instr.a);
                 const ScriptValue& receiver = in(instr.b);
                 setLine(instr.storeLine);
-                const AssignOps& ops = *static_cast<const AssignOps*>(instr.node);
-                if (ScriptObject* object = objectOfValue(receiver);
-                    object != nullptr && instr.hasSlot == 0 && ops.op == AssignOp::set) [[likely]] {
-                    if (auto at = object->vars.indexOf(ops.target.field.symbol, instr.slotHint)) [[likely]] {
-                        VarSlot& slot = object->vars.slotAt(*at);
-                        if (storesPlain(slot.kind, value)) [[likely]] {
-                            slot.value = value;
-                            ++ip;
-                            NEXT;
-                        }
-                    }
+                if (storeOwnField(instr, objectOfValue(receiver), value)) [[likely]] {
+                    ++ip;
+                    NEXT;
                 }
-                sync(instr);
-                auto stored = storeFieldAssignment(runtime, *frame, ops, receiver, value);
-                if (!stored) return fail(stored.error());
+                if (!storeField(instr, receiver, value)) return fail(pending);
                 ++ip;
                 NEXT;
             }

@@ -273,9 +273,9 @@ inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptV
     if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
         frame.self == nullptr)
         return false;
-    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
-    if (!at) return false;
-    VarSlot& slot = frame.self->vars.slotAt(*at);
+    VarSlot* found = frame.self->vars.slotOf(assign.target.name.symbol, assign.target.name.slotHint);
+    if (found == nullptr) return false;
+    VarSlot& slot = *found;
     if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
     const auto a = static_cast<std::uint32_t>(slot.value.payload.i);
     const auto b = static_cast<std::uint32_t>(value.payload.i);
@@ -290,15 +290,10 @@ inline bool setOwnPlain(CallFrame& frame, const AssignOps& assign, const ScriptV
     if (assign.targetKind != AssignTarget::name || assign.op != AssignOp::set || frame.self == nullptr) return false;
     const NameOps& name = assign.target.name;
     ScriptObject* object = frame.self;
-    auto at = object->vars.indexOf(name.symbol, name.slotHint);
-    if (!at && object->host != nullptr) {
-        object = object->host;
-        at = object->vars.indexOf(name.symbol, name.slotHint);
-    }
-    if (!at) return false;
-    VarSlot& slot = object->vars.slotAt(*at);
-    if (!storesPlain(slot.kind, value)) return false;
-    slot.value = value;
+    VarSlot* slot = object->vars.slotOf(name.symbol, name.slotHint);
+    if (slot == nullptr && object->host != nullptr) slot = object->host->vars.slotOf(name.symbol, name.slotHint);
+    if (slot == nullptr || !storesPlain(slot->kind, value)) return false;
+    slot->value = value;
     return true;
 }
 
