@@ -64,6 +64,8 @@ enum class Op : std::uint8_t {
     methodFind,   // the method call node's function for the receiver a, kept in t[dst]; when the
                   // walk answers the call instead, its answer in t[extra] and on to target
     methodEnter,  // t[dst] = the call of the function methodFind kept in t[a], leaf arguments in t[extra ..]
+    selfField,        // field of self, without self in a temporary
+    assignSelfField,  // assignField to a field of self
     // The ops below store no line. The common operators of binary,
     // assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
@@ -71,8 +73,8 @@ enum class Op : std::uint8_t {
     // T a temporary).
     binaryAddTT, binarySubLK, assignAddLL, assignAddLK, jumpUnlessLtLK,
     forNextQuiet,  // forNext
-    selfField,        // field of self, without self in a temporary
-    assignSelfField,  // assignField to a field of self
+    // More operators of binary, assignBinary and jumpUnless on their own.
+    binaryMul, binaryDiv, binaryMod, assignMul, jumpUnlessLe, jumpUnlessGt, jumpUnlessEq, jumpUnlessNe,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -1098,11 +1100,32 @@ Op specialised(const Instr& instr) {
         default: break;
     }
     switch (instr.op) {
-        case Op::binary: return op == BinaryOp::add ? Op::binaryAdd : op == BinaryOp::sub ? Op::binarySub : Op::binary;
+        case Op::binary:
+            switch (op) {
+                case BinaryOp::add: return Op::binaryAdd;
+                case BinaryOp::sub: return Op::binarySub;
+                case BinaryOp::mul: return Op::binaryMul;
+                case BinaryOp::div: return Op::binaryDiv;
+                case BinaryOp::mod: return Op::binaryMod;
+                default: return Op::binary;
+            }
         case Op::assignBinary:
-            return op == BinaryOp::add ? Op::assignAdd : op == BinaryOp::sub ? Op::assignSub : Op::assignBinary;
+            switch (op) {
+                case BinaryOp::add: return Op::assignAdd;
+                case BinaryOp::sub: return Op::assignSub;
+                case BinaryOp::mul: return Op::assignMul;
+                default: return Op::assignBinary;
+            }
         case Op::jumpUnless:
-            return op == BinaryOp::lt ? Op::jumpUnlessLt : op == BinaryOp::ge ? Op::jumpUnlessGe : Op::jumpUnless;
+            switch (op) {
+                case BinaryOp::lt: return Op::jumpUnlessLt;
+                case BinaryOp::le: return Op::jumpUnlessLe;
+                case BinaryOp::gt: return Op::jumpUnlessGt;
+                case BinaryOp::ge: return Op::jumpUnlessGe;
+                case BinaryOp::eq: return Op::jumpUnlessEq;
+                case BinaryOp::ne: return Op::jumpUnlessNe;
+                default: return Op::jumpUnless;
+            }
         default: return instr.op;
     }
 }
@@ -1521,7 +1544,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
 
     // One indirect jump per instruction, each after its own op: each is
     // predicted from the op before it.
-    static const void* const kLabels[] = {&&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign, &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse, &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement, &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field, &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub, &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL, &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_selfField, &&op_assignSelfField};
+    static const void* const kLabels[] = {
+        &&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign,
+        &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse,
+        &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement,
+        &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field,
+        &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter,
+        &&op_selfField, &&op_assignSelfField, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub,
+        &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
+        &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
+        &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
+        &&op_jumpUnlessNe};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::jumpUnlessNe) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1551,6 +1585,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             OPERATOR_CASE(binary, binary, -1, -1, -1)
             OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub), -1, -1)
+            OPERATOR_CASE(binaryMul, binary, int(BinaryOp::mul), -1, -1)
+            OPERATOR_CASE(binaryDiv, binary, int(BinaryOp::div), -1, -1)
+            OPERATOR_CASE(binaryMod, binary, int(BinaryOp::mod), -1, -1)
             OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
             OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
             op_call: {
@@ -1838,6 +1875,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             OPERATOR_CASE(assignBinary, assignBinary, -1, -1, -1)
             OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub), -1, -1)
+            OPERATOR_CASE(assignMul, assignBinary, int(BinaryOp::mul), -1, -1)
             OPERATOR_CASE(assignAddLL, assignBinary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(assignAddLK, assignBinary, int(BinaryOp::add), int(From::local), int(From::constant))
             op_ret:
@@ -1884,6 +1922,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             JUMP_CASE(jumpUnless, -1, -1, -1)
             JUMP_CASE(jumpUnlessLt, int(BinaryOp::lt), -1, -1)
             JUMP_CASE(jumpUnlessGe, int(BinaryOp::ge), -1, -1)
+            JUMP_CASE(jumpUnlessLe, int(BinaryOp::le), -1, -1)
+            JUMP_CASE(jumpUnlessGt, int(BinaryOp::gt), -1, -1)
+            JUMP_CASE(jumpUnlessEq, int(BinaryOp::eq), -1, -1)
+            JUMP_CASE(jumpUnlessNe, int(BinaryOp::ne), -1, -1)
             JUMP_CASE(jumpUnlessLtLK, int(BinaryOp::lt), int(From::local), int(From::constant))
             op_forPrep: {
                 const ScriptValue first = in(instr.a);
