@@ -981,6 +981,14 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
     return bindParameters(runtime, level.frame, args, count, named, namedCount);
 }
 
+// Names are short: a loop beats a call to memcmp.
+inline bool sameShortText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The binding of an inner call to untyped parameters with missing or named
 // arguments, as bindParameters binds them: a default that is a literal is
 // its value and leaves its line. False, with the locals partly bound, where
@@ -992,7 +1000,7 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
         const ScriptParam& param = callee.params[i];
         const ScriptValue* given = i < count ? &args[i] : nullptr;
         for (std::uint32_t k = 0; k < namedCount; ++k)
-            if (named[k].name == param.name) given = &named[k].value;
+            if (sameShortText(named[k].name, param.name)) given = &named[k].value;
         if (given == nullptr && param.defaultValue != nullptr) {
             if (param.defaultValue->kind != ExprKind::literal) return false;
             level.frame.line = param.defaultValue->line;
