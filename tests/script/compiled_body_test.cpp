@@ -397,6 +397,12 @@ std::vector<Row> expressionRows() {
         {"return -a;", {I(kMin)}},
         {"return -a;", {F(2.5f)}},
         {"return -a;", {S("x")}},
+        // A temporary and a local into a local: ints, floats, mixed, texts and a typed local.
+        {"var r = 0; for i in 0 .. 3 { r = -r + i; } r = -a + b; return r;", {I(kMin), I(-1)}},
+        {"var r = 0; r = a * 0.5 + b; return r;", {I(3), F(0.25f)}},
+        {"var r = 0; r = (a + a) + b; return r;", {S("x"), S("y")}},
+        {"var int r = 0; r = a * 2 + b; return r;", {F(1.5f), I(1)}},
+        {"var r = 0; r = -a\n+ b; return r;", {I(1), kNil}},
         {"return [not a, !b];", {I(0), S("")}},
         {"return [a and b, a or b, b and a, b or a];", {I(1), kNil}},
         {"return false and boom(1);"},

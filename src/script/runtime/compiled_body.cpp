@@ -75,6 +75,7 @@ enum class Op : std::uint8_t {
     forNextQuiet,  // forNext
     // More operators of binary, assignBinary and jumpUnless on their own.
     binaryMul, binaryDiv, binaryMod, assignMul, jumpUnlessLe, jumpUnlessGt, jumpUnlessEq, jumpUnlessNe,
+    assignAddTL,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -993,9 +994,12 @@ inline bool sameShortText(std::string_view a, std::string_view b) {
 // arguments, as bindParameters binds them: a default that is a literal is
 // its value and leaves its line. False, with the locals partly bound, where
 // a default needs evaluating.
-[[gnu::noinline]] bool bindPlainLevel(Level& level, const ScriptFunction& callee, const ScriptValue* args,
-                                      std::uint32_t count, const NamedValue* named, std::uint32_t namedCount) {
-    for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+[[gnu::noinline]] bool bindPlainLevel(Level& level, const ScriptFunction& callee, const CompiledBody& body,
+                                      const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                                      std::uint32_t namedCount) {
+    // Where every local is a parameter, binding fills them all.
+    if (!body.paramsFillLocals)
+        for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
     for (std::uint32_t i = 0; i < callee.params.count; ++i) {
         const ScriptParam& param = callee.params[i];
         const ScriptValue* given = i < count ? &args[i] : nullptr;
@@ -1101,6 +1105,7 @@ Op specialised(const Instr& instr) {
         case Op::assignBinary:
             if (op == BinaryOp::add && ll) return Op::assignAddLL;
             if (op == BinaryOp::add && lk) return Op::assignAddLK;
+            if (op == BinaryOp::add && operandsAre(instr, From::temp, From::local)) return Op::assignAddTL;
             break;
         case Op::jumpUnless:
             if (op == BinaryOp::lt && lk) return Op::jumpUnlessLtLK;
@@ -1487,7 +1492,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
-        } else if (inner->plainParams && bindPlainLevel(level, callee, args, instr.count, named, instr.named)) {
+        } else if (inner->plainParams && bindPlainLevel(level, callee, *inner, args, instr.count, named, instr.named)) {
         } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
                    !bound) {
             // The call ends before its body: back to the caller, whose frame
@@ -1562,8 +1567,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
         &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
-        &&op_jumpUnlessNe};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::jumpUnlessNe) + 1);
+        &&op_jumpUnlessNe, &&op_assignAddTL};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignAddTL) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1886,6 +1891,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             OPERATOR_CASE(assignMul, assignBinary, int(BinaryOp::mul), -1, -1)
             OPERATOR_CASE(assignAddLL, assignBinary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(assignAddLK, assignBinary, int(BinaryOp::add), int(From::local), int(From::constant))
+            OPERATOR_CASE(assignAddTL, assignBinary, int(BinaryOp::add), int(From::temp), int(From::local))
             op_ret:
                 // An inner call's frame goes with it: only its answer is kept.
                 if (current != nullptr) {
