@@ -403,6 +403,11 @@ std::vector<Row> expressionRows() {
         {"var r = 0; r = (a + a) + b; return r;", {S("x"), S("y")}},
         {"var int r = 0; r = a * 2 + b; return r;", {F(1.5f), I(1)}},
         {"var r = 0; r = -a\n+ b; return r;", {I(1), kNil}},
+        // A local and a temporary into a local.
+        {"var l2 = [3, 1, 4]; var r = 0; for i in 0 .. 5 { r = r + l2[i % 3]; } r = a + -b; return r;", {I(kMax), I(-1)}},
+        {"var r = 0; r = a + b * 0.5; return r;", {F(1.0f), I(3)}},
+        {"var int r = 0; r = a + (b + b); return r;", {S("1"), S("2")}},
+        {"var r = 0; r = a +\n-b; return r;", {I(1), S("x")}},
         {"return [not a, !b];", {I(0), S("")}},
         {"return [a and b, a or b, b and a, b or a];", {I(1), kNil}},
         {"return false and boom(1);"},

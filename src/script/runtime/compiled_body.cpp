@@ -75,7 +75,7 @@ enum class Op : std::uint8_t {
     forNextQuiet,  // forNext
     // More operators of binary, assignBinary and jumpUnless on their own.
     binaryMul, binaryDiv, binaryMod, assignMul, jumpUnlessLe, jumpUnlessGt, jumpUnlessEq, jumpUnlessNe,
-    assignAddTL,
+    assignAddTL, assignAddLT,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -1106,6 +1106,7 @@ Op specialised(const Instr& instr) {
             if (op == BinaryOp::add && ll) return Op::assignAddLL;
             if (op == BinaryOp::add && lk) return Op::assignAddLK;
             if (op == BinaryOp::add && operandsAre(instr, From::temp, From::local)) return Op::assignAddTL;
+            if (op == BinaryOp::add && operandsAre(instr, From::local, From::temp)) return Op::assignAddLT;
             break;
         case Op::jumpUnless:
             if (op == BinaryOp::lt && lk) return Op::jumpUnlessLtLK;
@@ -1567,8 +1568,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
         &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
-        &&op_jumpUnlessNe, &&op_assignAddTL};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignAddTL) + 1);
+        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignAddLT) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1892,6 +1893,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             OPERATOR_CASE(assignAddLL, assignBinary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(assignAddLK, assignBinary, int(BinaryOp::add), int(From::local), int(From::constant))
             OPERATOR_CASE(assignAddTL, assignBinary, int(BinaryOp::add), int(From::temp), int(From::local))
+            OPERATOR_CASE(assignAddLT, assignBinary, int(BinaryOp::add), int(From::local), int(From::temp))
             op_ret:
                 // An inner call's frame goes with it: only its answer is kept.
                 if (current != nullptr) {
