@@ -69,7 +69,8 @@ const char* kHelpers =
     "fn dflt(a, b = a + 1) { return a + b; }\n"
     "fn dfault(a, b = a +\n"
     "true) { return b; }\n"
-    "fn tnamed(n: int, s: string = \"d\") { return [n, s]; }\n";
+    "fn tnamed(n: int, s: string = \"d\") { return [n, s]; }\n"
+    "fn later(a, b =\n3, c = \"s\") { return [a, b, c]; }\n";
 
 std::string wrap(const std::string& body) {
     if (body.rfind("component", 0) == 0) return body;
@@ -396,6 +397,17 @@ std::vector<Row> expressionRows() {
         {"return -a;", {I(kMin)}},
         {"return -a;", {F(2.5f)}},
         {"return -a;", {S("x")}},
+        // A temporary and a local into a local: ints, floats, mixed, texts and a typed local.
+        {"var r = 0; for i in 0 .. 3 { r = -r + i; } r = -a + b; return r;", {I(kMin), I(-1)}},
+        {"var r = 0; r = a * 0.5 + b; return r;", {I(3), F(0.25f)}},
+        {"var r = 0; r = (a + a) + b; return r;", {S("x"), S("y")}},
+        {"var int r = 0; r = a * 2 + b; return r;", {F(1.5f), I(1)}},
+        {"var r = 0; r = -a\n+ b; return r;", {I(1), kNil}},
+        // A local and a temporary into a local.
+        {"var l2 = [3, 1, 4]; var r = 0; for i in 0 .. 5 { r = r + l2[i % 3]; } r = a + -b; return r;", {I(kMax), I(-1)}},
+        {"var r = 0; r = a + b * 0.5; return r;", {F(1.0f), I(3)}},
+        {"var int r = 0; r = a + (b + b); return r;", {S("1"), S("2")}},
+        {"var r = 0; r = a +\n-b; return r;", {I(1), S("x")}},
         {"return [not a, !b];", {I(0), S("")}},
         {"return [a and b, a or b, b and a, b or a];", {I(1), kNil}},
         {"return false and boom(1);"},
@@ -568,6 +580,8 @@ std::vector<Row> callRows() {
         {"return [dfault(1, 2), dfault(1)];"},
         {"var t = 0; for i in 0 .. 3 { t += id(dfault(i, i)); } t += dfault(\n5); return t;"},
         {"return [tnamed(1), tnamed(2.5, s: 3), tnamed(s: \"x\", n: \"4\")];"},
+        {"var t = []; for i in 0 .. 3 { t = [later(i), later(i, c: i), later(c: 1, a: i, b: 2), later(i, 2, 3, c: 4)]; } return t;"},
+        {"var t = 0; for i in 0 .. 2 { t += later(i, d: 1)[1] + later(b: i)[1]; } return t;"},
         {"return [defaults(a: 1, a: 2), defaults(c: 1), defaults(1, 2, b: 5)];"},
         {"return typed(1, 2, true, s: 5);"},
         {"return typed(1, 2, t: 5, s: [1]);"},

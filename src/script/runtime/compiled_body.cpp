@@ -64,6 +64,8 @@ enum class Op : std::uint8_t {
     methodFind,   // the method call node's function for the receiver a, kept in t[dst]; when the
                   // walk answers the call instead, its answer in t[extra] and on to target
     methodEnter,  // t[dst] = the call of the function methodFind kept in t[a], leaf arguments in t[extra ..]
+    selfField,        // field of self, without self in a temporary
+    assignSelfField,  // assignField to a field of self
     // The ops below store no line. The common operators of binary,
     // assignBinary and jumpUnless on their own.
     binaryAdd, binarySub, assignAdd, assignSub, jumpUnlessLt, jumpUnlessGe,
@@ -71,6 +73,9 @@ enum class Op : std::uint8_t {
     // T a temporary).
     binaryAddTT, binarySubLK, assignAddLL, assignAddLK, jumpUnlessLtLK,
     forNextQuiet,  // forNext
+    // More operators of binary, assignBinary and jumpUnless on their own.
+    binaryMul, binaryDiv, binaryMod, assignMul, jumpUnlessLe, jumpUnlessGt, jumpUnlessEq, jumpUnlessNe,
+    assignAddTL, assignAddLT,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -360,6 +365,17 @@ private:
 
     Value compileField(const ExprNode* node, std::uint32_t depth, int want) {
         testsNesting(depth);
+        const ExprNode* receiverNode = node->ops.field.receiver;
+        if (receiverNode->kind == ExprKind::self) {
+            Instr instr;
+            instr.op = Op::selfField;
+            instr.dst = destination(want);
+            instr.node = node;
+            instr.line = receiverNode->line;
+            instr.nest = depth + 1;
+            emit(instr);
+            return {tempOperand(instr.dst), receiverNode->line};
+        }
         const std::uint32_t mark = top_;
         Value receiver = compileExpr(node->ops.field.receiver, depth + 1, -1);
         top_ = mark;
@@ -633,6 +649,12 @@ private:
                     assign.a.index = ops.target.local.slot;
                     assign.b = value.operand;
                     assign.line = value.line;
+                } else if (ops.targetKind == AssignTarget::field && ops.target.field.receiver->kind == ExprKind::self) {
+                    // self is read after the value, with nothing between.
+                    Value value = compileExpr(ops.value, 0, -1);
+                    assign.op = Op::assignSelfField;
+                    assign.a = value.operand;
+                    assign.line = ops.target.field.receiver->line;
                 } else if (ops.targetKind == AssignTarget::field) {
                     // The value first, then the object expression, as
                     // storeAssignment evaluates it.
@@ -960,6 +982,39 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
     return bindParameters(runtime, level.frame, args, count, named, namedCount);
 }
 
+// Names are short: a loop beats a call to memcmp.
+inline bool sameShortText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The binding of an inner call to untyped parameters with missing or named
+// arguments, as bindParameters binds them: a default that is a literal is
+// its value and leaves its line. False, with the locals partly bound, where
+// a default needs evaluating.
+[[gnu::noinline]] bool bindPlainLevel(Level& level, const ScriptFunction& callee, const CompiledBody& body,
+                                      const ScriptValue* args, std::uint32_t count, const NamedValue* named,
+                                      std::uint32_t namedCount) {
+    // Where every local is a parameter, binding fills them all.
+    if (!body.paramsFillLocals)
+        for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+        const ScriptParam& param = callee.params[i];
+        const ScriptValue* given = i < count ? &args[i] : nullptr;
+        for (std::uint32_t k = 0; k < namedCount; ++k)
+            if (sameShortText(named[k].name, param.name)) given = &named[k].value;
+        if (given == nullptr && param.defaultValue != nullptr) {
+            if (param.defaultValue->kind != ExprKind::literal) return false;
+            level.frame.line = param.defaultValue->line;
+            given = &param.defaultValue->ops.literal;
+        }
+        if (param.slot < callee.localCount) fillLocal(level.locals[param.slot], given != nullptr ? *given : kNil, param.kind);
+    }
+    return true;
+}
+
 // The call's named arguments onto the runtime's stack, as callWithNamedArgs
 // puts them there; none when the stack is full.
 [[gnu::noinline]] const NamedValue* pushNamed(ScriptRuntime& runtime, const Instr& instr, const ScriptValue* args) {
@@ -1050,6 +1105,8 @@ Op specialised(const Instr& instr) {
         case Op::assignBinary:
             if (op == BinaryOp::add && ll) return Op::assignAddLL;
             if (op == BinaryOp::add && lk) return Op::assignAddLK;
+            if (op == BinaryOp::add && operandsAre(instr, From::temp, From::local)) return Op::assignAddTL;
+            if (op == BinaryOp::add && operandsAre(instr, From::local, From::temp)) return Op::assignAddLT;
             break;
         case Op::jumpUnless:
             if (op == BinaryOp::lt && lk) return Op::jumpUnlessLtLK;
@@ -1057,11 +1114,32 @@ Op specialised(const Instr& instr) {
         default: break;
     }
     switch (instr.op) {
-        case Op::binary: return op == BinaryOp::add ? Op::binaryAdd : op == BinaryOp::sub ? Op::binarySub : Op::binary;
+        case Op::binary:
+            switch (op) {
+                case BinaryOp::add: return Op::binaryAdd;
+                case BinaryOp::sub: return Op::binarySub;
+                case BinaryOp::mul: return Op::binaryMul;
+                case BinaryOp::div: return Op::binaryDiv;
+                case BinaryOp::mod: return Op::binaryMod;
+                default: return Op::binary;
+            }
         case Op::assignBinary:
-            return op == BinaryOp::add ? Op::assignAdd : op == BinaryOp::sub ? Op::assignSub : Op::assignBinary;
+            switch (op) {
+                case BinaryOp::add: return Op::assignAdd;
+                case BinaryOp::sub: return Op::assignSub;
+                case BinaryOp::mul: return Op::assignMul;
+                default: return Op::assignBinary;
+            }
         case Op::jumpUnless:
-            return op == BinaryOp::lt ? Op::jumpUnlessLt : op == BinaryOp::ge ? Op::jumpUnlessGe : Op::jumpUnless;
+            switch (op) {
+                case BinaryOp::lt: return Op::jumpUnlessLt;
+                case BinaryOp::le: return Op::jumpUnlessLe;
+                case BinaryOp::gt: return Op::jumpUnlessGt;
+                case BinaryOp::ge: return Op::jumpUnlessGe;
+                case BinaryOp::eq: return Op::jumpUnlessEq;
+                case BinaryOp::ne: return Op::jumpUnlessNe;
+                default: return Op::jumpUnless;
+            }
         default: return instr.op;
     }
 }
@@ -1070,9 +1148,9 @@ Op specialised(const Instr& instr) {
 // operators on their own.
 void finish(Instr& instr, const Instr* code) {
     // Reads and stores of the field `name` are the general path's.
-    if (instr.op == Op::field)
+    if (instr.op == Op::field || instr.op == Op::selfField)
         instr.hasSlot = text::equalsNoCase(static_cast<const ExprNode*>(instr.node)->ops.field.name, "name");
-    if (instr.op == Op::assignField)
+    if (instr.op == Op::assignField || instr.op == Op::assignSelfField)
         instr.hasSlot = text::equalsNoCase(static_cast<const AssignOps*>(instr.node)->target.field.name, "name");
     if (instr.target >= 0) instr.jumpTo = code + instr.target;
     if (instr.continueTo >= 0) instr.continueAt = code + instr.continueTo;
@@ -1137,13 +1215,13 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
         for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
     }
-    // Whatever the arguments, the next call from here can enter it so.
-    if (body->plainParams && instr.named == 0 && instr.count >= callee.params.count) instr.callee = body;
+    // The next call from here can enter it so; invoke binds by what it is given.
+    instr.callee = body;
     return body;
 }
 
 // The callee's body as enterable tells it for a call site that entered it
-// before with parameters that take any argument: only the nesting room is
+// before: only the nesting room is
 // left to test, and that the function still has the same compiled body for
 // this runtime.
 [[gnu::always_inline]] inline const CompiledBody* enteredBefore(const ScriptRuntime& runtime, const Instr& instr,
@@ -1282,7 +1360,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if constexpr (kFrom == int(From::constant)) return static_cast<std::int32_t>(operand.offset);
         else return value.payload.i;
     };
-    auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
+    auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
@@ -1294,7 +1372,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (leaf::floatAnswer(op, x, y, temps[instr.dst])) return true;
         return general(instr, op, x, y, temps[instr.dst]);
     };
-    auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) {
+    auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
@@ -1306,6 +1384,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 storeIntOp(local.value, op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
                 return true;
             }
+        } else if (instr.hasSlot == 0) {
+            // A float answer into an untyped local, as assignBinarySlow
+            // stores it.
+            LocalSlot& local = locals[instr.count];
+            if (local.set && local.kind == VarKind::any && leaf::floatAnswer(op, x, y, local.value)) return true;
         }
         sync(instr);
         runtime.evalNesting = base + instr.nest;
@@ -1317,7 +1400,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         runtime.evalNesting = base;
         return true;
     };
-    auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) {
+    auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = at.template operator()<kA>(instr.a);
         const ScriptValue& y = at.template operator()<kB>(instr.b);
@@ -1325,9 +1408,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         bool truth;
         if (intOperands<kB>(x, y)) [[likely]] {
             truth = intTruth(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
-        } else if (ScriptValue value; leaf::floatAnswer(op, x, y, value)) {
-            truth = truthOf(value);
+        } else if (leaf::floatTruth(op, x, y, truth)) {
         } else {
+            ScriptValue value;
             if (!general(instr, op, x, y, value)) return false;
             truth = truthOf(value);
         }
@@ -1410,6 +1493,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
+        } else if (inner->plainParams && bindPlainLevel(level, callee, *inner, args, instr.count, named, instr.named)) {
         } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
                    !bound) {
             // The call ends before its body: back to the caller, whose frame
@@ -1431,30 +1515,96 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
 
 // One operator instruction: its handler for one operator (or -1: the
 // instruction's own).
+    // A field op on an object's own variable: the name field, maps, hooks,
+    // conversions and copies are the general path's. False with nothing done
+    // otherwise.
+    auto readOwnField = [&](const Instr& instr, ScriptObject* object) __attribute__((always_inline)) {
+        if (object == nullptr || instr.hasSlot != 0) return false;
+        const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
+        const VarSlot* slot = object->vars.slotOf(ops.symbol, instr.slotHint);
+        if (slot == nullptr) return false;
+        temps[instr.dst] = slot->value;
+        return true;
+    };
+    auto storeOwnField = [&](const Instr& instr, ScriptObject* object, const ScriptValue& value)
+                             __attribute__((always_inline)) {
+        const AssignOps& ops = *static_cast<const AssignOps*>(instr.node);
+        if (object == nullptr || instr.hasSlot != 0 || ops.op != AssignOp::set) return false;
+        VarSlot* slot = object->vars.slotOf(ops.target.field.symbol, instr.slotHint);
+        if (slot == nullptr || !storesPlain(slot->kind, value)) return false;
+        slot->value = value;
+        return true;
+    };
+    // The general paths; false with the error in `pending`.
+    auto readField = [&](const Instr& instr, const ScriptValue& receiver) {
+        sync(instr);
+        runtime.evalNesting = base + instr.nest;
+        auto value = fieldValue(runtime, *frame, receiver, static_cast<const ExprNode*>(instr.node)->ops.field);
+        if (!value) {
+            pending = value.error();
+            return false;
+        }
+        runtime.evalNesting = base;
+        temps[instr.dst] = *value;
+        return true;
+    };
+    auto storeField = [&](const Instr& instr, const ScriptValue& receiver, const ScriptValue& given) {
+        const ScriptValue value = given;
+        sync(instr);
+        auto stored = storeFieldAssignment(runtime, *frame, *static_cast<const AssignOps*>(instr.node), receiver, value);
+        if (!stored) pending = stored.error();
+        return bool(stored);
+    };
+
+    // One indirect jump per instruction, each after its own op: each is
+    // predicted from the op before it.
+    static const void* const kLabels[] = {
+        &&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign,
+        &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse,
+        &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement,
+        &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field,
+        &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter,
+        &&op_selfField, &&op_assignSelfField, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub,
+        &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
+        &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
+        &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
+        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignAddLT) + 1);
+    const Instr* cur = ip;
+#define instr (*cur)
+#define NEXT                                                  \
+    do {                                                      \
+        cur = ip;                                             \
+        goto* kLabels[static_cast<std::size_t>(cur->op)];     \
+    } while (0)
+
 #define OPERATOR_CASE(name, handler, op, a, b)                                   \
-    case Op::name:                                                                \
+    op_##name:                                                                    \
         if (!handler.template operator()<op, a, b>(instr)) return fail(pending); \
         ++ip;                                                                     \
-        break;
+        NEXT;
 #define JUMP_CASE(name, op, a, b)                                                    \
-    case Op::name:                                                                   \
+    op_##name:                                                                       \
         if (!jumpUnless.template operator()<op, a, b>(instr)) return fail(pending); \
-        break;
+        NEXT;
 
-    for (;;) {
-        const Instr& instr = *ip;
-        switch (instr.op) {
-            case Op::move:
+    NEXT;
+    {
+        {
+            op_move:
                 temps[instr.dst] = in(instr.a);
                 setLine(instr.storeLine);
                 ++ip;
-                break;
+                NEXT;
             OPERATOR_CASE(binary, binary, -1, -1, -1)
             OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub), -1, -1)
+            OPERATOR_CASE(binaryMul, binary, int(BinaryOp::mul), -1, -1)
+            OPERATOR_CASE(binaryDiv, binary, int(BinaryOp::div), -1, -1)
+            OPERATOR_CASE(binaryMod, binary, int(BinaryOp::mod), -1, -1)
             OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
             OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
-            case Op::call: {
+            op_call: {
                 setLine(instr.storeLine);
                 runtime.evalNesting = base + instr.nest;
                 const auto* node = static_cast<const ExprNode*>(instr.node);
@@ -1463,7 +1613,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 if (target != nullptr && target->kind == CallTargetKind::function &&
                     node->ops.call->named.count == instr.named) {
                     if (!invoke(instr, frame->self, *target->function, args)) return fail(pending);
-                    break;
+                    NEXT;
                 }
                 sync(instr);
                 auto value = finishCall(runtime, *frame, node, args);
@@ -1471,9 +1621,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 temps[instr.dst] = *value;
                 runtime.evalNesting = base;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::selfMethod: {
+            op_selfMethod: {
                 // The walk's method call on self, up to the function it finds;
                 // anything else (no self, no such function, a classic one, a
                 // component's or a native method) is the walk's to answer.
@@ -1495,14 +1645,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     runtime.evalNesting = base;
                     temps[instr.dst] = *value;
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest + 1;
                 if (!invoke(instr, object, *slot->compiled, temps + instr.extra)) return fail(pending);
-                break;
+                NEXT;
             }
-            case Op::methodFind: {
+            op_methodFind: {
                 // callMethodOn up to the function it would run; a call it
                 // would make otherwise is its own to make.
                 sync(instr);
@@ -1517,7 +1667,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     MethodTarget& kept = *reinterpret_cast<MethodTarget*>(&temps[instr.dst]);
                     kept = {object, slot->compiled};
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 runtime.evalNesting = base + instr.nest;
                 auto value = callMethodOn(runtime, *frame, node, receiver);
@@ -1525,16 +1675,16 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 runtime.evalNesting = base;
                 temps[instr.extra] = *value;
                 ip = instr.jumpTo;
-                break;
+                NEXT;
             }
-            case Op::methodEnter: {
+            op_methodEnter: {
                 setLine(instr.storeLine);
                 const MethodTarget kept = *reinterpret_cast<const MethodTarget*>(&in(instr.a));
                 runtime.evalNesting = base + instr.nest;
                 if (!invoke(instr, kept.object, *kept.function, temps + instr.extra)) return fail(pending);
-                break;
+                NEXT;
             }
-            case Op::generic: {
+            op_generic: {
                 sync(instr);
                 runtime.evalNesting = base + instr.nest;
                 auto value = evalExpr(runtime, *frame, static_cast<const ExprNode*>(instr.node));
@@ -1542,17 +1692,17 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 runtime.evalNesting = base;
                 temps[instr.dst] = *value;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::selfRef: {
+            op_selfRef: {
                 ScriptObject* object = frame->self;
                 if (object != nullptr && instr.count != 0) object = object->host;
                 temps[instr.dst] = object != nullptr ? referenceTo(*object) : ScriptValue::nil();
                 setLine(instr.storeLine);
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::unary: {
+            op_unary: {
                 const ScriptValue& x = in(instr.a);
                 setLine(instr.storeLine);
                 if (instr.unop == UnaryOp::not_) {
@@ -1566,9 +1716,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     return fail(unaryValue(runtime, *frame, instr.unop, x).error());
                 }
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::logicalJump: {
+            op_logicalJump: {
                 const bool truth = truthOf(in(instr.a));
                 setLine(instr.storeLine);
                 if (truth == (instr.count != 0)) {
@@ -1577,14 +1727,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 } else {
                     ++ip;
                 }
-                break;
+                NEXT;
             }
-            case Op::truthify:
+            op_truthify:
                 temps[instr.dst] = ScriptValue::ofBool(truthOf(in(instr.a)));
                 setLine(instr.storeLine);
                 ++ip;
-                break;
-            case Op::index: {
+                NEXT;
+            op_index: {
                 const ScriptValue& container = in(instr.a);
                 const ScriptValue& index = in(instr.b);
                 setLine(instr.storeLine);
@@ -1592,29 +1742,29 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     static_cast<std::uint32_t>(index.payload.i) < container.payload.list.count) [[likely]] {
                     temps[instr.dst] = container.payload.list.items[index.payload.i];
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 sync(instr);
                 auto value = indexValue(runtime, *frame, container, index);
                 if (!value) return fail(value.error());
                 temps[instr.dst] = *value;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::name: {
+            op_name: {
                 setLine(instr.storeLine);
                 const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
                 if (ScriptObject* self = frame->self) [[likely]] {
-                    if (auto at = self->vars.indexOf(ops.symbol, ops.slotHint)) [[likely]] {
-                        temps[instr.dst] = self->vars.slotAt(*at).value;
+                    if (const VarSlot* slot = self->vars.slotOf(ops.symbol, ops.slotHint)) [[likely]] {
+                        temps[instr.dst] = slot->value;
                         ++ip;
-                        break;
+                        NEXT;
                     }
                     if (ScriptObject* host = self->host)
-                        if (auto at = host->vars.indexOf(ops.symbol, ops.slotHint)) {
-                            temps[instr.dst] = host->vars.slotAt(*at).value;
+                        if (const VarSlot* slot = host->vars.slotOf(ops.symbol, ops.slotHint)) {
+                            temps[instr.dst] = slot->value;
                             ++ip;
-                            break;
+                            NEXT;
                         }
                 }
                 sync(instr);
@@ -1622,53 +1772,59 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 if (!value) return fail(value.error());
                 temps[instr.dst] = *value;
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::field: {
+            op_selfField: {
+                ScriptObject* self = frame->self;
+                if (self != nullptr) (void)referenceTo(*self);
+                setLine(instr.storeLine);
+                if (readOwnField(instr, self)) [[likely]] {
+                    ++ip;
+                    NEXT;
+                }
+                if (!readField(instr, self != nullptr ? referenceTo(*self) : ScriptValue::nil())) return fail(pending);
+                ++ip;
+                NEXT;
+            }
+            op_field: {
                 const ScriptValue& receiver = in(instr.a);
                 setLine(instr.storeLine);
-                const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
-                // An object's own variable; the name field, maps and hooks are
-                // the general path's.
-                if (ScriptObject* object = objectOfValue(receiver); object != nullptr && instr.hasSlot == 0) [[likely]] {
-                    if (auto at = object->vars.indexOf(ops.symbol, instr.slotHint)) [[likely]] {
-                        temps[instr.dst] = object->vars.slotAt(*at).value;
-                        ++ip;
-                        break;
-                    }
+                if (readOwnField(instr, objectOfValue(receiver))) [[likely]] {
+                    ++ip;
+                    NEXT;
                 }
-                sync(instr);
-                runtime.evalNesting = base + instr.nest;
-                auto value = fieldValue(runtime, *frame, receiver, ops);
-                if (!value) return fail(value.error());
-                runtime.evalNesting = base;
-                temps[instr.dst] = *value;
+                if (!readField(instr, receiver)) return fail(pending);
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::assignField: {
-                const ScriptValue value = in(instr.a);
+            op_assignSelfField: {
+                // The value first, then self.
+                const ScriptValue& value = in(instr.a);
+                ScriptObject* self = frame->self;
+                if (self != nullptr) (void)referenceTo(*self);
+                setLine(instr.storeLine);
+                if (storeOwnField(instr, self, value)) [[likely]] {
+                    ++ip;
+                    NEXT;
+                }
+                if (!storeField(instr, self != nullptr ? referenceTo(*self) : ScriptValue::nil(), value))
+                    return fail(pending);
+                ++ip;
+                NEXT;
+            }
+            op_assignField: {
+                const ScriptValue& value = in(instr.a);
                 const ScriptValue& receiver = in(instr.b);
                 setLine(instr.storeLine);
-                const AssignOps& ops = *static_cast<const AssignOps*>(instr.node);
-                if (ScriptObject* object = objectOfValue(receiver);
-                    object != nullptr && instr.hasSlot == 0 && ops.op == AssignOp::set) [[likely]] {
-                    if (auto at = object->vars.indexOf(ops.target.field.symbol, instr.slotHint)) [[likely]] {
-                        VarSlot& slot = object->vars.slotAt(*at);
-                        if (storesPlain(slot.kind, value)) [[likely]] {
-                            slot.value = value;
-                            ++ip;
-                            break;
-                        }
-                    }
+                if (storeOwnField(instr, objectOfValue(receiver), value)) [[likely]] {
+                    ++ip;
+                    NEXT;
                 }
-                sync(instr);
-                auto stored = storeFieldAssignment(runtime, *frame, ops, receiver, value);
-                if (!stored) return fail(stored.error());
+                if (!storeField(instr, receiver, value)) return fail(pending);
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::forInPrep: {
+            op_forInPrep: {
                 const ScriptValue items = in(instr.a);
                 setLine(instr.storeLine);
                 const std::uint32_t count = roundsOver(items);
@@ -1678,109 +1834,116 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 }
                 if (count == 0) {
                     ip = instr.jumpTo;
-                    break;
+                    NEXT;
                 }
                 temps[instr.dst] = items;
                 temps[instr.extra].payload.i = 0;
                 fillLocal(locals[instr.count], itemAt(items, 0), VarKind::any);
                 if (overBudget()) return fail(tooLong(instr));
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::forInNext: {
+            op_forInNext: {
                 setLine(instr.storeLine);
                 const ScriptValue& items = temps[instr.dst];
                 const auto next = static_cast<std::uint32_t>(temps[instr.extra].payload.i) + 1;
                 if (next >= roundsOver(items)) {
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 temps[instr.extra].payload.i = static_cast<std::int32_t>(next);
                 fillLocal(locals[instr.count], itemAt(items, next), VarKind::any);
                 if (overBudget()) return fail(tooLong(instr));
                 ip = instr.jumpTo;
-                break;
+                NEXT;
             }
-            case Op::line:
+            op_line:
                 setLine(instr.storeLine);
                 ++ip;
-                break;
-            case Op::localDecl:
+                NEXT;
+            op_localDecl:
                 setLine(instr.storeLine);
                 if (instr.hasSlot) fillLocal(locals[instr.count], *instr.a.constant, instr.kind);
                 ++ip;
-                break;
-            case Op::assign: {
+                NEXT;
+            op_assign: {
                 const ScriptValue value = in(instr.a);
                 setLine(instr.line);
                 const auto& ops = *static_cast<const AssignOps*>(instr.node);
                 if (addToOwnInt(*frame, ops, value) || setOwnPlain(*frame, ops, value)) {
                     ++ip;
-                    break;
+                    NEXT;
                 }
                 Status stored = storeStatementValue(runtime, *frame, ops, value);
                 if (!stored) return fail(stored.error());
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::assignLocal: {
+            op_assignLocal: {
                 const ScriptValue value = in(instr.a);
                 setLine(instr.storeLine);
                 if (!store(instr, value)) return fail(storeError);
                 ++ip;
-                break;
+                NEXT;
             }
             OPERATOR_CASE(assignBinary, assignBinary, -1, -1, -1)
             OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub), -1, -1)
+            OPERATOR_CASE(assignMul, assignBinary, int(BinaryOp::mul), -1, -1)
             OPERATOR_CASE(assignAddLL, assignBinary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(assignAddLK, assignBinary, int(BinaryOp::add), int(From::local), int(From::constant))
-            case Op::ret:
+            OPERATOR_CASE(assignAddTL, assignBinary, int(BinaryOp::add), int(From::temp), int(From::local))
+            OPERATOR_CASE(assignAddLT, assignBinary, int(BinaryOp::add), int(From::local), int(From::temp))
+            op_ret:
                 // An inner call's frame goes with it: only its answer is kept.
                 if (current != nullptr) {
                     leave(in(instr.a));
-                    break;
+                    NEXT;
                 }
                 frame->returnValue = in(instr.a);
                 sync(instr);
                 return BlockExit::return_;
-            case Op::retNone:
+            op_retNone:
                 if (current != nullptr) {
                     leave(frame->returnValue);
-                    break;
+                    NEXT;
                 }
                 sync(instr);
                 return BlockExit::return_;
-            case Op::end:
+            op_end:
                 if (current == nullptr) {
                     sync(instr);
                     return BlockExit::normal;
                 }
                 leave(frame->returnValue);
-                break;
-            case Op::jump:
+                NEXT;
+            op_jump:
                 setLine(instr.storeLine);
                 ip = instr.jumpTo;
-                break;
-            case Op::jumpIfTrue:
+                NEXT;
+            op_jumpIfTrue:
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
-                break;
-            case Op::jumpIf:
+                NEXT;
+            op_jumpIf:
                 if (!jumpUnless.template operator()<-1, -1, -1>(instr)) return fail(pending);
                 // jumpUnless went the other way.
                 ip = ip == instr.jumpTo ? &instr + 1 : instr.jumpTo;
-                break;
-            case Op::jumpIfFalse: {
+                NEXT;
+            op_jumpIfFalse: {
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
-                break;
+                NEXT;
             }
             JUMP_CASE(jumpUnless, -1, -1, -1)
             JUMP_CASE(jumpUnlessLt, int(BinaryOp::lt), -1, -1)
             JUMP_CASE(jumpUnlessGe, int(BinaryOp::ge), -1, -1)
+            JUMP_CASE(jumpUnlessLe, int(BinaryOp::le), -1, -1)
+            JUMP_CASE(jumpUnlessGt, int(BinaryOp::gt), -1, -1)
+            JUMP_CASE(jumpUnlessEq, int(BinaryOp::eq), -1, -1)
+            JUMP_CASE(jumpUnlessNe, int(BinaryOp::ne), -1, -1)
             JUMP_CASE(jumpUnlessLtLK, int(BinaryOp::lt), int(From::local), int(From::constant))
-            case Op::forPrep: {
+            op_forPrep: {
                 const ScriptValue first = in(instr.a);
                 const ScriptValue end = in(instr.b);
                 setLine(instr.storeLine);
@@ -1790,28 +1953,28 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 }
                 if (first.payload.i >= end.payload.i) {
                     ip = instr.jumpTo;
-                    break;
+                    NEXT;
                 }
                 temps[instr.dst] = first;
                 temps[instr.extra] = end;
                 setLoopVar(instr, first.payload.i);
                 if (overBudget()) return fail(tooLong(instr));
                 ++ip;
-                break;
+                NEXT;
             }
-            case Op::forNext:
+            op_forNext:
                 setLine(instr.storeLine);
                 if (!nextRound(instr)) return fail(tooLong(instr));
-                break;
-            case Op::forNextQuiet:
+                NEXT;
+            op_forNextQuiet:
                 if (!nextRound(instr)) return fail(tooLong(instr));
-                break;
-            case Op::step:
+                NEXT;
+            op_step:
                 setLine(instr.storeLine);
                 if (overBudget()) return fail(tooLong(instr));
                 ++ip;
-                break;
-            case Op::statement: {
+                NEXT;
+            op_statement: {
                 const auto* statement = static_cast<const ScriptStatement*>(instr.node);
                 sync(instr);
                 auto exit = runBlock(runtime, *frame, StatementList{const_cast<ScriptStatement*>(statement), 1});
@@ -1825,11 +1988,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     case BlockExit::break_: ip = instr.jumpTo; break;
                     case BlockExit::continue_: ip = instr.continueAt; break;
                 }
-                break;
+                NEXT;
             }
-            default: __builtin_unreachable();
         }
     }
+    __builtin_unreachable();
+#undef NEXT
+#undef instr
 #undef OPERATOR_CASE
 #undef JUMP_CASE
 }

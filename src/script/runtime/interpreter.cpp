@@ -487,7 +487,8 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                     // `{ return x; }` without entering a block for it.
                     frame.line = branch[0].line;
                     const ExprNode* answer = branch[0].ops.expr;
-                    if (answer != nullptr && !leaf::simpleValue(frame, answer, frame.returnValue)) {
+                    if (answer != nullptr && !leaf::simpleValue(frame, answer, frame.returnValue) &&
+                        !leaf::evalLeafIntBinary(runtime, frame, answer, frame.returnValue)) {
                         HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, answer));
                     }
                     return BlockExit::return_;
@@ -497,8 +498,12 @@ Result<BlockExit> runBlock(ScriptRuntime& runtime, CallFrame& frame, StatementLi
                 break;
             }
             case StatementKind::returnStatement:
-                if (statement.ops.expr != nullptr) {
-                    HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, statement.ops.expr));
+                // Leaves and int operators of leaves straight into the frame:
+                // through a Result the answer waits in memory.
+                if (const ExprNode* answer = statement.ops.expr;
+                    answer != nullptr && !leaf::simpleValue(frame, answer, frame.returnValue) &&
+                    !leaf::evalLeafIntBinary(runtime, frame, answer, frame.returnValue)) {
+                    HV_TRY_ASSIGN(frame.returnValue, evalExpr(runtime, frame, answer));
                 }
                 return BlockExit::return_;
             case StatementKind::whileStatement: {

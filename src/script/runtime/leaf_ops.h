@@ -81,6 +81,30 @@ inline bool compareFloats(int op, float a, float b) {
     }
 }
 
+// The truth of floatAnswer's answer without making the value: a condition
+// then never reads back a value it has just stored.
+[[gnu::always_inline]] inline bool floatTruth(BinaryOp op, const ScriptValue& x, const ScriptValue& y, bool& truth) {
+    const auto number = [](const ScriptValue& v) { return v.kind == ValueKind::int_ || v.kind == ValueKind::float_; };
+    if (!number(x) || !number(y)) return false;
+    const float a = x.kind == ValueKind::int_ ? static_cast<float>(x.payload.i) : x.payload.f;
+    const float b = y.kind == ValueKind::int_ ? static_cast<float>(y.payload.i) : y.payload.f;
+    switch (op) {
+        case BinaryOp::add:
+        case BinaryOp::sub:
+        case BinaryOp::mul:
+        case BinaryOp::div: {
+            const float answer = floatArith(static_cast<int>(op), a, b);
+            truth = answer != 0.0f || std::isnan(answer);
+            return true;
+        }
+        case BinaryOp::eq: truth = a == b; return true;
+        case BinaryOp::ne: truth = a != b; return true;
+        // NaN (a zero divisor's answer too) is true.
+        case BinaryOp::mod: truth = b == 0.0f || std::fmod(a, b) != 0.0f; return true;
+        default: truth = compareFloats(static_cast<int>(op), a, b); return true;
+    }
+}
+
 // Reading either leaf has no effect, so a miss costs nothing to redo.
 inline bool leafInt(const CallFrame& frame, const ExprNode* node, std::int32_t& out) {
     if (node->kind == ExprKind::local) {
@@ -249,9 +273,9 @@ inline bool addToOwnInt(CallFrame& frame, const AssignOps& assign, const ScriptV
     if (assign.targetKind != AssignTarget::name || assign.op == AssignOp::set || value.kind != ValueKind::int_ ||
         frame.self == nullptr)
         return false;
-    auto at = frame.self->vars.indexOf(assign.target.name.symbol, assign.target.name.slotHint);
-    if (!at) return false;
-    VarSlot& slot = frame.self->vars.slotAt(*at);
+    VarSlot* found = frame.self->vars.slotOf(assign.target.name.symbol, assign.target.name.slotHint);
+    if (found == nullptr) return false;
+    VarSlot& slot = *found;
     if (slot.value.kind != ValueKind::int_ || (slot.kind != VarKind::int_ && slot.kind != VarKind::any)) return false;
     const auto a = static_cast<std::uint32_t>(slot.value.payload.i);
     const auto b = static_cast<std::uint32_t>(value.payload.i);
@@ -266,15 +290,10 @@ inline bool setOwnPlain(CallFrame& frame, const AssignOps& assign, const ScriptV
     if (assign.targetKind != AssignTarget::name || assign.op != AssignOp::set || frame.self == nullptr) return false;
     const NameOps& name = assign.target.name;
     ScriptObject* object = frame.self;
-    auto at = object->vars.indexOf(name.symbol, name.slotHint);
-    if (!at && object->host != nullptr) {
-        object = object->host;
-        at = object->vars.indexOf(name.symbol, name.slotHint);
-    }
-    if (!at) return false;
-    VarSlot& slot = object->vars.slotAt(*at);
-    if (!storesPlain(slot.kind, value)) return false;
-    slot.value = value;
+    VarSlot* slot = object->vars.slotOf(name.symbol, name.slotHint);
+    if (slot == nullptr && object->host != nullptr) slot = object->host->vars.slotOf(name.symbol, name.slotHint);
+    if (slot == nullptr || !storesPlain(slot->kind, value)) return false;
+    slot->value = value;
     return true;
 }
 

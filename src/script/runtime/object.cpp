@@ -33,6 +33,13 @@ std::optional<std::uint32_t> VarTable::indexOf(SymbolId id) const {
     }
 }
 
+VarSlot* VarTable::slotOfMissed(SymbolId id, std::uint32_t& hint) {
+    const std::optional<std::uint32_t> at = indexOf(id);
+    if (!at) return nullptr;
+    hint = *at;
+    return &slots_[*at];
+}
+
 void VarTable::rebuildIndex(std::vector<std::uint32_t> fresh) {
     index_ = std::move(fresh);
     const auto mask = static_cast<std::uint32_t>(index_.size() - 1);

@@ -48,6 +48,14 @@ public:
         if (at) hint = *at;
         return at;
     }
+    // indexOf's slot, none when absent: a pointer comes back in a register,
+    // where an optional is read back from memory just after it is written.
+    VarSlot* slotOf(SymbolId id, std::uint32_t& hint) {
+        if (hint < keys_.size() && keys_[hint] == id) [[likely]]
+            return &slots_[hint];
+        return slotOfMissed(id, hint);
+    }
+    VarSlot* slotOfMissed(SymbolId id, std::uint32_t& hint);
     // Adds at the end; the caller has checked that the id is new.
     void add(SymbolId id, const VarSlot& slot);
     // Variable i takes a string copied into bytes of its own. The bytes it
