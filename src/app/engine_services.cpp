@@ -23,6 +23,10 @@ void installEngineServices() {
     services.showCombatText = &battle::showCombatText;
     services.weaponClassArm = &battle::weaponClassArm;
     services.playActorAnim = &world::playActorAnim;
+    // The console's spawner is not built yet: nothing is spawned.
+    services.spawnFighter = [](world::state::World&, std::string_view, std::int32_t, std::int32_t, std::int32_t,
+                               bool) -> Result<script::runtime::ScriptObject*> { return nullptr; };
+    services.compileSpawnClass = [](world::state::World&, std::string_view) -> Result<std::string> { return std::string(); };
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

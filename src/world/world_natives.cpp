@@ -35,6 +35,7 @@ constexpr std::string_view kNotYetBuilt[] = {
 
 void registerWorldNatives() {
     script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
+    addBattleSpawnNatives();
 }
 
 }  // namespace halvren::world

@@ -28,6 +28,7 @@ void releaseBattleLists(BattleState& battle) {
     battle.grid.width = 0;
     battle.grid.height = 0;
     std::vector<BattleVar>().swap(battle.vars);
+    std::vector<std::uint8_t>().swap(battle.blockedTiles);
 }
 
 }  // namespace halvren::battle::state

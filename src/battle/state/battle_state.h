@@ -39,6 +39,14 @@ struct FighterSlot {
     std::int32_t tileY = 0;
     SlotLink lastAttacker;
     SlotLink target;
+
+    // What the battle and fighter natives set; a link's flags[0] is its present byte.
+    std::int32_t freezeTurns = 0;
+    std::int32_t soakTurns = 0;
+    std::int32_t gasTurns = 0;
+    std::int32_t rageTurns = 0;
+    std::int32_t burnTurns = 0;
+    std::uint8_t defend = 0;
 };
 
 inline constexpr std::uint16_t kFreeTile = 0xFFFF;
@@ -67,6 +75,14 @@ private:
     std::string text_;
 };
 
+// A kill asked of the battle's damage handling: the slot, the damage and the flag.
+struct RecordedKill {
+    std::uint16_t slot = 0;
+    std::int32_t amount = 0;
+    std::int32_t flag = 0;
+    bool operator==(const RecordedKill&) const = default;
+};
+
 struct BattleVar {
     std::string name;
     script::ScriptValue value;  // a deep copy in the world's allocator
@@ -80,6 +96,19 @@ struct BattleState {
     std::vector<BattleVar> vars;  // in insertion order
     std::optional<BattleLogWriter> log;  // none while the log is closed
     bool endTurnRequest = false;
+
+    // What the battle and fighter natives read and set.
+    std::uint8_t outcome = 0;  // 1 won, 0 lost
+    std::uint8_t outcomeDeclared = 0;
+    std::int32_t turn = 0;
+    std::vector<std::uint8_t> blockedTiles;  // per tile, 1 blocked; column count as the grid's
+    std::uint8_t busy = 0;
+    std::uint8_t endTurnHold = 0;
+    std::uint8_t pendingTurnEnd = 0;
+    // Calls of the turn flow not built yet, kept in the order asked.
+    std::vector<RecordedKill> recordedKills;
+    std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
+    std::vector<std::string> recordedWeaponAsks;  // the fighter's name
 
     BattleVar* findVar(std::string_view name);
 };

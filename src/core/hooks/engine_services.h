@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "rules/rows/ability_rows.h"
@@ -39,6 +40,14 @@ struct EngineServices {
     std::optional<std::uint8_t> (*weaponClassArm)(std::int32_t classNumber) = nullptr;
     void (*playActorAnim)(world::state::World& world, script::runtime::ScriptObject& actor, std::string_view animation,
                           std::int32_t first, std::int32_t second) = nullptr;
+    // The developer console's fighter spawner: a fighter of a class on a
+    // battle tile (side 0 enemy, 1 hero, 2 civilian); null when none was made.
+    Result<script::runtime::ScriptObject*> (*spawnFighter)(world::state::World& world, std::string_view className,
+                                                           std::int32_t x, std::int32_t y, std::int32_t side,
+                                                           bool dummy) = nullptr;
+    // The path of the class generated and compiled for a fighter class name
+    // without an extension; empty when none was made.
+    Result<std::string> (*compileSpawnClass)(world::state::World& world, std::string_view className) = nullptr;
 };
 
 EngineServices& engineServices();

@@ -217,6 +217,9 @@ struct WorldObject {
     std::uint8_t anim_async = 0;
     std::uint8_t frozen = 0;
     WalkRoute walk_route;
+
+    // The Device row's number an object made as a device starts with.
+    std::int32_t device_number = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -468,6 +471,9 @@ struct World {
     std::uint32_t edition_language = 0;
     // The dialog font's widths, one per byte value; null: none.
     const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
+
+    // Fighters transformed into other classes, in the order asked.
+    std::vector<RecordedTransform> recordedTransforms;
 
     // Defined beside the runtime, which a World owns.
     World();
