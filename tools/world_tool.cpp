@@ -371,9 +371,15 @@ Status callNative(Tool& tool, world::state::World& w, std::string_view rest) {
     for (std::size_t i = 2; i < parts.size(); ++i) args.push_back(argumentValue(parts[i]));
     HV_TRY_ASSIGN(const script::SymbolId id, script::internName(parts[1]));
     const std::size_t logged = w.battle != nullptr && w.battle->log ? w.battle->log->text().size() : 0;
+    // The caller is a classic function: a bool answer comes as 0 or 1.
+    script::ScriptFunction classicFunction;
+    classicFunction.script = 0;
+    script::runtime::CallFrame caller;
+    caller.self = object;
+    caller.function = &classicFunction;
     HV_TRY_ASSIGN(const script::ScriptValue answer,
                   script::runtime::callByName(*w.runtime, object, id, parts[1], args.data(),
-                                              static_cast<std::uint32_t>(args.size()), nullptr));
+                                              static_cast<std::uint32_t>(args.size()), &caller));
     if (w.battle != nullptr && w.battle->log && w.battle->log->text().size() > logged) tool.out += w.battle->log->text().substr(logged);
     std::string written;
     script::writeValue(written, answer);
