@@ -5,8 +5,14 @@
 #include <vector>
 
 #include "core/hooks/engine_services.h"
+#include "rules/rows/dispatch.h"
+#include "rules/rows/extra_store.h"
+#include "rules/rules.h"
+#include "script/symbols.h"
 #include "script/runtime/runtime.h"
 #include "support/battle_rig.h"
+#include "support/row_calls.h"
+#include "support/script_rig.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -189,6 +195,38 @@ TEST(BattleSpawnNatives, LargeTimeBombs) {
     flat.world->class_texts["ft_time_bomb_large.ss"] = kLargeBomb;
     EXPECT_EQ(flat.said("PutLargeTimeBomb", {num(2), num(3)}), "0");
     EXPECT_EQ(flat.world->spawn_counter, 0);
+}
+
+// A project's Device row: the block hook makes the bomb from the block it
+// names, and the start calls run in order: init, Object.OnCreate, post_init,
+// Actor.OnStart.
+TEST(BattleSpawnNatives, LargeTimeBombFromAProjectBlock) {
+    BattleRig r(false, true,
+                "component Ticker for fighter {\n"
+                "    var int steps = 0;\n"
+                "    fn OnCreate() { steps = steps * 10 + 1; }\n"
+                "    fn OnStart() { steps = steps * 10 + 2; }\n"
+                "}\n"
+                "fighter crate { hp = 1; attach Ticker(); }\n");
+    script::Arena arena;
+    rules::ExtraRulesBuilder builder;
+    rules::RowError code = rules::RowError::notAValue;
+    ASSERT_TRUE(rules::parseExtraRow(arena, builder,
+                                     testing::parseRowCall(arena, "Device(kind = decoy, archetype = \"decoy\", prefix = \"D\")"),
+                                     code));
+    ASSERT_TRUE(rules::parseExtraRow(
+        arena, builder, testing::parseRowCall(arena, "Device(kind = large_bomb, archetype = \"crate\", prefix = \"Crate\", timer = 9)"),
+        code));
+    rules::installExtraRows(builder);
+    EXPECT_EQ(r.said("PutLargeTimeBomb", {num(0), num(0)}), "1");
+    ScriptObject& bomb = r.object("Crate1");
+    ASSERT_EQ(bomb.components.size(), 1u);
+    EXPECT_EQ(test::valueString(script::runtime::findObjectVariable(*bomb.components[0], *script::lookupSymbol("steps"))->value),
+              "12");
+    EXPECT_EQ(bomb.engine->device_number, 9);
+    EXPECT_EQ(bomb.engine->placed, 1);
+    EXPECT_EQ(r.var("Crate1", "x"), "116");
+    rules::resetRules();
 }
 
 }  // namespace
