@@ -131,25 +131,27 @@ Result<ScriptValue> nativePutLargeTimeBomb(void* context, ScriptRuntime&, Script
     if (x < 0 || y < 0 || x >= world->geometry.grid.width || y >= world->geometry.grid.height) return ScriptValue::ofInt(0);
     const rules::DeviceRow* row = largeBombRow();
     if (row == nullptr) return ScriptValue::ofInt(0);
+    // Copies: the start calls run scripts, which outlive no row view.
+    const std::string archetype(row->archetype);
+    const std::int32_t number = row->timer;
     ++world->spawn_counter;
     HV_TRY_ASSIGN(const std::string name, battle::numberedName(row->prefix, static_cast<std::uint32_t>(world->spawn_counter)));
     ScriptRuntime& runtime = *world->runtime;
     const bool hooked = world->block_hook != nullptr;
+    state::WorldObject record;
     ScriptObject* bomb = nullptr;
     if (hooked) {
-        state::WorldObject record;
-        record.device_number = row->timer;
-        HV_TRY_ASSIGN(bomb, instantiateArchetype(*world, name, row->archetype, record));
+        record.device_number = number;
+        HV_TRY_ASSIGN(bomb, instantiateArchetype(*world, name, archetype, record));
     } else {
-        HV_TRY_ASSIGN(script::runtime::ScriptClass * cls, classic::loadClass(runtime, row->archetype));
-        state::WorldObject record;
-        classic::setKindFromPath(record, classic::classPathExtension(row->archetype));
+        HV_TRY_ASSIGN(script::runtime::ScriptClass * cls, classic::loadClass(runtime, archetype));
+        classic::setKindFromPath(record, classic::classPathExtension(archetype));
         record.from_class_file = 1;
-        record.device_number = row->timer;
+        record.device_number = number;
         HV_TRY_ASSIGN(bomb, createObject(*world, name, cls, record));
     }
     if (bomb == nullptr) return ScriptValue::ofInt(0);
-    if (bomb->engine != nullptr) bomb->engine->device_number = row->timer;
+    if (bomb->engine != nullptr) bomb->engine->device_number = number;
     HV_TRY(callFunction(runtime, *bomb, "init"));
     if (hooked) {
         static script::runtime::TraitHookCache onCreate, onStart;
