@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/state/battle_state.h"
+#include "battle/turn_calls.h"
 #include "core/abilities/ability_components.h"
 #include "core/hooks/engine_services.h"
 #include "rules/rows/game_rows.h"
@@ -366,6 +367,22 @@ TEST(BattleNatives, GuardLockAppearAndPlacement) {
     EXPECT_EQ(flat.said("AIEnemyAppear", {text("bear"), num(2), num(1), num(7), num(8)}), "0");
     EXPECT_EQ(flat.object("bear").engine->placed, 0);
     EXPECT_EQ(flat.object("bear").engine->appear_later.flag, 1);
+}
+
+// The weapon in a hero's hand; the others wait for the battle's own choice.
+TEST(BattleNatives, FighterWeaponAsksAreRecorded) {
+    BattleRig r;
+    ScriptObject& stone = r.object("stone");
+    // The item block gives both variables.
+    script::runtime::findObjectVariable(stone, *script::lookupSymbol("owner"))->value = text("wolf");
+    script::runtime::findObjectVariable(stone, *script::lookupSymbol("place"))->value = num(11);
+    EXPECT_EQ(fighterWeapon(*r.world, r.fighter(0)), &stone);
+    EXPECT_EQ(fighterWeapon(*r.world, r.fighter(1)), nullptr);
+    EXPECT_EQ(r.battle().recordedWeaponAsks, (std::vector<std::string>{"wolf", "bear"}));
+    // A neutral fighter takes no damage; a slot past the list neither.
+    ASSERT_TRUE(killFighter(r.battle(), *r.world, 3, 5, 0));
+    ASSERT_TRUE(killFighter(r.battle(), *r.world, 9, 5, 0));
+    EXPECT_TRUE(r.battle().recordedKills.empty());
 }
 
 }  // namespace
