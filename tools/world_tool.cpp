@@ -5,8 +5,8 @@
 // "start LEVEL [HERO]" (the level started; prints the dump, a battle's slots
 // among it), "make PATH",
 // "startup OBJECT", "roles", "call OBJECT FUNCTION [ARG...]", "scriptlet NAME",
-// "tick [N]", "skip", "cells LAYER C0 R0 C1 R1", "dump". The battle log is
-// on; its lines are printed as they are written.
+// "native OBJECT NAME [ARG...]", "tick [N]", "skip", "cells LAYER C0 R0 C1 R1",
+// "dump". The battle log is on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -37,6 +37,7 @@
 #include "data/level/classic_data_source.h"
 #include "rules/project.h"
 #include "script/runtime/trait_calls.h"
+#include "battle/state/battle_state.h"
 #include <cstdlib>
 #include "world/world_objects.h"
 
@@ -48,7 +49,8 @@ using script::runtime::ScriptObject;
 int usage() {
     std::fputs("usage: world_tool (--game FOLDER | --project FOLDER) [--info] STEP...\n"
                "       steps: \"world LEVEL\" \"start LEVEL [HERO]\" \"make PATH\" \"startup OBJECT\" \"roles\"\n"
-               "              \"call OBJECT FUNCTION [ARG...]\" \"scriptlet NAME\" \"tick [N]\" \"skip\"\n"
+               "              \"call OBJECT FUNCTION [ARG...]\" \"native OBJECT NAME [ARG...]\" \"scriptlet NAME\"\n"
+               "              \"tick [N]\" \"skip\"\n"
                "              \"cells LAYER C0 R0 C1 R1\" \"dump\"\n",
                stderr);
     return 2;
@@ -153,6 +155,11 @@ Lines recordLines(const world::state::WorldObject& r) {
                             number(r.model_offsets[2])));
     out.push_back(text::cat("bob ", number(r.bob_amplitude), " ", number(r.bob_speed)));
     out.push_back(text::cat("animation_playing ", int(r.animation_playing)));
+    out.push_back(text::cat("guard_point ", r.guard_point.x, " ", r.guard_point.y, " ", int(r.guard_point.flag)));
+    out.push_back(text::cat("forced_target ", quoted(r.forcedTarget)));
+    out.push_back(text::cat("appear_later ", r.appear_later.x, " ", r.appear_later.y, " ", r.appear_later.first, " ",
+                            r.appear_later.second, " ", int(r.appear_later.flag)));
+    out.push_back(text::cat("device_number ", r.device_number));
     return out;
 }
 
@@ -257,6 +264,9 @@ Lines worldLines(world::state::World& w) {
                       number(e.z)));
     for (const auto& e : w.recordedAttackEffects)
         add(text::cat("attack_effect ", quoted(e.actor), " ", quoted(e.attack), " ", e.kind));
+    for (const auto& t : w.recordedTransforms)
+        add(text::cat("transform ", quoted(t.object), " ", quoted(t.classPath), " ", quoted(t.animation), " ", quoted(t.idle), " ",
+                      quoted(t.sound), " ", t.flag));
     return out;
 }
 
@@ -394,6 +404,33 @@ script::ScriptValue argumentValue(std::string_view arg) {
     return script::ScriptValue::ofString(arg);
 }
 
+// A native called by name as classic code calls it, with the object as self;
+// the battle-log lines it wrote come first, as written, then its answer.
+Status callNative(Tool& tool, world::state::World& w, std::string_view rest) {
+    const std::vector<std::string_view> parts = words(rest);
+    if (parts.size() < 2) return Error::BadArgs;
+    ScriptObject* object = script::runtime::objectByName(*w.runtime, parts[0]);
+    if (object == nullptr) return Error::NotFound;
+    std::vector<script::ScriptValue> args;
+    for (std::size_t i = 2; i < parts.size(); ++i) args.push_back(argumentValue(parts[i]));
+    HV_TRY_ASSIGN(const script::SymbolId id, script::internName(parts[1]));
+    const std::size_t logged = w.battle != nullptr && w.battle->log ? w.battle->log->text().size() : 0;
+    // The caller is a classic function: a bool answer comes as 0 or 1.
+    script::ScriptFunction classicFunction;
+    classicFunction.script = 0;
+    script::runtime::CallFrame caller;
+    caller.self = object;
+    caller.function = &classicFunction;
+    HV_TRY_ASSIGN(const script::ScriptValue answer,
+                  script::runtime::callByName(*w.runtime, object, id, parts[1], args.data(),
+                                              static_cast<std::uint32_t>(args.size()), &caller));
+    if (w.battle != nullptr && w.battle->log && w.battle->log->text().size() > logged) tool.out += w.battle->log->text().substr(logged);
+    std::string written;
+    script::writeValue(written, answer);
+    tool.out += text::cat("result ", written, "\n");
+    return {};
+}
+
 // The World of a level with its runtime, scripts and geometry, but none of its objects.
 Status bareWorld(Tool& tool, const std::string& levelName) {
     world::closeGameView(tool.view);
@@ -468,6 +505,8 @@ Status runStep(Tool& tool, std::string_view step) {
         } else {
             tool.out += "no answer\n";
         }
+    } else if (word == "native" && !rest.empty()) {
+        HV_TRY(callNative(tool, w, rest));
     } else if (word == "roles" && rest.empty()) {
         HV_TRY(world::refreshSideRoles(w, w.inBattle ? w.battle.get() : nullptr));
     } else if (word == "scriptlet" && !rest.empty()) {

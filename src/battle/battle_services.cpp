@@ -77,6 +77,8 @@ std::vector<script::runtime::ScriptObject*> weaponsOfOwner(script::runtime::Scri
 
 script::runtime::ScriptObject* fighterWeapon(world::state::World& world, const state::FighterSlot& slot) {
     if (slot.object == nullptr || !world.runtime) return nullptr;
+    // Kept until the battle's own weapon choice is built.
+    if (world.battle != nullptr) world.battle->recordedWeaponAsks.push_back(std::string(slot.object->name));
     constexpr std::int32_t kHand = 11;
     if (slot.side == state::kHeroSide) {
         if (auto find = core::engineServices().findItemAt) {

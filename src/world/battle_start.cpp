@@ -39,7 +39,7 @@ void sizeTileMaps(BattleState& battle, const data::GridMap& grid) {
     battle.grid.cells.assign(n, battle::state::kFreeTile);
     battle.reachMap.assign(n, -1.0f);
     battle.runnerReach.assign(n, 0.0f);
-    battle.fireTurns.assign(n, 0);
+    battle.blockedTiles.assign(n, 0);
     battle.gasTurns.assign(n, 0);
     battle.grid.width = grid.width;
     battle.grid.height = grid.height;

@@ -39,6 +39,8 @@ void registerWorldNatives() {
     // Links, riding and placement; items and weapons.
     registerLinkNatives();
     registerItemNatives();
+    // Battle spawns, transforms and the time bomb.
+    addBattleSpawnNatives();
 }
 
 }  // namespace halvren::world

@@ -7,4 +7,7 @@ namespace halvren::world {
 
 void registerWorldNatives();
 
+// The battle natives that make or transform objects.
+void addBattleSpawnNatives();
+
 }  // namespace halvren::world

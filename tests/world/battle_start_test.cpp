@@ -300,7 +300,7 @@ TEST_F(LevelBattle, GridlessAndEmptyGrids) {
     EXPECT_TRUE(b.grid.cells.empty());
     EXPECT_TRUE(b.reachMap.empty());
     EXPECT_TRUE(b.runnerReach.empty());
-    EXPECT_TRUE(b.fireTurns.empty());
+    EXPECT_TRUE(b.blockedTiles.empty());
     EXPECT_TRUE(b.gasTurns.empty());
     EXPECT_EQ(b.plannerTable.size(), 1024u);
     EXPECT_EQ(b.transformCountdown, -10);

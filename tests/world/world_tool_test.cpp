@@ -241,6 +241,42 @@ TEST(WorldTool, ACombatLevelScalesByItsGridCell) {
     }
 }
 
+// Battle natives called by name on a Vardun level with a battle grid, outside
+// a battle: the fighter's own record changes, the battle's natives answer as
+// outside one, and two large time bombs get consecutive numbers.
+TEST(WorldTool, BattleNativesOutsideABattle) {
+    testing::TempDir dir;
+    std::filesystem::copy(std::string(HALVREN_SAMPLE_GAME) + "/dat", dir.file("dat"),
+                          std::filesystem::copy_options::recursive);
+    dir.write("mods/sample/guard.ftr",
+              "int hp;\nint level;\nint experience;\nint ai_mode;\nint footprint_tiles;\nfloat x;\nfloat y;\nfloat z;\n"
+              "float angle;\nfunction init() { hp = 7; }\n");
+    dir.write("mods/sample/ft_time_bomb_large.ss",
+              "int steps;\nfloat x;\nfloat y;\nfloat z;\nfunction init() { steps = 1; }\n"
+              "function post_init() { steps = steps * 10 + 2; }\n");
+    const auto run = testing::runProgram(
+        tool(), {"--game", dir.path(), "world sample", "make guard.ftr", "native guard FighterSetHp guard 12",
+                 "native guard FighterSetHp guard 40.5", "native guard FighterSetHp guard 40", "native guard FighterGetHp guard",
+                 "native guard FighterAlive guard", "native guard BattleWin", "native guard AIGetTurnNo",
+                 "native guard BattleNearest guard enemy", "native guard FighterSide guard",
+                 "native guard FighterAddState guard sleep 2", "native guard FighterDamage guard 5",
+                 "native guard BattleSpawnCivilian rat 1 1", "native guard FighterTransform guard bat",
+                 "native guard AIGuardPoint guard 2 3", "native guard AITargetLock guard boss",
+                 "native guard AIEnemyAppear guard 2 1 7 8", "native guard PlaceCombatActor guard 0.5 2 90",
+                 "native guard FighterSetWeaponSkillLevel guard 3 2", "native guard FighterSetLevel guard 2",
+                 "native guard PutLargeTimeBomb 1 1", "native guard PutLargeTimeBomb 9 5", "native guard PutLargeTimeBomb 10 0",
+                 "native guard NoSuchNative 1", "native ghost FighterGetHp ghost"});
+    expectGolden(run, "battle_natives_vardun", 1);
+    // A project level without a grid puts no bomb down.
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    expectGolden(testing::runProgram(tool(), {"--project", project, "world town", "make soldier", "native soldier PutLargeTimeBomb 1 1",
+                                              "native soldier FighterGetHp soldier", "native soldier EndTurnGlobal"},
+                                     options),
+                 "battle_natives_project", 0);
+}
+
 TEST(WorldTool, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--game"}, {"--frob", "x", "dump"}}) {
         const auto run = testing::runProgram(tool(), args);

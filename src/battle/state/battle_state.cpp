@@ -31,7 +31,7 @@ void releaseBattleLists(BattleState& battle) {
     std::vector<std::uint8_t>().swap(battle.tileFlags);
     std::vector<float>().swap(battle.reachMap);
     std::vector<float>().swap(battle.runnerReach);
-    std::vector<std::uint8_t>().swap(battle.fireTurns);
+    std::vector<std::uint8_t>().swap(battle.blockedTiles);
     std::vector<std::uint8_t>().swap(battle.gasTurns);
     std::vector<std::uint8_t>().swap(battle.plannerTable);
     std::vector<AppearEntry>().swap(battle.appearList);

@@ -48,6 +48,14 @@ struct FighterSlot {
     std::uint8_t status = 0;  // bit 0 set: no stand angle at level start
     std::uint8_t joined = 0;  // 1 for an enlisted or spawned fighter
     script::runtime::ScriptObject* weapon = nullptr;
+
+    // What the battle and fighter natives set; a link's flags[0] is its present byte.
+    std::int32_t freezeTurns = 0;
+    std::int32_t soakTurns = 0;
+    std::int32_t gasTurns = 0;
+    std::int32_t rageTurns = 0;
+    std::int32_t burnTurns = 0;
+    std::uint8_t defend = 0;
 };
 
 // A fighter to come onto the grid: its object, tile, running number (from
@@ -96,6 +104,14 @@ private:
     std::string text_;
 };
 
+// A kill asked of the battle's damage handling: the slot, the damage and the flag.
+struct RecordedKill {
+    std::uint16_t slot = 0;
+    std::int32_t amount = 0;
+    std::int32_t flag = 0;
+    bool operator==(const RecordedKill&) const = default;
+};
+
 struct BattleVar {
     std::string name;
     script::ScriptValue value;  // a deep copy in the world's allocator
@@ -114,11 +130,24 @@ struct BattleState {
     std::vector<std::uint8_t> tileFlags;  // bit 0: blocked
     std::vector<float> reachMap;  // -1 where unreached
     std::vector<float> runnerReach;
-    std::vector<std::uint8_t> fireTurns, gasTurns;
+    std::vector<std::uint8_t> blockedTiles;  // per tile, 1 blocked
+    std::vector<std::uint8_t> gasTurns;
     std::vector<std::uint8_t> plannerTable;  // 1,024 bytes once built
     std::vector<AppearEntry> appearList;
     std::int32_t transformCountdown = 0, dialogCountdown = 0;
     std::uint8_t opening = 0;
+
+    // What the battle and fighter natives read and set.
+    std::uint8_t outcome = 0;  // 1 won, 0 lost
+    std::uint8_t outcomeDeclared = 0;
+    std::int32_t turn = 0;
+    std::uint8_t busy = 0;
+    std::uint8_t endTurnHold = 0;
+    std::uint8_t pendingTurnEnd = 0;
+    // Calls of the turn flow not built yet, kept in the order asked.
+    std::vector<RecordedKill> recordedKills;
+    std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
+    std::vector<std::string> recordedWeaponAsks;  // the fighter's name
 
     BattleVar* findVar(std::string_view name);
 };

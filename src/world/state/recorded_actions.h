@@ -76,4 +76,14 @@ struct RecordedAttackEffect {
     bool operator==(const RecordedAttackEffect&) const = default;
 };
 
+// A fighter transformed into another class, with the animation, idle and
+// sound texts it was given and the flag.
+struct RecordedTransform {
+    std::string object;
+    std::string classPath;
+    std::string animation, idle, sound;
+    std::int32_t flag = 0;
+    bool operator==(const RecordedTransform&) const = default;
+};
+
 }  // namespace halvren::world::state

@@ -224,6 +224,9 @@ struct WorldObject {
     // Battle marks: set when a fighter's appearance ends; a weapon's turns until it fires again.
     std::uint8_t appeared = 0;
     std::int32_t recharge_counter = 0;
+
+    // The Device row's number an object made as a device starts with.
+    std::int32_t device_number = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -482,6 +485,9 @@ struct World {
     std::uint32_t node_path = 0;
     std::uint32_t node_point = 0;
     std::uint8_t in_node = 0;
+
+    // Fighters transformed into other classes, in the order asked.
+    std::vector<RecordedTransform> recordedTransforms;
 
     // Defined beside the runtime, which a World owns.
     World();
