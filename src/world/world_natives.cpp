@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "script/runtime/native_bodies.h"
+#include "world/native_families.h"
 
 namespace halvren::world {
 
@@ -10,31 +11,37 @@ namespace {
 
 // Natives this floor will run; until then they answer 0.
 constexpr std::string_view kNotYetBuilt[] = {
-    "EnableObject", "DisableObject", "DeleteObject", "ABA_Impulse", "PlaySound", "PlayRandomSound2D",
-    "Ambient_New", "PlaceActor", "RegisterIdleAnimation", "RegisterAnimation", "NotInPlaceAnimation",
-    "ReferenceAnimation", "Actor_SetAsyncAnimation", "Actor_TextEffect", "Disable", "SetActorState",
-    "ActorInArea", "Actor_HaveAmmoForWeapon", "AnyHero_HaveAmmoForWeapon", "SetGlobalStringVariable",
+    "PlaceActor", "RegisterIdleAnimation", "RegisterAnimation", "NotInPlaceAnimation",
+    "ReferenceAnimation", "Actor_SetAsyncAnimation", "Disable", "SetActorState",
+    "ActorInArea", "Actor_HaveAmmoForWeapon", "AnyHero_HaveAmmoForWeapon",
     "ActorSetWalkSpeed", "Actor_SetAnimation", "Actor_SetState", "AdjustAngle", "AttachActorsByLink",
-    "DetachActorsFrom", "WalkOnSceneryTrack", "StopActor", "Vibrato", "HeroInArea", "GUI_GetSelectedHero",
-    "StartScriptlet", "LEVEL_Load", "LEVEL_LoadAB", "EnableHeroes", "DisableHeroes", "Weapon_New", "Item_New",
-    "Item_Animation", "Item_SetPos", "Item_SetAngle", "Item_SetNameID", "ForbidWalkInArea", "TestActorMapChange",
+    "DetachActorsFrom", "WalkOnSceneryTrack", "StopActor", "Vibrato",
+    "Weapon_New", "Item_New",
+    "Item_Animation", "Item_SetPos", "Item_SetAngle", "Item_SetNameID", "TestActorMapChange",
     "SetActorMap", "ActorSetWalkAnimation", "ActorAnimation", "ActorAsyncAnimation", "ActorQueueWalkAnimation",
-    "ActorAdjustAngle", "Signature", "GUI_IsHero", "LEVEL_IncAdvVar", "LEVEL_DecAdvVar", "LEVEL_GetAdvVar",
-    "LEVEL_SetAdvVar", "GetNameID", "GetClass", "GetLevel", "Item_GetNameID", "SetAddonScriptlet", "DialogInit",
-    "Dialog", "SetActorAddVariables", "HERO_EnableEnumerate", "LinkActor", "ActorModifyScale", "FadeIn",
+    "ActorAdjustAngle",
+    "GetNameID", "Item_GetNameID",
+    "SetActorAddVariables", "LinkActor", "ActorModifyScale",
     "Actor_QueueDelay", "Actor_QueueJustifyPosition", "Actor_QueuePlace", "Actor_ActivateLink",
-    "Actor_DeactivateAllLinks", "ActivateLink", "AVI_Play", "PlaceHeroes", "ActorEnableRotation",
+    "Actor_DeactivateAllLinks", "ActivateLink", "ActorEnableRotation",
     "ActorDisableInterpolation", "ActorQueueWaitForAnimation", "ActorQueueWaitForInterpolation", "ActorDelay",
     "ActorQueueDelay", "Actor_QueueState", "ActorPutBackItem", "ActorPutFrontItem", "AttachActors",
-    "DeactivateLink", "RegisterExtraBody", "ActorAsyncWalkAnimation", "AllowWalkInArea", "Item_SetPlace",
+    "DeactivateLink", "RegisterExtraBody", "ActorAsyncWalkAnimation", "Item_SetPlace",
     "Item_GetPlace", "Item_SetVisible", "Item_SetFuncID", "ActionId", "Item_GetType", "Item_EnableWalkCircle",
-    "Item_DisableWalkCircle", "Actor_QueueGOScriptFunc", "Actor_GORunFun", "GO_RunFun", "AnyHero_HaveItem",
+    "Item_DisableWalkCircle", "AnyHero_HaveItem",
 };
 
 }  // namespace
 
 void registerWorldNatives() {
     script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
+    // Levels, scenes, the interface, heroes, object calls, sounds and objects.
+    registerLevelNatives();
+    registerSceneNatives();
+    registerHeroNatives();
+    registerObjectCallNatives();
+    registerSoundNatives();
+    registerObjectNatives();
 }
 
 }  // namespace halvren::world

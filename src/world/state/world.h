@@ -129,6 +129,12 @@ struct AbaMove {
     std::uint8_t moving = 0;
 };
 
+struct AmbientStart {
+    std::string sound;
+    float a = 0, b = 0;
+    std::uint8_t flag = 0;
+};
+
 // The engine record of a world object; its ScriptObject points to it. The
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
@@ -217,6 +223,9 @@ struct WorldObject {
     std::uint8_t anim_async = 0;
     std::uint8_t frozen = 0;
     WalkRoute walk_route;
+
+    // An ambient sound object's start record, which the audio director reads.
+    AmbientStart ambient;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -244,6 +253,12 @@ struct DeferredLevelCall {
     std::vector<script::ScriptValue> args;
     std::vector<std::string> texts;  // the string payloads the args point at
     DeferredKind kind = DeferredKind::level_load;
+};
+
+struct PendingDialog {
+    std::string name;
+    std::string file;
+    std::uint8_t set = 0;
 };
 
 struct GameOver {
@@ -468,6 +483,10 @@ struct World {
     std::uint32_t edition_language = 0;
     // The dialog font's widths, one per byte value; null: none.
     const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
+
+    // --- level, scene and hero natives ---
+    // A dialog asked for in a battle's appear phase, which the turn machine starts.
+    PendingDialog pending_dialog;
 
     // Defined beside the runtime, which a World owns.
     World();

@@ -1,0 +1,26 @@
+#pragma once
+
+// What the world floor's native bodies share: their World and variables kept in their declared kind.
+
+#include <cstdint>
+#include <string_view>
+
+#include "script/runtime/object.h"
+#include "world/state/world.h"
+
+namespace halvren::world {
+
+// A native's context is the World that registered it.
+inline state::World& nativeWorld(void* context) { return *static_cast<state::World*>(context); }
+// For natives that also serve a runtime without a World (misses then go uncounted).
+inline state::World* nativeWorldOrNone(void* context) { return static_cast<state::World*>(context); }
+
+// The object's variable of a lower-case name, never interning it; none when missing.
+script::runtime::VarSlot* namedVariable(script::runtime::ScriptObject& object, std::string_view name);
+
+// An int, float or bool variable takes the value in its kind; a variable of
+// no declared kind keeps a float a float, else takes the int. Text and
+// object variables, and a missing one, are left alone.
+void storeIntKeepingKind(script::runtime::VarSlot* slot, std::int32_t value);
+
+}  // namespace halvren::world
