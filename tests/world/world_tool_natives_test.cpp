@@ -41,6 +41,9 @@ TEST(WorldToolNatives, LinkedCallsFromAProjectComponent) {
                                       "call stage AskAsActor", "call stage Noises", "call stage Remove"},
                                      options),
                  "project");
+    // The placement after an inner call is no longer the load's call.
+    expectGolden(testing::runProgram(tool(), {"--project", project, "start stage", "call stage LoadThenCall"}, options),
+                 "project_inner_call");
 }
 
 // The same natives called by name from a Vardun class file: two loads in one
