@@ -360,9 +360,12 @@ TEST_F(WorldNatives, HeroesInThePartyAreEnabledAndDisabledButTheSelectedOne) {
 
 // A component whose function answers, in this World and in a kept one.
 TEST_F(WorldNatives, ObjectCallsAnswerTheirValueButActorCallsZero) {
-    test::ScriptRig rig("component Keeper { fn Answer(who) { return 42; } }");
+    test::ScriptRig rig(
+        "component Keeper { fn Answer(who) { return 42; } fn Relay() { SetAddonScriptlet(\"next\"); return 7; } }");
     ASSERT_TRUE(rig.ok()) << rig.error;
-    ASSERT_TRUE(core::registerNatives(*rig.runtime, &world));
+    // The natives its code calls serve the kept World it will become.
+    state::World kept;
+    ASSERT_TRUE(core::registerNatives(*rig.runtime, &kept));
     rig.linkCalls();
     // The rig's runtime stands in for this World's.
     std::unique_ptr<script::runtime::ScriptRuntime> own = std::move(world.runtime);
@@ -374,14 +377,12 @@ TEST_F(WorldNatives, ObjectCallsAnswerTheirValueButActorCallsZero) {
     EXPECT_EQ(call("GO_RunFun", {s("nobody"), s("Answer")}), "0");
 
     // A kept level's World answers by the level's name; it calls back into this one while it runs.
-    state::World kept;
     kept.runtime = std::move(world.runtime);
     world.runtime = std::move(own);
     ASSERT_TRUE(core::registerNatives(*world.runtime, &world));
     struct Lookup {
         state::World* kept;
         std::string asked;
-        state::World* callingDuring = nullptr;
     } lookup{&kept, {}};
     world.other_world_view = &lookup;
     world.other_world_lookup = [](void* view, std::string_view name, std::uint32_t) -> state::World* {
@@ -392,6 +393,13 @@ TEST_F(WorldNatives, ObjectCallsAnswerTheirValueButActorCallsZero) {
     EXPECT_EQ(call("GO_RunFun", {ScriptValue::ofString(keeper), s("Answer"), s("me")}), "42");
     EXPECT_EQ(lookup.asked, keeper);
     EXPECT_EQ(kept.calling_world, nullptr);
+    // While the kept level's function runs, its scene requests come here.
+    world.scriptlet_run.running = 1;
+    EXPECT_EQ(call("GO_RunFun", {ScriptValue::ofString(keeper), s("Relay")}), "7");
+    EXPECT_EQ(world.addon_scriptlet, "next");
+    EXPECT_EQ(kept.addon_scriptlet, "");
+    EXPECT_EQ(kept.calling_world, nullptr);
+    world.scriptlet_run.running = 0;
     // Cleared after an error too.
     EXPECT_EQ(call("GO_RunFun", {ScriptValue::ofString(keeper), s("NoSuchFunction")}), "0");
     EXPECT_EQ(kept.calling_world, nullptr);
