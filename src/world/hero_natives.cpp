@@ -92,13 +92,13 @@ Result<ScriptValue> nativeHeroInArea(void* context, ScriptRuntime&, ScriptObject
 
 void registerHeroNatives() {
     script::runtime::addNativeBodies({
-        {"GUI_IsHero", nativeIsHero},
-        {"GUI_GetSelectedHero", nativeSelectedHero},
-        {"PlaceHeroes", nativePlaceHeroes},
-        {"HERO_EnableEnumerate", nativeEnableEnumerate},
-        {"DisableHeroes", nativeDisableHeroes},
-        {"EnableHeroes", nativeEnableHeroes},
-        {"HeroInArea", nativeHeroInArea},
+        {"GUI_IsHero", needsWorld<nativeIsHero>},
+        {"GUI_GetSelectedHero", needsWorld<nativeSelectedHero>},
+        {"PlaceHeroes", needsWorld<nativePlaceHeroes>},
+        {"HERO_EnableEnumerate", needsWorld<nativeEnableEnumerate>},
+        {"DisableHeroes", needsWorld<nativeDisableHeroes>},
+        {"EnableHeroes", needsWorld<nativeEnableHeroes>},
+        {"HeroInArea", needsWorld<nativeHeroInArea>},
     });
 }
 

@@ -156,16 +156,16 @@ Result<bool> deferLevelCall(state::World& world, state::DeferredKind kind, const
 
 void registerLevelNatives() {
     script::runtime::addNativeBodies({
-        {"LEVEL_Load", nativeLevelLoad},
-        {"LEVEL_LoadAB", nativeLevelLoadAB},
-        {"LEVEL_GetAdvVar", nativeGetAdvVar},
-        {"LEVEL_SetAdvVar", nativeSetAdvVar},
-        {"LEVEL_IncAdvVar", nativeIncAdvVar},
-        {"LEVEL_DecAdvVar", nativeDecAdvVar},
-        {"GetLevel", nativeGetLevel},
-        {"AllowWalkInArea", nativeAllowWalk},
-        {"ForbidWalkInArea", nativeForbidWalk},
-        {"SetGlobalStringVariable", nativeSetGlobalString},
+        {"LEVEL_Load", needsWorld<nativeLevelLoad>},
+        {"LEVEL_LoadAB", needsWorld<nativeLevelLoadAB>},
+        {"LEVEL_GetAdvVar", needsWorld<nativeGetAdvVar>},
+        {"LEVEL_SetAdvVar", needsWorld<nativeSetAdvVar>},
+        {"LEVEL_IncAdvVar", needsWorld<nativeIncAdvVar>},
+        {"LEVEL_DecAdvVar", needsWorld<nativeDecAdvVar>},
+        {"GetLevel", needsWorld<nativeGetLevel>},
+        {"AllowWalkInArea", needsWorld<nativeAllowWalk>},
+        {"ForbidWalkInArea", needsWorld<nativeForbidWalk>},
+        {"SetGlobalStringVariable", needsWorld<nativeSetGlobalString>},
     });
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/result.h"
 #include "script/runtime/object.h"
+#include "script/runtime/runtime_types.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -14,6 +16,16 @@ namespace halvren::world {
 inline state::World& nativeWorld(void* context) { return *static_cast<state::World*>(context); }
 // For natives that also serve a runtime without a World (misses then go uncounted).
 inline state::World* nativeWorldOrNone(void* context) { return static_cast<state::World*>(context); }
+
+// A body that needs its World answers 0 in a runtime registered without one
+// (the class tools and checks run classic code so).
+template <script::runtime::NativeFunction Body>
+Result<script::ScriptValue> needsWorld(void* context, script::runtime::ScriptRuntime& runtime,
+                                       script::runtime::ScriptObject* self, const script::ScriptValue* args,
+                                       std::uint32_t count) {
+    if (context == nullptr) return script::ScriptValue::ofInt(0);
+    return Body(context, runtime, self, args, count);
+}
 
 // The object's variable of a lower-case name, never interning it; none when missing.
 script::runtime::VarSlot* namedVariable(script::runtime::ScriptObject& object, std::string_view name);

@@ -71,9 +71,9 @@ Result<ScriptValue> nativeQueueScriptFunc(void* context, ScriptRuntime& runtime,
 
 void registerObjectCallNatives() {
     script::runtime::addNativeBodies({
-        {"GO_RunFun", nativeRunFun},
-        {"Actor_GORunFun", nativeActorRunFun},
-        {"Actor_QueueGOScriptFunc", nativeQueueScriptFunc},
+        {"GO_RunFun", needsWorld<nativeRunFun>},
+        {"Actor_GORunFun", needsWorld<nativeActorRunFun>},
+        {"Actor_QueueGOScriptFunc", needsWorld<nativeQueueScriptFunc>},
     });
 }
 

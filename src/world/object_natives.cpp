@@ -130,7 +130,7 @@ void registerObjectNatives() {
         {"DisableObject", nativeDisableObject},
         {"EnableObject", nativeEnableObject},
         {"ABA_Impulse", nativeAbaImpulse},
-        {"Actor_TextEffect", nativeTextEffect},
+        {"Actor_TextEffect", needsWorld<nativeTextEffect>},
     });
 }
 

@@ -129,16 +129,16 @@ Result<ScriptValue> nativeGuiSelectMode(void* context, ScriptRuntime&, ScriptObj
 
 void registerSceneNatives() {
     script::runtime::addNativeBodies({
-        {"StartScriptlet", nativeStartScriptlet},
-        {"SetAddonScriptlet", nativeSetAddonScriptlet},
-        {"Dialog", nativeDialog},
-        {"DialogInit", nativeDialogInit},
-        {"FadeIn", nativeFadeIn},
-        {"Signature", nativeSignature},
-        {"AVI_Play", nativeAviPlay},
-        {"GUI_Disable", nativeGuiDisable},
-        {"GUI_Panorama", nativeGuiPanorama},
-        {"GUI_SelectMode", nativeGuiSelectMode},
+        {"StartScriptlet", needsWorld<nativeStartScriptlet>},
+        {"SetAddonScriptlet", needsWorld<nativeSetAddonScriptlet>},
+        {"Dialog", needsWorld<nativeDialog>},
+        {"DialogInit", needsWorld<nativeDialogInit>},
+        {"FadeIn", needsWorld<nativeFadeIn>},
+        {"Signature", needsWorld<nativeSignature>},
+        {"AVI_Play", needsWorld<nativeAviPlay>},
+        {"GUI_Disable", needsWorld<nativeGuiDisable>},
+        {"GUI_Panorama", needsWorld<nativeGuiPanorama>},
+        {"GUI_SelectMode", needsWorld<nativeGuiSelectMode>},
     });
 }
 

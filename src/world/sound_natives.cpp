@@ -109,9 +109,9 @@ Result<ScriptValue> nativeAmbientNew(void* context, ScriptRuntime& runtime, Scri
 
 void registerSoundNatives() {
     script::runtime::addNativeBodies({
-        {"PlaySound", nativePlaySound},
-        {"PlayRandomSound2D", nativePlayRandomSound2D},
-        {"Ambient_New", nativeAmbientNew},
+        {"PlaySound", needsWorld<nativePlaySound>},
+        {"PlayRandomSound2D", needsWorld<nativePlayRandomSound2D>},
+        {"Ambient_New", needsWorld<nativeAmbientNew>},
     });
 }
 

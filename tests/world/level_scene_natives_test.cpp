@@ -567,3 +567,29 @@ TEST_F(WorldNatives, GetClassTakesThisOrAName) {
 
 }  // namespace
 }  // namespace halvren::world
+
+namespace halvren::world {
+namespace {
+
+// The class tools and checks register the natives without a World.
+TEST(WorldNativesWithoutAWorld, AnswerZero) {
+    script::runtime::ScriptRuntime runtime;
+    const ScriptValue args[] = {ScriptValue::ofString("x"), ScriptValue::ofInt(1), ScriptValue::ofInt(2),
+                                ScriptValue::ofString("y")};
+    for (const char* name :
+         {"LEVEL_Load", "LEVEL_LoadAB", "LEVEL_GetAdvVar", "LEVEL_SetAdvVar", "LEVEL_IncAdvVar", "LEVEL_DecAdvVar",
+          "GetLevel", "AllowWalkInArea", "ForbidWalkInArea", "StartScriptlet", "SetAddonScriptlet", "Dialog", "DialogInit",
+          "FadeIn", "Signature", "AVI_Play", "GUI_Disable", "GUI_Panorama", "GUI_SelectMode", "GUI_IsHero",
+          "GUI_GetSelectedHero", "PlaceHeroes", "HERO_EnableEnumerate", "DisableHeroes", "EnableHeroes", "HeroInArea",
+          "GO_RunFun", "Actor_GORunFun", "Actor_QueueGOScriptFunc", "PlaySound", "PlayRandomSound2D", "Ambient_New",
+          "DeleteObject", "DisableObject", "EnableObject", "ABA_Impulse", "Actor_TextEffect"}) {
+        script::runtime::NativeFunction body = script::runtime::findNativeBody(name);
+        ASSERT_NE(body, nullptr) << name;
+        auto answer = body(nullptr, runtime, nullptr, args, 4);
+        ASSERT_TRUE(answer) << name;
+        EXPECT_EQ(test::valueString(*answer), "0") << name;
+    }
+}
+
+}  // namespace
+}  // namespace halvren::world
