@@ -99,7 +99,8 @@ Lines recordLines(const world::state::WorldObject& r) {
         const auto& o = r.order_queue[i];
         out.push_back(text::cat("order ", i, " ", int(o.kind), " ", quoted(o.name), " ", number(o.x), " ", number(o.y), " ",
                                 number(o.angle), " ", number(o.speed), " ", int(o.speedGiven), " ", int(o.reverse), " ",
-                                int(o.repeats), " ", int(o.resolve), " ", int(o.flag)));
+                                int(o.repeats), " ", int(o.resolve), " ", int(o.flag), " ", o.ticks, " ", int(o.stance), " ",
+                                o.layer, " ", quoted(o.second)));
     }
     if (r.shown_weapon.present)
         out.push_back(text::cat("shown_weapon ", quoted(r.shown_weapon.model), " ", int(r.shown_weapon.two_handed)));
@@ -128,6 +129,15 @@ Lines recordLines(const world::state::WorldObject& r) {
     out.push_back(text::cat("drawn ", int(r.drawn)));
     out.push_back(text::cat("from_class_file ", int(r.from_class_file)));
     out.push_back(text::cat("arrived ", int(r.arrived)));
+    // Extra bodies and the animation state the actor natives set.
+    for (std::size_t i = 0; i < r.extra_bodies.size(); ++i)
+        if (r.extra_bodies[i].present)
+            out.push_back(text::cat("extra_body ", i, " ", quoted(r.extra_bodies[i].mesh), " ", int(r.extra_bodies[i].flag)));
+    out.push_back(text::cat("order_wait ", r.order_wait));
+    out.push_back(text::cat("walk ", number(r.walk_speed), " loop ", int(r.walk_loop), " hold ", int(r.hold), " walking ",
+                            int(r.walking), " stop ", int(r.stop), " rotation_disabled ", int(r.rotation_disabled)));
+    out.push_back(text::cat("queued_walk_animation ", quoted(r.queued_walk_animation), " ", int(r.pose_on_start), " ",
+                            int(r.hold_on_start)));
     // An ambient sound's start record.
     if (r.ambient.flag != 0)
         out.push_back(text::cat("ambient ", quoted(r.ambient.sound), " ", number(r.ambient.a), " ", number(r.ambient.b)));

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "rules/rules.h"
 #include "world/area_outline.h"
+#include "world/block_appliers.h"
 #include "world/placement.h"
 
 namespace halvren::world {
@@ -61,11 +62,16 @@ bool isActorIdle(const state::WorldObject& actor) {
            actor.order_wait == 0 && actor.turning == 0;
 }
 
-float lookWalkSpeed(const state::WorldObject& actor) {
-    if (!rules::projectMode()) return actor.walk_speed_by_anim[state::kClassicWalkState];
+float lookWalkSpeed(const state::WorldObject& actor) { return lookWalkSpeed(actor, "walk"); }
+
+float lookWalkSpeed(const state::WorldObject& actor, std::string_view animation) {
+    if (!rules::projectMode()) {
+        const std::optional<std::uint8_t> id = classicAnimationId(animation);
+        return id ? actor.walk_speed_by_anim[*id] : 1.0f;
+    }
     for (const state::WalkSpeedByName& entry : actor.walk_speed_by_name) {
         const std::string_view name(entry.name.data(), std::min<std::size_t>(entry.length, entry.name.size()));
-        if (text::equalsNoCase(name, "walk")) return entry.speed;
+        if (text::equalsNoCase(name, animation)) return entry.speed;
     }
     return 1.0f;
 }

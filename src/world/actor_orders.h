@@ -31,6 +31,9 @@ bool isActorIdle(const state::WorldObject& actor);
 // The look's walk speed: in project mode the first of its named speeds
 // called "walk" (1.0 without one), else its speed of the classic walk state.
 float lookWalkSpeed(const state::WorldObject& actor);
+// The same for any animation name: with Vardun's data the speed of its
+// classic id; 1.0 for a name without a speed.
+float lookWalkSpeed(const state::WorldObject& actor, std::string_view animation);
 
 // Stands the actor on the area outline's point `start` (clamped to the
 // outline) at the height, and lets it walk the points after it. An unknown

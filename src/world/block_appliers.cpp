@@ -136,6 +136,10 @@ void applyWalkSpeed(state::WorldObject& record, std::string_view anim, float spe
 
 }  // namespace
 
+void setLookWalkSpeed(state::WorldObject& record, std::string_view animation, float speed) {
+    applyWalkSpeed(record, animation, speed);
+}
+
 void warnObjectFault(std::string_view object, const script::runtime::FaultDetail& fault) {
     logWarningf(object, ": ", fault.source, ":", fault.line, ": ", fault.message);
 }

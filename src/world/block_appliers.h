@@ -35,6 +35,10 @@ Status applyActorFields(state::World& world, script::runtime::ScriptObject& obje
 // same stance whose name has the same id; in project mode every slot is kept.
 Status registerClassicAnimation(std::vector<state::AnimSlot>& slots, std::uint8_t stance, std::string_view slot,
                                 std::string_view animation);
+// A look's walk speed of an animation: with Vardun's data by its classic id
+// (0 for a name outside the table); in project mode by name, up to 32 bytes
+// (a longer name is ignored), in one of 16 entries (none left: no change).
+void setLookWalkSpeed(state::WorldObject& record, std::string_view animation, float speed);
 // ammo, thrown, pickable, actions, a weapon's block and class references,
 // battle_class and camera. Errors: NoArchetype, NoAction, NoWeaponClass,
 // ArchetypeCycle, OutOfMemory.

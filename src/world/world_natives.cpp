@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "script/runtime/native_bodies.h"
+#include "world/actor_natives.h"
 #include "world/native_families.h"
 
 namespace halvren::world {
@@ -11,22 +12,20 @@ namespace {
 
 // Natives this floor will run; until then they answer 0.
 constexpr std::string_view kNotYetBuilt[] = {
-    "PlaceActor", "RegisterIdleAnimation", "RegisterAnimation", "NotInPlaceAnimation",
-    "ReferenceAnimation", "Actor_SetAsyncAnimation", "Disable", "SetActorState",
+    "PlaceActor",
+    "Disable",
     "ActorInArea", "Actor_HaveAmmoForWeapon", "AnyHero_HaveAmmoForWeapon",
-    "ActorSetWalkSpeed", "Actor_SetAnimation", "Actor_SetState", "AdjustAngle", "AttachActorsByLink",
-    "DetachActorsFrom", "WalkOnSceneryTrack", "StopActor", "Vibrato",
+    "AdjustAngle", "AttachActorsByLink",
+    "DetachActorsFrom", "WalkOnSceneryTrack", "Vibrato",
     "Weapon_New", "Item_New",
     "Item_Animation", "Item_SetPos", "Item_SetAngle", "Item_SetNameID", "TestActorMapChange",
-    "SetActorMap", "ActorSetWalkAnimation", "ActorAnimation", "ActorAsyncAnimation", "ActorQueueWalkAnimation",
-    "ActorAdjustAngle",
+    "SetActorMap",
     "GetNameID", "Item_GetNameID",
     "SetActorAddVariables", "LinkActor", "ActorModifyScale",
-    "Actor_QueueDelay", "Actor_QueueJustifyPosition", "Actor_QueuePlace", "Actor_ActivateLink",
-    "Actor_DeactivateAllLinks", "ActivateLink", "ActorEnableRotation",
-    "ActorDisableInterpolation", "ActorQueueWaitForAnimation", "ActorQueueWaitForInterpolation", "ActorDelay",
-    "ActorQueueDelay", "Actor_QueueState", "ActorPutBackItem", "ActorPutFrontItem", "AttachActors",
-    "DeactivateLink", "RegisterExtraBody", "ActorAsyncWalkAnimation", "Item_SetPlace",
+    "Actor_ActivateLink",
+    "Actor_DeactivateAllLinks", "ActivateLink",
+    "AttachActors",
+    "DeactivateLink", "Item_SetPlace",
     "Item_GetPlace", "Item_SetVisible", "Item_SetFuncID", "ActionId", "Item_GetType", "Item_EnableWalkCircle",
     "Item_DisableWalkCircle", "AnyHero_HaveItem",
 };
@@ -35,6 +34,10 @@ constexpr std::string_view kNotYetBuilt[] = {
 
 void registerWorldNatives() {
     script::runtime::addNotYetBuiltNatives(kNotYetBuilt);
+    // Actor orders and animations.
+    registerActorOrderNatives();
+    registerPathNodeNatives();
+    registerActorAnimationNatives();
     // Levels, scenes, the interface, heroes, object calls, sounds and objects.
     registerLevelNatives();
     registerSceneNatives();

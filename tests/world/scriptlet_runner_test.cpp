@@ -341,6 +341,29 @@ TEST_F(Scriptlets, GoInDownStepsTheHeightAtLeastAHundredthATick) {
     EXPECT_EQ(world.sound_queue.size(), 1u);
 }
 
+// A height step reaches a target closer than itself at once: the wait ends
+// in the first tick after the command's.
+TEST_F(Scriptlets, GoInDownReachesANearTargetInOneTick) {
+    ScriptObject& guard = object("guard");
+    run("ACTOR_GOINDOWN(\"guard\", 0.005, 1)\nSOUND(\"x\")\n");
+    EXPECT_FLOAT_EQ(positionOf(guard).z, 0.0f);
+    EXPECT_TRUE(world.sound_queue.empty());
+    tick();
+    EXPECT_FLOAT_EQ(positionOf(guard).z, 0.005f);
+    EXPECT_EQ(world.sound_queue.size(), 1u);
+}
+
+// DIALOG_SHOW with 1 leaves the line as it is; with 0 it takes it off.
+TEST_F(Scriptlets, DialogShowZeroTakesTheLineOff) {
+    library.dialogs["d"] = {{"Guard", "Halt!", "", {0, 0}, false}};
+    run("DIALOG_INIT(0, \"d\")\nDIALOG_DISPLAY(0)\n");
+    ASSERT_EQ(world.dialog_line.text, "Halt!");
+    run("DIALOG_SHOW(1)\n");
+    EXPECT_EQ(world.dialog_line.text, "Halt!");
+    run("DIALOG_SHOW(0)\n");
+    EXPECT_TRUE(world.dialog_line.text.empty());
+}
+
 TEST_F(Scriptlets, RequestsDeferWhileTheDialogRunsAndIgnoreTheRunningName) {
     library.scripts = {{"intro", "DELAY(50)\n"}, {"Dialog", "DELAY(50)\n"}, {"other", "DELAY(50)\n"}};
     ASSERT_TRUE(requestScriptlet(world, "intro"));

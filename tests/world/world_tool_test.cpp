@@ -81,7 +81,9 @@ TEST(WorldTool, ScriptletsRunTickByTick) {
 }
 
 // A project level started with its game block's party: the hooks say their
-// order, the game object answers the level's entry, the test kit puts its
+// order (the objects' OnCreate, the level's camera and OnCreate, its
+// OnRestore, the anims' OnRestore, the OnStarts, the anims' CanRender, then
+// OnShown, OnEnter and the game's OnLevelEnter), the game object answers the level's entry, the test kit puts its
 // owner's knife away and a party name without a block is warned about.
 TEST(WorldTool, ProjectLevelStart) {
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
@@ -164,6 +166,78 @@ TEST(WorldTool, LevelCameraFromTheLevelObject) {
         const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample"});
         EXPECT_EQ(run.exitCode, 0) << run.stderrText;
         EXPECT_EQ(run.stdoutText.find("projection 1 ") != std::string::npos, c.on) << c.fields << "\n" << run.stdoutText;
+    }
+}
+
+// A level whose data source cannot tell its background size (its sprite
+// archive holds no background) gets no projection from the same fields.
+TEST(WorldTool, ALevelWithoutABackgroundSizeHasNoProjection) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    testing::writeDatArchive(dat + "/common/other.dat", {});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    testing::writeDatArchive(dat + "/camp/other.dat",
+                             {{"camp.lev", "int perspective;\nfloat eye_z;\nfloat target_y;\nfloat fov;\n"
+                                           "function initCamera() { perspective = 1; eye_z = 10; target_y = 10; fov = 90; }\n"}});
+    testing::writeDatArchive(dat + "/camp/sprite.dat", {{"camp.lev", ""}});
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("level_object @camp\n"), std::string::npos) << run.stdoutText;
+    EXPECT_NE(run.stdoutText.find("camp var perspective 1\n"), std::string::npos) << run.stdoutText;
+    EXPECT_EQ(run.stdoutText.find("projection 1 "), std::string::npos) << run.stdoutText;
+}
+
+// The game object takes only components written for "game": one written
+// for "Game" is refused by the checker and never attached.
+TEST(WorldTool, AGameComponentWrittenForGameIsNotAttached) {
+    testing::TempDir dir;
+    std::filesystem::copy(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start", dir.file("quest"),
+                          std::filesystem::copy_options::recursive);
+    dir.write("quest/src/shout.hvs", "component Shout for Game {\n    fn OnLevelEnter(level) { print(\"Game: entered\"); }\n}\n");
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(tool(), {"--project", dir.file("quest"), "--info", "start camp"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("warning: shout.hvs:1: Shout for Game: a host kind is lowercase"), std::string::npos)
+        << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("game comp Welcome\n"), std::string::npos) << run.stdoutText;
+    EXPECT_EQ(run.stdoutText.find("Shout"), std::string::npos) << run.stdoutText;
+    EXPECT_NE(run.stderrText.find("print \"game: level entered\""), std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.stderrText.find("Game: entered"), std::string::npos) << run.stderrText;
+}
+
+// A Vardun level whose class declares iscombat, even as 0, is a combat
+// level: with a battle grid of 70-unit cells its actor_scale becomes 70 / 350
+// and its speed_scale 70 × 0.02, in the variables' declared kinds.
+TEST(WorldTool, ACombatLevelScalesByItsGridCell) {
+    struct Case {
+        const char* declarations;
+        const char* actorScale;
+        const char* speedScale;
+    };
+    const Case cases[] = {
+        {"int iscombat;\nfloat actor_scale;\nfloat speed_scale;\n", "0.2", "1.4"},
+        {"int iscombat;\nint actor_scale;\nint speed_scale;\n", "0", "1"},
+        {"float actor_scale;\nfloat speed_scale;\n", "0", "0"},  // not a combat level
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        const std::string dat = dir.file("dat");
+        testing::writeDatArchive(dat + "/common/other.dat", {});
+        testing::writeDatArchive(dat + "/common/lang.dat", {});
+        testing::GridSpec grid;
+        grid.xSize = grid.ySize = 70;
+        grid.rows = {"..", ".."};
+        testing::writeDatArchive(dat + "/camp/other.dat",
+                                 {{"camp.lev", std::string(c.declarations) + "function init() { iscombat = 0; }\n"},
+                                  {"camp.cm", testing::gridText(grid)}});
+        testing::writeDatArchive(dat + "/camp/sprite.dat", {{"camp.lev", ""}});
+        const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+        EXPECT_NE(run.stdoutText.find(std::string("camp var actor_scale ") + c.actorScale + "\n"), std::string::npos)
+            << c.declarations << run.stdoutText;
+        EXPECT_NE(run.stdoutText.find(std::string("camp var speed_scale ") + c.speedScale + "\n"), std::string::npos)
+            << c.declarations << run.stdoutText;
     }
 }
 

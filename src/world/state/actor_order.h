@@ -48,6 +48,7 @@ struct ActorOrder {
     std::uint8_t resolve = 0;  // animation_ex
     std::uint8_t stance = 0;
     std::uint8_t flag = 0;  // idle_defer
+    std::int32_t layer = 0;  // place: the walk layer
 
     bool operator==(const ActorOrder&) const = default;
 

@@ -61,7 +61,7 @@ inline constexpr std::size_t kWalkSpeedNames = 16;
 inline constexpr std::size_t kWalkSpeedNameBytes = 32;
 
 struct IdleEntry {
-    std::string_view animation;  // a view into the look block's text
+    std::string_view animation;  // World-owned: the look block's text or a native's copy
     std::int32_t weight = 0;
     std::uint8_t long_name = 0;  // 1 when the name is 16 bytes or longer
     bool operator==(const IdleEntry&) const = default;
@@ -483,6 +483,13 @@ struct World {
     std::uint32_t edition_language = 0;
     // The dialog font's widths, one per byte value; null: none.
     const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
+
+    // --- path-node response ---
+    // While a path node's response runs: the node's path and point, beside
+    // node_actor; cleared after.
+    std::uint32_t node_path = 0;
+    std::uint32_t node_point = 0;
+    std::uint8_t in_node = 0;
 
     // --- level, scene and hero natives ---
     // A dialog asked for in a battle's appear phase, which the turn machine starts.
