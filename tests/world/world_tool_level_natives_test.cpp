@@ -31,7 +31,7 @@ void expectGolden(const testing::ProgramRun& run, const std::string& name) {
 // defers the placement and fade of the same call, a later load dropped while
 // its fade acts, the progress, the signature and the safe keypad, object
 // calls here and as an actor, sounds and ambients, and the removal flags.
-TEST(WorldToolNatives, LinkedCallsFromAProjectComponent) {
+TEST(WorldToolLevelNatives, LinkedCallsFromAProjectComponent) {
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_natives";
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
@@ -49,7 +49,7 @@ TEST(WorldToolNatives, LinkedCallsFromAProjectComponent) {
 // The same natives called by name from a Vardun class file: two loads in one
 // call, a 12-character interface mode, a scene that does not load, a sound
 // of an empty piece's list picked on tick 0.
-TEST(WorldToolNatives, CallsByNameFromAClassFile) {
+TEST(WorldToolLevelNatives, CallsByNameFromAClassFile) {
     testing::TempDir dir;
     std::filesystem::copy(std::string(HALVREN_SAMPLE_GAME) + "/dat", dir.file("dat"),
                           std::filesystem::copy_options::recursive);
