@@ -160,6 +160,9 @@ Lines recordLines(const world::state::WorldObject& r) {
     out.push_back(text::cat("appear_later ", r.appear_later.x, " ", r.appear_later.y, " ", r.appear_later.first, " ",
                             r.appear_later.second, " ", int(r.appear_later.flag)));
     out.push_back(text::cat("device_number ", r.device_number));
+    // An ambient sound's start record.
+    if (r.ambient.flag != 0)
+        out.push_back(text::cat("ambient ", quoted(r.ambient.sound), " ", number(r.ambient.a), " ", number(r.ambient.b)));
     return out;
 }
 
@@ -171,7 +174,11 @@ const Lines& freshRecordLines() {
 Lines worldLines(world::state::World& w) {
     Lines out;
     auto add = [&](std::string line) { out.push_back(std::move(line)); };
-    for (const auto& call : w.deferred_natives) add(text::cat("deferred_natives ", int(call.kind), " ", call.args.size()));
+    for (const auto& call : w.deferred_natives) {
+        std::string line = text::cat("deferred_natives ", int(call.kind), " ", call.args.size());
+        for (const script::ScriptValue& arg : call.args) line += " " + dumpValue(arg);
+        add(std::move(line));
+    }
     add(text::cat("load_request_serial ", w.load_request_serial));
     add(text::cat("game_over ", w.game_over.ticks, " ", int(w.game_over.on)));
     add(text::cat("back_level_requested ", int(w.back_level_requested)));
@@ -267,6 +274,15 @@ Lines worldLines(world::state::World& w) {
     for (const auto& t : w.recordedTransforms)
         add(text::cat("transform ", quoted(t.object), " ", quoted(t.classPath), " ", quoted(t.animation), " ", quoted(t.idle), " ",
                       quoted(t.sound), " ", t.flag));
+    // What the level, scene and hero natives leave.
+    add(text::cat("after_battle_hint ", int(w.after_battle_hint)));
+    add(text::cat("safe_target ", objectPart(w.safe_target)));
+    add(text::cat("pending_dialog ", int(w.pending_dialog.set), " ", quoted(w.pending_dialog.name), " ",
+                  quoted(w.pending_dialog.file)));
+    add(text::cat("scriptlet_state_word ", w.scriptlet_run.state_word));
+    for (const auto& combat : w.combat_texts)
+        add(text::cat("combat_text_at ", quoted(combat.fighter), " ", number(combat.x), " ", number(combat.y), " ",
+                      number(combat.z), " colour ", int(combat.color[0]), " ", int(combat.color[1]), " ", int(combat.color[2])));
     return out;
 }
 

@@ -34,6 +34,8 @@ std::int32_t programRandomDraw() {
     return randomValue(gState);
 }
 
+void programRandomSeed(std::uint32_t state) { gState = state; }
+
 void programRandomSkip(std::uint64_t n) { gState = randomAdvance(gState, n); }
 
 }  // namespace halvren

@@ -24,6 +24,8 @@ std::uint32_t randomAdvance(std::uint32_t x, std::uint64_t n);
 std::uint32_t& programRandomState();
 // One draw of the program-wide generator.
 std::int32_t programRandomDraw();
+// Sets the program-wide state, as a sound pick that must repeat on the same tick does.
+void programRandomSeed(std::uint32_t state);
 // n draws of the program-wide generator, their values thrown away.
 void programRandomSkip(std::uint64_t n);
 }  // namespace halvren

@@ -11,7 +11,7 @@
 #include "script/runtime/native_bodies.h"
 #include "world/actor_orders.h"
 #include "world/area_outline.h"
-#include "world/level_call_deferral.h"
+#include "world/level_deferral.h"
 #include "world/model_services.h"
 #include "world/native_objects.h"
 #include "world/placement.h"

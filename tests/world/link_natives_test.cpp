@@ -4,7 +4,7 @@
 
 #include "render/model_cache.h"
 #include "support/native_rig.h"
-#include "world/level_call_deferral.h"
+#include "world/level_deferral.h"
 #include "world/state/camera_projection.h"
 
 namespace halvren::world {
@@ -294,7 +294,7 @@ TEST_F(LinkNatives, PlaceActorWaitsForTheLevelAskedFor) {
     ASSERT_EQ(world.deferred_natives.size(), 1u);
     const state::DeferredLevelCall& deferred = world.deferred_natives[0];
     EXPECT_EQ(deferred.kind, state::DeferredKind::place_actor);
-    const std::vector<ScriptValue> args = deferredArguments(deferred);
+    const std::vector<ScriptValue>& args = deferred.args;
     ASSERT_EQ(args.size(), 3u);
     EXPECT_EQ(args[1].payload.s, "door_of_the_next_level_with_a_long_name");
     EXPECT_EQ(args[2].payload.i, 0);

@@ -17,7 +17,7 @@ struct ScriptObject;
 
 namespace halvren::battle::state {
 
-enum class BattlePhase : std::uint8_t { setup = 0, player = 1, enemies = 2, over = 3 };
+enum class BattlePhase : std::uint8_t { setup = 0, player = 1, enemies = 2, over = 3, appear = 4 };
 
 enum FighterSide : std::uint8_t { kHeroSide = 0, kEnemySide = 1, kNeutralSide = 2, kCivilianSide = 3 };
 
@@ -125,6 +125,9 @@ struct BattleState {
     std::vector<BattleVar> vars;  // in insertion order
     std::optional<BattleLogWriter> log;  // none while the log is closed
     bool endTurnRequest = false;
+    // The appear phase's dialog runs; the staging music is asked for.
+    std::uint8_t appear_dialog_running = 0;
+    std::uint8_t staging = 0;
 
     // --- built at level start ---
     std::vector<std::uint8_t> tileFlags;  // bit 0: blocked

@@ -22,6 +22,8 @@ struct CallState {
     ScriptObject* actingObject = nullptr;
     std::unordered_map<std::string, std::uint32_t> unknownNames;
     std::uint64_t topLevelCalls = 0;
+    // Advanced each time a script function starts, inner calls included.
+    std::uint64_t callSerial = 0;
     // Temporaries of a top-level call; reset when the depth returns to 0.
     Arena scratch;
     // Frames of the calls compiled bodies make to one another, as a stack.

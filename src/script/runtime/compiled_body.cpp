@@ -1472,6 +1472,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             return false;
         }
         ++runtime.callDepth;
+        ++runtime.callSerial;
         Level& level = current != nullptr ? current[1] : levelAt(runtime, runtime.compiledLevels);
         ++runtime.compiledLevels;
         level.callerLevel = current;

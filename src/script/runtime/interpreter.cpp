@@ -253,6 +253,7 @@ bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction
         error = scriptFault(runtime, nullptr, "script ran too long");
         return false;
     }
+    ++runtime.callSerial;
     bool failed = false;
     {
         CallDepthGuard depth(runtime);

@@ -17,10 +17,6 @@ Bodies& bodies() {
     return state;
 }
 
-Result<ScriptValue> notYetBuilt(void*, ScriptRuntime&, ScriptObject*, const ScriptValue*, std::uint32_t) {
-    return ScriptValue::ofInt(0);
-}
-
 }  // namespace
 
 void addNativeBody(std::string_view name, NativeFunction function) {
@@ -31,10 +27,6 @@ void addNativeBody(std::string_view name, NativeFunction function) {
 
 void addNativeBodies(std::initializer_list<NativeBody> list) {
     for (const NativeBody& body : list) addNativeBody(body.name, body.function);
-}
-
-void addNotYetBuiltNatives(std::span<const std::string_view> names) {
-    for (std::string_view name : names) addNativeBody(name, notYetBuilt);
 }
 
 NativeFunction findNativeBody(std::string_view name) {

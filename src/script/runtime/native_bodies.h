@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,10 +22,6 @@ struct NativeBody {
 // the start-up check.
 void addNativeBody(std::string_view name, NativeFunction function);
 void addNativeBodies(std::initializer_list<NativeBody> bodies);
-
-// Enters each name with the body of a native whose work its floor does not
-// do yet: it answers the int 0.
-void addNotYetBuiltNatives(std::span<const std::string_view> names);
 
 // None when no floor entered the name.
 NativeFunction findNativeBody(std::string_view name);

@@ -2,6 +2,7 @@
 
 // Actor turns, animations, morphs, effects, combat texts and actor calls asked for, kept as records until their subsystems play them.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,9 @@ struct RecordedCombatText {
     std::string fighter;
     std::string text;
     std::int32_t kind = 0;
+    // Where it rises from and its colour; zero where the caller gave none.
+    float x = 0, y = 0, z = 0;
+    std::array<std::uint8_t, 3> color{};
     bool operator==(const RecordedCombatText&) const = default;
 };
 

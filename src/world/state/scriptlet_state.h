@@ -52,6 +52,8 @@ struct ScriptletRun {
     std::uint8_t skip = 0;
     std::uint8_t no_skip = 0;
     std::uint8_t running = 0;
+    // 8 for a dialog's run.
+    std::uint64_t state_word = 0;
 
     std::size_t commandCount() const { return scriptlet ? scriptlet->commands.size() : 0; }
 };

@@ -129,6 +129,12 @@ struct AbaMove {
     std::uint8_t moving = 0;
 };
 
+struct AmbientStart {
+    std::string sound;
+    float a = 0, b = 0;
+    std::uint8_t flag = 0;
+};
+
 // The engine record of a world object; its ScriptObject points to it. The
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
@@ -227,6 +233,9 @@ struct WorldObject {
 
     // The Device row's number an object made as a device starts with.
     std::int32_t device_number = 0;
+
+    // An ambient sound object's start record, which the audio director reads.
+    AmbientStart ambient;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -254,6 +263,12 @@ struct DeferredLevelCall {
     std::vector<script::ScriptValue> args;
     std::vector<std::string> texts;  // the string payloads the args point at
     DeferredKind kind = DeferredKind::level_load;
+};
+
+struct PendingDialog {
+    std::string name;
+    std::string file;
+    std::uint8_t set = 0;
 };
 
 struct GameOver {
@@ -488,6 +503,10 @@ struct World {
 
     // Fighters transformed into other classes, in the order asked.
     std::vector<RecordedTransform> recordedTransforms;
+
+    // --- level, scene and hero natives ---
+    // A dialog asked for in a battle's appear phase, which the turn machine starts.
+    PendingDialog pending_dialog;
 
     // Defined beside the runtime, which a World owns.
     World();
