@@ -97,8 +97,7 @@ TEST(BattleTool, ProjectBattleAtLevelStart) {
 // level's archive, its fighters' classes from the mods folder: a fighter on
 // the enemies' side, an obstacle, a hero outside the party and one that is
 // left off the grid.
-TEST(BattleTool, VardunCombatLevelWithModsClasses) {
-    testing::TempDir dir;
+void writePitLevel(const testing::TempDir& dir) {
     const std::string dat = dir.file("dat");
     testing::writeDatArchive(dat + "/common/other.dat", {});
     testing::writeDatArchive(dat + "/common/lang.dat", {});
@@ -112,7 +111,27 @@ TEST(BattleTool, VardunCombatLevelWithModsClasses) {
     dir.write("mods/pit/scout.hro", "int walk_range;\nfloat x;\nfloat y;\nfloat angle;\nint outside_party;\n"
                                     "function init() { x = 16; y = 16; outside_party = 1; }\n");
     dir.write("mods/pit/lost.ftr", "int walk_range;\nfloat x;\nfloat y;\nfunction init() { x = 900; y = 16; }\n");
+}
+
+TEST(BattleTool, VardunCombatLevelWithModsClasses) {
+    testing::TempDir dir;
+    writePitLevel(dir);
     expectGolden(testing::runProgram(tool(), {"--game", dir.path(), "start pit"}), "battle_vardun");
+}
+
+// The battle natives over the battle the level start built: tiles taken by
+// fighters (the rat, the barrel), a free one and one off the grid; the
+// fighter's side word; a declared win.
+TEST(BattleTool, BattleNativesOverTheStartedBattle) {
+    testing::TempDir dir;
+    writePitLevel(dir);
+    const auto run = testing::runProgram(
+        tool(), {"--game", dir.path(), "start pit", "native rat AIFreeTile 1 0", "native rat AIFreeTile 3 1",
+                 "native rat AIFreeTile 0 2", "native rat AIFreeTile 4 0", "native rat FighterSide rat",
+                 "native rat FighterSide scout", "native rat FighterAlive lost", "native rat BattleWin"});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.stdoutText, golden("battle_natives_started.stdout"));
+    EXPECT_EQ(run.stderrText, golden("battle_natives_started.stderr"));
 }
 
 }  // namespace
