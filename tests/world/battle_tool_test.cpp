@@ -93,6 +93,34 @@ TEST(BattleTool, ProjectBattleAtLevelStart) {
     expectGolden(testing::runProgram(tool(), {"--project", dir.path(), "--info", "start arena"}, options), "battle_project");
 }
 
+// A fighter that asks in its OnStart to appear later, at tile (2, 1): the
+// battle enlists it there with the appear-later flag, and leaves the tile
+// free until it appears.
+TEST(BattleTool, AFighterAppearingLaterIsEnlistedOnItsTile) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    dir.write("src/assets/levels/arena/grid.cm", arenaGrid());
+    dir.write("src/main.hvs", std::string("game quest {\n"
+                                          "    start = arena;\n"
+                                          "    music = Music(level_up = \"up\", battle_enter = \"enter\");\n"
+                                          "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+                                          "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+                                          "}\n"
+                                          "component Late for fighter {\n"
+                                          "    fn OnStart() { fighter::Appear(host, 2, 1, 7, 8); }\n"
+                                          "}\n"
+                                          "battle arena {\n"
+                                          "    fighter wolf { walk_range = 2; x = 16; y = 16; attach Late(); }\n"
+                                          "}\n") +
+                                  kProjectRows);
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(tool(), {"--project", dir.path(), "start arena", "native wolf AIFreeTile 2 1"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("slot 0 @wolf 1 2 1 1 1\n"), std::string::npos) << run.stdoutText << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("result 1\n"), std::string::npos) << run.stdoutText;
+}
+
 // A Vardun combat level: its level class marks it, its grid comes from the
 // level's archive, its fighters' classes from the mods folder: a fighter on
 // the enemies' side, an obstacle, a hero outside the party and one that is
