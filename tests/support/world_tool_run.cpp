@@ -1,5 +1,7 @@
 #include "support/world_tool_run.h"
 
+#include <gtest/gtest.h>
+
 #include "base/fs.h"
 
 namespace halvren::testing {
@@ -13,6 +15,17 @@ std::optional<std::string> worldToolGolden(const std::string& name) {
     auto text = fs::readFile(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world/golden/" + name);
     if (!text) return std::nullopt;
     return *text;
+}
+
+void expectWorldToolGolden(const ProgramRun& run, const std::string& name, int exitCode, const std::string& folder) {
+    auto golden = [&](const std::string& file) {
+        auto text = fs::readFile(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/" + folder + "/golden/" + file);
+        EXPECT_TRUE(text) << file;
+        return text ? *text : std::string();
+    };
+    EXPECT_EQ(run.exitCode, exitCode) << name << "\n" << run.stderrText;
+    EXPECT_EQ(run.stdoutText, golden(name + ".stdout")) << name;
+    EXPECT_EQ(run.stderrText, golden(name + ".stderr")) << name;
 }
 
 }  // namespace halvren::testing

@@ -6,31 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "base/fs.h"
 #include "support/dat_writer.h"
 #include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/world_tool_run.h"
 
 namespace halvren {
 namespace {
 
-std::string tool() {
-    std::string path = HALVREN_BINARY;
-    return path.substr(0, path.find_last_of('/') + 1) + "world_tool";
-}
+using testing::expectWorldToolGolden;
 
-std::string golden(const std::string& name) {
-    auto text = fs::readFile(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world/golden/" + name);
-    EXPECT_TRUE(text) << name;
-    return text ? *text : std::string();
-}
-
-void expectGolden(const testing::ProgramRun& run, const std::string& name) {
-    EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.stderrText;
-    EXPECT_EQ(run.stdoutText, golden(name + ".stdout")) << name;
-    EXPECT_EQ(run.stderrText, golden(name + ".stderr")) << name;
-}
+std::string tool() { return testing::worldToolPath(); }
 
 // A 4 × 3 grid of 32-unit cells at the origin.
 std::string arenaGrid() {
@@ -90,7 +77,8 @@ TEST(BattleTool, ProjectBattleAtLevelStart) {
                   kProjectRows);
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    expectGolden(testing::runProgram(tool(), {"--project", dir.path(), "--info", "start arena"}, options), "battle_project");
+    const auto run = testing::runProgram(tool(), {"--project", dir.path(), "--info", "start arena"}, options);
+    expectWorldToolGolden(run, "battle_project");
 }
 
 // A fighter that asks in its OnStart to appear later, at tile (2, 1): the
@@ -144,7 +132,8 @@ void writePitLevel(const testing::TempDir& dir) {
 TEST(BattleTool, VardunCombatLevelWithModsClasses) {
     testing::TempDir dir;
     writePitLevel(dir);
-    expectGolden(testing::runProgram(tool(), {"--game", dir.path(), "start pit"}), "battle_vardun");
+    expectWorldToolGolden(testing::runProgram(tool(), {"--game", dir.path(), "start pit"}),
+                                   "battle_vardun");
 }
 
 // The battle natives over the battle the level start built: tiles taken by
@@ -157,9 +146,7 @@ TEST(BattleTool, BattleNativesOverTheStartedBattle) {
         tool(), {"--game", dir.path(), "start pit", "native rat AIFreeTile 1 0", "native rat AIFreeTile 3 1",
                  "native rat AIFreeTile 0 2", "native rat AIFreeTile 4 0", "native rat FighterSide rat",
                  "native rat FighterSide scout", "native rat FighterAlive lost", "native rat BattleWin"});
-    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-    EXPECT_EQ(run.stdoutText, golden("battle_natives_started.stdout"));
-    EXPECT_EQ(run.stderrText, golden("battle_natives_started.stderr"));
+    expectWorldToolGolden(run, "battle_natives_started");
 }
 
 }  // namespace

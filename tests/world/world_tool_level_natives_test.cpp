@@ -3,29 +3,16 @@
 #include <filesystem>
 #include <string>
 
-#include "base/fs.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/world_tool_run.h"
 
 namespace halvren {
 namespace {
 
-std::string tool() {
-    std::string path = HALVREN_BINARY;
-    return path.substr(0, path.find_last_of('/') + 1) + "world_tool";
-}
+using testing::expectWorldToolGolden;
 
-std::string golden(const std::string& name) {
-    auto text = fs::readFile(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_natives/golden/" + name);
-    EXPECT_TRUE(text) << name;
-    return text ? *text : std::string();
-}
-
-void expectGolden(const testing::ProgramRun& run, const std::string& name) {
-    EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.stderrText;
-    EXPECT_EQ(run.stdoutText, golden(name + ".stdout")) << name;
-    EXPECT_EQ(run.stderrText, golden(name + ".stderr")) << name;
-}
+std::string tool() { return testing::worldToolPath(); }
 
 // Linked calls by qualified name from a level's component: a load that
 // defers the placement and fade of the same call, a later load dropped while
@@ -35,15 +22,16 @@ TEST(WorldToolLevelNatives, LinkedCallsFromAProjectComponent) {
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_natives";
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    expectGolden(testing::runProgram(tool(),
-                                     {"--project", project, "start stage", "call stage LoadThenPlace", "call stage LoadAgain",
-                                      "call stage Progress", "call stage Signs", "call stage AskKeeper",
-                                      "call stage AskAsActor", "call stage Noises", "call stage Remove"},
-                                     options),
-                 "project");
+    const auto run = testing::runProgram(tool(),
+                                         {"--project", project, "start stage", "call stage LoadThenPlace", "call stage LoadAgain",
+                                          "call stage Progress", "call stage Signs", "call stage AskKeeper",
+                                          "call stage AskAsActor", "call stage Noises", "call stage Remove"},
+                                         options);
+    expectWorldToolGolden(run, "project", 0, "level_natives");
     // The placement after an inner call is no longer the load's call.
-    expectGolden(testing::runProgram(tool(), {"--project", project, "start stage", "call stage LoadThenCall"}, options),
-                 "project_inner_call");
+    const auto inner =
+        testing::runProgram(tool(), {"--project", project, "start stage", "call stage LoadThenCall"}, options);
+    expectWorldToolGolden(inner, "project_inner_call", 0, "level_natives");
 }
 
 // The same natives called by name from a Vardun class file: two loads in one
@@ -62,10 +50,11 @@ TEST(WorldToolLevelNatives, CallsByNameFromAClassFile) {
               "function AskAsActor() { return Actor_GORunFun(\"nato\", \"clerk\", \"Answer\"); }\n"
               "function Sign() { Signature(-1); GUI_SelectMode(\"gui_safebox \"); StartScriptlet(\"missing\"); }\n"
               "function Noise() { PlayRandomSound2D(5, 6, \"x,,y\"); ABA_Impulse(\"nothing\"); }\n");
-    expectGolden(testing::runProgram(tool(), {"--game", dir.path(), "world sample", "make clerk.ftr", "call clerk Load",
-                                              "call clerk Later", "call clerk AskSelf", "call clerk AskAsActor",
-                                              "call clerk Sign", "call clerk Noise"}),
-                 "class_files");
+    const auto run = testing::runProgram(tool(),
+                                         {"--game", dir.path(), "world sample", "make clerk.ftr", "call clerk Load",
+                                          "call clerk Later", "call clerk AskSelf", "call clerk AskAsActor", "call clerk Sign",
+                                          "call clerk Noise"});
+    expectWorldToolGolden(run, "class_files", 0, "level_natives");
 }
 
 }  // namespace

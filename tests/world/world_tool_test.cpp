@@ -4,31 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "base/fs.h"
 #include "support/dat_writer.h"
 #include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/world_tool_run.h"
 
 namespace halvren {
 namespace {
 
-std::string tool() {
-    std::string path = HALVREN_BINARY;
-    return path.substr(0, path.find_last_of('/') + 1) + "world_tool";
-}
+using testing::expectWorldToolGolden;
 
-std::string golden(const std::string& name) {
-    auto text = fs::readFile(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world/golden/" + name);
-    EXPECT_TRUE(text) << name;
-    return text ? *text : std::string();
-}
-
-void expectGolden(const testing::ProgramRun& run, const std::string& name, int exitCode) {
-    EXPECT_EQ(run.exitCode, exitCode) << name << "\n" << run.stderrText;
-    EXPECT_EQ(run.stdoutText, golden(name + ".stdout")) << name;
-    EXPECT_EQ(run.stderrText, golden(name + ".stderr")) << name;
-}
+std::string tool() { return testing::worldToolPath(); }
 
 // A project with archetypes, a look, an import and nested items: each make
 // prints what it added, startup the battle stances' copies, dump the whole.
@@ -40,9 +27,9 @@ TEST(WorldTool, ProjectObjectsFromBlocks) {
                                          {"--project", project, "world town", "make soldier", "make captain", "make nato",
                                           "make stone", "make town/guest", "make nobody", "startup captain", "roles", "dump"},
                                          options);
-    expectGolden(run, "project", 0);
+    expectWorldToolGolden(run, "project", 0);
     const auto failed = testing::runProgram(tool(), {"--project", project, "world town", "startup ghost", "dump"}, options);
-    expectGolden(failed, "project_no_object", 1);
+    expectWorldToolGolden(failed, "project_no_object", 1);
 }
 
 // Vardun's classes from the level's mods folder: a fighter, an obstacle, a
@@ -57,7 +44,7 @@ TEST(WorldTool, VardunClassFilesFromTheModsFolder) {
     const auto run = testing::runProgram(tool(), {"--game", dir.path(), "world sample", "make guard.ftr", "make Post.obs_i",
                                                   "make readme.txt", "make broken.itm", "make missing.ftr",
                                                   "startup guard", "dump"});
-    expectGolden(run, "vardun", 0);
+    expectWorldToolGolden(run, "vardun", 0);
 }
 
 // A project scene (a cutscene switch, a wait, a sound, a camera move, a
@@ -68,15 +55,15 @@ TEST(WorldTool, ScriptletsRunTickByTick) {
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     const std::string game = HALVREN_SAMPLE_GAME;
-    expectGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "tick 40"}, options),
+    expectWorldToolGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "tick 40"}, options),
                  "scene", 0);
-    expectGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "skip", "tick 40"},
+    expectWorldToolGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "skip", "tick 40"},
                                      options),
                  "scene_skip", 0);
-    expectGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "tick 40",
+    expectWorldToolGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "tick 40",
                                               "cells 0 0 0 2 1"}),
                  "sample_intro", 0);
-    expectGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "skip", "tick 40"}),
+    expectWorldToolGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "skip", "tick 40"}),
                  "sample_intro_skip", 0);
 }
 
@@ -91,8 +78,8 @@ TEST(WorldTool, ProjectLevelStart) {
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     const auto run = testing::runProgram(tool(), {"--project", project, "--info", "start camp nato"}, options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-    EXPECT_EQ(run.stdoutText, golden("start_project.stdout"));
-    EXPECT_EQ(run.stderrText, golden("start_project.stderr"));
+    EXPECT_EQ(run.stdoutText, testing::worldToolGolden("start_project.stdout").value_or("missing"));
+    EXPECT_EQ(run.stderrText, testing::worldToolGolden("start_project.stderr").value_or("missing"));
     // A requested hero that no object bears leaves the campaign's leader (none here) selected.
     const auto other = testing::runProgram(tool(), {"--project", project, "start camp ghost"}, options);
     EXPECT_EQ(other.exitCode, 0);
@@ -117,7 +104,7 @@ TEST(WorldTool, VardunLevelStartAndCalls) {
     dir.write("mods/sample/lamp.ba", "int frame;\nfloat frames_per_second;\nfunction allowRender() { return \"no\"; }\n");
     const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample", "call keeper heal 5",
                                                   "call keeper heal 2.5", "call keeper nothing"});
-    expectGolden(run, "start_vardun", 0);
+    expectWorldToolGolden(run, "start_vardun", 0);
 }
 
 // The level variables file: its names translated for the class's group, a
@@ -266,12 +253,12 @@ TEST(WorldTool, BattleNativesOutsideABattle) {
                  "native guard FighterSetWeaponSkillLevel guard 3 2", "native guard FighterSetLevel guard 2",
                  "native guard PutLargeTimeBomb 1 1", "native guard PutLargeTimeBomb 9 5", "native guard PutLargeTimeBomb 10 0",
                  "native guard NoSuchNative 1", "native ghost FighterGetHp ghost"});
-    expectGolden(run, "battle_natives_vardun", 1);
+    expectWorldToolGolden(run, "battle_natives_vardun", 1);
     // A project level without a grid puts no bomb down.
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world";
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    expectGolden(testing::runProgram(tool(), {"--project", project, "world town", "make soldier", "native soldier PutLargeTimeBomb 1 1",
+    expectWorldToolGolden(testing::runProgram(tool(), {"--project", project, "world town", "make soldier", "native soldier PutLargeTimeBomb 1 1",
                                               "native soldier FighterGetHp soldier", "native soldier EndTurnGlobal"},
                                      options),
                  "battle_natives_project", 0);
