@@ -46,7 +46,7 @@ void installSeams() {
     data::installRowCacheGenerationHook(&classic::startObjectRowGeneration);
     script::runtime::setClassicSourcesHook(&classic::classicSourceEntries);
     classic::setUiTextKeyHook(&ui::uiTextIdByKey);
-    world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue});
+    world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue, &render::preloadModelOfSource});
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -67,7 +67,8 @@ std::vector<std::string> unsetSeams() {
     if (script::runtime::classicSourcesHook() == nullptr) unset.emplace_back("script::runtime classic sources hook");
     if (data::rowCacheGenerationHook() == nullptr) unset.emplace_back("data row cache generation hook");
     if (classic::uiTextKeyHook() == nullptr) unset.emplace_back("classic ui text key hook");
-    if (world::modelServices().modelByName == nullptr || world::modelServices().actorScaleValue == nullptr)
+    if (world::modelServices().modelByName == nullptr || world::modelServices().actorScaleValue == nullptr ||
+        world::modelServices().preloadModel == nullptr)
         unset.emplace_back("world model services");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;

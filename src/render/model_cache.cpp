@@ -47,4 +47,17 @@ const data::Model* modelByNameOfSource(const void* modelSource, std::string_view
     return modelByName(*static_cast<ModelCache*>(const_cast<void*>(modelSource)), name);
 }
 
+void preloadModel(ModelCache& cache, std::string_view name) {
+    if (name.empty() || name.size() > kLongestModelName || cache.source == nullptr) return;
+    std::string key = text::toLowerAscii(name);
+    if (cache.models.count(key) != 0) return;
+    if (auto model = data::loadModel(*cache.source, key)) {
+        cache.models.emplace(std::move(key), std::make_unique<data::Model>(std::move(*model)));
+    }
+}
+
+void preloadModelOfSource(const void* modelSource, std::string_view name) {
+    preloadModel(*static_cast<ModelCache*>(const_cast<void*>(modelSource)), name);
+}
+
 }  // namespace halvren::render

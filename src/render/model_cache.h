@@ -31,5 +31,9 @@ float actorScaleValue(script::runtime::ScriptObject* object);
 
 // The forms the world's hook takes.
 const data::Model* modelByNameOfSource(const void* modelSource, std::string_view name);
+// Names of 1 to 112 bytes, lower-cased, not in the cache yet: loaded from the
+// source and inserted. A failed load is left out and not remembered.
+void preloadModel(ModelCache& cache, std::string_view name);
+void preloadModelOfSource(const void* modelSource, std::string_view name);
 
 }  // namespace halvren::render

@@ -17,6 +17,7 @@
 #include "script/symbols.h"
 #include "world/block_objects.h"
 #include "world/level_setup.h"
+#include "world/model_services.h"
 #include "world/object_startup.h"
 #include "world/script_stage.h"
 #include "world/actor_anim.h"
@@ -440,6 +441,7 @@ Status runStartHooks(state::World& world, const LevelStartRequest& request) {
         if (object.engine->current_animation.empty()) startIdleAnim(world, object);
     }
     equipHandWeapons(world);
+    preloadObjectModels(world);
     return {};
 }
 

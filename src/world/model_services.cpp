@@ -1,6 +1,7 @@
 #include "world/model_services.h"
 
 #include "base/text.h"
+#include "script/runtime/runtime.h"
 
 namespace halvren::world {
 
@@ -20,6 +21,14 @@ const data::Model* actorModel(const state::World& world, script::runtime::Script
     if (world.model_source == nullptr || services().modelByName == nullptr) return nullptr;
     const std::string_view name = script::runtime::meshmorphName(actor);
     return services().modelByName(world.model_source, name);
+}
+
+void preloadObjectModels(state::World& world) {
+    if (world.model_source == nullptr || services().preloadModel == nullptr || !world.runtime) return;
+    for (const auto& object : world.runtime->objects) {
+        if (object == nullptr) continue;
+        services().preloadModel(world.model_source, script::runtime::meshmorphName(*object));
+    }
 }
 
 float modelSize(const data::Model& model) { return model.value12 > 0.0f ? model.value12 : 24.0f; }

@@ -16,12 +16,18 @@ struct ModelServices {
     const data::Model* (*modelByName)(const void* modelSource, std::string_view name) = nullptr;
     // An object's `actor_scale` as a float; 0.15 when missing or not above 0.
     float (*actorScaleValue)(script::runtime::ScriptObject* object) = nullptr;
+    // Loads a model of that name into the cache ahead of its first use; a
+    // failed load is not kept and says nothing.
+    void (*preloadModel)(const void* modelSource, std::string_view name) = nullptr;
 };
 void setModelServices(const ModelServices& services);
 const ModelServices& modelServices();
 
 // The model named by the actor's `meshmorph`; none without a model source.
 const data::Model* actorModel(const state::World& world, script::runtime::ScriptObject& actor);
+// Every object's `meshmorph` model loaded into the World's model source, so
+// the first frame finds them; nothing without a model source.
+void preloadObjectModels(state::World& world);
 // The model's size; 24 when it is not above 0.
 float modelSize(const data::Model& model);
 // The level object's actor scale (0.15 without a level object).

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/byte_writer.h"
 #include "support/dat_writer.h"
 #include "support/level_fixtures.h"
 #include "support/native_rig.h"
 #include "support/temp_dir.h"
+#include "world/model_services.h"
 
 namespace halvren::render {
 namespace {
@@ -33,11 +36,16 @@ std::string saddleModel(float size) {
 struct Source {
     testing::TempDir dir;
     data::ModelSource source;
-    Source() {
-        testing::writeDatArchive(dir.file("dat/common/other.dat"),
-                                 {{"gfx_3d\\horse.msh", saddleModel(8.0f)},
-                                  {"gfx_3d\\horse.ani", testing::aniBytes({})},
-                                  {"gfx_3d\\horse.bfr", testing::bfrBytes(0, 0)}});
+    explicit Source(const std::vector<std::string>& extra = {}) {
+        std::vector<testing::ArchiveFile> entries = {{"gfx_3d\\horse.msh", saddleModel(8.0f)},
+                                                                    {"gfx_3d\\horse.ani", testing::aniBytes({})},
+                                                                    {"gfx_3d\\horse.bfr", testing::bfrBytes(0, 0)}};
+        for (const std::string& name : extra) {
+            entries.push_back({"gfx_3d\\" + name + ".msh", saddleModel(4.0f)});
+            entries.push_back({"gfx_3d\\" + name + ".ani", testing::aniBytes({})});
+            entries.push_back({"gfx_3d\\" + name + ".bfr", testing::bfrBytes(0, 0)});
+        }
+        testing::writeDatArchive(dir.file("dat/common/other.dat"), entries);
         auto opened = data::openModelSource(dir.file("dat"));
         EXPECT_TRUE(opened.ok());
         if (opened) source = std::move(opened).value();
@@ -65,6 +73,28 @@ TEST(ModelCache, LoadsOnceByFoldedNameAndRemembersFailures) {
 }
 
 class ModelRiding : public world::testing::NativeRig {};
+
+// The level start's preload: each object's `meshmorph` text, lower-cased,
+// goes into the cache; a name of 113 bytes, a name without a model and a
+// meshmorph that is no text leave nothing behind.
+TEST_F(ModelRiding, TheObjectsModelsArePreloaded) {
+    const std::string tooLong(113, 'l');
+    Source s({"kite"});
+    ModelCache cache;
+    cache.source = &s.source;
+    world.model_source = &cache;
+    var(make("horse", world::state::ObjectKind::actor), "meshmorph", txt("HORSE"), VarKind::string);
+    var(make("kite", world::state::ObjectKind::actor), "meshmorph", txt("Kite"), VarKind::string);
+    var(make("lamp", world::state::ObjectKind::actor), "meshmorph", txt(tooLong), VarKind::string);
+    var(make("mule", world::state::ObjectKind::actor), "meshmorph", txt("mule"), VarKind::string);
+    var(make("post", world::state::ObjectKind::actor), "meshmorph", ScriptValue::ofInt(3), VarKind::int_);
+    world::preloadObjectModels(world);
+    EXPECT_EQ(cache.models.size(), 2u);
+    ASSERT_EQ(cache.models.count("horse"), 1u);
+    EXPECT_NE(cache.models.at("horse"), nullptr);
+    ASSERT_EQ(cache.models.count("kite"), 1u);
+    EXPECT_FLOAT_EQ(cache.models.at("kite")->value12, 4.0f);
+}
 
 // The riding natives find the carrier's model through the World's model
 // source as the start-up installs it.
