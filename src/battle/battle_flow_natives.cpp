@@ -9,6 +9,7 @@
 #include "core/natives/native_args.h"
 #include "script/runtime/native_bodies.h"
 #include "script/runtime/runtime.h"
+#include "world/state/object_tests.h"
 
 namespace halvren::battle {
 
@@ -85,15 +86,11 @@ Result<ScriptValue> nativeBattleNearest(void* context, ScriptRuntime&, ScriptObj
     return best != nullptr ? script::runtime::referenceTo(*best) : ScriptValue::nil();
 }
 
-bool isActor(const ScriptObject* object) {
-    return object != nullptr && object->engine != nullptr && object->engine->kind == world::state::ObjectKind::actor;
-}
-
 Result<ScriptValue> nativePlaceCombatActor(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
                                            std::uint32_t count) {
     auto* world = static_cast<world::state::World*>(context);
     ScriptObject* actor = core::argToObject(world, runtime, args, count);
-    if (world == nullptr || !isActor(actor) || count < 4) return ScriptValue::ofInt(0);
+    if (world == nullptr || !world::state::isActor(actor) || count < 4) return ScriptValue::ofInt(0);
     const auto at = tilePoint(*world, core::argFloat(args, count, 1), core::argFloat(args, count, 2));
     if (!at) return ScriptValue::ofInt(0);
     script::runtime::setPosition(*actor, {at->x, at->y, at->z});

@@ -9,13 +9,12 @@
 #include "base/result.h"
 #include "script/runtime/object.h"
 #include "script/value.h"
+#include "world/state/object_tests.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
 
-inline bool isActor(const script::runtime::ScriptObject* object) {
-    return object != nullptr && object->engine != nullptr && object->engine->kind == state::ObjectKind::actor;
-}
+using state::isActor;
 
 inline bool argIs(const script::ScriptValue* args, std::uint32_t count, std::uint32_t index, script::ValueKind kind) {
     return index < count && args[index].kind == kind;

@@ -19,6 +19,7 @@
 #include "battle/tile_placement.h"
 #include "world/actor_anim.h"
 #include "world/placement.h"
+#include "world/state/object_tests.h"
 #include "world/world_objects.h"
 
 namespace halvren::world {
@@ -32,12 +33,9 @@ using script::ValueKind;
 using script::runtime::ScriptObject;
 using script::runtime::ScriptRuntime;
 using script::runtime::VarSlot;
+using state::isActor;
 
 constexpr std::size_t kLongNameBytes = 256;
-
-bool isActor(const ScriptObject* object) {
-    return object != nullptr && object->engine != nullptr && object->engine->kind == state::ObjectKind::actor;
-}
 
 Status countUnknown(state::World& world, std::string_view name) {
     try {
