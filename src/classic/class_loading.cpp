@@ -58,22 +58,40 @@ void offerGroup(ScriptClass& cls, ClassicHostGroup group) {
     cls.groupKnown = true;
 }
 
-Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, std::uint32_t chain);
+// Shared by a class load and every parent it loads.
+struct LoadWork {
+    std::uint64_t left = kMaxClassLoadWork;
+    bool spend(std::uint64_t units) {
+        if (units > left) return false;
+        left -= units;
+        return true;
+    }
+};
+
+Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, std::uint32_t chain, LoadWork& work);
 
 Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicScript& script, std::string_view path,
-                  std::uint32_t depth, std::uint32_t chain, std::uint32_t& expansions) {
+                  std::uint32_t depth, std::uint32_t chain, std::uint32_t& expansions, LoadWork& work) {
     if (depth >= kMaxIncludeDepth) return Error::IncludeCycle;
     if (auto group = baseFileGroup(path)) offerGroup(cls, *group);
     for (const ClassicItem& item : script.items) {
+        if (!work.spend(1)) return Error::IncludeCycle;
         switch (item.kind) {
             case ClassicItemKind::inherit: {
                 HV_TRY_ASSIGN(std::string_view parentPath, classScriptName(runtime.arena, item.name));
-                HV_TRY_ASSIGN(ScriptClass * parent, loadClassAt(runtime, parentPath, chain + 1));
+                HV_TRY_ASSIGN(ScriptClass * parent, loadClassAt(runtime, parentPath, chain + 1, work));
+                if (!work.spend(std::uint64_t{parent->declaredVars.size()} + parent->functions.size()))
+                    return Error::IncludeCycle;
                 if (!parent->loading) cls.parent = parent;
                 if (parent->groupKnown) offerGroup(cls, static_cast<ClassicHostGroup>(parent->hostGroup));
-                // A copy first: a class may inherit itself.
-                const std::vector<script::runtime::ClassicDeclaration> inherited = parent->declaredVars;
-                cls.declaredVars.insert(cls.declaredVars.end(), inherited.begin(), inherited.end());
+                if (parent == &cls) {
+                    // A copy first: inserting a vector into itself may reallocate under the range.
+                    const std::vector<script::runtime::ClassicDeclaration> inherited = parent->declaredVars;
+                    cls.declaredVars.insert(cls.declaredVars.end(), inherited.begin(), inherited.end());
+                } else {
+                    cls.declaredVars.insert(cls.declaredVars.end(), parent->declaredVars.begin(),
+                                            parent->declaredVars.end());
+                }
                 std::vector<std::pair<script::SymbolId, script::runtime::FunctionSlot*>> functions;
                 parent->functions.forEach([&](script::SymbolId id, script::runtime::FunctionSlot* slot) {
                     if (cls.functions.find(id) == nullptr) functions.emplace_back(id, slot);
@@ -90,7 +108,7 @@ Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicS
                     return e;
                 }
                 if (++expansions > kMaxIncludeExpansions) return Error::IncludeCycle;
-                HV_TRY(loadFileAt(runtime, cls, **included, (*included)->path, depth + 1, chain, expansions));
+                HV_TRY(loadFileAt(runtime, cls, **included, (*included)->path, depth + 1, chain, expansions, work));
                 break;
             }
             case ClassicItemKind::declaration: cls.declaredVars.push_back(item.declaration); break;
@@ -114,7 +132,7 @@ Status loadFileAt(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClassicS
     return {};
 }
 
-Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, std::uint32_t chain) {
+Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, std::uint32_t chain, LoadWork& work) {
     std::string lowered = text::toLowerAscii(path);
     auto found = runtime.classMap.find(lowered);
     if (found != runtime.classMap.end()) return found->second;
@@ -140,7 +158,7 @@ Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, 
         return e;
     }
     std::uint32_t expansions = 0;
-    HV_TRY(loadFileAt(runtime, *cls, **script, (*script)->path, 0, chain, expansions));
+    HV_TRY(loadFileAt(runtime, *cls, **script, (*script)->path, 0, chain, expansions, work));
     cls->loading = false;
     listed.kept = true;
     return cls;
@@ -151,7 +169,8 @@ Result<ScriptClass*> loadClassAt(ScriptRuntime& runtime, std::string_view path, 
 Result<ScriptClass*> loadClass(ScriptRuntime& runtime, std::string_view path) {
     // A class load is a boundary.
     return withMemoryBoundary([&]() -> Result<ScriptClass*> {
-        return loadClassAt(runtime, path, 1);
+        LoadWork work;
+        return loadClassAt(runtime, path, 1, work);
     });
 }
 
@@ -159,7 +178,8 @@ Status loadClassFile(ScriptRuntime& runtime, ScriptClass& cls, const ParsedClass
                      std::string_view path, std::uint32_t depth) {
     return withMemoryBoundary([&]() -> Status {
         std::uint32_t expansions = 0;
-        return loadFileAt(runtime, cls, script, path, depth, 1, expansions);
+        LoadWork work;
+        return loadFileAt(runtime, cls, script, path, depth, 1, expansions, work);
     });
 }
 

@@ -23,6 +23,11 @@ inline constexpr std::uint32_t kMaxIncludeDepth = 17;
 inline constexpr std::uint32_t kMaxIncludeExpansions = 4096;
 // Classes in one #inherit chain; more is IncludeCycle.
 inline constexpr std::uint32_t kMaxInheritChain = 64;
+// Items read, declarations and functions copied from parents, over one class
+// load and the parents it loads: a class that inherits one parent several
+// times at every level doubles its declarations per level. Past this many
+// the load is IncludeCycle.
+inline constexpr std::uint64_t kMaxClassLoadWork = std::uint64_t{1} << 20;
 
 // The class of `path`, from the runtime's class map by lower-cased path or
 // loaded. A parse error leaves the failing file's lower-cased path, its

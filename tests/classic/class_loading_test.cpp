@@ -223,6 +223,28 @@ TEST(ClassLoading, CyclesAndDepthLimits) {
     }
 }
 
+TEST(ClassLoading, InheritingOneParentTwiceAtEveryLevelStopsAtTheWorkLimit) {
+    // Each level holds its parent's declarations twice: 2^levels in all.
+    for (int levels : {8, 40}) {
+        Loader l;
+        for (int i = 0; i < levels; ++i) {
+            const std::string next = "d" + std::to_string(i + 1);
+            l.add("d" + std::to_string(i) + ".s", "#inherit " + next + "\n#inherit " + next + "\nfunction f" +
+                                                   std::to_string(i) + "() {}");
+        }
+        l.add("d" + std::to_string(levels) + ".s", "int v;");
+        auto cls = loadClass(l.runtime, "d0.s");
+        if (levels == 8) {
+            ASSERT_TRUE(cls);
+            EXPECT_EQ((*cls)->declaredVars.size(), 256u);
+        } else {
+            ASSERT_FALSE(cls);
+            EXPECT_EQ(cls.error(), Error::IncludeCycle);
+            EXPECT_EQ(l.runtime.classMap.count("d0.s"), 0u);
+        }
+    }
+}
+
 TEST(ClassLoading, ErrorsNameTheFileThatFailed) {
     const struct {
         const char* path;
