@@ -19,9 +19,6 @@ namespace halvren::world::state {
 
 using script::runtime::SavedVar;
 
-// One per monster classic id, in the order of the save file's immunity class table.
-inline constexpr std::size_t kImmunityClasses = 35;
-
 struct SavedComponent {
     std::string_view name;
     std::vector<SavedVar> vars;
@@ -70,6 +67,7 @@ struct LevelSnapshot {
     std::string_view hero;     // the selected hero
     std::string_view name;     // as the player typed it; empty unless read from a save
     std::vector<SavedLevel> levels;  // in the order added
+    // One per monster classic id, in the order of the save file's immunity class table.
     std::array<std::uint16_t, kImmunityClasses> immunities{};
 };
 
