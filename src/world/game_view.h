@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "world/level_start.h"
+#include "world/state/view_camera.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -49,6 +50,8 @@ struct GameView {
     const std::array<std::int32_t, 256>* dialog_glyph_widths = nullptr;
     // The App's model cache, which each World started here borrows; none: no models.
     const void* model_cache = nullptr;
+    // Scroll, zoom and the camera's motion.
+    state::ViewCamera camera;
 };
 
 // Replaces the current view by level archive `index`: tears a loaded level
