@@ -24,20 +24,24 @@ struct Baked {
     }
 };
 
+Baked* baked = nullptr;
+
 }  // namespace
 
+// Baking the atlas takes seconds under the sanitizers: once, before the inputs.
+extern "C" void halvrenFuzzSetUp() { baked = new Baked; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Baked baked;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (int family = 0; family < fontFamilyCount; ++family) {
         for (int slot = 0; slot < fontSizeSlotCount && bakedFontSizes[family][slot] != 0; ++slot) {
-            const auto d = measureLauncherText(*baked.atlas, text, launcherFontOf(family), bakedFontSizes[family][slot], 1);
+            const auto d = measureLauncherText(*baked->atlas, text, launcherFontOf(family), bakedFontSizes[family][slot], 1);
             if (!(d.width >= 0)) std::abort();
         }
-        drawLauncherText(*baked.atlas, baked.renderer, {0, 0, 256, 64}, text, launcherFontOf(family),
+        drawLauncherText(*baked->atlas, baked->renderer, {0, 0, 256, 64}, text, launcherFontOf(family),
                          bakedFontSizes[family][0], 1, {255, 255, 255, 255});
     }
     // Draw calls queue until a flush, as a frame's do until it is presented.
-    SDL_FlushRenderer(baked.renderer);
+    SDL_FlushRenderer(baked->renderer);
     return 0;
 }

@@ -4,7 +4,12 @@
 
 #include "app/seams.h"
 
+// A target's one-time set-up, run here so that the time it takes is not
+// counted against the first input's time limit.
+extern "C" __attribute__((weak)) void halvrenFuzzSetUp();
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     halvren::app::installSeams();
+    if (halvrenFuzzSetUp != nullptr) halvrenFuzzSetUp();
     return 0;
 }
