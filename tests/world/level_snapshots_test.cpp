@@ -120,6 +120,59 @@ TEST(SnapshotWorld, SubscriptionsNeedTheirHostComponentAndHandler) {
     EXPECT_EQ(subs[0].handler, script::symbolName(knock));
 }
 
+// The record's fields come over reduced to their bits; the anim text only for items and weapons.
+TEST(SnapshotWorld, RecordFieldsAndTheAnimTextOfItemsAndWeapons) {
+    Level level("Dock1");
+    ScriptObject* guard = level.add("guard", ObjectKind::actor);
+    state::WorldObject& g = *guard->engine;
+    g.current_animation = "wave";
+    g.idle_override = "stand";
+    g.disabled = 3;
+    g.placed = 1;
+    g.second_walk_grid = 1;
+    g.stance = 7;
+    g.level_up_points = -2;
+    g.weaponSkills = {{4, 2, 9}};
+    ScriptObject* sword = level.add("sword", ObjectKind::weapon);
+    sword->engine->current_animation = "swing";
+    sword->engine->animation_playing = 1;
+    sword->active = 0;
+    state::LevelSnapshot snapshot;
+    ASSERT_TRUE(snapshotWorld(snapshot, *level.world));
+    const state::SavedObject& a = snapshot.levels[0].objects[0];
+    EXPECT_EQ(a.anim, "");
+    EXPECT_EQ(a.idle, "stand");
+    EXPECT_EQ(int(a.disabled), 1);
+    EXPECT_EQ(int(a.placed), 1);
+    EXPECT_EQ(int(a.floor), 1);
+    EXPECT_EQ(int(a.stance), 7);
+    EXPECT_EQ(int(a.live), 1);
+    EXPECT_EQ(a.points, -2);
+    ASSERT_EQ(a.skills.size(), 1u);
+    EXPECT_EQ(a.skills[0].a, 4);
+    EXPECT_EQ(a.skills[0].c, 9);
+    const state::SavedObject& b = snapshot.levels[0].objects[1];
+    EXPECT_EQ(b.anim, "swing");
+    EXPECT_EQ(int(b.anim_flag), 1);
+    EXPECT_EQ(int(b.live), 0);
+    EXPECT_EQ(b.kind, ObjectKind::weapon);
+}
+
+// The level switch's excluded names are matched in any letter case.
+TEST(SnapshotObjectVars, ExcludedNamesIgnoreLetterCase) {
+    Level level("Dock1");
+    ScriptObject* crate = level.add("crate", ObjectKind::item);
+    Level::set(*crate, "place", ScriptValue::ofInt(1));
+    Level::set(*crate, "weight", ScriptValue::ofInt(2));
+    script::Arena arena;
+    const std::string_view excluded[] = {"PLACE"};
+    const auto vars = snapshotObjectVars(arena, {}, *crate, excluded);
+    ASSERT_TRUE(vars);
+    ASSERT_EQ(vars->size(), 1u);
+    EXPECT_EQ((*vars)[0].name, "weight");
+    EXPECT_EQ((*vars)[0].value.payload.i, 2);
+}
+
 // Which references keep their bare names: those of what the party carries.
 TEST(CopySavedValue, ReferencesToWhatThePartyCarriesStayBare) {
     Level level("Dock1");
