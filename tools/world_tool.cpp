@@ -6,7 +6,9 @@
 // among it), "make PATH",
 // "startup OBJECT", "roles", "call OBJECT FUNCTION [ARG...]", "scriptlet NAME",
 // "native OBJECT NAME [ARG...]", "tick [N]", "skip", "cells LAYER C0 R0 C1 R1",
-// "dump". The battle log is on; its lines are printed as they are written.
+// "dump", "snapshot" (the save text of the game), "save SLOT [NAME...]" (the
+// slot written into HALVREN_SAVES, no thumbnail). The battle log is on; its
+// lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -40,6 +42,9 @@
 #include "battle/state/battle_state.h"
 #include <cstdlib>
 #include "world/world_objects.h"
+#include "app/config/options_file.h"
+#include "world/level_snapshots.h"
+#include "world/save_writer.h"
 
 namespace {
 
@@ -51,7 +56,7 @@ int usage() {
                "       steps: \"world LEVEL\" \"start LEVEL [HERO]\" \"make PATH\" \"startup OBJECT\" \"roles\"\n"
                "              \"call OBJECT FUNCTION [ARG...]\" \"native OBJECT NAME [ARG...]\" \"scriptlet NAME\"\n"
                "              \"tick [N]\" \"skip\"\n"
-               "              \"cells LAYER C0 R0 C1 R1\" \"dump\"\n",
+               "              \"cells LAYER C0 R0 C1 R1\" \"dump\" \"snapshot\" \"save SLOT [NAME...]\"\n",
                stderr);
     return 2;
 }
@@ -447,6 +452,27 @@ Status callNative(Tool& tool, world::state::World& w, std::string_view rest) {
     return {};
 }
 
+// The save text of a fresh snapshot of the game.
+Status printSnapshot(Tool& tool) {
+    world::state::LevelSnapshot snapshot;
+    HV_TRY(world::snapshotLevel(tool.view, snapshot));
+    std::string text;
+    HV_TRY(world::writeSaveText(snapshot, snapshot.name, text));
+    tool.out += text;
+    return {};
+}
+
+// "SLOT [NAME...]": the slot written as the save action writes it, without a thumbnail.
+Status saveSlot(Tool& tool, std::string_view rest) {
+    const std::size_t blank = rest.find(' ');
+    HV_TRY_ASSIGN(const std::uint64_t slot, text::parseU64(rest.substr(0, blank)));
+    const std::string_view name = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    HV_TRY_ASSIGN(const std::optional<std::string> path,
+                  world::writeSaveSlot(tool.view, config::findSavesFolder(), slot, name, nullptr));
+    tool.out += path ? text::cat("saved ", *path, "\n") : std::string("no slot path\n");
+    return {};
+}
+
 // The World of a level with its runtime, scripts and geometry, but none of its objects.
 Status bareWorld(Tool& tool, const std::string& levelName) {
     world::closeGameView(tool.view);
@@ -533,6 +559,10 @@ Status runStep(Tool& tool, std::string_view step) {
         return runTicks(tool, w, rest, before);
     } else if (word == "cells") {
         return printCells(tool, w, rest);
+    } else if (word == "snapshot" && rest.empty()) {
+        return printSnapshot(tool);
+    } else if (word == "save" && !rest.empty()) {
+        return saveSlot(tool, rest);
     } else {
         return Error::BadArgs;
     }

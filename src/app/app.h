@@ -10,6 +10,7 @@
 #include "app/config/settings.h"
 #include "console/builtin_words.h"
 #include "console/console.h"
+#include "data/image/rgba_image.h"
 #include "data/sound/audio_output.h"
 #include "data/video/video_queue.h"
 #include "data/level/model_source.h"
@@ -97,6 +98,8 @@ struct App {
     bool playMode = false;
     bool batch = false;
     bool inputScriptActive = false;
+    // The frame captured for the next save's thumbnail; none: no thumbnail.
+    std::optional<data::RgbaImage> saveThumbnail;
 };
 
 }  // namespace halvren::app

@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "world/level_start.h"
+#include "world/state/level_snapshot.h"
 #include "world/state/view_camera.h"
 #include "world/state/world.h"
 
@@ -25,10 +26,9 @@ struct WorldClock {
     std::uint32_t speed = 1;       // world ticks per 33 ms step; 0 freezes
 };
 
-// A loaded game's levels, held until each is entered; its records come with
-// the save games.
+// A loaded game's levels, held until each is entered.
 struct LoadedSnapshot {
-    std::unique_ptr<script::Arena> arena;
+    state::LevelSnapshot snapshot;
     bool present = false;
 };
 
