@@ -105,8 +105,9 @@ state::SavedObject savedObject(std::string_view name, std::string_view cls, stat
 
 // Every saved object of the level: ambient ones are not made, a class only
 // another level's archive holds is fetched from there, a class nowhere is
-// counted and its object absent; found and made objects alike take the
-// saved flags and idle, and an item its animation again.
+// counted and its object absent, as is one whose class path leaves the
+// data; found and made objects alike take the saved flags and idle, and an
+// item its animation again.
 TEST(RestoreLevel, SavedObjectsAreFoundMadeOrSkipped) {
     Camp camp;
     ASSERT_NO_FATAL_FAILURE(camp.start());
@@ -115,6 +116,7 @@ TEST(RestoreLevel, SavedObjectsAreFoundMadeOrSkipped) {
     saved.objects.push_back(savedObject("mist", "lamp.itm", state::ObjectKind::ambient));
     saved.objects.push_back(savedObject("rope", "rope.itm", state::ObjectKind::item));
     saved.objects.push_back(savedObject("phantom", "phantom.itm", state::ObjectKind::item));
+    saved.objects.push_back(savedObject("stray", "../dock/rope.itm", state::ObjectKind::item));
     state::SavedObject lamp = savedObject("lamp", "lamp.itm", state::ObjectKind::weapon);
     lamp.anim = "flicker";
     lamp.anim_flag = 1;
@@ -134,6 +136,7 @@ TEST(RestoreLevel, SavedObjectsAreFoundMadeOrSkipped) {
     EXPECT_EQ(camp.object("mist"), nullptr);
     EXPECT_EQ(camp.object("phantom"), nullptr);
     EXPECT_EQ(camp.world->warning_counts.count("class phantom.itm"), 1u);
+    EXPECT_EQ(camp.object("stray"), nullptr);  // a path out of the data is never read
     EXPECT_EQ(camp.world->class_texts.count("rope.itm"), 1u);
     ASSERT_NE(camp.object("rope"), nullptr);
     EXPECT_EQ(camp.object("rope")->engine->kind, state::ObjectKind::item);
