@@ -344,10 +344,12 @@ struct PendingInteraction {
     script::runtime::ScriptObject* target = nullptr;
     std::uint8_t kind = 0;
 };
+// A fighter put back where it stood when the party returns.
 struct PendingPlacement {
     std::string fighter;
-    float x = 0, y = 0, angle = 0;
-    std::int32_t floor = 0;
+    float x = 0, y = 0, angle = 0;  // angle in radians
+    std::int32_t floor = 0;         // bit 0: the second walk grid
+    float z = 0;
 };
 // Where the runtime's source hook reads class texts: the World's carried
 // texts first, then the level's override files, then its data files.
