@@ -8,9 +8,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "world/level_start.h"
+#include "world/state/level_snapshot.h"
 #include "world/state/view_camera.h"
 #include "world/state/world.h"
 
@@ -30,6 +32,7 @@ struct WorldClock {
 struct LoadedSnapshot {
     std::unique_ptr<script::Arena> arena;
     bool present = false;
+    std::vector<state::SavedLevel> levels;  // a level's name is blanked once it is used
 };
 
 // The view of the current location.
@@ -52,6 +55,9 @@ struct GameView {
     const void* model_cache = nullptr;
     // Scroll, zoom and the camera's motion.
     state::ViewCamera camera;
+    // The `dat` folder the view's levels start from (set by switchLevel), for
+    // the levels the other-World lookup starts on demand.
+    std::string level_folder;
 };
 
 // Replaces the current view by level archive `index`: tears a loaded level
