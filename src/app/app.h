@@ -97,6 +97,8 @@ struct App {
     bool playMode = false;
     bool batch = false;
     bool inputScriptActive = false;
+    // World ticks the party has stood about for, toward the next idle chatter.
+    std::uint64_t idleChatterTicks = 0;
 };
 
 }  // namespace halvren::app
