@@ -7,8 +7,9 @@
 // "startup OBJECT", "roles", "call OBJECT FUNCTION [ARG...]", "scriptlet NAME",
 // "native OBJECT NAME [ARG...]", "tick [N]", "skip", "cells LAYER C0 R0 C1 R1",
 // "dump", "snapshot" (the save text of the game), "save SLOT [NAME...]" (the
-// slot written into HALVREN_SAVES, no thumbnail). The battle log is on; its
-// lines are printed as they are written.
+// slot written into HALVREN_SAVES, no thumbnail), "chatter TICKS" (the idle
+// chatter over that many ticks; prints the idle counter). The battle log is
+// on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "script/symbols.h"
 #include "world/block_objects.h"
 #include "world/game_view.h"
+#include "world/idle_chatter.h"
 #include "world/object_startup.h"
 #include "world/scriptlet_requests.h"
 #include "world/world_tick.h"
@@ -56,7 +58,8 @@ int usage() {
                "       steps: \"world LEVEL\" \"start LEVEL [HERO]\" \"make PATH\" \"startup OBJECT\" \"roles\"\n"
                "              \"call OBJECT FUNCTION [ARG...]\" \"native OBJECT NAME [ARG...]\" \"scriptlet NAME\"\n"
                "              \"tick [N]\" \"skip\"\n"
-               "              \"cells LAYER C0 R0 C1 R1\" \"dump\" \"snapshot\" \"save SLOT [NAME...]\"\n",
+               "              \"cells LAYER C0 R0 C1 R1\" \"dump\" \"snapshot\" \"save SLOT [NAME...]\"\n"
+               "              \"chatter TICKS\"\n",
                stderr);
     return 2;
 }
@@ -288,6 +291,9 @@ Lines worldLines(world::state::World& w) {
     for (const auto& combat : w.combat_texts)
         add(text::cat("combat_text_at ", quoted(combat.fighter), " ", number(combat.x), " ", number(combat.y), " ",
                       number(combat.z), " colour ", int(combat.color[0]), " ", int(combat.color[1]), " ", int(combat.color[2])));
+    // Videos queued while the level was being shown.
+    for (const auto& v : w.video_queue)
+        if (v.while_shown != 0) add(text::cat("video_while_shown ", quoted(v.name)));
     return out;
 }
 
@@ -361,6 +367,7 @@ struct Tool {
     bool project = false;
     world::GameView view;
     std::string out;
+    std::uint64_t idleCounter = 0;  // the idle chatter's, kept across steps
 };
 
 // The battle log's lines join the output as they are written.
@@ -563,6 +570,10 @@ Status runStep(Tool& tool, std::string_view step) {
         return printSnapshot(tool);
     } else if (word == "save" && !rest.empty()) {
         return saveSlot(tool, rest);
+    } else if (word == "chatter" && !rest.empty()) {
+        HV_TRY_ASSIGN(const std::uint64_t ticks, text::parseU64(rest));
+        HV_TRY(world::tickIdleChatter(w, tool.idleCounter, ticks));
+        tool.out += text::cat("idle ", tool.idleCounter, "\n");
     } else {
         return Error::BadArgs;
     }

@@ -100,6 +100,8 @@ struct App {
     bool inputScriptActive = false;
     // The frame captured for the next save's thumbnail; none: no thumbnail.
     std::optional<data::RgbaImage> saveThumbnail;
+    // World ticks the party has stood about for, toward the next idle chatter.
+    std::uint64_t idleChatterTicks = 0;
 };
 
 }  // namespace halvren::app

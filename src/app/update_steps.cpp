@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/run_loop.h"
 #include "app/video_host.h"
+#include "world/idle_chatter.h"
 #include "world/world_tick.h"
 
 namespace halvren::app {
@@ -37,6 +38,18 @@ void runWorld(App& app, UpdateContext& context) {
     advanceWorldClock(view.clock, context.now, [&app] { return tickWorld(app); });
 }
 
+// In play mode the party's idle chatter, over the ticks the camera is about to step;
+// a failure stops the game world, the program runs on.
+void runIdleChatter(App& app, UpdateContext& context) {
+    world::GameView& view = app.gameView;
+    if (!app.playMode || context.videoPlaying || !view.viewLoaded || !view.world || view.clock.stopped) return;
+    const std::uint64_t steps = cameraSteps(view.world->tick, app.animationTick);
+    if (Status chatted = world::tickIdleChatter(*view.world, app.idleChatterTicks, steps); !chatted) {
+        world::logIdleChatterFailure(chatted.error());
+        view.clock.stopped = true;
+    }
+}
+
 void runCamera(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
     if (context.videoPlaying || !view.viewLoaded || !view.world) return;
@@ -50,6 +63,7 @@ constexpr UpdateStep steps[] = {
     {"world videos", takeWorldVideos},
     {"video", runVideo},
     {"world", runWorld},
+    {"idle chatter", runIdleChatter},
     {"camera", runCamera},
 };
 

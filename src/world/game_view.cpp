@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "data/level/classic_data_source.h"
+#include "world/other_worlds.h"
 
 namespace halvren::world {
 
@@ -32,8 +33,9 @@ Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, 
                                   LevelStartRequest request) {
     state::destroyWorld(view.world);
     request.gameView = &view;
-    request.lookup = nullptr;  // the other-World lookup comes with the kept levels
+    request.lookup = &lookupOtherWorld;
     request.lookupFlag = 1;
+    view.level_folder = datFolder;
     request.rowCache = &view.row_cache;
     LevelStartInputs inputs;
     inputs.opener = &openLevelSource;

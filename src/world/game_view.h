@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "world/level_start.h"
@@ -28,7 +29,7 @@ struct WorldClock {
 
 // A loaded game's levels, held until each is entered.
 struct LoadedSnapshot {
-    state::LevelSnapshot snapshot;
+    state::LevelSnapshot snapshot;  // a level's name is blanked once it is used
     bool present = false;
 };
 
@@ -52,6 +53,9 @@ struct GameView {
     const void* model_cache = nullptr;
     // Scroll, zoom and the camera's motion.
     state::ViewCamera camera;
+    // The `dat` folder the view's levels start from (set by switchLevel), for
+    // the levels the other-World lookup starts on demand.
+    std::string level_folder;
 };
 
 // Replaces the current view by level archive `index`: tears a loaded level

@@ -17,7 +17,7 @@ namespace halvren::world {
 struct PartyCarry;
 
 // The other-World lookup kept in a new World.
-using OtherWorldLookup = state::World* (*)(void* gameView, std::string_view name, std::uint32_t flag);
+using OtherWorldLookup = Result<state::World*> (*)(void* gameView, std::string_view name, std::uint32_t flag);
 
 // What the level switch asks of a start besides the level's name.
 struct LevelStartRequest {

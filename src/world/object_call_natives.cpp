@@ -32,7 +32,7 @@ Result<ScriptValue> nativeRunFun(void* context, ScriptRuntime& runtime, ScriptOb
         return answerOf(result);
     }
     if (world.other_world_lookup == nullptr) return ScriptValue::ofInt(0);
-    state::World* other = world.other_world_lookup(world.other_world_view, name, world.other_world_flag);
+    HV_TRY_ASSIGN(state::World* other, world.other_world_lookup(world.other_world_view, name, world.other_world_flag));
     if (other == nullptr || other == &world || !other->runtime) return ScriptValue::ofInt(0);
     ScriptObject* object = script::runtime::objectByName(*other->runtime, name);
     if (object == nullptr) return ScriptValue::ofInt(0);

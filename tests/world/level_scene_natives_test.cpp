@@ -385,7 +385,7 @@ TEST_F(WorldNatives, ObjectCallsAnswerTheirValueButActorCallsZero) {
         std::string asked;
     } lookup{&kept, {}};
     world.other_world_view = &lookup;
-    world.other_world_lookup = [](void* view, std::string_view name, std::uint32_t) -> state::World* {
+    world.other_world_lookup = [](void* view, std::string_view name, std::uint32_t) -> Result<state::World*> {
         auto& l = *static_cast<Lookup*>(view);
         l.asked = std::string(name);
         return l.kept;

@@ -152,6 +152,9 @@ struct BattleState {
     std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
     std::vector<std::string> recordedWeaponAsks;  // the fighter's name
 
+    // Ticks spent in the current phase; a won battle goes back once it reaches 241.
+    std::uint32_t phase_ticks = 0;
+
     BattleVar* findVar(std::string_view name);
 };
 

@@ -477,7 +477,7 @@ struct World {
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
     // The other-World lookup: the game view, its function and the flag the level switch passes.
     void* other_world_view = nullptr;
-    World* (*other_world_lookup)(void* gameView, std::string_view name, std::uint32_t flag) = nullptr;
+    Result<World*> (*other_world_lookup)(void* gameView, std::string_view name, std::uint32_t flag) = nullptr;
     std::uint32_t other_world_flag = 0;
     // Set once the party stands at the start area.
     std::uint8_t heroes_placed = 0;
