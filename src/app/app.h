@@ -18,6 +18,7 @@
 #include "render/render_resources.h"
 #include "ui/screens.h"
 #include "world/game_view.h"
+#include "world/state/screen_state.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -97,6 +98,8 @@ struct App {
     bool playMode = false;
     bool batch = false;
     bool inputScriptActive = false;
+    // The menus' state, play mode only.
+    std::optional<world::state::ScreenState> screenState;
 };
 
 }  // namespace halvren::app
