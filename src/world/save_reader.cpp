@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <new>
 #include <utility>
@@ -76,13 +77,10 @@ Result<T> numericField(std::string_view word) {
 
 Result<float> parseSaveFloat(std::string_view text) {
     // The common case without a copy; the house parser decides the rest.
-    std::string_view digits = text;
-    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-    float value = 0.0f;
-    if (!digits.empty() && digits[0] != '-' && digits[0] != '+') {
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error == std::errc() && end == digits.data() + digits.size()) return value;
-    } else if (!digits.empty() && digits[0] == '-' && digits.size() > 1 && digits[1] != '+' && digits[1] != '-') {
+    const bool plus = text.starts_with('+');
+    const std::string_view digits = plus ? text.substr(1) : text;
+    if (!digits.empty() && !(plus && (digits[0] == '-' || digits[0] == '+'))) {
+        float value = 0.0f;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (error == std::errc() && end == digits.data() + digits.size()) return value;
     }
@@ -112,7 +110,7 @@ struct OpenContainer {
 const ScriptValue* copyValues(Arena& arena, const std::vector<ScriptValue>& values) {
     if (values.empty()) return nullptr;
     auto* out = static_cast<ScriptValue*>(arena.allocate(sizeof(ScriptValue) * values.size(), alignof(ScriptValue)));
-    std::copy(values.begin(), values.end(), out);
+    std::uninitialized_copy(values.begin(), values.end(), out);
     return out;
 }
 
