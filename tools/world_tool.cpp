@@ -8,8 +8,10 @@
 // "native OBJECT NAME [ARG...]", "tick [N]", "skip", "cells LAYER C0 R0 C1 R1",
 // "dump", "snapshot" (the save text of the game), "save SLOT [NAME...]" (the
 // slot written into HALVREN_SAVES, no thumbnail), "chatter TICKS" (the idle
-// chatter over that many ticks; prints the idle counter). The battle log is
-// on; its lines are printed as they are written.
+// chatter over that many ticks; prints the idle counter), "load SLOT" (a save
+// slot, 0 to 29, of the saves folder loaded; prints the dump), "slots" (each
+// labelled slot's "slot <index> <label>", then "newest <index>"). The battle
+// log is on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -47,6 +49,8 @@
 #include "app/config/options_file.h"
 #include "world/level_snapshots.h"
 #include "world/save_writer.h"
+#include "world/save_reader.h"
+#include "world/save_slots.h"
 
 namespace {
 
@@ -59,7 +63,7 @@ int usage() {
                "              \"call OBJECT FUNCTION [ARG...]\" \"native OBJECT NAME [ARG...]\" \"scriptlet NAME\"\n"
                "              \"tick [N]\" \"skip\"\n"
                "              \"cells LAYER C0 R0 C1 R1\" \"dump\" \"snapshot\" \"save SLOT [NAME...]\"\n"
-               "              \"chatter TICKS\"\n",
+               "              \"chatter TICKS\" \"load SLOT\" \"slots\"\n",
                stderr);
     return 2;
 }
@@ -499,6 +503,24 @@ Status bareWorld(Tool& tool, const std::string& levelName) {
     return {};
 }
 
+// A save slot loaded as the menu's load does it, up to the level view.
+Status loadSlot(Tool& tool, std::string_view slot) {
+    HV_TRY_ASSIGN(const std::uint64_t index, text::parseU64(slot));
+    HV_TRY(world::loadGame(tool.view, tool.dataFolder, config::findSavesFolder(), index));
+    if (!tool.view.world) return Error::NotFound;
+    for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
+    return {};
+}
+
+Status listSlots(Tool& tool) {
+    world::state::ScreenState screen;
+    world::loadSaveSlotList(screen, config::findSavesFolder(), nullptr);
+    for (std::size_t i = 0; i < screen.slot_labels.size(); ++i)
+        if (!screen.slot_labels[i].empty()) tool.out += text::cat("slot ", i, " ", screen.slot_labels[i], "\n");
+    tool.out += screen.newest_found ? text::cat("newest ", screen.newest_slot, "\n") : std::string("newest none\n");
+    return {};
+}
+
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
     const std::string_view word = step.substr(0, blank);
@@ -513,6 +535,8 @@ Status runStep(Tool& tool, std::string_view step) {
         for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
         return {};
     }
+    if (word == "load" && !rest.empty()) return loadSlot(tool, rest);
+    if (word == "slots" && rest.empty()) return listSlots(tool);
     if (!tool.view.world) return Error::NotFound;
     world::state::World& w = *tool.view.world;
     if (word == "dump" && rest.empty()) {

@@ -19,6 +19,7 @@
 #include "render/render_resources.h"
 #include "ui/screens.h"
 #include "world/game_view.h"
+#include "world/state/screen_state.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -102,6 +103,8 @@ struct App {
     std::optional<data::RgbaImage> saveThumbnail;
     // World ticks the party has stood about for, toward the next idle chatter.
     std::uint64_t idleChatterTicks = 0;
+    // The menus' state, play mode only.
+    std::optional<world::state::ScreenState> screenState;
 };
 
 }  // namespace halvren::app

@@ -17,7 +17,7 @@
 #include "app/console_host.h"
 #include "app/frame.h"
 #include "ui/frame_png.h"
-#include "world/save_game.h"
+#include "app/save_games.h"
 #include "world/placement.h"
 #include "core/abilities/fighter_setup.h"
 
@@ -142,7 +142,7 @@ Status savePicture(App& app, std::string_view what, const std::string& path) {
 
 Status runBatch(App& app, const config::CommandLineOptions& options) {
     const std::string output = options.shotPath;
-    if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
+    if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
 
     if (app.gameView.viewLoaded && app.gameView.world) {
         for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(tickWorld(app));
@@ -187,7 +187,7 @@ Status runInteractive(App& app, const config::CommandLineOptions& options, LoopC
     if (!options.inputScript.empty() || options.quitAfterSeconds) {
         data::VideoHost host = videoHostOf(app);
         data::finishVideo(app.video, host, true);
-        if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
+        if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
     }
     runConsoleCommands(app, options);
     std::optional<std::uint64_t> deadline;

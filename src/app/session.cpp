@@ -14,6 +14,7 @@
 #include "app/providers.h"
 #include "app/run_loop.h"
 #include "app/run_modes.h"
+#include "app/save_games.h"
 #include "app/shutdown.h"
 #include "classic/classic_entities.h"
 #include "rules/rules.h"
@@ -82,6 +83,7 @@ void readStartTunables(App& app) {
 void settleSavesAndOptions(App& app) {
     app.screens.debugOverlays = app.settings.debug;
     if (!app.playMode) return;
+    app.screenState.emplace();
     app.savesFolder = config::findSavesFolder();
     config::OptionValues values;
     values.shadows = app.scene.shadows;
@@ -92,6 +94,7 @@ void settleSavesAndOptions(App& app) {
     app.audio.mixer.categoryVolume[static_cast<int>(data::SoundCategory::voice)] = values.voice;
     app.scene.shadows = values.shadows;
     app.gamma.value = values.gamma;
+    loadSaveSlotList(app);
 }
 
 Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {

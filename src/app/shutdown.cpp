@@ -19,6 +19,7 @@ void releaseApp(App& app) {
     destroyFrameTextures(app.frame);
     world::closeGameView(app.gameView);
     closeViewerArchive(app.screens.viewer);
+    app.screenState.reset();  // its thumbnails go while the renderer lives
 }
 
 void releaseSession(App& app, SessionResources& resources) {

@@ -235,6 +235,12 @@ Result<std::uint64_t> fileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+Result<std::int64_t> modificationTime(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 std::string join(std::string_view folder, std::string_view name) {
     if (folder.empty()) return std::string(name);
     std::string out(folder);

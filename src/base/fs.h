@@ -80,6 +80,8 @@ bool exists(const std::string& path);
 bool isFolder(const std::string& path);
 bool isFile(const std::string& path);
 Result<std::uint64_t> fileSize(const std::string& path);
+// The file's last modification time in nanoseconds since 1970 (UTC).
+Result<std::int64_t> modificationTime(const std::string& path);
 
 // "a" + "/" + "b", without doubling a separator; an empty folder gives "b".
 std::string join(std::string_view folder, std::string_view name);

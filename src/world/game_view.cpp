@@ -4,6 +4,7 @@
 
 #include "data/level/classic_data_source.h"
 #include "world/other_worlds.h"
+#include "world/level_restore.h"
 
 namespace halvren::world {
 
@@ -30,7 +31,7 @@ Status selectLevelView(GameView& view, std::size_t) {
 }
 
 Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, std::string_view levelName,
-                                  LevelStartRequest request) {
+                                  LevelStartRequest request, state::SavedLevel* restoreFrom) {
     state::destroyWorld(view.world);
     request.gameView = &view;
     request.lookup = &lookupOtherWorld;
@@ -45,6 +46,15 @@ Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, 
     inputs.modelCache = view.model_cache;
     HV_TRY_ASSIGN(view.world, startLevel(inputs, request));
     view.clock = WorldClock{};
+    if (restoreFrom != nullptr) {
+        HV_TRY(restoreLevel(*restoreFrom, *view.world));
+        restoreFrom->name = {};
+        if (!request.requestedHero.empty()) {
+            const script::runtime::ScriptObject* hero =
+                script::runtime::objectByName(*view.world->runtime, request.requestedHero);
+            if (hero != nullptr) view.world->selected_hero = std::string(hero->name);
+        }
+    }
     return view.world.get();
 }
 

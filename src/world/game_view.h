@@ -67,9 +67,10 @@ Status selectLevelView(GameView& view, std::size_t index);
 // folder (or of the loaded project) as its new world; the level view is not
 // loaded yet. The request's game view, lookup and row cache are the view's;
 // a requested hero that exists becomes the selected hero. On an error the
-// view has no world.
+// view has no world. With `restoreFrom` the saved level is laid over the new
+// world and used up (its name emptied); a failed restore leaves the world.
 Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, std::string_view levelName,
-                                  LevelStartRequest request);
+                                  LevelStartRequest request, state::SavedLevel* restoreFrom = nullptr);
 
 // Loads the level view of the view's world: its first background's size.
 // Seam: textures, light targets and music come with the scene.

@@ -213,7 +213,7 @@ Status snapshotWorldInner(state::LevelSnapshot& snapshot, state::World& world) {
                 saved.reserved = lowBit(engine->reserved);
                 saved.floor = lowBit(engine->second_walk_grid);
                 saved.stance = engine->stance;
-                saved.anim_flag = lowBit(engine->animation_playing);
+                saved.anim_flag = lowBit(engine->hold);
             }
             HV_TRY_ASSIGN(saved.components, snapshotComponents(arena, context, object.components));
             level.objects.push_back(std::move(saved));

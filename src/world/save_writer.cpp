@@ -354,19 +354,6 @@ Status writeSaveText(const state::LevelSnapshot& snapshot, std::string_view save
     });
 }
 
-std::optional<std::string> saveSlotPath(const std::optional<std::string>& savesFolder, std::uint64_t slotIndex) {
-    if (!savesFolder || savesFolder->empty() || slotIndex >= kSaveSlots) return std::nullopt;
-    std::string path = text::cat(*savesFolder, "/slot", slotIndex + 1, ".hvsave");
-    if (path.size() > kSlotPathLimit) return std::nullopt;
-    return path;
-}
-
-Result<std::string> slotThumbnailPath(std::string_view slotPath) {
-    std::string path = text::cat(slotPath, ".png");
-    if (path.size() > kThumbnailPathLimit) return fs::pathTooLong(path);
-    return path;
-}
-
 Result<std::optional<std::string>> writeSaveSlot(GameView& view, const std::optional<std::string>& savesFolder,
                                                  std::uint64_t slotIndex, std::string_view saveName,
                                                  const data::RgbaImage* thumbnail) {

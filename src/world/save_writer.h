@@ -14,13 +14,10 @@
 #include "data/image/rgba_image.h"
 #include "script/value.h"
 #include "world/game_view.h"
+#include "world/save_slots.h"
 #include "world/state/level_snapshot.h"
 
 namespace halvren::world {
-
-inline constexpr std::uint32_t kSaveSlots = 30;
-inline constexpr std::size_t kSlotPathLimit = 512;
-inline constexpr std::size_t kThumbnailPathLimit = 520;
 
 // The classic ids the snapshot's immunity masks belong to, by index.
 inline constexpr std::array<std::int32_t, state::kImmunityClasses> kImmunityClassIds = {
@@ -45,12 +42,6 @@ void writeSaveString(std::string& out, std::string_view text);
 void writeSaveFloat(std::string& out, float value);
 // Nested lists and maps are walked with a stack of their own.
 void writeSaveValue(std::string& out, const script::ScriptValue& value);
-
-// "<saves>/slot<index + 1>.hvsave"; none without a saves folder, for an index
-// of kSaveSlots or more, or for a path over kSlotPathLimit bytes.
-std::optional<std::string> saveSlotPath(const std::optional<std::string>& savesFolder, std::uint64_t slotIndex);
-// The slot path with ".png"; NoSpaceLeft over kThumbnailPathLimit bytes.
-Result<std::string> slotThumbnailPath(std::string_view slotPath);
 
 // A fresh snapshot of the game written into the slot, then its thumbnail
 // (none: the old thumbnail is deleted). Gives the slot file's path, none when

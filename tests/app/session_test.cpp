@@ -199,15 +199,16 @@ TEST_F(Session, ShotWithTimeAndConsole) {
     EXPECT_TRUE(testing::decodePngWithReference(dir.file("shot.png")).has_value());
 }
 
-TEST_F(Session, LoadSlotAndVideoReachTheirSeams) {
+TEST_F(Session, LoadSlotWithoutSavesFolderAndVideoSeam) {
     inputs.options.shotPath = dir.file("shot.png");
     inputs.options.loadSlot = 1;
-    Status status = run();
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.error(), Error::BadSave);
+    // Outside play mode there is no saves folder, so no slot to load.
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(dir.exists("shot.png"));
+    ASSERT_TRUE(fs::deleteFile(dir.file("shot.png")));
     inputs.options.loadSlot.reset();
     inputs.options.videoName = "intro";
-    status = run();
+    Status status = run();
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error(), Error::NoVideo);
     EXPECT_FALSE(dir.exists("shot.png"));

@@ -135,7 +135,9 @@ TEST(SnapshotWorld, RecordFieldsAndTheAnimTextOfItemsAndWeapons) {
     g.weaponSkills = {{4, 2, 9}};
     ScriptObject* sword = level.add("sword", ObjectKind::weapon);
     sword->engine->current_animation = "swing";
-    sword->engine->animation_playing = 1;
+    // The flag Item_Animation sets with the animation, not the playing byte.
+    sword->engine->animation_playing = 0;
+    sword->engine->hold = 1;
     sword->active = 0;
     state::LevelSnapshot snapshot;
     ASSERT_TRUE(snapshotWorld(snapshot, *level.world));

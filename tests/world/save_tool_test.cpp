@@ -1,8 +1,9 @@
+// Save games through the engine's own paths: the world tool's load and slots
+// steps and the program's --load-slot, over a temporary saves folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/run_program.h"
@@ -12,60 +13,73 @@
 namespace halvren {
 namespace {
 
-std::string golden(const std::string& name) {
-    std::ifstream in(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start/golden/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return in ? text.str() : std::string("missing ") + name;
+bool hasLine(const std::string& out, const std::string& line) {
+    return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+void setTime(const std::string& path, int seconds) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type(std::chrono::seconds(1'700'000'000 + seconds)));
 }
 
-// A project level started, called, saved into the last slot and printed as a
-// snapshot: the whole output, and the slot file is the snapshot under the typed name.
-TEST(WorldToolSave, StartCallSaveAndSnapshot) {
-    testing::TempDir dir;
-    const std::string saves = dir.file("saves");
+class SaveTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options.env["HALVREN_SAVES"] = saves.path();
+        options.env["APPDATA"] = std::nullopt;
+    }
+    testing::TempDir saves;
     testing::ProgramOptions options;
-    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    options.env["HALVREN_SAVES"] = saves;
-    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
-    const auto run = testing::runProgram(testing::worldToolPath(),
-                                         {"--project", project, "start camp nato", "call wolf nothing",
-                                          "save 29 before the wolf", "save 30", "snapshot"},
-                                         options);
+    const std::string game = HALVREN_SAMPLE_GAME;
+};
+
+// A running level is replaced by the saved one, whose hero is selected.
+TEST_F(SaveTool, LoadReplacesTheRunningLevel) {
+    saves.write("slot4.hvsave", "HVSAVE 1\ncurrent SAMPLE\nhero guard\nname Watch\nworld sample\nend\n");
+    const auto run = testing::runProgram(testing::worldToolPath(), {"--game", game, "start sample", "load 3"}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    const std::size_t second = run.stdoutText.find("\nstart_flag ");
+    ASSERT_NE(second, std::string::npos) << run.stdoutText;
+    const std::string loaded = run.stdoutText.substr(second + 1);
+    EXPECT_TRUE(hasLine(loaded, "level_name \"SAMPLE\"")) << loaded;
+    EXPECT_TRUE(hasLine(loaded, "selected_hero \"guard\"")) << loaded;
+
+    saves.write("slot5.hvsave", "HVSAVE 1\ncurrent sample\nworld sample\nobj guard x actor 0 0 12\nend\n");
+    const auto bad = testing::runProgram(testing::worldToolPath(), {"--game", game, "load 4"}, options);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.stdoutText, "error BadSave\n");
+    const auto missing = testing::runProgram(testing::worldToolPath(), {"--game", game, "load 9"}, options);
+    EXPECT_EQ(missing.stdoutText, "error FileNotFound\n");
+}
+
+TEST_F(SaveTool, SlotsListsLabelsAndTheNewest) {
+    saves.write("slot1.hvsave", "HVSAVE 1\ncurrent sample\nhero guard\nname Before the gate\nworld sample\nend\n");
+    saves.write("slot3.hvsave", "HVSAVE 1\ncurrent sample\nname \nworld sample\nend\n");
+    saves.write("slot30.hvsave", "HVSAVE 1\nworld sample\nend\n");
+    setTime(saves.file("slot1.hvsave"), 10);
+    setTime(saves.file("slot3.hvsave"), 30);
+    setTime(saves.file("slot30.hvsave"), 20);
+    const auto run = testing::runProgram(testing::worldToolPath(), {"--game", game, "slots"}, options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-    EXPECT_EQ(replaced(run.stdoutText, saves, "SAVES"), golden("save.stdout"));
-    EXPECT_EQ(run.stderrText, golden("save.stderr"));
-    const std::size_t snapshot = run.stdoutText.find("HVSAVE ");
-    ASSERT_NE(snapshot, std::string::npos);
-    EXPECT_EQ(dir.read("saves/slot30.hvsave"),
-              replaced(run.stdoutText.substr(snapshot), "\nname \n", "\nname before the wolf\n"));
-    EXPECT_FALSE(dir.exists("saves/slot30.hvsave.png"));
+    EXPECT_EQ(run.stdoutText, "slot 0 Before the gate\nslot 2 sample\nnewest 2\n");
+    testing::TempDir empty;
+    options.env["HALVREN_SAVES"] = empty.path();
+    EXPECT_EQ(testing::runProgram(testing::worldToolPath(), {"--game", game, "slots"}, options).stdoutText,
+              "newest none\n");
 }
 
-// A folder where the temporary file goes: the file system's error, the old slot kept.
-TEST(WorldToolSave, ABlockedWriteKeepsTheOldSlot) {
-    testing::TempDir dir;
-    dir.write("slot1.hvsave", "old");
-    std::filesystem::create_directory(dir.file("slot1.hvsave.tmp"));
-    testing::ProgramOptions options;
-    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    options.env["HALVREN_SAVES"] = dir.path();
-    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
-    const auto run = testing::runProgram(testing::worldToolPath(), {"--project", project, "start camp", "save 0"}, options);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.stdoutText.find("\nerror "), std::string::npos) << run.stdoutText;
-    EXPECT_EQ(run.stdoutText.find("saved "), std::string::npos);
-    EXPECT_EQ(dir.read("slot1.hvsave"), "old");
-    // Without a World there is nothing to snapshot.
-    const auto none = testing::runProgram(testing::worldToolPath(), {"--project", project, "snapshot"}, options);
-    EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.stdoutText, "error NotFound\n");
+// The program loads a slot before its shot, in play mode; a bad save ends
+// the run with its error.
+TEST_F(SaveTool, TheProgramLoadsASlot) {
+    testing::TempDir out;
+    saves.write("slot2.hvsave", "HVSAVE 1\ncurrent sample\nhero guard\nworld sample\nend\n");
+    auto run = testing::runHalvren({game, "--play", "--load-slot", "2", "--shot", out.file("shot.png")}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(out.exists("shot.png"));
+    saves.write("slot3.hvsave", "HVSAVE 9\n");
+    run = testing::runHalvren({game, "--play", "--load-slot", "3", "--shot", out.file("bad.png")}, options);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.stderrText.find("BadSave"), std::string::npos) << run.stderrText;
+    EXPECT_FALSE(out.exists("bad.png"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/save_slot.h"
+#include "app/save_games.h"
 #include "support/temp_dir.h"
 #include "world/world_objects.h"
 

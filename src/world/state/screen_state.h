@@ -1,0 +1,24 @@
+#pragma once
+
+// The play-mode menus' state: the load and save pages' slot list.
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "platform/sdl_handles.h"
+
+namespace halvren::world::state {
+
+inline constexpr std::size_t kSaveSlots = 30;
+
+struct ScreenState {
+    // Each slot's save name (or current level); empty without a readable file.
+    std::array<std::string, kSaveSlots> slot_labels;
+    std::array<platform::TextureHandle, kSaveSlots> slot_thumbnails;
+    // The slot file modified last.
+    std::size_t newest_slot = 0;
+    bool newest_found = false;
+};
+
+}  // namespace halvren::world::state
