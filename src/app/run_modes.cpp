@@ -38,8 +38,8 @@ void clampScroll(App& app, const config::CommandLineOptions& options) {
         w = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].width) : 0.0f;
         h = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].height) : 0.0f;
     }
-    app.screens.scrollX = std::clamp(app.screens.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
-    app.screens.scrollY = std::clamp(app.screens.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
+    app.gameView.camera.scroll_x = std::clamp(app.gameView.camera.scroll_x + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
+    app.gameView.camera.scroll_y = std::clamp(app.gameView.camera.scroll_y + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
 }
 
 // Enters the level of the current archive as the play view.
@@ -62,8 +62,8 @@ void togglePlayView(App& app) {
         world::closeGameView(app.gameView);
         return;
     }
-    app.screens.scrollX = 0.0f;
-    app.screens.scrollY = 0.0f;
+    app.gameView.camera.scroll_x = 0.0f;
+    app.gameView.camera.scroll_y = 0.0f;
 }
 
 // The party's heroes on the start area's points, hero i on point i.
@@ -106,7 +106,7 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
 
     HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
     HV_TRY(world::selectLevelView(app.gameView, app.screens.viewer.archiveIndex));
-    app.screens.scrollX = app.screens.scrollY = 0.0f;
+    app.gameView.camera.scroll_x = app.gameView.camera.scroll_y = 0.0f;
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) placePartyAtStartArea(*app.gameView.world, *startArea);
