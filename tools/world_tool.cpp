@@ -6,7 +6,8 @@
 // among it), "make PATH",
 // "startup OBJECT", "roles", "call OBJECT FUNCTION [ARG...]", "scriptlet NAME",
 // "native OBJECT NAME [ARG...]", "tick [N]", "skip", "cells LAYER C0 R0 C1 R1",
-// "dump". The battle log is on; its lines are printed as they are written.
+// "dump", "camera N" (N camera steps, a line "camera <scroll x> <scroll y> <zoom>"
+// after each), "pointer X Y", "point X Y Z" ("screen <x> <y>"). The battle log is on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
 #include "world/block_objects.h"
+#include "world/camera.h"
 #include "world/game_view.h"
 #include "world/object_startup.h"
 #include "world/scriptlet_requests.h"
@@ -51,7 +53,8 @@ int usage() {
                "       steps: \"world LEVEL\" \"start LEVEL [HERO]\" \"make PATH\" \"startup OBJECT\" \"roles\"\n"
                "              \"call OBJECT FUNCTION [ARG...]\" \"native OBJECT NAME [ARG...]\" \"scriptlet NAME\"\n"
                "              \"tick [N]\" \"skip\"\n"
-               "              \"cells LAYER C0 R0 C1 R1\" \"dump\"\n",
+               "              \"cells LAYER C0 R0 C1 R1\" \"dump\"\n"
+               "              \"camera N\" \"pointer X Y\" \"point X Y Z\"\n",
                stderr);
     return 2;
 }
@@ -466,6 +469,34 @@ Status bareWorld(Tool& tool, const std::string& levelName) {
     return {};
 }
 
+// The floats of a step's arguments, exactly `count` of them.
+Result<std::vector<float>> floatArguments(std::string_view rest, std::size_t count) {
+    std::vector<float> values;
+    for (std::string_view part : words(rest)) {
+        HV_TRY_ASSIGN(const float value, text::parseF32(part));
+        values.push_back(value);
+    }
+    if (values.size() != count) return Error::BadArgs;
+    return values;
+}
+
+// Camera steps over the level view's background, which is loaded first
+// when no step loaded it; the driver holds no key.
+Status runCamera(Tool& tool, world::state::World& w, std::string_view rest, Lines before) {
+    HV_TRY_ASSIGN(const std::uint64_t count, text::parseU64(rest));
+    if (!tool.view.viewLoaded) HV_TRY(world::loadLevelView(tool.view, tool.dataFolder));
+    world::CameraFrame frame;
+    frame.background_width = tool.view.backgroundWidth;
+    frame.background_height = tool.view.backgroundHeight;
+    const world::state::ViewCamera& camera = tool.view.camera;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        world::updateCamera(tool.view.camera, w, frame);
+        tool.out += text::cat("camera ", number(camera.scroll_x), " ", number(camera.scroll_y), " ", number(camera.zoom), "\n");
+    }
+    printChanges(tool.out, before, dump(w));
+    return {};
+}
+
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
     const std::string_view word = step.substr(0, blank);
@@ -533,6 +564,16 @@ Status runStep(Tool& tool, std::string_view step) {
         return runTicks(tool, w, rest, before);
     } else if (word == "cells") {
         return printCells(tool, w, rest);
+    } else if (word == "camera") {
+        return runCamera(tool, w, rest, before);
+    } else if (word == "pointer") {
+        HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 2));
+        tool.view.camera.pointer_x = at[0];
+        tool.view.camera.pointer_y = at[1];
+    } else if (word == "point") {
+        HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 3));
+        const world::state::Vec2 screen = world::worldToScreen(w, at[0], at[1], at[2]);
+        tool.out += text::cat("screen ", number(screen.x), " ", number(screen.y), "\n");
     } else {
         return Error::BadArgs;
     }
@@ -563,6 +604,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     tool.dataFolder = *opened;
+    world::setKeyboardStateReader(nullptr);
     app::openModsFolders(folder, config::SettingsPaths{});
     classic::loadTextsAndEntities(tool.dataFolder, rules::projectMode());
     for (int i = first; i < argc; ++i) {

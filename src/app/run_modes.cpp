@@ -18,6 +18,7 @@
 #include "app/frame.h"
 #include "ui/frame_png.h"
 #include "world/save_game.h"
+#include "world/camera.h"
 #include "world/placement.h"
 #include "core/abilities/fighter_setup.h"
 
@@ -142,6 +143,7 @@ Status savePicture(App& app, std::string_view what, const std::string& path) {
 
 Status runBatch(App& app, const config::CommandLineOptions& options) {
     const std::string output = options.shotPath;
+    app.gameView.camera.edge_scroll_off = 1;
     if (options.loadSlot) HV_TRY(world::loadGame(app.gameView, app.savesFolder.value_or(""), *options.loadSlot - 1));
 
     if (app.gameView.viewLoaded && app.gameView.world) {
@@ -149,8 +151,12 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
         runConsoleCommands(app, options);
         const std::size_t count = options.consoleCommandsToRun();
         if (count > 0 && !text::equalsNoCase(options.consoleCommands[count - 1], "close")) app.console.open = true;
-        // Without a scroll of its own the camera settles first.
-        if (options.scrollX == 0.0f && options.scrollY == 0.0f) stepCamera(app, settleCameraSteps);
+        // Without a scroll of its own the camera starts at the hero and settles first.
+        if (options.scrollX == 0.0f && options.scrollY == 0.0f) {
+            world::scrollToSelectedHero(app.gameView.camera, *app.gameView.world, app.gameView.backgroundWidth,
+                                        app.gameView.backgroundHeight);
+            stepCamera(app, settleCameraSteps);
+        }
     }
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 

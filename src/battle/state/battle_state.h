@@ -152,6 +152,18 @@ struct BattleState {
     std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
     std::vector<std::string> recordedWeaponAsks;  // the fighter's name
 
+    // What the camera reads of the turn flow: slots are battle indices, kNoSlot for none.
+    static constexpr std::uint16_t kNoSlot = 0xFFFF;
+    std::uint8_t begun = 0;
+    std::uint32_t enemyTurnIndex = 0;  // the enemy turn's running index
+    std::uint16_t actingEnemy = kNoSlot;
+    std::uint16_t lastPlaced = kNoSlot;
+    std::uint8_t fighterRemoved = 0;  // with the tile of the fighter taken off the grid
+    std::int32_t removedTileX = 0, removedTileY = 0;
+    std::uint8_t enemyPlanValid = 0;  // with the planning fighter and its aim tile
+    std::uint16_t planFighter = kNoSlot;
+    std::int32_t planTileX = 0, planTileY = 0;
+
     BattleVar* findVar(std::string_view name);
 };
 
