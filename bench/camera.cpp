@@ -120,6 +120,9 @@ void BM_UpdateCameraAllocations(benchmark::State& state) {
     frame.background_width = 3200;
     frame.background_height = 2400;
     frame.hud_shown = true;
+    // The first step fills the program-wide name tables once.
+    w.camera_snap = 1;
+    world::updateCamera(camera, w, frame);
     long allocations = 0;
     std::int64_t steps = 0;
     for (auto _ : state) {

@@ -189,9 +189,7 @@ void runFocusMove(ViewCamera& camera) {
     camera.scroll_x = truncated(move.from_x + (move.to_x - move.from_x) * v);
     camera.scroll_y = truncated(move.from_y + (move.to_y - move.from_y) * v);
     move.t += kFocusStep;
-    // The sum of fifteenths comes out a hair above 1 one step early; the
-    // move lasts its 15 steps.
-    if (move.t > 1.0f + kFocusStep / 2.0f) {
+    if (move.t > 1.0f) {
         camera.scroll_x = move.to_x;
         camera.scroll_y = move.to_y;
         move = {};
