@@ -10,8 +10,10 @@
 // slot written into HALVREN_SAVES, no thumbnail), "chatter TICKS" (the idle
 // chatter over that many ticks; prints the idle counter), "load SLOT" (a save
 // slot, 0 to 29, of the saves folder loaded; prints the dump), "slots" (each
-// labelled slot's "slot <index> <label>", then "newest <index>"). The battle
-// log is on; its lines are printed as they are written.
+// labelled slot's "slot <index> <label>", then "newest <index>"), "camera N"
+// (N camera steps, a line "camera <scroll x> <scroll y> <zoom>" after each),
+// "pointer X Y", "point X Y Z" ("screen <x> <y>"). The battle log is on; its
+// lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -34,6 +36,7 @@
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
 #include "world/block_objects.h"
+#include "world/camera.h"
 #include "world/game_view.h"
 #include "world/idle_chatter.h"
 #include "world/object_startup.h"
@@ -63,7 +66,8 @@ int usage() {
                "              \"call OBJECT FUNCTION [ARG...]\" \"native OBJECT NAME [ARG...]\" \"scriptlet NAME\"\n"
                "              \"tick [N]\" \"skip\"\n"
                "              \"cells LAYER C0 R0 C1 R1\" \"dump\" \"snapshot\" \"save SLOT [NAME...]\"\n"
-               "              \"chatter TICKS\" \"load SLOT\" \"slots\"\n",
+               "              \"chatter TICKS\" \"load SLOT\" \"slots\"\n"
+               "              \"camera N\" \"pointer X Y\" \"point X Y Z\"\n",
                stderr);
     return 2;
 }
@@ -521,6 +525,34 @@ Status listSlots(Tool& tool) {
     return {};
 }
 
+// The floats of a step's arguments, exactly `count` of them.
+Result<std::vector<float>> floatArguments(std::string_view rest, std::size_t count) {
+    std::vector<float> values;
+    for (std::string_view part : words(rest)) {
+        HV_TRY_ASSIGN(const float value, text::parseF32(part));
+        values.push_back(value);
+    }
+    if (values.size() != count) return Error::BadArgs;
+    return values;
+}
+
+// Camera steps over the level view's background, which is loaded first
+// when no step loaded it; the driver holds no key.
+Status runCamera(Tool& tool, world::state::World& w, std::string_view rest, Lines before) {
+    HV_TRY_ASSIGN(const std::uint64_t count, text::parseU64(rest));
+    if (!tool.view.viewLoaded) HV_TRY(world::loadLevelView(tool.view, tool.dataFolder));
+    world::CameraFrame frame;
+    frame.background_width = tool.view.backgroundWidth;
+    frame.background_height = tool.view.backgroundHeight;
+    const world::state::ViewCamera& camera = tool.view.camera;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        world::updateCamera(tool.view.camera, w, frame);
+        tool.out += text::cat("camera ", number(camera.scroll_x), " ", number(camera.scroll_y), " ", number(camera.zoom), "\n");
+    }
+    printChanges(tool.out, before, dump(w));
+    return {};
+}
+
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
     const std::string_view word = step.substr(0, blank);
@@ -598,6 +630,16 @@ Status runStep(Tool& tool, std::string_view step) {
         HV_TRY_ASSIGN(const std::uint64_t ticks, text::parseU64(rest));
         HV_TRY(world::tickIdleChatter(w, tool.idleCounter, ticks));
         tool.out += text::cat("idle ", tool.idleCounter, "\n");
+    } else if (word == "camera") {
+        return runCamera(tool, w, rest, before);
+    } else if (word == "pointer") {
+        HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 2));
+        tool.view.camera.pointer_x = at[0];
+        tool.view.camera.pointer_y = at[1];
+    } else if (word == "point") {
+        HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 3));
+        const world::state::Vec2 screen = world::worldToScreen(w, at[0], at[1], at[2]);
+        tool.out += text::cat("screen ", number(screen.x), " ", number(screen.y), "\n");
     } else {
         return Error::BadArgs;
     }
@@ -628,6 +670,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     tool.dataFolder = *opened;
+    world::setKeyboardStateReader(nullptr);
     app::openModsFolders(folder, config::SettingsPaths{});
     classic::loadTextsAndEntities(tool.dataFolder, rules::projectMode());
     for (int i = first; i < argc; ++i) {

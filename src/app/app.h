@@ -90,8 +90,6 @@ struct App {
     BackgroundPause pause;
     std::uint64_t fixedStepClock = 1;
     std::uint32_t inputMarker = 0;
-    float pointerX = 320.0f;
-    float pointerY = 240.0f;
     std::uint32_t recordFrameNumber = 0;
     std::optional<std::string> recordFolder;
     std::optional<std::string> windowShotPath;  // input script command S

@@ -13,8 +13,8 @@ Result<EventResult> handleEvent(App& app, LoopContext&, SDL_Event& event) {
     case SDL_EVENT_WINDOW_CLOSE_REQUESTED: result.quit = true; break;
     case SDL_EVENT_MOUSE_MOTION:
         SDL_ConvertEventToRenderCoordinates(app.renderer, &event);
-        app.pointerX = event.motion.x - app.frame.marginX;
-        app.pointerY = event.motion.y - 2.0f * app.frame.marginY;
+        app.gameView.camera.pointer_x = event.motion.x - app.frame.marginX;
+        app.gameView.camera.pointer_y = event.motion.y - 2.0f * app.frame.marginY;
         break;
     case SDL_EVENT_KEY_DOWN:
     case SDL_EVENT_MOUSE_BUTTON_DOWN: app.inputMarker = 0; break;

@@ -80,8 +80,8 @@ void pushWheel(const App& app, std::string_view argument) {
     event.wheel.windowID = windowId(app);
     event.wheel.y = dy ? *dy : -1.0f;
     event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    event.wheel.mouse_x = app.pointerX;
-    event.wheel.mouse_y = app.pointerY;
+    event.wheel.mouse_x = app.gameView.camera.pointer_x;
+    event.wheel.mouse_y = app.gameView.camera.pointer_y;
     SDL_PushEvent(&event);
 }
 

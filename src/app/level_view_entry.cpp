@@ -8,8 +8,8 @@ namespace halvren::app {
 Status enterLevelView(App& app, bool) {
     if (app.gameView.viewLoaded) return {};
     HV_TRY(world::loadLevelView(app.gameView, app.dataFolder));
-    app.screens.scrollX = 0.0f;
-    app.screens.scrollY = 0.0f;
+    app.gameView.camera.scroll_x = 0.0f;
+    app.gameView.camera.scroll_y = 0.0f;
     return {};
 }
 

@@ -30,11 +30,11 @@ RedrawKey redrawKeyOf(const App& app) {
     RedrawKey key;
     key.world = app.gameView.world.get();
     key.tick = app.gameView.world ? app.gameView.world->tick : 0;
-    key.scrollX = app.screens.scrollX;
-    key.scrollY = app.screens.scrollY;
-    key.pointerX = app.pointerX;
-    key.pointerY = app.pointerY;
-    key.zoom = app.scene.currentZoom;
+    key.scrollX = app.gameView.camera.scroll_x;
+    key.scrollY = app.gameView.camera.scroll_y;
+    key.pointerX = app.gameView.camera.pointer_x;
+    key.pointerY = app.gameView.camera.pointer_y;
+    key.zoom = app.gameView.camera.zoom;
     key.factor = app.frame.factor;
     key.layout = app.frame.marginX + app.frame.worldZoom + app.frame.marginY * 1000.0f;
     return key;

@@ -18,6 +18,7 @@
 #include "app/frame.h"
 #include "ui/frame_png.h"
 #include "app/save_games.h"
+#include "world/camera.h"
 #include "world/placement.h"
 #include "core/abilities/fighter_setup.h"
 
@@ -38,8 +39,8 @@ void clampScroll(App& app, const config::CommandLineOptions& options) {
         w = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].width) : 0.0f;
         h = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].height) : 0.0f;
     }
-    app.screens.scrollX = std::clamp(app.screens.scrollX + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
-    app.screens.scrollY = std::clamp(app.screens.scrollY + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
+    app.gameView.camera.scroll_x = std::clamp(app.gameView.camera.scroll_x + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
+    app.gameView.camera.scroll_y = std::clamp(app.gameView.camera.scroll_y + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
 }
 
 // Enters the level of the current archive as the play view.
@@ -62,8 +63,8 @@ void togglePlayView(App& app) {
         world::closeGameView(app.gameView);
         return;
     }
-    app.screens.scrollX = 0.0f;
-    app.screens.scrollY = 0.0f;
+    app.gameView.camera.scroll_x = 0.0f;
+    app.gameView.camera.scroll_y = 0.0f;
 }
 
 // The party's heroes on the start area's points, hero i on point i.
@@ -106,7 +107,7 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
 
     HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
     HV_TRY(world::selectLevelView(app.gameView, app.screens.viewer.archiveIndex));
-    app.screens.scrollX = app.screens.scrollY = 0.0f;
+    app.gameView.camera.scroll_x = app.gameView.camera.scroll_y = 0.0f;
     if (options.level) togglePlayView(app);
 
     if (startArea && app.gameView.viewLoaded && app.gameView.world) placePartyAtStartArea(*app.gameView.world, *startArea);
@@ -142,6 +143,7 @@ Status savePicture(App& app, std::string_view what, const std::string& path) {
 
 Status runBatch(App& app, const config::CommandLineOptions& options) {
     const std::string output = options.shotPath;
+    app.gameView.camera.edge_scroll_off = 1;
     if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
 
     if (app.gameView.viewLoaded && app.gameView.world) {
@@ -149,8 +151,12 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
         runConsoleCommands(app, options);
         const std::size_t count = options.consoleCommandsToRun();
         if (count > 0 && !text::equalsNoCase(options.consoleCommands[count - 1], "close")) app.console.open = true;
-        // Without a scroll of its own the camera settles first.
-        if (options.scrollX == 0.0f && options.scrollY == 0.0f) stepCamera(app, settleCameraSteps);
+        // Without a scroll of its own the camera starts at the hero and settles first.
+        if (options.scrollX == 0.0f && options.scrollY == 0.0f) {
+            world::scrollToSelectedHero(app.gameView.camera, *app.gameView.world, app.gameView.backgroundWidth,
+                                        app.gameView.backgroundHeight);
+            stepCamera(app, settleCameraSteps);
+        }
     }
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/camera_host.h"
 #include "app/engine_services.h"
 #include "base/text.h"
 #include "battle/battle_natives.h"
@@ -18,6 +19,7 @@
 #include "script/runtime/trait_calls.h"
 #include "ui/ui_natives.h"
 #include "ui/ui_text_keys.h"
+#include "world/camera.h"
 #include "world/model_services.h"
 #include "world/world_natives.h"
 
@@ -47,6 +49,7 @@ void installSeams() {
     script::runtime::setClassicSourcesHook(&classic::classicSourceEntries);
     classic::setUiTextKeyHook(&ui::uiTextIdByKey);
     world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue, &render::preloadModelOfSource});
+    world::setKeyboardStateReader(&readSdlKeyboard);
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -70,6 +73,7 @@ std::vector<std::string> unsetSeams() {
     if (world::modelServices().modelByName == nullptr || world::modelServices().actorScaleValue == nullptr ||
         world::modelServices().preloadModel == nullptr)
         unset.emplace_back("world model services");
+    if (world::keyboardStateReader() == nullptr) unset.emplace_back("world keyboard state reader");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

@@ -3,9 +3,11 @@
 #include <SDL3/SDL.h>
 
 #include "app/app.h"
+#include "app/camera_host.h"
 #include "app/run_loop.h"
 #include "app/video_host.h"
 #include "world/idle_chatter.h"
+#include "world/camera.h"
 #include "world/world_tick.h"
 
 namespace halvren::app {
@@ -77,6 +79,12 @@ Status tickWorld(App& app) {
     return world::worldTick(*app.gameView.world);
 }
 
-void stepCamera(App& app, std::uint64_t steps) { app.updateCounts.cameraSteps += steps; }
+void stepCamera(App& app, std::uint64_t steps) {
+    app.updateCounts.cameraSteps += steps;
+    world::GameView& view = app.gameView;
+    if (!view.world) return;
+    const world::CameraFrame frame = cameraFrameOf(app);
+    for (std::uint64_t i = 0; i < steps; ++i) world::updateCamera(view.camera, *view.world, frame);
+}
 
 }  // namespace halvren::app

@@ -34,7 +34,7 @@ std::span<const UpdateStep> updateSteps();
 // One world tick of the view's world.
 Status tickWorld(App& app);
 
-// `steps` steps of the camera. Seam: the camera comes with the scene.
+// `steps` steps of the view's camera over its World.
 void stepCamera(App& app, std::uint64_t steps);
 
 }  // namespace halvren::app

@@ -109,8 +109,6 @@ struct SceneOptions {
     bool noDepth = false;
     bool shadowDebug = false;
     bool shadows = true;
-    float currentZoom = 1.0f;
-    float zoomWanted = 1.0f;
 };
 
 // The gamma pass: the options' value and the table built for it.

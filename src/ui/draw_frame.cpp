@@ -48,7 +48,7 @@ void drawVideo(SDL_Renderer* renderer, const data::VideoPlayer& player) {
 
 // The archive viewer: a checkerboard and the shown frame, centred unless it
 // is at least as large as the view, when the scroll places it.
-Status drawViewer(SDL_Renderer* renderer, const Screens& screens) {
+Status drawViewer(SDL_Renderer* renderer, const Screens& screens, const world::state::ViewCamera& camera) {
     for (int j = 0; j < 30; ++j) {
         for (int i = 0; i < 40; ++i) {
             const Uint8 grey = (i + j) % 2 ? 48 : 64;
@@ -64,7 +64,7 @@ Status drawViewer(SDL_Renderer* renderer, const Screens& screens) {
     if (frame >= image.textures.size()) return {};
     const float w = static_cast<float>(image.sizes[frame].width);
     const float h = static_cast<float>(image.sizes[frame].height);
-    const SDL_FRect dst{w >= 640.0f ? -screens.scrollX : (640.0f - w) / 2, h >= 480.0f ? -screens.scrollY : (480.0f - h) / 2, w,
+    const SDL_FRect dst{w >= 640.0f ? -camera.scroll_x : (640.0f - w) / 2, h >= 480.0f ? -camera.scroll_y : (480.0f - h) / 2, w,
                         h};
     if (!SDL_RenderTexture(renderer, image.textures[frame].get(), nullptr, &dst)) {
         logSdlError();
@@ -84,7 +84,7 @@ Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources) {
         drawVideo(renderer, *sources.video.player);
         return {};
     }
-    if (!sources.gameView.viewLoaded) HV_TRY(drawViewer(renderer, sources.screens));
+    if (!sources.gameView.viewLoaded) HV_TRY(drawViewer(renderer, sources.screens, sources.gameView.camera));
     if (sources.console.open) drawConsole(renderer, sources.console);
     return {};
 }

@@ -16,13 +16,11 @@ struct StatusMessage {
 };
 
 // What the screens own: the archive viewer, the screens' resources, the
-// view's scroll, its toggles and the status line.
+// view's toggles and the status line.
 struct Screens {
     ArchiveViewer viewer;
     ScreenResources resources;
     StatusMessage status;
-    float scrollX = 0.0f;
-    float scrollY = 0.0f;
     bool showObjects = true;
     bool showAreas = false;
     std::uint8_t gridMode = 0;

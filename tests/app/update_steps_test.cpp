@@ -13,6 +13,7 @@
 #include "app/shutdown.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
+#include "script/runtime/runtime.h"
 
 namespace halvren::app {
 namespace {
@@ -80,6 +81,34 @@ TEST_F(UpdateStepsTest, ShotTicksForItsTimeAndSettlesTheCameraWithoutAScroll) {
         ASSERT_TRUE(runBatch(app, options)) << c.timeMs;
         expectCounts(c.ticks, c.cameraSteps);
     }
+}
+
+// A shot without a scroll of its own settles the camera on the followed
+// hero in its 300 steps; the pointer at the window's edge does not scroll it.
+TEST_F(UpdateStepsTest, ShotSettlesTheCameraOnTheHeroWithoutEdgeScrolling) {
+    world::state::World& w = *app.gameView.world;
+    script::runtime::ScriptObject* hero = *w.runtime->createObject("Hero", nullptr);
+    w.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
+    hero->engine = w.engineRecords.back().get();
+    hero->engine->kind = world::state::ObjectKind::actor;
+    hero->engine->placed = 1;
+    // Isometric: the raised height cancels, so the hero is at (866.03, 354.08).
+    for (auto [axis, value] : {std::pair{"x", 1000.0f}, std::pair{"y", 0.0f}, std::pair{"z", -24.0f}})
+        ASSERT_TRUE(script::runtime::setObjectVar(*hero, axis, {script::ScriptValue::ofFloat(value), script::VarKind::float_}));
+    w.selected_hero = "Hero";
+    w.auto_camera = 1;
+    app.gameView.backgroundWidth = 2000;
+    app.gameView.backgroundHeight = 1500;
+    app.gameView.camera.pointer_x = 5.0f;
+    config::CommandLineOptions options;
+    options.shotPath = dir.file("shot.png");
+    ASSERT_TRUE(runBatch(app, options));
+    EXPECT_EQ(app.gameView.camera.edge_scroll_off, 1);
+    // The follow stops once a sixth of the rest is less than a pixel.
+    EXPECT_GT(app.gameView.camera.scroll_x, 866.03f - 320.0f - 6.0f);
+    EXPECT_LE(app.gameView.camera.scroll_x, 866.03f - 320.0f);
+    EXPECT_GT(app.gameView.camera.scroll_y, 354.08f - 230.0f - 6.0f);
+    EXPECT_LE(app.gameView.camera.scroll_y, 354.08f - 230.0f);
 }
 
 }  // namespace

@@ -154,6 +154,17 @@ struct BattleState {
 
     // Ticks spent in the current phase; a won battle goes back once it reaches 241.
     std::uint32_t phase_ticks = 0;
+    // What the camera reads of the turn flow: slots are battle indices, kNoSlot for none.
+    static constexpr std::uint16_t kNoSlot = 0xFFFF;
+    std::uint8_t begun = 0;
+    std::uint32_t enemyTurnIndex = 0;  // the enemy turn's running index
+    std::uint16_t actingEnemy = kNoSlot;
+    std::uint16_t lastPlaced = kNoSlot;
+    std::uint8_t fighterRemoved = 0;  // with the tile of the fighter taken off the grid
+    std::int32_t removedTileX = 0, removedTileY = 0;
+    std::uint8_t enemyPlanValid = 0;  // with the planning fighter and its aim tile
+    std::uint16_t planFighter = kNoSlot;
+    std::int32_t planTileX = 0, planTileY = 0;
 
     BattleVar* findVar(std::string_view name);
 };

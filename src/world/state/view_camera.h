@@ -26,7 +26,8 @@ struct ViewCamera {
     CameraFocusMove focus_move;
     float wanted_zoom = 1.0f;
     CameraPan pan;
-    float pointer_x = 0.0f, pointer_y = 0.0f;  // in the logical frame, from the event handler
+    // In the logical frame, from the event handler; the view's centre until the pointer moves.
+    float pointer_x = 320.0f, pointer_y = 240.0f;
     float zoom = 1.0f;
     std::uint8_t edge_scroll_off = 0;  // 1 under --shot and --frames
 };

@@ -1,0 +1,38 @@
+#include "app/camera_host.h"
+
+#include <SDL3/SDL.h>
+
+#include "app/app.h"
+
+namespace halvren::app {
+
+world::CameraFrame cameraFrameOf(const App& app) {
+    world::CameraFrame frame;
+    frame.margin_x = app.frame.marginX;
+    frame.margin_y = app.frame.marginY;
+    frame.world_zoom = app.frame.worldZoom;
+    if (app.gameView.viewLoaded) {
+        frame.background_width = app.gameView.backgroundWidth;
+        frame.background_height = app.gameView.backgroundHeight;
+    }
+    frame.hud_shown = app.screens.resources.game.present;
+    frame.console_open = app.console.open;
+    return frame;
+}
+
+world::KeyboardState readSdlKeyboard() {
+    int count = 0;
+    const bool* keys = SDL_GetKeyboardState(&count);
+    const auto held = [&](SDL_Scancode code) { return keys != nullptr && code < count && keys[code]; };
+    const SDL_Keymod mods = SDL_GetModState();
+    world::KeyboardState state;
+    state.left = held(SDL_SCANCODE_LEFT);
+    state.right = held(SDL_SCANCODE_RIGHT);
+    state.up = held(SDL_SCANCODE_UP);
+    state.down = held(SDL_SCANCODE_DOWN);
+    state.ctrl = (mods & SDL_KMOD_CTRL) != 0;
+    state.left_shift = (mods & SDL_KMOD_LSHIFT) != 0;
+    return state;
+}
+
+}  // namespace halvren::app

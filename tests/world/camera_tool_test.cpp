@@ -1,0 +1,36 @@
+// The world tool's camera steps over the sample game and over a project
+// whose scene zooms, moves the camera and snaps it; whole outputs compared.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/world_tool_run.h"
+
+namespace halvren {
+namespace {
+
+TEST(WorldToolCamera, SampleGameStartProjectsItsPoints) {
+    const auto run = testing::runProgram(testing::worldToolPath(),
+                                         {"--game", HALVREN_SAMPLE_GAME, "start sample", "camera 2", "point 100 0 0",
+                                          "point 0 0 0", "pointer 5 240", "camera 1"});
+    testing::expectWorldToolGolden(run, "sample", 0, "camera");
+}
+
+TEST(WorldToolCamera, ProjectSceneZoomsDolliesAndSnaps) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/camera";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(testing::worldToolPath(),
+                                         {"--project", project, "world sample", "scriptlet sample_camera", "tick 2",
+                                          "camera 3", "tick 5", "camera 2", "tick 3", "camera 2", "tick 8",
+                                          "pointer 5 240", "camera 2", "point 100 0 0"},
+                                         options);
+    testing::expectWorldToolGolden(run, "scene", 0, "camera");
+    const auto bad = testing::runProgram(testing::worldToolPath(),
+                                         {"--project", project, "world sample", "point 1 2", "camera 1"}, options);
+    testing::expectWorldToolGolden(bad, "bad_point", 1, "camera");
+}
+
+}  // namespace
+}  // namespace halvren
