@@ -82,7 +82,6 @@ struct App {
     std::optional<std::string> savesFolder;
 
     std::optional<RedrawKey> lastDrawn;
-    std::uint64_t animationTick = 0;
     UpdateCounts updateCounts;
     std::uint64_t lastWheelTime = 0;
     BackgroundPause pause;

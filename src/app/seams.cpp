@@ -13,11 +13,13 @@
 #include "core/hooks/engine_services.h"
 #include "core/natives/natives.h"
 #include "data/level/row_cache_generation.h"
+#include "render/light_targets.h"
 #include "render/model_cache.h"
 #include "script/runtime/native_bodies.h"
 #include "script/runtime/trait_calls.h"
 #include "ui/ui_natives.h"
 #include "ui/ui_text_keys.h"
+#include "world/level_view.h"
 #include "world/model_services.h"
 #include "world/world_natives.h"
 
@@ -47,6 +49,7 @@ void installSeams() {
     script::runtime::setClassicSourcesHook(&classic::classicSourceEntries);
     classic::setUiTextKeyHook(&ui::uiTextIdByKey);
     world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue, &render::preloadModelOfSource});
+    world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -70,6 +73,8 @@ std::vector<std::string> unsetSeams() {
     if (world::modelServices().modelByName == nullptr || world::modelServices().actorScaleValue == nullptr ||
         world::modelServices().preloadModel == nullptr)
         unset.emplace_back("world model services");
+    if (world::lightTargetHooks().create == nullptr || world::lightTargetHooks().free == nullptr)
+        unset.emplace_back("world light target hooks");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

@@ -14,7 +14,7 @@ namespace {
 // Videos a scriptlet asked for go to the App's queue; the fixed-step runs drop them.
 void takeWorldVideos(App& app, UpdateContext&) {
     world::GameView& view = app.gameView;
-    if (!view.viewLoaded || !view.world || view.world->video_queue.empty()) return;
+    if (!view.view_loaded || !view.world || view.world->video_queue.empty()) return;
     std::vector<world::state::VideoRequest> requests = std::move(view.world->video_queue);
     view.world->video_queue.clear();
     if (app.batch) return;
@@ -33,16 +33,16 @@ void runVideo(App& app, UpdateContext& context) {
 
 void runWorld(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
+    if (context.videoPlaying || !view.view_loaded || !view.world) return;
     advanceWorldClock(view.clock, context.now, [&app] { return tickWorld(app); });
 }
 
 void runCamera(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
+    if (context.videoPlaying || !view.view_loaded || !view.world) return;
     // The camera steps once per tick since the last frame.
-    const std::uint64_t steps = cameraSteps(view.world->tick, app.animationTick);
-    app.animationTick = view.world->tick;
+    const std::uint64_t steps = cameraSteps(view.world->tick, view.step_tick);
+    view.step_tick = view.world->tick;
     stepCamera(app, steps);
 }
 
