@@ -20,9 +20,10 @@ using halvren::world::state::ViewAllocator;
 // The heap with a count of the bytes live and their peak.
 struct PeakHeap {
     std::uint64_t live = 0, peak = 0;
-    static void* allocate(void* context, std::uint64_t bytes, std::uint64_t align) {
+    static void* allocate(void* context, std::uint64_t bytes, std::uint64_t align, bool zeroed) {
         auto& heap = *static_cast<PeakHeap*>(context);
-        void* p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+        const std::uint64_t rounded = (bytes + align - 1) / align * align;
+        void* p = zeroed ? std::calloc(1, rounded) : std::aligned_alloc(align, rounded);
         if (p != nullptr) {
             heap.live += bytes;
             if (heap.live > heap.peak) heap.peak = heap.live;

@@ -3,7 +3,6 @@
 #include <SDL3/SDL.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "base/log.h"
@@ -31,12 +30,13 @@ struct Allocations {
     ViewBuffer* made[9] = {};
     int count = 0;
 
-    bool take(ViewBuffer& buffer, std::uint64_t count64, std::uint64_t elementBytes, std::uint64_t align) {
+    bool take(ViewBuffer& buffer, std::uint64_t count64, std::uint64_t elementBytes, std::uint64_t align,
+              bool zeroed = false) {
         std::uint64_t bytes = 0;
         if (!multiply(count64, elementBytes, bytes) || bytes == 0 ||
             bytes > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()))
             return false;
-        void* data = allocator.allocate(allocator.context, bytes, align);
+        void* data = allocator.allocate(allocator.context, bytes, align, zeroed);
         if (data == nullptr) return false;
         buffer = ViewBuffer{data, bytes, align};
         made[count++] = &buffer;
@@ -126,9 +126,10 @@ Status createLightTargets(LevelView& view, std::uint32_t factor, std::uint32_t b
 
     LightLayers& layers = view.light_layers;
     Allocations made{view.allocator};
-    const bool allocated = made.take(layers.colour.buffer, pixels, 4, 1) && made.take(layers.depth, pixels, 4, 4) &&
-                           made.take(layers.additive.buffer, pixels, 4, 1) &&
-                           made.take(layers.screen.buffer, pixels, 4, 1) &&
+    const bool allocated = made.take(layers.colour.buffer, pixels, 4, 1, true) &&
+                           made.take(layers.depth, pixels, 4, 4) &&
+                           made.take(layers.additive.buffer, pixels, 4, 1, true) &&
+                           made.take(layers.screen.buffer, pixels, 4, 1, true) &&
                            made.take(layers.light_map, world::state::kLightMapBytes, 1, 1) &&
                            (factor == 1 || made.take(layers.downsample, basePixels, 4, 4)) &&
                            made.take(layers.base_b, basePixels, 4, 4) &&
@@ -139,9 +140,6 @@ Status createLightTargets(LevelView& view, std::uint32_t factor, std::uint32_t b
         layers = LightLayers{};
         return Error::OutOfMemory;
     }
-    std::memset(layers.colour.buffer.data, 0, layers.colour.buffer.bytes);
-    std::memset(layers.additive.buffer.data, 0, layers.additive.buffer.bytes);
-    std::memset(layers.screen.buffer.data, 0, layers.screen.buffer.bytes);
     auto* depth = static_cast<float*>(layers.depth.data);
     for (std::uint64_t i = 0; i < pixels; ++i) depth[i] = std::numeric_limits<float>::infinity();
 

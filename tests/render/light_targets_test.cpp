@@ -23,10 +23,11 @@ struct CountingHeap {
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t peak = 0, bytes = 0;
 
-    static void* allocate(void* context, std::uint64_t size, std::uint64_t align) {
+    static void* allocate(void* context, std::uint64_t size, std::uint64_t align, bool zeroed) {
         auto& heap = *static_cast<CountingHeap*>(context);
         if (heap.made++ == heap.failAt || size > heap.limit) return nullptr;
-        void* p = std::aligned_alloc(align, (size + align - 1) / align * align);
+        const std::uint64_t rounded = (size + align - 1) / align * align;
+        void* p = zeroed ? std::calloc(1, rounded) : std::aligned_alloc(align, rounded);
         if (p != nullptr) {
             ++heap.live;
             heap.bytes += size;

@@ -64,6 +64,9 @@ protected:
         w.engineRecords.back()->kind = state::ObjectKind::actor;
         w.engineRecords.back()->placed = 1;
         hero->engine = w.engineRecords.back().get();
+        for (std::string_view axis : {"x", "y", "z"})
+            ASSERT_TRUE(script::runtime::setObjectVar(*hero, axis,
+                                                      {script::ScriptValue::ofFloat(0.0f), script::VarKind::float_}));
         const state::Vec3 at = state::backgroundToWorldAt(w.projection, x, y, 0.0f);
         script::runtime::setPosition(*hero, {at.x, at.y, at.z});
         w.selected_hero = "hero1";

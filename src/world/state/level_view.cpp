@@ -1,20 +1,21 @@
 #include "world/state/level_view.h"
 
-#include <new>
+#include <cstdint>
+#include <cstdlib>
 
 namespace halvren::world::state {
 
 namespace {
 
-void* heapAllocate(void*, std::uint64_t bytes, std::uint64_t align) {
-    if (bytes == 0 || bytes > static_cast<std::uint64_t>(PTRDIFF_MAX)) return nullptr;
-    return ::operator new(static_cast<std::size_t>(bytes), std::align_val_t{static_cast<std::size_t>(align)},
-                          std::nothrow);
+// Zeroed buffers come from calloc, whose fresh pages are zero already.
+void* heapAllocate(void*, std::uint64_t bytes, std::uint64_t align, bool zeroed) {
+    if (bytes == 0 || align == 0 || bytes > static_cast<std::uint64_t>(PTRDIFF_MAX) - align) return nullptr;
+    const auto size = static_cast<std::size_t>((bytes + align - 1) / align * align);
+    if (zeroed && align <= alignof(std::max_align_t)) return std::calloc(1, size);
+    return std::aligned_alloc(static_cast<std::size_t>(align), size);
 }
 
-void heapRelease(void*, void* pointer, std::uint64_t, std::uint64_t align) {
-    ::operator delete(pointer, std::align_val_t{static_cast<std::size_t>(align)});
-}
+void heapRelease(void*, void* pointer, std::uint64_t, std::uint64_t) { std::free(pointer); }
 
 }  // namespace
 

@@ -31,9 +31,9 @@ struct SoundOutput {
 };
 
 // Where a view's long-lived buffers come from; the default is the heap. A
-// null answer is a failed allocation.
+// null answer is a failed allocation; `zeroed` asks for zero bytes.
 struct ViewAllocator {
-    void* (*allocate)(void* context, std::uint64_t bytes, std::uint64_t align) = nullptr;
+    void* (*allocate)(void* context, std::uint64_t bytes, std::uint64_t align, bool zeroed) = nullptr;
     void (*release)(void* context, void* pointer, std::uint64_t bytes, std::uint64_t align) = nullptr;
     void* context = nullptr;
 };
