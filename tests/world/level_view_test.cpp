@@ -225,6 +225,35 @@ TEST_F(LevelViews, LevelsWithoutTheirArchiveDoNotLoad) {
     teardownLevelView(*bare);
 }
 
+// A load failing after its music started (an overlay the renderer cannot
+// make) takes the music out of the mixer again.
+TEST_F(LevelViews, AFailedLoadReleasesItsMusic) {
+    testing::writeSampleGameFolder(dir.path(), "yard", 640, 480);
+    datFolder = dir.path() + "/dat";
+    sounds = std::make_unique<data::SoundCache>(soundsNamed({"battle1.mp3"}));
+    state::World world;
+    world.level_name = "yard";
+    world.battle_music_fallback = "battle1";
+    world.geometry.walkMap.width = world.geometry.walkMap.height = 2;
+    world.geometry.walkMap.cells.assign(4, data::WalkCell{0, 1});
+    world.geometry.walkMap.present = true;
+    LevelViewSources sources = entry().sources;
+    sources.renderer = nullptr;
+    auto loaded = loadLevelView(sources, world);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), Error::Sdl);
+    EXPECT_TRUE(mixer.playing.empty());
+    // With a renderer the same World loads, music and overlay both.
+    sources.renderer = renderer_;
+    auto view = loadLevelView(sources, world);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(mixer.playing.size(), 1u);
+    EXPECT_NE(view->walk_overlay, nullptr);
+    EXPECT_EQ(view->walk2_overlay, nullptr);
+    teardownLevelView(*view);
+    EXPECT_TRUE(mixer.playing.empty());
+}
+
 TEST(WalkOverlay, ColoursByCellFlags) {
     data::WalkMap map;
     map.width = 5;
