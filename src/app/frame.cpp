@@ -1,5 +1,4 @@
 #include "app/frame.h"
-
 #include "platform/sdl_handles.h"
 
 #include <SDL3/SDL.h>
