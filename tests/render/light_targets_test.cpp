@@ -126,6 +126,21 @@ TEST_F(LightTargets, TwoCallsLeaveOneSet) {
     EXPECT_EQ(heap.live, 8);  // no base buffer A at factor 1
 }
 
+// A view moved into a cache takes its buffers along; the source keeps none to free twice.
+TEST_F(LightTargets, AMovedViewTakesItsBuffers) {
+    ASSERT_TRUE(createLightTargets(view, 1, 640, 480));
+    LevelView moved = std::move(view);
+    EXPECT_EQ(view.light_layers.colour.buffer.data, nullptr);
+    EXPECT_EQ(view.light_layers.depth.data, nullptr);
+    freeLevelViewBuffers(view.light_layers, moved.allocator);
+    EXPECT_EQ(heap.live, 8);
+    freeLevelViewBuffers(moved.light_layers, moved.allocator);
+    EXPECT_EQ(heap.live, 0);
+    view = LevelView{};
+    view.renderer = renderer_;
+    view.allocator = heap.allocator();
+}
+
 // The software renderer refuses the screen blend; that layer stays empty
 // and the call succeeds. The additive mode is SDL's own premultiplied add.
 TEST_F(LightTargets, ARefusedTextureLeavesItsLayerEmpty) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "data/archive/asset_roots.h"
@@ -39,11 +40,25 @@ struct ViewAllocator {
 };
 ViewAllocator heapAllocator();
 
-// A buffer of a view's allocator, with the size and alignment it was made with.
+// A buffer of a view's allocator, with the size and alignment it was made
+// with. A move leaves the source empty, so that a view moved into the cache
+// and its cleared source never both hold the buffer.
 struct ViewBuffer {
     void* data = nullptr;
     std::uint64_t bytes = 0;
     std::uint64_t align = 1;
+
+    ViewBuffer() = default;
+    ViewBuffer(void* d, std::uint64_t b, std::uint64_t a) : data(d), bytes(b), align(a) {}
+    ViewBuffer(ViewBuffer&& other) noexcept { *this = std::move(other); }
+    ViewBuffer& operator=(ViewBuffer&& other) noexcept {
+        data = std::exchange(other.data, nullptr);
+        bytes = std::exchange(other.bytes, 0);
+        align = std::exchange(other.align, 1);
+        return *this;
+    }
+    ViewBuffer(const ViewBuffer&) = delete;
+    ViewBuffer& operator=(const ViewBuffer&) = delete;
 };
 
 // The level's sound state.
