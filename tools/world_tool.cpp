@@ -12,8 +12,9 @@
 // slot, 0 to 29, of the saves folder loaded; prints the dump), "slots" (each
 // labelled slot's "slot <index> <label>", then "newest <index>"), "camera N"
 // (N camera steps, a line "camera <scroll x> <scroll y> <zoom>" after each),
-// "pointer X Y", "point X Y Z" ("screen <x> <y>"). The battle log is on; its
-// lines are printed as they are written.
+// "pointer X Y", "point X Y Z" ("screen <x> <y>"), "view" (the level view
+// entered: background, archive, music, light targets, scroll). The battle log
+// is on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -54,6 +55,12 @@
 #include "world/save_writer.h"
 #include "world/save_reader.h"
 #include "world/save_slots.h"
+#include <SDL3/SDL.h>
+#include <memory>
+#include "data/level/model_source.h"
+#include "data/sound/sound_source.h"
+#include "platform/sdl_handles.h"
+#include "world/level_view.h"
 
 namespace {
 
@@ -370,9 +377,25 @@ void printChanges(std::string& out, const Lines& before, const Lines& after) {
         if (std::find(before.begin(), before.end(), line) == before.end()) out += text::cat("+ ", line, "\n");
 }
 
+// What the view step draws with: a software renderer over a surface, the
+// models and textures of common/other.dat and the sound archives without a
+// device. Declared before the game view, so that it outlives the view's textures.
+struct ViewHost {
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface{nullptr, SDL_DestroySurface};
+    platform::RendererHandle renderer;
+    std::optional<data::ModelSource> models;
+    std::optional<data::TextureSource> textures;
+    std::unique_ptr<data::SoundCache> sounds;
+    data::Mixer mixer;
+    std::vector<std::string> archives;
+    std::size_t archiveIndex = 0;
+    bool ready = false;
+};
+
 struct Tool {
     std::string dataFolder;
     bool project = false;
+    ViewHost host;
     world::GameView view;
     std::string out;
     std::uint64_t idleCounter = 0;  // the idle chatter's, kept across steps
@@ -536,11 +559,78 @@ Result<std::vector<float>> floatArguments(std::string_view rest, std::size_t cou
     return values;
 }
 
+Status openViewHost(Tool& tool) {
+    ViewHost& host = tool.host;
+    if (host.ready) return {};
+    host.surface.reset(SDL_CreateSurface(640, 480, SDL_PIXELFORMAT_RGBA32));
+    if (host.surface) host.renderer.reset(SDL_CreateSoftwareRenderer(host.surface.get()));
+    if (!host.renderer) return Error::Sdl;
+    if (auto models = data::openModelSource(tool.dataFolder); models) {
+        host.models.emplace(std::move(models).value());
+        host.textures.emplace(data::textureSourceOver(*host.models));
+    }
+    if (auto sounds = data::openSoundSource(tool.dataFolder); sounds)
+        host.sounds = std::make_unique<data::SoundCache>(std::move(sounds).value());
+    if (auto archives = app::listLevelArchives(tool.dataFolder); archives) host.archives = std::move(archives).value();
+    host.ready = true;
+    return {};
+}
+
+std::string tableEntry(const world::state::ViewBuffer& table, std::size_t index) {
+    const auto* entries = static_cast<const world::state::LightTableEntry*>(table.data);
+    const world::state::LightTableEntry& e = entries[index];
+    return text::cat(e.u, " ", e.f, " ", e.i0, " ", e.i1);
+}
+
+// Enters the World's level view as the start-up does.
+Status enterToolView(Tool& tool) {
+    HV_TRY(openViewHost(tool));
+    ViewHost& host = tool.host;
+    world::LevelViewEntry entry;
+    entry.sources.renderer = host.renderer.get();
+    entry.sources.datFolder = tool.dataFolder;
+    entry.sources.soundOutput.audio = data::AudioOutput{host.sounds != nullptr, host.sounds.get(), &host.mixer};
+    entry.sources.modelSource = host.models ? &*host.models : nullptr;
+    entry.sources.textureSource = host.textures ? &*host.textures : nullptr;
+    entry.levelArchives = &host.archives;
+    entry.archiveIndex = &host.archiveIndex;
+    return world::enterLevelView(tool.view, entry, false);
+}
+
+// Enters the level view, then prints what it holds.
+Status enterView(Tool& tool) {
+    HV_TRY(enterToolView(tool));
+    const ViewHost& host = tool.host;
+    const world::state::LevelView& v = tool.view.view;
+    const data::TextureSet& background = v.background_textures;
+    const data::TextureSize size = background.sizes.empty() ? data::TextureSize{} : background.sizes.front();
+    tool.out += text::cat("background ", size.width, " ", size.height, "\n");
+    tool.out += text::cat("archive ", host.archiveIndex, "\n");
+    tool.out += text::cat("music ", v.sound.music_name.empty() ? std::string("-") : v.sound.music_name, " ",
+                          static_cast<int>(v.sound.fallback), "\n");
+    const world::state::LightLayers& l = v.light_layers;
+    if (l.present != 0) {
+        const std::size_t columns = l.columns.bytes / sizeof(world::state::LightTableEntry);
+        const std::size_t rows = l.rows.bytes / sizeof(world::state::LightTableEntry);
+        tool.out += text::cat("light ", l.scale, " ", l.colour.width, " ", l.colour.height, " colour ",
+                              l.colour.buffer.bytes, " depth ", l.depth.bytes / 4, " additive ", l.additive.buffer.bytes,
+                              " screen ", l.screen.buffer.bytes, " map ", l.light_map.bytes, " a ", l.downsample.bytes / 4,
+                              " b ", l.base_b.bytes / 4, " columns ", columns, " (", tableEntry(l.columns, 0), ") (",
+                              tableEntry(l.columns, columns - 1), ") rows ", rows, " (", tableEntry(l.rows, 0), ") (",
+                              tableEntry(l.rows, rows - 1), ") textures ", v.blend_layer ? 1 : 0, " ",
+                              v.add_layer ? 1 : 0, " ", v.screen_layer ? 1 : 0, "\n");
+    } else {
+        tool.out += "light none\n";
+    }
+    tool.out += text::cat("scroll ", tool.view.camera.scroll_x, " ", tool.view.camera.scroll_y, "\n");
+    return {};
+}
+
 // Camera steps over the level view's background, which is loaded first
 // when no step loaded it; the driver holds no key.
 Status runCamera(Tool& tool, world::state::World& w, std::string_view rest, Lines before) {
     HV_TRY_ASSIGN(const std::uint64_t count, text::parseU64(rest));
-    if (!tool.view.viewLoaded) HV_TRY(world::loadLevelView(tool.view, tool.dataFolder));
+    if (!tool.view.view_loaded) HV_TRY(enterToolView(tool));
     world::CameraFrame frame;
     frame.background_width = tool.view.backgroundWidth;
     frame.background_height = tool.view.backgroundHeight;
@@ -563,6 +653,7 @@ Status runStep(Tool& tool, std::string_view step) {
         world::LevelStartRequest request;
         request.startFlag = 1;
         if (space != std::string_view::npos) request.requestedHero = std::string(rest.substr(space + 1));
+        world::closeLevelView(tool.view);
         HV_TRY(world::switchLevel(tool.view, tool.dataFolder, rest.substr(0, space), request));
         for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
         return {};
@@ -570,6 +661,7 @@ Status runStep(Tool& tool, std::string_view step) {
     if (word == "load" && !rest.empty()) return loadSlot(tool, rest);
     if (word == "slots" && rest.empty()) return listSlots(tool);
     if (!tool.view.world) return Error::NotFound;
+    if (word == "view" && rest.empty()) return enterView(tool);
     world::state::World& w = *tool.view.world;
     if (word == "dump" && rest.empty()) {
         for (const std::string& line : dump(w)) tool.out += line + "\n";

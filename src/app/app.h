@@ -84,7 +84,6 @@ struct App {
     std::optional<std::string> savesFolder;
 
     std::optional<RedrawKey> lastDrawn;
-    std::uint64_t animationTick = 0;
     UpdateCounts updateCounts;
     std::uint64_t lastWheelTime = 0;
     BackgroundPause pause;
@@ -99,8 +98,6 @@ struct App {
     bool inputScriptActive = false;
     // The frame captured for the next save's thumbnail; none: no thumbnail.
     std::optional<data::RgbaImage> saveThumbnail;
-    // World ticks the party has stood about for, toward the next idle chatter.
-    std::uint64_t idleChatterTicks = 0;
     // The menus' state, play mode only.
     std::optional<world::state::ScreenState> screenState;
 };

@@ -11,7 +11,7 @@ world::CameraFrame cameraFrameOf(const App& app) {
     frame.margin_x = app.frame.marginX;
     frame.margin_y = app.frame.marginY;
     frame.world_zoom = app.frame.worldZoom;
-    if (app.gameView.viewLoaded) {
+    if (app.gameView.view_loaded) {
         frame.background_width = app.gameView.backgroundWidth;
         frame.background_height = app.gameView.backgroundHeight;
     }

@@ -10,6 +10,7 @@
 #include "app/run_loop.h"
 #include "base/log.h"
 #include "render/frame_target.h"
+#include "render/light_targets.h"
 #include "ui/draw_frame.h"
 #include "ui/frame_png.h"
 
@@ -94,9 +95,12 @@ Status presentFrame(App& app) {
 
 Status renderFrame(App& app, const FrameRequest& request) {
     const std::uint64_t drawStart = SDL_GetPerformanceCounter();
-    const render::SceneSize scene{app.gameView.viewLoaded, app.gameView.backgroundWidth,
+    const render::SceneSize scene{app.gameView.view_loaded, app.gameView.backgroundWidth,
                                   app.gameView.backgroundHeight};
     render::beginFrame(app.renderer, app.frame, frameSettingsOf(app.settings), scene);
+    if (app.gameView.view_loaded)
+        render::syncViewTargets(app.gameView.view, app.scene, app.frame.factor,
+                                render::Margins{app.frame.marginX, app.frame.marginY});
     HV_TRY(ui::drawFrame(app.renderer, ui::FrameSources{app.screens, app.gameView, app.console, app.video}));
     if (!request.interactive) {
         if (request.savePath) return saveShot(app, *request.savePath, false);

@@ -91,7 +91,7 @@ bool waitPending(App& app, InputScript& script) {
     if (wait.active) {
         // No scriptlet runs until scriptlets exist.
         const bool scriptletRuns = false;
-        if (app.gameView.viewLoaded && scriptletRuns) {
+        if (app.gameView.view_loaded && scriptletRuns) {
             wait.seen = true;
             return true;
         }

@@ -157,7 +157,7 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
                 if (audioOn) SDL_PauseAudioStreamDevice(stream);
             }
             paused = true;
-            if (app.gameView.viewLoaded) app.gameView.clock.lastTick = 0;
+            if (app.gameView.view_loaded) app.gameView.clock.lastTick = 0;
         } else if (app.pause.paused) {
             // The world clock restarts by itself; a playing video resumes at
             // the picture where it stopped.
@@ -179,7 +179,7 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
             const std::uint64_t now = SDL_GetTicks();
             const bool statusShown = !app.screens.status.text.empty() && now < app.screens.status.until + statusGraceMs;
             const bool always = fixedStep || anyEvent || script.shotPath || app.screens.perfOverlay || app.video.player ||
-                                !app.gameView.viewLoaded || app.console.open || statusShown;
+                                !app.gameView.view_loaded || app.console.open || statusShown;
             const DrawDecision decision = decideDraw(always, redrawKeyOf(app), app.lastDrawn, pace);
             effectivePace = decision.pace;
             if (decision.draw) {

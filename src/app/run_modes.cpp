@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "ui/archive_viewer.h"
 #include "app/input_script.h"
+#include "app/level_view_entry.h"
 #include "app/perf_report.h"
 #include "app/run_loop.h"
 #include "app/update_steps.h"
@@ -32,7 +33,7 @@ constexpr std::uint64_t settleCameraSteps = 300;
 void clampScroll(App& app, const config::CommandLineOptions& options) {
     float w = static_cast<float>(app.gameView.backgroundWidth);
     float h = static_cast<float>(app.gameView.backgroundHeight);
-    if (!app.gameView.viewLoaded) {
+    if (!app.gameView.view_loaded) {
         // Without a level view the viewer image's shown frame gives the size.
         const data::TextureSet& image = app.screens.viewer.image;
         const bool shown = app.screens.viewer.shownFrame < image.sizes.size();
@@ -45,7 +46,7 @@ void clampScroll(App& app, const config::CommandLineOptions& options) {
 
 // Enters the level of the current archive as the play view.
 void togglePlayView(App& app) {
-    if (app.gameView.viewLoaded) {
+    if (app.gameView.view_loaded) {
         world::closeGameView(app.gameView);
         return;
     }
@@ -58,13 +59,11 @@ void togglePlayView(App& app) {
         logErrorf("level ", *level, ": ", errorName(entered.error()));
         return;
     }
-    if (Status loaded = world::loadLevelView(app.gameView, app.dataFolder); !loaded) {
+    if (Status loaded = enterLevelView(app, false); !loaded) {
         logErrorf("level ", *level, ": ", errorName(loaded.error()));
         world::closeGameView(app.gameView);
         return;
     }
-    app.gameView.camera.scroll_x = 0.0f;
-    app.gameView.camera.scroll_y = 0.0f;
 }
 
 // The party's heroes on the start area's points, hero i on point i.
@@ -106,18 +105,18 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
     if (options.shotPath.empty()) SDL_HideCursor();
 
     HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
-    HV_TRY(world::selectLevelView(app.gameView, app.screens.viewer.archiveIndex));
+    world::selectLevelView(app.gameView);
     app.gameView.camera.scroll_x = app.gameView.camera.scroll_y = 0.0f;
     if (options.level) togglePlayView(app);
 
-    if (startArea && app.gameView.viewLoaded && app.gameView.world) placePartyAtStartArea(*app.gameView.world, *startArea);
-    if (app.gameView.viewLoaded) {
+    if (startArea && app.gameView.view_loaded && app.gameView.world) placePartyAtStartArea(*app.gameView.world, *startArea);
+    if (app.gameView.view_loaded) {
         app.screens.showObjects = !options.hideObjects;
         app.screens.showAreas = options.areas;
     }
     clampScroll(app, options);
 
-    if (options.frames != 0 && !app.gameView.viewLoaded) {
+    if (options.frames != 0 && !app.gameView.view_loaded) {
         logErrorf("--frames needs a level: pass an archive and --level");
         return Error::Usage;
     }
@@ -146,7 +145,7 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
     app.gameView.camera.edge_scroll_off = 1;
     if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
 
-    if (app.gameView.viewLoaded && app.gameView.world) {
+    if (app.gameView.view_loaded && app.gameView.world) {
         for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(tickWorld(app));
         runConsoleCommands(app, options);
         const std::size_t count = options.consoleCommandsToRun();
@@ -160,7 +159,7 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
     }
     if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
 
-    if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.viewLoaded) {
+    if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.view_loaded) {
         // Each frame is encoded and written while the next one is drawn.
         ui::FramePngSeries series;
         const auto failed = [&series](Status status) {

@@ -14,12 +14,14 @@
 #include "core/hooks/engine_services.h"
 #include "core/natives/natives.h"
 #include "data/level/row_cache_generation.h"
+#include "render/light_targets.h"
 #include "render/model_cache.h"
 #include "script/runtime/native_bodies.h"
 #include "script/runtime/trait_calls.h"
 #include "ui/ui_natives.h"
 #include "ui/ui_text_keys.h"
 #include "world/camera.h"
+#include "world/level_view.h"
 #include "world/model_services.h"
 #include "world/world_natives.h"
 
@@ -50,6 +52,7 @@ void installSeams() {
     classic::setUiTextKeyHook(&ui::uiTextIdByKey);
     world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue, &render::preloadModelOfSource});
     world::setKeyboardStateReader(&readSdlKeyboard);
+    world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -74,6 +77,8 @@ std::vector<std::string> unsetSeams() {
         world::modelServices().preloadModel == nullptr)
         unset.emplace_back("world model services");
     if (world::keyboardStateReader() == nullptr) unset.emplace_back("world keyboard state reader");
+    if (world::lightTargetHooks().create == nullptr || world::lightTargetHooks().free == nullptr)
+        unset.emplace_back("world light target hooks");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

@@ -17,7 +17,7 @@ namespace {
 // Videos a scriptlet asked for go to the App's queue; the fixed-step runs drop them.
 void takeWorldVideos(App& app, UpdateContext&) {
     world::GameView& view = app.gameView;
-    if (!view.viewLoaded || !view.world || view.world->video_queue.empty()) return;
+    if (!view.view_loaded || !view.world || view.world->video_queue.empty()) return;
     std::vector<world::state::VideoRequest> requests = std::move(view.world->video_queue);
     view.world->video_queue.clear();
     if (app.batch) return;
@@ -36,7 +36,7 @@ void runVideo(App& app, UpdateContext& context) {
 
 void runWorld(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
+    if (context.videoPlaying || !view.view_loaded || !view.world) return;
     advanceWorldClock(view.clock, context.now, [&app] { return tickWorld(app); });
 }
 
@@ -44,9 +44,9 @@ void runWorld(App& app, UpdateContext& context) {
 // a failure stops the game world, the program runs on.
 void runIdleChatter(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (!app.playMode || context.videoPlaying || !view.viewLoaded || !view.world || view.clock.stopped) return;
-    const std::uint64_t steps = cameraSteps(view.world->tick, app.animationTick);
-    if (Status chatted = world::tickIdleChatter(*view.world, app.idleChatterTicks, steps); !chatted) {
+    if (!app.playMode || context.videoPlaying || !view.view_loaded || !view.world || view.clock.stopped) return;
+    const std::uint64_t steps = cameraSteps(view.world->tick, view.step_tick);
+    if (Status chatted = world::tickIdleChatter(*view.world, view.idle_chatter_ticks, steps); !chatted) {
         world::logIdleChatterFailure(chatted.error());
         view.clock.stopped = true;
     }
@@ -54,10 +54,10 @@ void runIdleChatter(App& app, UpdateContext& context) {
 
 void runCamera(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.viewLoaded || !view.world) return;
+    if (context.videoPlaying || !view.view_loaded || !view.world) return;
     // The camera steps once per tick since the last frame.
-    const std::uint64_t steps = cameraSteps(view.world->tick, app.animationTick);
-    app.animationTick = view.world->tick;
+    const std::uint64_t steps = cameraSteps(view.world->tick, view.step_tick);
+    view.step_tick = view.world->tick;
     stepCamera(app, steps);
 }
 

@@ -58,7 +58,7 @@ data::VideoHost videoHostOf(App& app) {
     };
     // Seam: the level's sound state comes with the level view; until then a
     // loaded level only loses its sound effects.
-    host.interruptLevel = [&app] { return app.gameView.viewLoaded; };
+    host.interruptLevel = [&app] { return app.gameView.view_loaded; };
     host.resumeLevel = [](bool) {};
     return host;
 }

@@ -84,7 +84,7 @@ Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources) {
         drawVideo(renderer, *sources.video.player);
         return {};
     }
-    if (!sources.gameView.viewLoaded) HV_TRY(drawViewer(renderer, sources.screens, sources.gameView.camera));
+    if (!sources.gameView.view_loaded) HV_TRY(drawViewer(renderer, sources.screens, sources.gameView.camera));
     if (sources.console.open) drawConsole(renderer, sources.console);
     return {};
 }

@@ -1,23 +1,13 @@
 #include "world/game_view.h"
 
-#include <optional>
-
 #include "data/level/classic_data_source.h"
 #include "world/other_worlds.h"
 #include "world/level_restore.h"
+#include "world/level_view.h"
 
 namespace halvren::world {
 
 namespace {
-
-// A source opened only for a look at the level, released whichever way the caller leaves.
-struct OpenSource {
-    data::DataSource source;
-    explicit OpenSource(data::DataSource opened) : source(std::move(opened)) {}
-    ~OpenSource() { state::releaseDataSource(source); }
-    OpenSource(const OpenSource&) = delete;
-    OpenSource& operator=(const OpenSource&) = delete;
-};
 
 Result<data::DataSource> openLevelSource(void* datFolder, std::string_view levelName) {
     return data::openClassicDataSource(*static_cast<const std::string*>(datFolder), levelName);
@@ -25,9 +15,11 @@ Result<data::DataSource> openLevelSource(void* datFolder, std::string_view level
 
 }  // namespace
 
-Status selectLevelView(GameView& view, std::size_t) {
-    closeGameView(view);
-    return {};
+bool selectLevelView(GameView& view) {
+    const bool loaded = view.view_loaded;
+    closeLevelView(view);
+    state::destroyWorld(view.world);
+    return loaded;
 }
 
 Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, std::string_view levelName,
@@ -58,26 +50,6 @@ Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, 
     return view.world.get();
 }
 
-Status loadLevelView(GameView& view, const std::string& datFolder) {
-    if (!view.world) return Error::NotFound;
-    // The World's own source when it kept one; else one opened for the look.
-    std::optional<OpenSource> opened;
-    const data::DataSource* source = &view.world->data_source;
-    if (source->release == nullptr && source->backgroundSize == nullptr) {
-        HV_TRY_ASSIGN(data::DataSource fresh, data::openClassicDataSource(datFolder, view.world->level_name));
-        source = &opened.emplace(std::move(fresh)).source;
-    }
-    if (source->backgroundSize) {
-        const data::BackgroundSize size = source->backgroundSize(source->state);
-        if (size.found) {
-            view.backgroundWidth = size.width;
-            view.backgroundHeight = size.height;
-        }
-    }
-    view.viewLoaded = true;
-    return {};
-}
-
 void resetGameView(GameView& view) {
     state::destroyWorld(view.world);
     for (auto* worlds : {&view.kept_worlds, &view.demand_worlds}) {
@@ -90,10 +62,9 @@ void resetGameView(GameView& view) {
 }
 
 void closeGameView(GameView& view) {
-    view.viewLoaded = false;
-    view.backgroundWidth = 0;
-    view.backgroundHeight = 0;
+    closeLevelView(view);
     state::destroyWorld(view.world);
+    closeCachedViews(view);
     resetGameView(view);
     view.clock = WorldClock{};
 }

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/result.h"
 #include "world/level_start.h"
 #include "world/state/level_snapshot.h"
+#include "world/state/level_view.h"
 #include "world/state/view_camera.h"
 #include "world/state/world.h"
 
@@ -43,7 +45,6 @@ struct GameView {
     std::string previous_level;
     LoadedSnapshot loaded;
     state::ObjectRowCache row_cache;
-    bool viewLoaded = false;
     std::uint32_t backgroundWidth = 0;   // of the first background; 0 without
     std::uint32_t backgroundHeight = 0;
     WorldClock clock;
@@ -56,12 +57,20 @@ struct GameView {
     // The `dat` folder the view's levels start from (set by switchLevel), for
     // the levels the other-World lookup starts on demand.
     std::string level_folder;
+    // The level view of `world`; cleared (a default record) while not loaded.
+    state::LevelView view;
+    bool view_loaded = false;
+    // Views of levels left, by the exact bytes of the level name.
+    std::unordered_map<std::string, state::LevelView> view_cache;
+    // The World tick at which the camera last stepped.
+    std::uint64_t step_tick = 0;
+    // World ticks the party has stood about for, toward the next idle chatter.
+    std::uint64_t idle_chatter_ticks = 0;
 };
 
-// Replaces the current view by level archive `index`: tears a loaded level
-// view and its world down. Seam: opening the archive and its images comes
-// with the archive viewer.
-Status selectLevelView(GameView& view, std::size_t index);
+// The World's side of opening another level archive: a loaded level view is
+// torn down and the World destroyed. Answers whether a view was loaded.
+bool selectLevelView(GameView& view);
 
 // Frees the view's world, then starts the named level of Vardun's `dat`
 // folder (or of the loaded project) as its new world; the level view is not
@@ -72,15 +81,12 @@ Status selectLevelView(GameView& view, std::size_t index);
 Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, std::string_view levelName,
                                   LevelStartRequest request, state::SavedLevel* restoreFrom = nullptr);
 
-// Loads the level view of the view's world: its first background's size.
-// Seam: textures, light targets and music come with the scene.
-Status loadLevelView(GameView& view, const std::string& datFolder);
-
 // Destroys every World the view holds, its previous level name and loaded
 // game, and zeroes its row cache.
 void resetGameView(GameView& view);
 
-// Tears the level view down, then resets the game view.
+// Tears the level view and the cached views down, destroys the World, then
+// resets the game view.
 void closeGameView(GameView& view);
 
 }  // namespace halvren::world

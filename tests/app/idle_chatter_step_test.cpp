@@ -30,9 +30,9 @@ protected:
         request.requestedHero = "belqa";
         auto started = world::switchLevel(app.gameView, dir.file("dat"), "camp", request);
         ASSERT_TRUE(started) << errorName(started.error());
-        app.gameView.viewLoaded = true;
+        app.gameView.view_loaded = true;
         app.playMode = true;
-        app.idleChatterTicks = 1799;
+        app.gameView.idle_chatter_ticks = 1799;
     }
     void TearDown() override { releaseApp(app); }
 
@@ -61,15 +61,15 @@ TEST_F(IdleChatterStep, RunsBetweenTheWorldAndTheCameraInPlayModeOnly) {
     ASSERT_LT(at("camera"), static_cast<std::ptrdiff_t>(names.size()));
 
     update(1000);  // starts the world clock: no tick, no chatter
-    EXPECT_EQ(app.idleChatterTicks, 1799u);
+    EXPECT_EQ(app.gameView.idle_chatter_ticks, 1799u);
     app.playMode = false;
     update(1033);
     EXPECT_EQ(w().tick, 1u);
-    EXPECT_EQ(app.idleChatterTicks, 1799u);
+    EXPECT_EQ(app.gameView.idle_chatter_ticks, 1799u);
     EXPECT_TRUE(w().recordedAnims.empty());
     app.playMode = true;
     update(1066);  // the camera's last tick was the first, so one tick counts
-    EXPECT_EQ(app.idleChatterTicks, 0u);
+    EXPECT_EQ(app.gameView.idle_chatter_ticks, 0u);
     ASSERT_EQ(w().recordedAnims.size(), 1u);
     EXPECT_EQ(w().recordedAnims[0].animation, "medicine");
     EXPECT_EQ(w().scriptlet_run.running, 1);

@@ -24,7 +24,7 @@ protected:
         SoftwareRendererTest::SetUp();
         app.renderer = renderer_;
         app.gameView.world = std::make_unique<world::state::World>();
-        app.gameView.viewLoaded = true;
+        app.gameView.view_loaded = true;
     }
     void TearDown() override {
         releaseApp(app);

@@ -230,12 +230,13 @@ TEST(SaveSlotPath, SlotsOneToThirtyAndNoPathBeyond) {
     EXPECT_EQ(saveSlotPath(saves, 30), std::nullopt);
     EXPECT_EQ(saveSlotPath(saves, ~0ull), std::nullopt);
     EXPECT_EQ(saveSlotPath(std::nullopt, 0), std::nullopt);
-    // "/slot30.hvsave" is 14 bytes: a folder of 498 fits 512, one more does not.
-    EXPECT_TRUE(saveSlotPath(std::string(498, 'a'), 29));
-    EXPECT_FALSE(saveSlotPath(std::string(499, 'a'), 29));
+    // "/slot30.hvsave" is 14 bytes: a folder of 497 fits 512 with the closing
+    // zero, one more does not.
+    EXPECT_TRUE(saveSlotPath(std::string(497, 'a'), 29));
+    EXPECT_FALSE(saveSlotPath(std::string(498, 'a'), 29));
     EXPECT_EQ(slotThumbnailPath("/s/slot1.hvsave").value(), "/s/slot1.hvsave.png");
-    EXPECT_TRUE(slotThumbnailPath(std::string(516, 'a')));
-    EXPECT_EQ(slotThumbnailPath(std::string(517, 'a')).error(), Error::NoSpaceLeft);
+    EXPECT_TRUE(slotThumbnailPath(std::string(515, 'a')));
+    EXPECT_EQ(slotThumbnailPath(std::string(516, 'a')).error(), Error::NoSpaceLeft);
 }
 
 // A game view whose World holds one object.
