@@ -68,6 +68,38 @@ TEST(TraitCalls, ChainPassesTheChangedArgumentOn) {
     EXPECT_EQ(ask(rig, "Fighter.OnHit", {ScriptValue::nil(), ScriptValue::nil(), ScriptValue::ofInt(10)}), "70");
 }
 
+// Each class remembers the functions its trait methods and event handlers
+// found, in a few places: more methods than places, called in turns with
+// events between, must each keep their own answer.
+TEST(TraitCalls, RepeatedCallsKeepEachMethodsOwnHandler) {
+    ScriptRig rig("component A { var int runs;\n"
+                  "  fn OnHit(a, w, amount) { return amount - 1; }\n"
+                  "  fn TurnPriority(s) { return 3; }\n"
+                  "  fn CanPush() { return false; }\n"
+                  "  fn StandAngle(m) { return [m]; }\n"
+                  "  fn OnVar(n, v) { return v; }\n"
+                  "  fn Handle() { runs += 1; }\n"
+                  "  fn Other() { runs += 100; } }\n"
+                  "component B { fn OnHit(a, w, amount) { return amount * 2; } fn Handle() { return 1; } }");
+    ASSERT_TRUE(rig.ok()) << rig.error;
+    ScriptRuntime& rt = *rig.runtime;
+    ASSERT_TRUE(subscribeHandler(rt, rig.componentObject("A"), "E", "Handle"));
+    ASSERT_TRUE(subscribeHandler(rt, rig.componentObject("B"), "E", "Handle"));
+    ASSERT_TRUE(subscribeHandler(rt, rig.componentObject("A"), "G", "Other"));
+    const ScriptValue ten[] = {ScriptValue::nil(), ScriptValue::nil(), ScriptValue::ofInt(10)};
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ask(rig, "Fighter.OnHit", {ten[0], ten[1], ten[2]}), "18");
+        EXPECT_EQ(ask(rig, "Fighter.TurnPriority", {ScriptValue::nil()}), "3");
+        EXPECT_EQ(*emitEvent(rt, nullptr, "E", nullptr, 0), 2);
+        EXPECT_EQ(ask(rig, "Fighter.CanPush"), "false");
+        EXPECT_EQ(ask(rig, "Fighter.StandAngle", {ScriptValue::ofInt(round)}), "[" + std::to_string(round) + "]");
+        EXPECT_EQ(*emitEvent(rt, nullptr, "G", nullptr, 0), 1);
+        EXPECT_EQ(ask(rig, "Fighter.OnVar", {ScriptValue::ofString("n"), ScriptValue::ofInt(4)}), "4");
+        EXPECT_EQ(ask(rig, "Hero.CanSelect"), "no answer");
+    }
+    EXPECT_EQ(valueString(findObjectVariable(*rig.componentObject("A"), *internName("runs"))->value), "303");
+}
+
 TEST(TraitCalls, FailingHandlersAreLoggedAndSkipped) {
     ScriptRig rig("component A { fn TurnPriority(s) { return [1][5]; } } component B { fn TurnPriority(s) { return 2; } }",
                   "h.hvs");

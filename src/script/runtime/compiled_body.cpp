@@ -121,6 +121,9 @@ struct Instr {
     // Calls: the named arguments, in temporaries after the positional ones
     // (0: none, or the walk evaluates them).
     std::uint16_t named = 0;
+    // Calls: how the arguments bind to the callee first entered from here,
+    // where bindPlainLevel would bind them (a BindPlan).
+    mutable const void* plan = nullptr;
 };
 
 const ScriptValue kNil{};
@@ -1015,6 +1018,66 @@ inline bool sameShortText(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Where each untyped parameter of a callee takes its value from at one call
+// site, as bindPlainLevel finds it: an argument's place (the named ones after
+// the positional), its literal default, or nil.
+inline constexpr std::uint32_t kPlanParams = 16;
+inline constexpr std::uint8_t kFromDefault = 0xff;
+inline constexpr std::uint8_t kFromNil = 0xfe;
+struct BindPlan {
+    const CompiledBody* body = nullptr;  // the callee's, as it was made for
+    std::uint32_t line = kKeepLine;      // the last default's line
+    std::uint8_t from[kPlanParams] = {};
+};
+const BindPlan kNoPlan{};
+
+// The call site's plan for the callee, made on its first entry; kNoPlan
+// where a default needs evaluating or there are too many parameters.
+[[gnu::noinline]] const BindPlan* planFor(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
+                                          const CompiledBody& body, const NamedValue* named) {
+    instr.plan = &kNoPlan;
+    if (callee.params.count > kPlanParams || instr.count + instr.named >= kFromNil) return &kNoPlan;
+    BindPlan plan;
+    plan.body = &body;
+    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+        const ScriptParam& param = callee.params[i];
+        std::uint32_t from = i < instr.count ? i : kFromNil;
+        for (std::uint32_t k = 0; k < instr.named; ++k)
+            if (sameShortText(named[k].name, param.name)) from = instr.count + k;
+        if (from == kFromNil && param.defaultValue != nullptr) {
+            if (param.defaultValue->kind != ExprKind::literal) return &kNoPlan;
+            from = kFromDefault;
+            plan.line = param.defaultValue->line;
+        }
+        plan.from[i] = static_cast<std::uint8_t>(from);
+    }
+    const BindPlan* kept = runtime.code.make<BindPlan>(plan);
+    instr.plan = kept;
+    return kept;
+}
+
+// bindPlainLevel by the call site's plan; false where it has none for the
+// callee, with nothing bound.
+[[gnu::always_inline]] inline bool bindByPlan(ScriptRuntime& runtime, const Instr& instr, Level& level,
+                                              const ScriptFunction& callee, const CompiledBody& body,
+                                              const ScriptValue* args, const NamedValue* named) {
+    const auto* plan = static_cast<const BindPlan*>(instr.plan);
+    if (plan == nullptr) plan = planFor(runtime, instr, callee, body, named);
+    if (plan->body != &body) return false;
+    if (!body.paramsFillLocals)
+        for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+        const ScriptParam& param = callee.params[i];
+        const std::uint8_t from = plan->from[i];
+        const ScriptValue& value = from == kFromDefault ? param.defaultValue->ops.literal
+                                   : from == kFromNil   ? kNil
+                                                        : args[from];
+        if (param.slot < callee.localCount) fillLocal(level.locals[param.slot], value, param.kind);
+    }
+    if (plan->line != kKeepLine) level.frame.line = plan->line;
+    return true;
+}
+
 // The call's named arguments onto the runtime's stack, as callWithNamedArgs
 // puts them there; none when the stack is full.
 [[gnu::noinline]] const NamedValue* pushNamed(ScriptRuntime& runtime, const Instr& instr, const ScriptValue* args) {
@@ -1494,7 +1557,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
-        } else if (inner->plainParams && bindPlainLevel(level, callee, *inner, args, instr.count, named, instr.named)) {
+        } else if (inner->plainParams && (bindByPlan(runtime, instr, level, callee, *inner, args, named) ||
+                                          bindPlainLevel(level, callee, *inner, args, instr.count, named, instr.named))) {
         } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
                    !bound) {
             // The call ends before its body: back to the caller, whose frame
@@ -1881,7 +1945,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 NEXT;
             }
             op_assignLocal: {
-                const ScriptValue value = in(instr.a);
+                // Read in place: a copy waits on the stores that wrote it.
+                const ScriptValue& value = in(instr.a);
                 setLine(instr.storeLine);
                 if (!store(instr, value)) return fail(storeError);
                 ++ip;

@@ -115,11 +115,16 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* worl
             for (std::size_t k = 0; !live && k < runtime.subscriptions.size(); ++k)
                 if (sameSubscription(runtime.subscriptions[k], entry)) live = true;
             if (!live || entry.listener->host == nullptr || entry.listener->host->active == 0) continue;
-            FunctionSlot* slot = findFunctionInChain(entry.listener->cls, entry.handler);
+            // Handler keys are odd, apart from the trait methods' addresses.
+            const HandlerLookup found = findHandler(entry.listener->cls, (std::uintptr_t{entry.handler} << 1) | 1u,
+                                                    entry.handler, {}, false);
+            FunctionSlot* slot = found.slot;
             if (slot == nullptr) continue;
             CallResult answer;
             Error error;
-            const bool ok = runFunctionInto(runtime, entry.listener, *slot, args, count, answer, error);
+            const bool ok = found.function != nullptr
+                                ? runHandlerInto(runtime, entry.listener, *slot, *found.function, args, count, answer, error)
+                                : runFunctionInto(runtime, entry.listener, *slot, args, count, answer, error);
             ++ran;
             if (!ok) {
                 if (error == Error::OutOfMemory) return Error::OutOfMemory;

@@ -80,6 +80,21 @@ FunctionSlot* findFunctionInChain(const ScriptClass* cls, SymbolId id) {
     return nullptr;
 }
 
+HandlerLookup findHandlerMissed(ScriptClass* cls, std::uintptr_t key, SymbolId id, std::string_view name,
+                                bool checkName) {
+    FunctionSlot* slot = findFunctionInChain(cls, id);
+    HandlerLookup found{slot, nullptr};
+    if (slot != nullptr) {
+        // A classic slot compiles by generation, and a name that differs
+        // from the call's is no answer: the caller's general path.
+        if (slot->declaration != nullptr || slot->compiled == nullptr) return found;
+        if (checkName && !functionSlotNameMatches(*slot, name)) return found;
+        found.function = slot->compiled;
+    }
+    if (cls != nullptr) cls->handlerSlots[(key ^ (key >> 4)) & 3] = {key, idMapEdits(), found.slot, found.function};
+    return found;
+}
+
 namespace {
 
 // Whether a value reaches into the scratch arena, so it cannot outlive the
@@ -148,6 +163,21 @@ bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& s
         return true;
     }
     return invokeInto(runtime, self, *function, args, count, out, error);
+}
+
+bool runHandlerInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptFunction& function,
+                    const ScriptValue* args, std::uint32_t count, CallResult& out, Error& error) {
+    // The init names a recording runs are runFunctionInto's to tell apart.
+    if (runtime.recordedInit) return runFunctionInto(runtime, self, slot, args, count, out, error);
+    if (runtime.callDepth >= kMaxCallDepth) {
+        error = Error::StackOverflow;
+        return false;
+    }
+    if (runtime.callDepth == 0) {
+        ++runtime.topLevelCalls;
+        runtime.stepsUsed = 0;
+    }
+    return invokeInto(runtime, self, function, args, count, out, error);
 }
 
 Result<CallResult> runFunction(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
@@ -288,7 +318,7 @@ bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction
                 failed = true;
                 error = exit.error();
             } else {
-                out.value = frame.returnValue;
+                leaf::copyWords(out.value, frame.returnValue);
                 out.answered = true;
             }
         }

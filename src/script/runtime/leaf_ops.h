@@ -9,12 +9,27 @@
 #include <limits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "script/runtime/runtime.h"
 
 namespace halvren::script::runtime::leaf {
 
 inline ScriptValue intValue(std::int32_t v) { return ScriptValue::ofInt(v); }
+
+// A value copied as its three words: read just after it was stored word by
+// word, a wider load would wait for the stores to reach the cache.
+[[gnu::always_inline]] inline void copyWords(ScriptValue& to, const ScriptValue& from) {
+    static_assert(sizeof(ScriptValue) == 24 && std::is_trivially_copyable_v<ScriptValue>);
+    const auto* source = reinterpret_cast<const char*>(&from);
+    auto* target = reinterpret_cast<char*>(&to);
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t word;
+        std::memcpy(&word, source + 8 * i, sizeof word);
+        __asm__("" : "+r"(word));
+        std::memcpy(target + 8 * i, &word, sizeof word);
+    }
+}
 
 // 32-bit int arithmetic that wraps, with the division rules of the language
 // (add 0, sub 1, mul 2, div 3).

@@ -59,6 +59,30 @@ bool invokeInto(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction
                 std::uint32_t count, CallResult& out, Error& error, const NamedValue* named = nullptr,
                 std::uint32_t namedCount = 0);
 Result<const ScriptFunction*> compileFunction(ScriptRuntime& runtime, FunctionSlot& slot);
+
+// The function a trait call or an event runs for a class: the chain's slot
+// for `id` and, where it is a .hvs function (whose name is `name`, when
+// `checkName`), that function. Remembered in the class under `key` until any
+// function table gains an entry. No slot: the chain has none.
+struct HandlerLookup {
+    FunctionSlot* slot = nullptr;
+    const ScriptFunction* function = nullptr;
+};
+HandlerLookup findHandlerMissed(ScriptClass* cls, std::uintptr_t key, SymbolId id, std::string_view name,
+                                bool checkName);
+inline HandlerLookup findHandler(ScriptClass* cls, std::uintptr_t key, SymbolId id, std::string_view name,
+                                 bool checkName) {
+    if (cls != nullptr) {
+        const ScriptClass::HandlerSlot& kept = cls->handlerSlots[(key ^ (key >> 4)) & 3];
+        if (kept.key == key && kept.edits == idMapEdits() && (kept.slot == nullptr || kept.slot->compiled == kept.function))
+            [[likely]]
+            return {kept.slot, kept.function};
+    }
+    return findHandlerMissed(cls, key, id, name, checkName);
+}
+// runFunctionInto for a slot whose .hvs function findHandler gave.
+bool runHandlerInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptFunction& function,
+                    const ScriptValue* args, std::uint32_t count, CallResult& out, Error& error);
 // Binds one parameter of the frame's function as invokeFunction does: the
 // named argument of its name, else `given`, else its default, else its
 // kind's zero; converted and type tested.

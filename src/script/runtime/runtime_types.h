@@ -4,6 +4,7 @@
 // frames, natives and the hooks the engine installs.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,6 +82,11 @@ struct FunctionSlot {
     std::uint32_t generation = 0;
 };
 
+// Counts every entry made in any IdMap, so that a lookup remembered from
+// one (a class's handler slots) knows when a table may answer otherwise.
+inline std::atomic<std::uint64_t> gIdMapEdits{1};
+inline std::uint64_t idMapEdits() { return gIdMapEdits.load(std::memory_order_relaxed); }
+
 // SymbolId to pointer, open addressing; small and flat for hot lookups.
 template <class T>
 class IdMap {
@@ -96,6 +102,7 @@ public:
     }
     // Enters or replaces; a null value keeps the key without a slot.
     void put(SymbolId id, T* value) {
+        gIdMapEdits.fetch_add(1, std::memory_order_relaxed);
         if ((count_ + 1) * 2 > entries_.size()) grow();
         const auto mask = static_cast<std::uint32_t>(entries_.size() - 1);
         for (std::uint32_t at = (id * 2654435761u) & mask;; at = (at + 1) & mask) {
@@ -155,6 +162,15 @@ struct ScriptClass {
     // objectClassName's answer, kept once found (text in the runtime's arena).
     std::string_view cachedClassName;
     bool classNameCached = false;
+    // The .hvs functions trait calls and events last found in the chain,
+    // by trait method or handler: see findHandlerSlot.
+    struct HandlerSlot {
+        std::uintptr_t key = 0;
+        std::uint64_t edits = 0;
+        FunctionSlot* slot = nullptr;
+        const ScriptFunction* function = nullptr;
+    };
+    std::array<HandlerSlot, 4> handlerSlots{};
 };
 
 // What a script call gives back when it does not fail (a failure is the

@@ -55,11 +55,15 @@ std::uint32_t chainIndex(const TraitMethod& method) { return method.commas; }
 // false with the error in `error`.
 bool askComponent(ScriptRuntime& runtime, ScriptObject& component, const TraitMethod& method, ScriptValue* args,
                   std::uint32_t count, CallResult& out, Error& error) {
-    const ScriptClass* cls = component.cls;
+    ScriptClass* cls = component.cls;
     const bool native = cls != nullptr && cls->nativeHandlers != nullptr;
     if (!native) {
         // callComponentFunction's own function of the component, run from here.
-        if (FunctionSlot* slot = findFunctionInChain(cls, method.symbol)) [[likely]] {
+        const HandlerLookup found =
+            findHandler(cls, reinterpret_cast<std::uintptr_t>(&method), method.symbol, method.name, true);
+        if (found.function != nullptr) [[likely]]
+            return runHandlerInto(runtime, &component, *found.slot, *found.function, args, count, out, error);
+        if (FunctionSlot* slot = found.slot) {
             if (!functionSlotNameMatches(*slot, method.name)) return true;
             return runFunctionInto(runtime, &component, *slot, args, count, out, error);
         }
