@@ -14,6 +14,7 @@ world::CameraFrame cameraFrameOf(const App& app) {
     if (app.gameView.view_loaded) {
         frame.background_width = app.gameView.backgroundWidth;
         frame.background_height = app.gameView.backgroundHeight;
+        frame.follow_hero = app.gameView.view.follow_hero != 0;
     }
     frame.hud_shown = app.screens.resources.game.present;
     frame.console_open = app.console.open;

@@ -1,5 +1,7 @@
 #include "world/level_view.h"
 
+#include "world/camera.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +65,8 @@ void setUpSound(state::LevelView& view, const state::World& world) {
 
 // The hero's point on the background; the camera's own projection takes this place once it exists.
 state::Vec2 heroScreenPoint(const state::World& world, script::runtime::ScriptObject& hero) {
-    return screenPosOf(world, hero);
+    const script::runtime::Point3 at = script::runtime::positionOf(hero);
+    return worldToScreen(world, at.x, at.y, at.z);
 }
 
 float clampAxis(float value, float limit) {

@@ -67,8 +67,10 @@ protected:
         for (std::string_view axis : {"x", "y", "z"})
             ASSERT_TRUE(script::runtime::setObjectVar(*hero, axis,
                                                       {script::ScriptValue::ofFloat(0.0f), script::VarKind::float_}));
-        const state::Vec3 at = state::backgroundToWorldAt(w.projection, x, y, 0.0f);
-        script::runtime::setPosition(*hero, {at.x, at.y, at.z});
+        // The projection lifts an actor by 160 × actor_scale, 0.15 when the level sets none.
+        constexpr float lift = 160.0f * 0.15f;
+        const state::Vec3 at = state::backgroundToWorldAt(w.projection, x, y, lift);
+        script::runtime::setPosition(*hero, {at.x, at.y, at.z - lift});
         w.selected_hero = "hero1";
     }
 

@@ -68,5 +68,24 @@ TEST(WorldToolSave, ABlockedWriteKeepsTheOldSlot) {
     EXPECT_EQ(none.stdoutText, "error NotFound\n");
 }
 
+// Saved, loaded and saved again in one run: the second slot file is the first
+// byte for byte, the game object without a class among it.
+TEST(WorldToolSave, ASaveLoadedAndSavedAgainIsTheSameFile) {
+    testing::TempDir dir;
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    options.env["HALVREN_SAVES"] = dir.path();
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
+    const auto run = testing::runProgram(testing::worldToolPath(),
+                                         {"--project", project, "start camp nato", "call wolf nothing", "save 0 first",
+                                          "load 0", "save 1 first"},
+                                         options);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    const std::string first = dir.read("slot1.hvsave");
+    EXPECT_NE(first.find("\nobj game  other "), std::string::npos);
+    EXPECT_NE(first.find("\nobj wolf "), std::string::npos);
+    EXPECT_EQ(dir.read("slot2.hvsave"), first);
+}
+
 }  // namespace
 }  // namespace halvren
