@@ -18,35 +18,7 @@
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
 #include "world/state/world.h"
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-// Not inlined, so that g++ does not pair the malloc and free it sees inside
-// the replaced operators against new and delete at each call.
-[[gnu::noinline]] void* counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
-}
-
-[[gnu::noinline]] void released(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* p) noexcept { released(p); }
-void operator delete[](void* p) noexcept { released(p); }
-void operator delete(void* p, std::size_t) noexcept { released(p); }
-void operator delete[](void* p, std::size_t) noexcept { released(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { released(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { released(p); }
+#include "support/counting_allocator.h"
 
 namespace {
 
@@ -100,12 +72,12 @@ void run(benchmark::State& state, bool linked) {
     std::size_t arena = 0;
     for (auto _ : state) {
         std::vector<ScriptValue> moved = args;  // copied before counting starts
-        const long before = gAllocations.load();
+        const long before = bench::heapAllocations();
         const std::size_t bytes = stage.arenaBytes();
         auto start = std::chrono::steady_clock::now();
         auto result = stage.rig.run("stance", std::move(moved));
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        allocations += gAllocations.load() - before;
+        allocations += bench::heapAllocations() - before;
         arena += stage.arenaBytes() - bytes;
         if (!result) {
             state.SkipWithError(std::string(errorName(result.error())).c_str());

@@ -14,35 +14,7 @@
 #include "script/runtime/runtime.h"
 #include "world/camera.h"
 #include "world/state/world.h"
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-// Not inlined, so that g++ does not pair the malloc and free it sees inside
-// the replaced operators against new and delete at each call.
-[[gnu::noinline]] void* counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
-}
-
-[[gnu::noinline]] void released(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* p) noexcept { released(p); }
-void operator delete[](void* p) noexcept { released(p); }
-void operator delete(void* p, std::size_t) noexcept { released(p); }
-void operator delete[](void* p, std::size_t) noexcept { released(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { released(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { released(p); }
+#include "support/counting_allocator.h"
 
 namespace {
 
@@ -128,9 +100,9 @@ void BM_UpdateCameraAllocations(benchmark::State& state) {
     for (auto _ : state) {
         w.zoom_request = {2.0f, 10.0f, 1, 1};
         w.camera_snap = 1;
-        const long before = gAllocations.load();
+        const long before = bench::heapAllocations();
         for (int i = 0; i < 1000; ++i) world::updateCamera(camera, w, frame);
-        allocations += gAllocations.load() - before;
+        allocations += bench::heapAllocations() - before;
         steps += 1000;
     }
     benchmark::DoNotOptimize(camera.scroll_x);

@@ -14,50 +14,7 @@
 #include <vector>
 
 #include "launcher/fonts.h"
-
-namespace {
-
-std::atomic<std::size_t> heapInUse{0};
-std::atomic<std::size_t> heapPeak{0};
-constexpr std::size_t header = 16;  // keeps malloc's alignment
-
-// Not inlined into the replaced operators, so that g++ does not read their
-// header arithmetic against the sizes it sees at each call.
-[[gnu::noinline]] void* counted(std::size_t size) {
-    auto* block = static_cast<unsigned char*>(std::malloc(size + header));
-    if (!block) return nullptr;
-    std::memcpy(block, &size, sizeof size);
-    const std::size_t now = heapInUse.fetch_add(size) + size;
-    std::size_t peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-    }
-    return block + header;
-}
-
-[[gnu::noinline]] void released(void* p) {
-    if (!p) return;
-    auto* block = static_cast<unsigned char*>(p) - header;
-    std::size_t size;
-    std::memcpy(&size, block, sizeof size);
-    heapInUse.fetch_sub(size);
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* p) noexcept { released(p); }
-void operator delete[](void* p) noexcept { released(p); }
-void operator delete(void* p, std::size_t) noexcept { released(p); }
-void operator delete[](void* p, std::size_t) noexcept { released(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { released(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { released(p); }
+#include "support/counting_allocator.h"
 
 namespace {
 
@@ -81,10 +38,10 @@ void bakeAtScale(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         releaseFontAtlas(*atlas);
-        const std::size_t before = heapInUse.load();
-        heapPeak.store(before);
+        const std::size_t before = halvren::bench::heapBytesInUse();
+        halvren::bench::resetHeapPeak();
         if (!bakeLauncherFonts(*atlas, renderer, scale).ok()) state.SkipWithError("bake");
-        peak = std::max(peak, heapPeak.load() - before);
+        peak = std::max(peak, halvren::bench::heapPeakBytes() - before);
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     const double perBake = elapsed.count() / static_cast<double>(state.iterations());
