@@ -170,6 +170,8 @@ TEST_F(LightTargets, AFailedAllocationRollsBack) {
         EXPECT_EQ(view.blend_layer, nullptr);
     }
     heap.failAt = -1;
+    // Sizes no machine gives: the heap answers null, as a real one would.
+    heap.limit = std::uint64_t{1} << 40;
     struct Size {
         std::uint32_t factor, width, height;
     };

@@ -84,6 +84,16 @@ protected:
 };
 
 // The starting scroll: the hero's point less (320, 230), clamped to the background less 640 × 480.
+// The view's heap refuses sizes no machine gives before asking for them.
+TEST(ViewHeap, AbsurdSizesAreRefusedWithoutAskingTheHeap) {
+    const state::ViewAllocator heap = state::heapAllocator();
+    for (const std::uint64_t bytes : {std::uint64_t{1} << 41, ~std::uint64_t{0}, std::uint64_t{0}})
+        EXPECT_EQ(heap.allocate(heap.context, bytes, 16, true), nullptr) << bytes;
+    void* small = heap.allocate(heap.context, 64, 16, true);
+    ASSERT_NE(small, nullptr);
+    heap.release(heap.context, small, 64, 16);
+}
+
 TEST_F(LevelViews, StartingScrollFollowsTheHeroWithinTheBackground) {
     struct Row {
         std::uint32_t width, height;

@@ -7,9 +7,13 @@ namespace halvren::world::state {
 
 namespace {
 
+// A buffer past a tebibyte is refused before the heap is asked: no machine
+// gives one, and some heaps abort instead of answering null.
+constexpr std::uint64_t kLargestBuffer = std::uint64_t{1} << 40;
+
 // Zeroed buffers come from calloc, whose fresh pages are zero already.
 void* heapAllocate(void*, std::uint64_t bytes, std::uint64_t align, bool zeroed) {
-    if (bytes == 0 || align == 0 || bytes > static_cast<std::uint64_t>(PTRDIFF_MAX) - align) return nullptr;
+    if (bytes == 0 || align == 0 || bytes > kLargestBuffer || align > kLargestBuffer) return nullptr;
     const auto size = static_cast<std::size_t>((bytes + align - 1) / align * align);
     if (zeroed && align <= alignof(std::max_align_t)) return std::calloc(1, size);
     return std::aligned_alloc(static_cast<std::size_t>(align), size);
