@@ -1,7 +1,6 @@
 #include "world/save_writer.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "base/fs.h"
 #include "base/log.h"
@@ -178,44 +177,8 @@ void writeSaveString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void writeSaveFloat(std::string& out, float value) {
-    if (std::isnan(value) || std::isinf(value)) {
-        if (std::signbit(value)) out += '-';
-        out += std::isnan(value) ? "nan" : "inf";
-        return;
-    }
-    // The shortest round-trip digits come in scientific notation; they are
-    // laid out in plain decimal here, so 1e30 keeps its one digit and zeros.
-    char sci[32];
-    const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-    const std::string_view text(sci, static_cast<std::size_t>(end - sci));
-    const std::size_t e = text.find('e');
-    std::string_view mantissa = text.substr(0, e);
-    if (!mantissa.empty() && mantissa[0] == '-') {
-        out += '-';
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (const char c : mantissa)
-        if (c != '.') digits += c;
-    int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
-    // The decimal point stands after digit `point` (counted from the first).
-    const int point = exponent + 1;
-    const int count = static_cast<int>(digits.size());
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
-    } else if (point >= count) {
-        out += digits;
-        out.append(static_cast<std::size_t>(point - count), '0');
-    } else {
-        out.append(digits, 0, static_cast<std::size_t>(point));
-        out += '.';
-        out.append(digits, static_cast<std::size_t>(point), std::string::npos);
-    }
-}
+// The value's own text is already the shortest round-trip decimal without an exponent.
+void writeSaveFloat(std::string& out, float value) { script::writeFloatValue(out, value); }
 
 void writeSaveValue(std::string& out, const ScriptValue& value) {
     // One open list or map: its items, and for a map its values beside them.
