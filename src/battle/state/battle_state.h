@@ -3,6 +3,8 @@
 // The record of a running battle: its fighters in battle order, the occupant
 // grid, the battle variables and the battle log.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "script/value.h"
+#include "world/state/text_effect.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;
@@ -117,6 +120,49 @@ struct BattleVar {
     script::ScriptValue value;  // a deep copy in the world's allocator
 };
 
+// One queued strike that goes off after a number of ticks; the list stands
+// in descending order of `order_key`, the newest first among equal keys.
+struct DelayedBlast {
+    script::runtime::ScriptObject* source = nullptr;
+    std::uint64_t order_key = 0;
+    std::int32_t aim_x = 0, aim_y = 0;
+    std::int32_t countdown = 0;
+    std::uint16_t attacker = 0;
+    std::uint16_t owner = 0;
+    std::uint8_t credit = 0;  // bit 0: credit the owner
+};
+
+// The sound of the last push, played when its countdown runs out.
+struct PendingBattleSound {
+    std::string name;
+    std::uint32_t countdown = 0;
+    bool present = false;
+};
+
+// The fighter a strike is credited to while a delayed blast goes off.
+struct CreditedFighter {
+    std::uint16_t fighter = 0;
+    std::uint8_t set = 0;
+    std::uint8_t extra = 0;
+};
+
+// A battle tile a weapon is aimed at, with the zone's variant and the damage share.
+struct AimTile {
+    std::int32_t x = 0, y = 0;
+    std::uint8_t variant = 0;   // 0..3
+    std::uint8_t percent = 100; // 0..100
+};
+
+// The outcome of one strike roll.
+struct StrikeRoll {
+    std::int32_t damage = 0;
+    std::int32_t chance = 0;
+    bool missed = false;
+    std::uint8_t flags = 0;
+};
+
+inline constexpr std::size_t kFlickerSide = 32;
+
 struct BattleState {
     bool running = false;
     BattlePhase phase = BattlePhase::setup;
@@ -165,6 +211,14 @@ struct BattleState {
     std::uint8_t enemyPlanValid = 0;  // with the planning fighter and its aim tile
     std::uint16_t planFighter = kNoSlot;
     std::int32_t planTileX = 0, planTileY = 0;
+
+    // What the world tick reads and plays of the battle.
+    std::vector<DelayedBlast> delayed_blasts;
+    PendingBattleSound pending_sound;
+    std::vector<std::uint8_t> fireTurns;  // per tile, turns of fire left
+    std::array<std::uint8_t, kFlickerSide * kFlickerSide> flicker_seeds{};
+    CreditedFighter credited;
+    std::vector<world::state::TextEffect> text_effects;
 
     BattleVar* findVar(std::string_view name);
 };

@@ -19,6 +19,7 @@
 #include "world/state/actor_order.h"
 #include "world/state/camera_projection.h"
 #include "script/value.h"
+#include "world/state/flight_records.h"
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 
@@ -509,6 +510,10 @@ struct World {
     // --- level, scene and hero natives ---
     // A dialog asked for in a battle's appear phase, which the turn machine starts.
     PendingDialog pending_dialog;
+
+    // --- effects in flight ---
+    std::vector<Projectile> projectiles;
+    std::uint32_t projectile_key_counter = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
