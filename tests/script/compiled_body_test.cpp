@@ -540,6 +540,34 @@ std::vector<Row> constructRows() {
     };
 }
 
+// Room for `kBytes` more bytes of script values than the rig holds now.
+template <std::uint64_t kBytes>
+void byteRoom(ScriptRig& rig) {
+    ScriptRuntime& runtime = *rig.runtime;
+    runtime.byteBudget = runtime.scratch.bytesUsed() + runtime.arena.bytesUsed() + runtime.variableTextBytes +
+                         runtime.retiredTextBytes + kBytes;
+}
+
+// Joins of texts: a join onto the text the join before made lengthens it
+// in place, which no other value holding that text or its start may see;
+// the byte budget still counts each join's whole text.
+std::vector<Row> joinRows() {
+    const std::vector<ScriptValue> abc = {S("abc"), S("de")};
+    return {
+        {"var t = a + b; var u = t + \"x\"; var v = t + b; var w = u + u; return [t, u, v, w];", abc},
+        {"var t = a + b; t = t + t; t = t + a; return t;", abc},
+        {"var t = a + b; var u = str(1); var v = t + b; return [t, u, v];", abc},
+        {"var l2 = [a + b]; var u = l2[0] + \"!\"; return [l2, u, a + b + 1];", abc},
+        {"var t = \"\"; for i in 0 .. 3 { t = t + a; hits = hits + 1; } return [t, \"\" + t, t + \"\"];", abc},
+        {"var t = a;\nfor i in 0 .. 5 {\nt = t +\nb;\n}\nreturn t;", abc, false, byteRoom<27>},
+        {"var t = a;\nfor i in 0 .. 5 {\nt = t +\nb;\n}\nreturn t;", abc, false, byteRoom<26>},
+        {"var t = a +\nb +\na;\nreturn t;", abc, false, byteRoom<4>},
+        {"var t = a +\nb +\na;\nreturn t;", abc, false, byteRoom<12>},
+        {"var t = a +\nb +\na;\nreturn t;", abc, false, byteRoom<13>},
+        {"self.s = a + b;\nreturn self.s + b;", abc, false, byteRoom<12>},
+    };
+}
+
 std::vector<Row> callRows() {
     return {
         {"return fib(15);"},
@@ -648,6 +676,34 @@ TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
 TEST(CompiledBody, ExpressionsMatchTheWalk) { compareRows(expressionRows()); }
 TEST(CompiledBody, ConstructsMatchTheWalk) { compareRows(constructRows()); }
+TEST(CompiledBody, JoinsMatchTheWalk) { compareRows(joinRows()); }
+
+// Each join counts the whole text it makes toward the byte budget, as a
+// fresh copy would: `a + b + a + b` of "abc" and "de" takes 5, 8 and then 10
+// bytes, so 23 bytes of room run it, 22 stop it at the third join, 12 at the
+// second and 4 at the first.
+TEST(CompiledBody, EachJoinCountsItsWholeTextTowardTheByteBudget) {
+    struct Case {
+        void (*room)(ScriptRig&);
+        const char* answer;
+    };
+    const Case cases[] = {
+        {byteRoom<23>, "\"abcdeabcde\""},
+        {byteRoom<22>, "fault 7: script used too much memory"},
+        {byteRoom<13>, "fault 7: script used too much memory"},
+        {byteRoom<12>, "fault 6: script used too much memory"},
+        {byteRoom<4>, "fault 5: script used too much memory"},
+    };
+    for (bool compiled : {true, false})
+        for (const Case& c : cases) {
+            ScriptRig rig(wrap("var t = a +\nb +\na +\nb;\nreturn t;"));
+            ASSERT_TRUE(rig.ok()) << rig.error;
+            c.room(rig);
+            rig.runtime->compileBodies = compiled;
+            rig.runtime->compileEveryBody = true;
+            EXPECT_EQ(rig.describe(rig.run("f", {S("abc"), S("de")})), c.answer) << (compiled ? "compiled" : "walked");
+        }
+}
 TEST(CompiledBody, CallsMatchTheWalk) {
     // Most call rows run callees in the caller's loop, else the rows would
     // only compare invokeFunction with itself.

@@ -923,24 +923,38 @@ template <int kB>
     return local.set & (untyped | (typedInt & givesInt(op)));
 }
 
+// A Status built on the way out of a call waits on its own narrow stores:
+// the hot paths below answer a flag and leave the error in `error`.
+inline bool succeeded(Status status, Error& error) {
+    if (status) return true;
+    error = status.error();
+    return false;
+}
+
 // An assignment of a op b to a local where either is not an int, or the
 // local wants a conversion: as the walk evaluates and stores it.
-[[gnu::noinline]] Status assignBinarySlow(ScriptRuntime& runtime, CallFrame& frame, const Instr& instr,
-                                          const ScriptValue& x, const ScriptValue& y) {
+[[gnu::noinline]] bool assignBinarySlow(ScriptRuntime& runtime, CallFrame& frame, const Instr& instr,
+                                        const ScriptValue& x, const ScriptValue& y, Error& error) {
+    const auto& assign = *static_cast<const AssignOps*>(instr.node);
     // `+=` and `-=`: storeAssignment adds or subtracts.
-    if (instr.hasSlot != 0) return storeStatementValue(runtime, frame, *static_cast<const AssignOps*>(instr.node), y);
+    if (instr.hasSlot != 0) return succeeded(storeStatementValue(runtime, frame, assign, y), error);
     ScriptValue value;
     if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_) {
         value = intOp(instr.binop, x.payload.i, y.payload.i);
     } else if (!leaf::floatAnswer(instr.binop, x, y, value)) {
-        HV_TRY_ASSIGN(value, evalBinaryOp(runtime, frame, instr.binop, x, y));
+        Result<ScriptValue> answer = evalBinaryOp(runtime, frame, instr.binop, x, y);
+        if (!answer) {
+            error = answer.error();
+            return false;
+        }
+        value = *answer;
     }
     LocalSlot& local = frame.locals[instr.count];
     if (storesAsIs(local, value)) {
         local.value = value;
-        return {};
+        return true;
     }
-    return storeStatementValue(runtime, frame, *static_cast<const AssignOps*>(instr.node), value);
+    return succeeded(storeStatementValue(runtime, frame, assign, value), error);
 }
 
 inline bool truthOf(const ScriptValue& value) {
@@ -1417,6 +1431,17 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         out = *value;
         return true;
     };
+    // A join of two texts, without a Result between: its value would wait
+    // on the stores that made it.
+    auto isJoin = [](BinaryOp op, const ScriptValue& x, const ScriptValue& y) {
+        return op == BinaryOp::add && x.kind == ValueKind::string && y.kind == ValueKind::string;
+    };
+    auto join = [&](const Instr& instr, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
+        sync(instr);
+        if (joinTexts(runtime, *frame, x.payload.s, y.payload.s, out)) return true;
+        pending = Error::ScriptFault;
+        return false;
+    };
     // An int operand's number: a constant place holds an int, kept in the
     // instruction.
     auto intIn = []<int kFrom>(const Operand& operand, const ScriptValue& value) {
@@ -1433,6 +1458,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             return true;
         }
         if (leaf::floatAnswer(op, x, y, temps[instr.dst])) return true;
+        if (isJoin(op, x, y)) return join(instr, x, y, temps[instr.dst]);
         return general(instr, op, x, y, temps[instr.dst]);
     };
     auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
@@ -1451,15 +1477,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             // A float answer into an untyped local, as assignBinarySlow
             // stores it.
             LocalSlot& local = locals[instr.count];
-            if (local.set && local.kind == VarKind::any && leaf::floatAnswer(op, x, y, local.value)) return true;
+            if (local.set && local.kind == VarKind::any) {
+                if (leaf::floatAnswer(op, x, y, local.value)) return true;
+                if (isJoin(op, x, y)) return join(instr, x, y, local.value);
+            }
         }
         sync(instr);
         runtime.evalNesting = base + instr.nest;
-        Status stored = assignBinarySlow(runtime, *frame, instr, x, y);
-        if (!stored) {
-            pending = stored.error();
-            return false;
-        }
+        if (!assignBinarySlow(runtime, *frame, instr, x, y, pending)) return false;
         runtime.evalNesting = base;
         return true;
     };

@@ -153,17 +153,45 @@ ScriptValue applyBinaryOp(BinaryOp op, const ScriptValue& left, const ScriptValu
     return ScriptValue::nil();
 }
 
+bool joinTexts(ScriptRuntime& runtime, CallFrame& frame, std::string_view head, std::string_view tail,
+               ScriptValue& out) {
+    const std::size_t size = head.size() + tail.size();
+    if (size == 0) {
+        out = ScriptValue::ofString({});
+        return true;
+    }
+    // reserveScriptBytes's test, in line: a Status returned costs a stall.
+    const std::uint64_t held = runtime.scratch.bytesUsed() + runtime.arena.bytesUsed() + runtime.variableTextBytes +
+                               runtime.retiredTextBytes;
+    if (size > runtime.byteBudget || held > runtime.byteBudget - size) {
+        scriptFault(runtime, &frame, "script used too much memory");
+        return false;
+    }
+    // `a + b + c`: where the first join's text is the latest record, the
+    // second takes its place and its length again, so that the text is
+    // made once and the bytes count as a fresh copy would.
+    char* made;
+    const std::size_t before = runtime.scratch.bytesUsed();
+    runtime.scratch.giveBack(head.data(), head.size());
+    if (runtime.scratch.bytesUsed() != before) {
+        made = static_cast<char*>(runtime.scratch.allocate(head.size() + size, 1));
+        if (made != head.data()) std::copy(head.begin(), head.end(), made);
+    } else {
+        made = static_cast<char*>(runtime.scratch.allocate(size, 1));
+        std::copy(head.begin(), head.end(), made);
+    }
+    std::copy(tail.begin(), tail.end(), made + head.size());
+    out = ScriptValue::ofString(std::string_view(made, size));
+    return true;
+}
+
 Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, BinaryOp op, const ScriptValue& left,
                                  const ScriptValue& right) {
     if (op != BinaryOp::eq && op != BinaryOp::ne && !(isNumber(left) && isNumber(right))) {
         if (op == BinaryOp::add && left.kind == ValueKind::string && right.kind == ValueKind::string) {
-            const std::size_t size = left.payload.s.size() + right.payload.s.size();
-            if (size == 0) return ScriptValue::ofString({});
-            HV_TRY(reserveScriptBytes(runtime, &frame, size));
-            char* out = static_cast<char*>(runtime.scratch.allocate(size, 1));
-            std::copy(left.payload.s.begin(), left.payload.s.end(), out);
-            std::copy(right.payload.s.begin(), right.payload.s.end(), out + left.payload.s.size());
-            return ScriptValue::ofString(std::string_view(out, size));
+            ScriptValue joined;
+            if (!joinTexts(runtime, frame, left.payload.s, right.payload.s, joined)) return Error::ScriptFault;
+            return joined;
         }
         std::string message;
         writeValue(message, left);

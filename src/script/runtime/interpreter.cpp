@@ -690,7 +690,11 @@ Result<ScriptValue> storeInto(ScriptRuntime& runtime, CallFrame& frame, const As
         }
         return stored;
     }
-    HV_TRY(storeVariable(runtime, *object, index, stored));
+    if (Status kept = storeVariable(runtime, *object, index, stored); !kept) {
+        // The byte budget's fault has no place of its own: the statement's.
+        if (kept.error() == Error::ScriptFault) placeFaultAtCaller(runtime, frame);
+        return kept.error();
+    }
     return object->vars.slotAt(index).value;
 }
 

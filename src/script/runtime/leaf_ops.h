@@ -226,6 +226,11 @@ inline bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const Ex
 
 namespace halvren::script::runtime {
 
+// `a + b` of two texts as evalBinaryOp makes it, straight into `out` (which
+// may hold either text); false with the byte budget's fault in the runtime.
+bool joinTexts(ScriptRuntime& runtime, CallFrame& frame, std::string_view head, std::string_view tail,
+               ScriptValue& out);
+
 // Whether a positional argument binds unchanged: no conversion by the
 // parameter's kind and no declared type to test.
 inline bool takesAsIs(const ScriptParam& param, const ScriptValue& value) {
