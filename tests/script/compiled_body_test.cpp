@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "core/natives/natives.h"
 #include "script/runtime/compiled_body.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
 #include "support/script_rig.h"
 
 // Function bodies run compiled and run by the tree walk must not differ in
@@ -884,6 +886,56 @@ TEST(CompiledBody, MadeProgramsMatchTheWalk) {
         const Row row{maker.body(), {I(static_cast<std::int32_t>(seed % 5)), F(0.5f)}};
         compareRow(row, 4000);
     }
+}
+
+// Handlers the engine calls, of one statement each, answer, store, count
+// their steps and calls, and fail exactly as the walk (compiled bodies off)
+// does, through a trait call and an event, in turns, and with a step budget
+// that runs out at the first or the second handler.
+TEST(CompiledBody, HandlersOfOneStatementMatchTheWalk) {
+    const char* bodies[] = {
+        "return amount - 1;", "return amount;", "return 7;", "return;", "return w + amount;", "return amount < 3;",
+        "hits += 1;", "hits -= amount;", "hits = amount;", "s = amount;", "fl = w;", "missing += 1;", "amount += 1;",
+    };
+    const std::vector<ScriptValue> argSets[] = {
+        {kNil, kNil, I(10)}, {kNil, I(2), I(kMin)}, {kNil, kNil, F(2.5f)}, {kNil, kNil, S("x")}, {kNil, kNil},
+    };
+    const char* params[] = {"a, w, amount", "a: int, w, amount", "a, w, amount: float"};
+    for (const char* body : bodies)
+        for (const char* list : params)
+            for (const std::vector<ScriptValue>& args : argSets)
+                for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1}, kDefaultStepBudget}) {
+                    std::string outcomes[2];
+                    for (int compiled = 0; compiled < 2; ++compiled) {
+                        ScriptRig rig(std::string("component A { var int hits; var string s; var float fl;\n"
+                                                  "fn OnHit(") + list + ") {\n" + body + "\n}\n"
+                                      "fn Handle() {\n" + body + "\n}\n}\n"
+                                      "component B { fn OnHit(a, w, amount) { return amount * 2; } }\n");
+                        ASSERT_TRUE(rig.ok()) << rig.error;
+                        ScriptRuntime& runtime = *rig.runtime;
+                        runtime.compileBodies = compiled != 0;
+                        runtime.stepBudget = budget;
+                        ASSERT_TRUE(subscribeHandler(runtime, rig.componentObject("A"), "E", "Handle"));
+                        std::string& out = outcomes[compiled];
+                        LogCapture log;
+                        ScriptObject* hosts[] = {rig.host};
+                        for (int round = 0; round < 2; ++round) {
+                            std::vector<ScriptValue> given = args;
+                            auto asked = callTraitMethod(runtime, hosts, 1, *findTraitMethod("Fighter.OnHit"),
+                                                         given.data(), static_cast<std::uint32_t>(given.size()));
+                            out += (asked ? (asked->answered ? test::valueString(asked->value) : "none")
+                                          : std::string(errorName(asked.error())));
+                            auto ran = emitEvent(runtime, nullptr, "E", args.data(), static_cast<std::uint32_t>(args.size()));
+                            out += " ran " + (ran ? std::to_string(*ran) : std::string(errorName(ran.error())));
+                            out += " " + variablesOf(*rig.componentObject("A")) + " steps=" +
+                                   std::to_string(runtime.stepsUsed) + " serial=" + std::to_string(runtime.callSerial) +
+                                   " top=" + std::to_string(runtime.topLevelCalls) +
+                                   " depth=" + std::to_string(runtime.callDepth) + " | ";
+                        }
+                        out += log.text();
+                    }
+                    EXPECT_EQ(outcomes[1], outcomes[0]) << body << " (" << list << ") budget " << budget;
+                }
 }
 
 // Switching compilation off or on between two calls of one runtime: the

@@ -165,6 +165,60 @@ bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& s
     return invokeInto(runtime, self, *function, args, count, out, error);
 }
 
+namespace {
+
+// A handler body of one statement that cannot fault, answered as invokeInto
+// answers it but without its frame and the walk around the body: `return` of
+// a leaf or of an int operator of int leaves, or `=`, `+=` or `-=` of a leaf
+// to a variable of the object as the walk's own shortcuts store it. False,
+// with nothing done, for any other body or where a step would pass the
+// budget.
+[[gnu::always_inline]] inline bool answerOneStatement(ScriptRuntime& runtime, ScriptObject* self,
+                                                      const ScriptFunction& function, const ScriptValue* args,
+                                                      std::uint32_t count, CallResult& out) {
+    constexpr std::uint32_t kLocals = 4;
+    // With compiled bodies off, everything is the walk's, for comparison.
+    if (!runtime.compileBodies || function.body.count != 1 || function.localCount > kLocals ||
+        count < function.params.count || function.script == 0 || runtime.stepsUsed >= runtime.stepBudget)
+        return false;
+    const ScriptStatement& statement = function.body[0];
+    const bool returns = statement.kind == StatementKind::returnStatement;
+    if (!returns && (statement.kind != StatementKind::assignment ||
+                     statement.ops.assign.targetKind != AssignTarget::name))
+        return false;
+    LocalSlot locals[kLocals];
+    CallFrame frame;
+    frame.self = self;
+    frame.function = &function;
+    frame.localCount = function.localCount;
+    frame.locals = locals;
+    for (std::uint32_t i = 0; i < function.params.count; ++i) {
+        const ScriptParam& param = function.params[i];
+        if (!takesAsIs(param, args[i])) return false;
+        if (param.slot < frame.localCount) fillLocal(locals[param.slot], args[i], param.kind);
+    }
+    ScriptValue value;
+    if (returns) {
+        const ExprNode* answer = statement.ops.expr;
+        if (answer != nullptr && !leaf::simpleValue(frame, answer, value) &&
+            !leaf::evalLeafIntBinary(runtime, frame, answer, value))
+            return false;
+    } else {
+        const AssignOps& assign = statement.ops.assign;
+        ScriptValue given;
+        if (!leaf::simpleValue(frame, assign.value, given) ||
+            !(addToOwnInt(frame, assign, given) || setOwnPlain(frame, assign, given)))
+            return false;
+    }
+    ++runtime.stepsUsed;
+    ++runtime.callSerial;
+    out.value = value;
+    out.answered = true;
+    return true;
+}
+
+}  // namespace
+
 bool runHandlerInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptFunction& function,
                     const ScriptValue* args, std::uint32_t count, CallResult& out, Error& error) {
     // The init names a recording runs are runFunctionInto's to tell apart.
@@ -176,6 +230,14 @@ bool runHandlerInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& sl
     if (runtime.callDepth == 0) {
         ++runtime.topLevelCalls;
         runtime.stepsUsed = 0;
+    }
+    if (answerOneStatement(runtime, self, function, args, count, out)) {
+        if (runtime.callDepth == 0) {
+            bool failed = false;
+            endTopLevel(runtime, failed, error, out);
+            return !failed;
+        }
+        return true;
     }
     return invokeInto(runtime, self, function, args, count, out, error);
 }
