@@ -37,6 +37,7 @@ Setup makeScene(std::uint32_t width, std::uint32_t height, Scene scene) {
     s.start = {1, 1};
     s.goal = {width - 2, height - 2};
     if (scene == serpentine) {
+        s.goal = {width - 2, height - 1};
         // A wall every fourth row, its gap at alternating ends.
         for (std::uint32_t y = 2; y < height; y += 4) {
             const bool gapRight = (y / 4) % 2 == 0;

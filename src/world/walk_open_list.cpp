@@ -134,7 +134,12 @@ std::uint32_t PositionTreeOpenList::popHead(std::vector<PathSearchNode>& nodes) 
 }
 
 void PositionTreeOpenList::lowered(std::vector<PathSearchNode>& nodes, std::uint32_t node) {
-    for (std::uint32_t at = node; at != kNoSearchNode; at = links_[at].up) refresh(nodes, at);
+    // An f only falls: once a subtree's largest f stays, the ones above stay too.
+    for (std::uint32_t at = node; at != kNoSearchNode; at = links_[at].up) {
+        const std::int32_t before = links_[at].maxF;
+        refresh(nodes, at);
+        if (links_[at].maxF == before) break;
+    }
 }
 
 }  // namespace halvren::world
