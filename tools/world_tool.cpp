@@ -13,7 +13,10 @@
 // labelled slot's "slot <index> <label>", then "newest <index>"), "camera N"
 // (N camera steps, a line "camera <scroll x> <scroll y> <zoom>" after each),
 // "pointer X Y", "point X Y Z" ("screen <x> <y>"), "view" (the level view
-// entered: background, archive, music, light targets, scroll). The battle log
+// entered: background, archive, music, light targets, scroll), "route X Y TX
+// TY [second]" (a fresh actor at a background point walks to another: a
+// line "point BX BY Z [tag P N fwd|back]" per route point, then "points
+// N"). The battle log
 // is on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +64,9 @@
 #include "data/sound/sound_source.h"
 #include "platform/sdl_handles.h"
 #include "world/level_view.h"
+#include <cmath>
+#include "world/placement.h"
+#include "world/walk_route.h"
 
 namespace {
 
@@ -74,7 +80,8 @@ int usage() {
                "              \"tick [N]\" \"skip\"\n"
                "              \"cells LAYER C0 R0 C1 R1\" \"dump\" \"snapshot\" \"save SLOT [NAME...]\"\n"
                "              \"chatter TICKS\" \"load SLOT\" \"slots\"\n"
-               "              \"camera N\" \"pointer X Y\" \"point X Y Z\"\n",
+               "              \"camera N\" \"pointer X Y\" \"point X Y Z\"\n"
+               "              \"route X Y TX TY [second]\"\n",
                stderr);
     return 2;
 }
@@ -399,6 +406,7 @@ struct Tool {
     world::GameView view;
     std::string out;
     std::uint64_t idleCounter = 0;  // the idle chatter's, kept across steps
+    std::uint64_t routeWalkers = 0;  // the route step's actors made so far
 };
 
 // The battle log's lines join the output as they are written.
@@ -557,6 +565,54 @@ Result<std::vector<float>> floatArguments(std::string_view rest, std::size_t cou
     }
     if (values.size() != count) return Error::BadArgs;
     return values;
+}
+
+// --- routes ---
+
+// Two decimals, no minus on a zero.
+std::string twoDecimals(float value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
+    const std::string out = buffer;
+    return out == "-0.00" ? std::string("0.00") : out;
+}
+
+// A fresh actor on the walk floor at (X, Y) walks to (TX, TY); each route
+// point as the background point it projects to at its height.
+Status printRoute(Tool& tool, world::state::World& w, std::string_view rest) {
+    std::vector<std::string_view> parts = words(rest);
+    const bool second = parts.size() == 5 && parts[4] == "second";
+    if (second) parts.pop_back();
+    if (parts.size() != 4) return Error::BadArgs;
+    float at[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        HV_TRY_ASSIGN(at[i], text::parseF32(parts[i]));
+    }
+    world::state::WorldObject record = world::state::freshWorldObject();
+    record.kind = world::state::ObjectKind::actor;
+    record.second_walk_grid = second ? 1 : 0;
+    HV_TRY_ASSIGN(ScriptObject * actor,
+                  world::createObject(w, text::cat("route_walker", ++tool.routeWalkers), nullptr, record));
+    for (std::string_view axis : {"x", "y", "z"})
+        HV_TRY(script::runtime::setObjectVar(*actor, axis,
+                                             {script::ScriptValue::ofFloat(0.0f), script::VarKind::float_}));
+    const world::state::Vec3 start = world::backgroundToWorld(w, second, at[0], at[1]);
+    script::runtime::setPosition(*actor, {start.x, start.y, start.z});
+    HV_TRY(world::findWalkRoute(w, *actor, {at[2], at[3]}));
+    const world::state::WalkRoute& route = actor->engine->walk_route;
+    for (std::size_t i = 0; i < route.points.size(); ++i) {
+        const bool hasHeight = i < route.heights.size() && !std::isnan(route.heights[i]);
+        const float z = hasHeight ? route.heights[i] : 0.0f;
+        const world::state::Vec2 b = world::state::projectToBackground(w.projection, {route.points[i].x, route.points[i].y, z});
+        tool.out += text::cat("point ", twoDecimals(b.x), " ", twoDecimals(b.y), " ", hasHeight ? twoDecimals(z) : "-");
+        if (i < route.linkTags.size() && route.linkTags[i].present != 0) {
+            const world::state::PathNodeTag& tag = route.linkTags[i];
+            tool.out += text::cat(" tag ", tag.path, " ", tag.point, tag.forward != 0 ? " fwd" : " back");
+        }
+        tool.out += "\n";
+    }
+    tool.out += text::cat("points ", route.points.size(), "\n");
+    return {};
 }
 
 Status openViewHost(Tool& tool) {
@@ -732,6 +788,8 @@ Status runStep(Tool& tool, std::string_view step) {
         HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 3));
         const world::state::Vec2 screen = world::worldToScreen(w, at[0], at[1], at[2]);
         tool.out += text::cat("screen ", number(screen.x), " ", number(screen.y), "\n");
+    } else if (word == "route") {
+        return printRoute(tool, w, rest);
     } else {
         return Error::BadArgs;
     }

@@ -9,22 +9,13 @@
 #include "world/area_outline.h"
 #include "world/block_appliers.h"
 #include "world/placement.h"
+#include "world/walk_route.h"
 
 namespace halvren::world {
 
 namespace {
 
 using script::runtime::ScriptObject;
-
-// What the route search clears before it searches; the walk animation stays.
-void clearRouteForWalk(state::WalkRoute& route) {
-    route.points.clear();
-    route.heights.clear();
-    route.linkTags.clear();
-    route.nextPoint = 0;
-    route.facedPoint = -1;
-    route.lookAt = {};
-}
 
 }  // namespace
 

@@ -1,6 +1,22 @@
 #include "world/walk_cells.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace halvren::world {
+
+std::int64_t saturatingInt(double value) {
+    if (std::isnan(value)) return 0;
+    // 2^63 is exact in a double; anything at or past it saturates.
+    if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+std::int64_t floorCell(float coordinate) {
+    return saturatingInt(std::clamp(std::floor(coordinate * 0.125f), -1e9f, 1e9f));
+}
 
 bool isWalkableCell(const data::WalkMap& grid, std::int64_t x, std::int64_t y) {
     if (x < 0 || y < 0 || x >= grid.width || y >= grid.height) return false;

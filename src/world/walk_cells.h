@@ -14,6 +14,12 @@ struct WalkCellPos {
     bool operator==(const WalkCellPos&) const = default;
 };
 
+// Every float-to-integer of a point or a cell: truncated toward zero,
+// saturated at the 64-bit range; NaN is 0.
+std::int64_t saturatingInt(double value);
+// The cell under a background coordinate: floor(c / 8), clamped to ±1e9.
+std::int64_t floorCell(float coordinate);
+
 // Whether the cell lies in the grid and is walkable.
 bool isWalkableCell(const data::WalkMap& grid, std::int64_t x, std::int64_t y);
 

@@ -51,6 +51,20 @@ TEST(WalkMap, BrokenSizesAreTruncated) {
     oneLess.pop_back();
     const std::string cases[] = {
         "", std::string(7, '\0'), oneMore, oneLess,
+        // Exactly 2^24 cells may be loaded, so the missing bytes count.
+        testing::walkMapBytes(4096, 4096, {}),
+    };
+    for (const std::string& bytes : cases) {
+        auto map = parseWalkMap(bytes);
+        ASSERT_FALSE(map.ok());
+        EXPECT_EQ(map.error(), Error::Truncated);
+    }
+}
+
+// Past 2^24 cells a map is refused before its size is checked.
+TEST(WalkMap, MoreThanTheCellLimitIsTooBig) {
+    const std::string cases[] = {
+        testing::walkMapBytes(4097, 4096, {}),
         // 2^32-1 squared: the product must not wrap to a small size.
         testing::walkMapBytes(0xFFFFFFFFu, 0xFFFFFFFFu, {}),
         // n * 3 wraps to 2^64 - ... when computed carelessly.
@@ -59,7 +73,7 @@ TEST(WalkMap, BrokenSizesAreTruncated) {
     for (const std::string& bytes : cases) {
         auto map = parseWalkMap(bytes);
         ASSERT_FALSE(map.ok());
-        EXPECT_EQ(map.error(), Error::Truncated);
+        EXPECT_EQ(map.error(), Error::FileTooBig);
     }
 }
 

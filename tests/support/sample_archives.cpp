@@ -35,7 +35,7 @@ void writeSampleArchives(const std::string& datFolder, const std::vector<SampleA
 }
 
 void writeSampleGameFolder(const std::string& folder, std::string_view level, std::uint32_t width,
-                           std::uint32_t height) {
+                           std::uint32_t height, const std::vector<SampleArchiveEntry>& replaced) {
     const std::string l(level);
     std::vector<SampleArchiveEntry> entries = writeSampleLevelFiles(level, width, height);
     std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * height, rgb565(40, 80, 120));
@@ -44,6 +44,10 @@ void writeSampleGameFolder(const std::string& folder, std::string_view level, st
     entries.push_back({l + "/sprite.dat", "torch.spr", writeSprite({rawFrame(1, 1, 0, {1}), rawFrame(1, 1, 0, {2})})});
     entries.push_back({"common/other.dat", "gamestart\\start.scr", "PLACEHEROES();\n"});
     entries.push_back({"common/voice.dat", l + "_meet_xx_00.wav", "RIFF"});
+    for (const SampleArchiveEntry& replacement : replaced)
+        for (SampleArchiveEntry& entry : entries)
+            if (entry.archivePath == replacement.archivePath && entry.entryName == replacement.entryName)
+                entry.bytes = replacement.bytes;
     writeSampleArchives(folder + "/dat", entries);
 }
 

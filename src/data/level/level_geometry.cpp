@@ -19,6 +19,8 @@ Result<WalkMap> parseWalkMap(std::string_view bytes) {
     // Both factors are below 2^32, so the product fits 64 bits; 3n may not.
     std::uint64_t n = static_cast<std::uint64_t>(map.width) * map.height;
     std::uint64_t payload = bytes.size() - 8;
+    // The route search keeps two entries per cell; no level needs more.
+    if (n > kMaxWalkCells) return Error::FileTooBig;
     if (n > payload / 3 || n * 3 != payload) return Error::Truncated;
     map.cells.resize(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < map.cells.size(); ++i) {

@@ -66,7 +66,9 @@ struct LevelGeometry {
     std::vector<LevelPath> paths;
 };
 
-// Truncated unless the size is exactly 8 + 3 * width * height.
+inline constexpr std::uint64_t kMaxWalkCells = std::uint64_t{1} << 24;
+// Truncated unless the size is exactly 8 + 3 * width * height; FileTooBig
+// past kMaxWalkCells cells.
 Result<WalkMap> parseWalkMap(std::string_view bytes);
 Result<std::vector<LevelArea>> parseAreasFile(std::string_view text);
 Result<GridMap> parseGridFile(std::string_view text);

@@ -22,6 +22,7 @@
 #include "world/state/flight_records.h"
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
+#include "world/state/walk_search.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;
@@ -514,6 +515,11 @@ struct World {
     // --- effects in flight ---
     std::vector<Projectile> projectiles;
     std::uint32_t projectile_key_counter = 0;
+
+    // --- walk routes ---
+    // The route search's open map then its closed map, one entry per cell of
+    // the searched walk map each; grown only when a map needs more.
+    std::vector<PathCellEntry> path_cell_maps;
 
     // Defined beside the runtime, which a World owns.
     World();

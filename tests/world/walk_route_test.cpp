@@ -1,0 +1,332 @@
+// Walk-grid routes: the goal and start snaps, the search over cells and walk
+// path links, the route's points, heights and tags, and the two open lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/level/level_geometry.h"
+#include "rules/rules.h"
+#include "script/runtime/runtime.h"
+#include "support/level_fixtures.h"
+#include "world/walk_open_list.h"
+#include "world/walk_route.h"
+#include "world/state/world.h"
+
+namespace halvren::world {
+namespace {
+
+using namespace script;
+using namespace script::runtime;
+
+// Map rows: '.' walkable, '#' a wall, 'S' and 'D' walkable ends of a link,
+// 'B' both ends; a digit is a walkable cell of that height.
+data::WalkMap mapOf(const std::vector<std::string>& rows) {
+    std::vector<testing::WalkCellSpec> cells;
+    for (const std::string& row : rows)
+        for (char c : row) {
+            testing::WalkCellSpec cell;
+            cell.flags = c == '#' ? 0 : 1;
+            if (c == 'S' || c == 'B') cell.flags |= 2;
+            if (c == 'D' || c == 'B') cell.flags |= 4;
+            if (c >= '0' && c <= '9') cell.value = static_cast<std::uint16_t>((c - '0') * 10);
+            cells.push_back(cell);
+        }
+    auto parsed = data::parseWalkMap(testing::walkMapBytes(static_cast<std::uint32_t>(rows.front().size()),
+                                                           static_cast<std::uint32_t>(rows.size()), cells));
+    EXPECT_TRUE(parsed.ok());
+    return parsed.ok() ? std::move(parsed).value() : data::WalkMap{};
+}
+
+std::vector<data::LevelPath> pathsOf(const std::vector<testing::PathSpec>& specs) {
+    auto parsed = data::parsePathsFile(testing::pathsText(specs));
+    EXPECT_TRUE(parsed.ok());
+    return parsed.ok() ? std::move(parsed).value() : std::vector<data::LevelPath>{};
+}
+
+std::string fixed(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
+    return buffer;
+}
+
+class WalkRoutes : public ::testing::Test {
+protected:
+    void TearDown() override { rules::resetRules(); }
+
+    // An actor standing at a background point on the floor of height 0.
+    ScriptObject& actorAt(float x, float y) {
+        const std::string name = "walker" + std::to_string(world.engineRecords.size());
+        ScriptObject* made = *world.runtime->createObject(name, nullptr);
+        world.engineRecords.push_back(std::make_unique<state::WorldObject>());
+        state::WorldObject& record = *world.engineRecords.back();
+        record.kind = state::ObjectKind::actor;
+        made->engine = &record;
+        for (std::string_view axis : {"x", "y", "z"})
+            EXPECT_TRUE(setObjectVar(*made, axis, {ScriptValue::ofFloat(0.0f), VarKind::float_}));
+        const state::Vec3 at = state::backgroundToWorldAt(world.projection, x, y, 0.0f);
+        setPosition(*made, {at.x, at.y, at.z});
+        return *made;
+    }
+
+    // Each route point as the background point it projects to at its
+    // height, then the height and the tag: "x,y z" or "x,y z P:N:fwd".
+    std::vector<std::string> route(ScriptObject& actor) const {
+        const state::WalkRoute& r = actor.engine->walk_route;
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < r.points.size(); ++i) {
+            const bool hasHeight = i < r.heights.size() && !std::isnan(r.heights[i]);
+            const float z = hasHeight ? r.heights[i] : 0.0f;
+            const state::Vec2 b = state::projectToBackground(world.projection, {r.points[i].x, r.points[i].y, z});
+            std::string line = fixed(b.x) + "," + fixed(b.y) + " " + (hasHeight ? fixed(z) : std::string("-"));
+            if (i < r.linkTags.size() && r.linkTags[i].present != 0)
+                line += " " + std::to_string(r.linkTags[i].path) + ":" + std::to_string(r.linkTags[i].point) + ":" +
+                        (r.linkTags[i].forward != 0 ? "fwd" : "back");
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    std::vector<std::string> walk(float fromX, float fromY, float toX, float toY) {
+        ScriptObject& actor = actorAt(fromX, fromY);
+        EXPECT_TRUE(findWalkRoute(world, actor, {toX, toY}));
+        return route(actor);
+    }
+
+    state::World world;
+};
+
+using Route = std::vector<std::string>;
+
+TEST_F(WalkRoutes, GoalIsTheTargetCellOrTheNearestWalkableCellOfItsWindow) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        float fromX, fromY, toX, toY;
+        std::string last;  // empty: no route
+    };
+    const Case cases[] = {
+        {"a walkable target cell", {"......"}, 44.0f, 4.0f, 12.0f, 4.0f, "12.00,4.00 0.00"},
+        {"five cells along the row", {"#####......."}, 92.0f, 4.0f, 4.0f, 4.0f, "44.00,4.00 0.00"},
+        {"six cells along the row", {"######......"}, 92.0f, 4.0f, 4.0f, 4.0f, ""},
+        {"equals: the upper row first", {"#.#", ".#.", "#.#"}, 12.0f, 20.0f, 12.0f, 12.0f, "12.00,4.00 0.00"},
+        {"equals in a row: the left one", {"###", ".#.", "#.#"}, 12.0f, 20.0f, 12.0f, 12.0f, "4.00,12.00 0.00"},
+        {"a target left of the map by less than a cell", {"...", "..."}, 20.0f, 12.0f, -5.0f, 3.0f, "4.00,4.00 0.00"},
+    };
+    for (const Case& c : cases) {
+        world.geometry.walkMap = mapOf(c.rows);
+        const std::size_t resets = world.recordedRouteResets.size();
+        const Route route = walk(c.fromX, c.fromY, c.toX, c.toY);
+        if (c.last.empty()) {
+            EXPECT_TRUE(route.empty()) << c.what;
+            EXPECT_EQ(world.recordedRouteResets.size(), resets + 1) << c.what;
+        } else {
+            ASSERT_FALSE(route.empty()) << c.what;
+            EXPECT_EQ(route.back(), c.last) << c.what;
+        }
+    }
+}
+
+TEST_F(WalkRoutes, StartSnapsToTheNearestCellOrTheWindowTowardTheGoal) {
+    // Through the nearest cell of the 5 x 5 window: (1, 1), 30 high, is the
+    // only walkable cell near (3, 3). The first step, 25 pixels, is walked in
+    // four parts at the start cell's height; the diagonal after it is one point.
+    world.geometry.walkMap = mapOf({"##.###", "#3####", "######", "######", "######", "######"});
+    EXPECT_EQ(walk(30.0f, 30.0f, 20.0f, 4.0f),
+              (Route{"25.50,25.50 30.00", "21.00,21.00 30.00", "16.50,16.50 30.00", "12.00,12.00 30.00",
+                     "20.00,4.00 0.00"}));
+    // Through the 33 x 33 window: 30 pixels below the only walkable cell.
+    world.geometry.walkMap = mapOf({"###", "#3#", "###", "###", "###", "###"});
+    EXPECT_EQ(walk(12.0f, 42.0f, 12.0f, 12.0f),
+              (Route{"12.00,34.50 30.00", "12.00,27.00 30.00", "12.00,19.50 30.00", "12.00,12.00 30.00"}));
+    // Left of the map by less than a cell: floored to cell -1 (truncation
+    // would give 0), whose nearest walkable cell is (0, 0); a 9-pixel step.
+    world.geometry.walkMap = mapOf({"...", "..."});
+    EXPECT_EQ(walk(-5.0f, 4.0f, 4.0f, 4.0f), (Route{"-0.50,4.00 0.00", "4.00,4.00 0.00"}));
+    // 15 cells out the window still reaches the map; 20 cells out it does not.
+    EXPECT_FALSE(walk(-15.0f * 8.0f + 4.0f, 4.0f, 4.0f, 4.0f).empty());
+    const std::size_t resets = world.recordedRouteResets.size();
+    EXPECT_TRUE(walk(-20.0f * 8.0f + 4.0f, 4.0f, 4.0f, 4.0f).empty());
+    EXPECT_EQ(world.recordedRouteResets.size(), resets + 1);
+}
+
+TEST_F(WalkRoutes, StandingOnTheGoalGivesItsCentreAndALinkEndsPath) {
+    world.geometry.walkMap = mapOf({"....", ".S.4", "...."});
+    world.geometry.paths = pathsOf({{"ramp", {1, 1, 3, 1}, {{16, 10, 0, 0}, {20, 10, 0, 5}}}});
+    EXPECT_EQ(walk(20.0f, 4.0f, 22.0f, 6.0f), (Route{"20.00,4.00 0.00"}));
+    EXPECT_EQ(walk(12.0f, 12.0f, 13.0f, 13.0f),
+              (Route{"12.00,12.00 0.00", "16.00,10.00 0.00 0:0:fwd", "20.00,10.00 5.00 0:1:fwd",
+                     "28.00,12.00 40.00 0:2:fwd"}));
+}
+
+TEST_F(WalkRoutes, CrossingALinkWalksItsPathForwardOrBackward) {
+    world.geometry.walkMap = mapOf({"....##......", "..S.##...D..", "....##......"});
+    // A path elsewhere with the same destination: the last path of an end wins.
+    world.geometry.paths = pathsOf({{"old", {0, 0, 9, 1}, {{1, 1, 0, 0}}},
+                                    {"bridge", {2, 1, 9, 1}, {{36, 4, 0, 0}, {52, 4, 0, 2}}}});
+    EXPECT_EQ(walk(4.0f, 12.0f, 92.0f, 12.0f),
+              (Route{"4.00,12.00 0.00", "12.00,12.00 0.00", "20.00,12.00 0.00", "36.00,4.00 0.00 1:0:fwd",
+                     "52.00,4.00 2.00 1:1:fwd", "76.00,12.00 0.00 1:2:fwd", "76.00,12.00 0.00", "84.00,12.00 0.00",
+                     "92.00,12.00 0.00"}));
+    EXPECT_EQ(walk(92.0f, 12.0f, 4.0f, 12.0f),
+              (Route{"92.00,12.00 0.00", "84.00,12.00 0.00", "76.00,12.00 0.00", "76.00,12.00 0.00 1:2:back",
+                     "52.00,4.00 2.00 1:1:back", "36.00,4.00 0.00 1:0:back", "20.00,12.00 0.00", "12.00,12.00 0.00",
+                     "4.00,12.00 0.00"}));
+}
+
+TEST_F(WalkRoutes, WithoutAWalkMapTheTargetIsTheOnePoint) {
+    ScriptObject& actor = actorAt(10.0f, 10.0f);
+    ASSERT_TRUE(findWalkRoute(world, actor, {100.0f, 50.0f}));
+    EXPECT_EQ(route(actor), (Route{"100.00,50.00 -"}));
+    EXPECT_TRUE(actor.engine->walk_route.heights.empty());
+    EXPECT_TRUE(actor.engine->walk_route.linkTags.empty());
+}
+
+TEST_F(WalkRoutes, TheWalkStartsWithTheLooksSpeedOrTheOverride) {
+    world.geometry.walkMap = mapOf({"...."});
+    ScriptObject* level = *world.runtime->createObject("level", nullptr);
+    ASSERT_TRUE(setObjectVar(*level, "speed_scale", {ScriptValue::ofFloat(2.0f), VarKind::float_}));
+    world.level_object = level;
+    ScriptObject& actor = actorAt(4.0f, 4.0f);
+    state::WorldObject& record = *actor.engine;
+    record.walk_speed_by_anim[state::kClassicWalkState] = 1.5f;
+    record.anim_blocking = 1;
+    record.walk_route.pathWalk = 1;
+    record.walk_route.walkAnim = "sneak";
+    ASSERT_TRUE(findWalkRoute(world, actor, {28.0f, 4.0f}));
+    EXPECT_EQ(record.walk_route.walkAnim, "walk");
+    EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 3.0f);
+    EXPECT_EQ(record.anim_blocking, 0);
+    EXPECT_EQ(record.walk_route.pathWalk, 0);
+    ASSERT_FALSE(world.recordedAnims.empty());
+    EXPECT_EQ(world.recordedAnims.back().animation, "walk");
+    EXPECT_EQ(world.recordedAnims.back().loop, 1);
+    EXPECT_EQ(world.recordedAnims.back().blocking, 0);
+
+    record.walk_route.walkOverride = {"run", 4.0f, 1, 1};
+    ASSERT_TRUE(findWalkRoute(world, actor, {20.0f, 4.0f}));
+    EXPECT_EQ(record.walk_route.walkAnim, "run");
+    EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 8.0f);
+    EXPECT_EQ(world.recordedAnims.back().animation, "run");
+    record.walk_route.walkOverride.speedGiven = 0;
+    ASSERT_TRUE(findWalkRoute(world, actor, {20.0f, 4.0f}));
+    EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 3.0f);
+}
+
+TEST_F(WalkRoutes, TheCellMapsAreReusedUntilAMapNeedsMore) {
+    const data::WalkMap small = mapOf({"....", "...."});
+    const data::WalkMap large = mapOf({"......", "......", "......"});
+    std::vector<state::PathCellEntry>& maps = world.path_cell_maps;
+    ASSERT_TRUE(searchRouteSteps(small, {}, {0, 0}, {3, 1}, maps));
+    const state::PathCellEntry* first = maps.data();
+    EXPECT_EQ(maps.size(), 16u);
+    ASSERT_TRUE(searchRouteSteps(small, {}, {3, 1}, {0, 0}, maps));
+    EXPECT_EQ(maps.data(), first);
+    ASSERT_TRUE(searchRouteSteps(large, {}, {0, 0}, {5, 2}, maps));
+    EXPECT_EQ(maps.size(), 36u);
+    const state::PathCellEntry* grown = maps.data();
+    auto again = searchRouteSteps(small, {}, {0, 0}, {3, 1}, maps);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(maps.data(), grown);
+    // Cleared between searches: the old search's entries do not leak in.
+    ASSERT_TRUE(again->has_value());
+    EXPECT_EQ((*again)->back(), (RouteStep{RouteStep::Kind::cell, 28.0f, 12.0f, 0, 0}));
+}
+
+// Random inserts (few distinct f values, so many ties), drops of open
+// nodes' f and pops: both lists hand out the same nodes in the same order.
+TEST(WalkOpenLists, TheTreeKeepsTheSortedListsOrder) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<PathSearchNode> listNodes, treeNodes;
+        SortedOpenList list;
+        PositionTreeOpenList tree;
+        std::vector<std::uint32_t> open;
+        for (int op = 0; op < 400; ++op) {
+            const std::uint32_t pick = random() % 10;
+            if (pick < 5 || open.empty()) {
+                PathSearchNode node;
+                node.f = static_cast<std::int32_t>(random() % 12);
+                const auto index = static_cast<std::uint32_t>(listNodes.size());
+                listNodes.push_back(node);
+                treeNodes.push_back(node);
+                list.insert(listNodes, index);
+                tree.insert(treeNodes, index);
+                open.push_back(index);
+            } else if (pick < 8) {
+                const std::uint32_t index = open[random() % open.size()];
+                const std::int32_t drop = static_cast<std::int32_t>(random() % 4);
+                listNodes[index].f -= drop;
+                treeNodes[index].f -= drop;
+                list.lowered(listNodes, index);
+                tree.lowered(treeNodes, index);
+            } else {
+                const std::uint32_t fromList = list.popHead(listNodes);
+                ASSERT_EQ(tree.popHead(treeNodes), fromList) << "round " << round << " op " << op;
+                std::erase(open, fromList);
+            }
+        }
+        while (!list.empty()) {
+            ASSERT_FALSE(tree.empty());
+            const std::uint32_t fromList = list.popHead(listNodes);
+            ASSERT_EQ(tree.popHead(treeNodes), fromList);
+        }
+        EXPECT_TRUE(tree.empty());
+    }
+}
+
+// Random grids with walls, link ends and heights: the route of every walk,
+// its heights and tags, is the same whichever open list searched it.
+TEST_F(WalkRoutes, BothOpenListsFindTheSameRoutes) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 120; ++round) {
+        const std::uint32_t width = 8 + random() % 40, height = 6 + random() % 30;
+        std::vector<std::string> rows(height, std::string(width, '.'));
+        for (std::string& row : rows)
+            for (char& c : row) {
+                const std::uint32_t roll = random() % 100;
+                c = roll < 28 ? '#' : roll < 34 ? static_cast<char>('0' + random() % 10) : '.';
+            }
+        std::vector<testing::PathSpec> paths;
+        const std::uint32_t links = random() % 6;
+        for (std::uint32_t i = 0; i < links; ++i) {
+            const std::uint32_t sx = random() % width, sy = random() % height;
+            const std::uint32_t dx = random() % width, dy = random() % height;
+            rows[sy][sx] = rows[sy][sx] == 'D' ? 'B' : 'S';
+            rows[dy][dx] = rows[dy][dx] == 'S' || rows[dy][dx] == 'B' ? 'B' : 'D';
+            testing::PathSpec spec{"p" + std::to_string(i),
+                                   {static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(dx),
+                                    static_cast<float>(dy)},
+                                   {}};
+            for (std::uint32_t k = random() % 4; k > 0; --k)
+                spec.points.push_back({static_cast<float>(random() % (width * 8)),
+                                       static_cast<float>(random() % (height * 8)), 0.0f,
+                                       static_cast<float>(random() % 20)});
+            paths.push_back(spec);
+        }
+        world.geometry.walkMap = mapOf(rows);
+        world.geometry.paths = pathsOf(paths);
+        for (int trip = 0; trip < 4; ++trip) {
+            const float fromX = static_cast<float>(random() % (width * 8 + 40)) - 20.0f;
+            const float fromY = static_cast<float>(random() % (height * 8 + 40)) - 20.0f;
+            const float toX = static_cast<float>(random() % (width * 8)), toY = static_cast<float>(random() % (height * 8));
+            ScriptObject& byList = actorAt(fromX, fromY);
+            ScriptObject& byTree = actorAt(fromX, fromY);
+            ASSERT_TRUE(findWalkRoute(world, byList, {toX, toY}, OpenListKind::sorted_list));
+            ASSERT_TRUE(findWalkRoute(world, byTree, {toX, toY}, OpenListKind::position_tree));
+            const state::WalkRoute& a = byList.engine->walk_route;
+            const state::WalkRoute& b = byTree.engine->walk_route;
+            ASSERT_EQ(a.points, b.points) << "round " << round << " trip " << trip;
+            ASSERT_EQ(a.linkTags, b.linkTags);
+            ASSERT_EQ(a.heights.size(), b.heights.size());
+            for (std::size_t i = 0; i < a.heights.size(); ++i) EXPECT_EQ(a.heights[i], b.heights[i]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvren::world
