@@ -201,6 +201,13 @@ const Lines& freshRecordLines() {
     return lines;
 }
 
+// A floating text: its words, where it rises from, its look and where it stands in its phases.
+std::string textEffectPart(const world::state::TextEffect& e) {
+    return text::cat(quoted(e.shown()), " at ", number(e.x), " ", number(e.y), " ", number(e.z), " scale ", number(e.scale),
+                     " delay ", e.start_delay, " colour ", int(e.colour[0]), " ", int(e.colour[1]), " ", int(e.colour[2]),
+                     " phase ", int(e.phase));
+}
+
 Lines worldLines(world::state::World& w) {
     Lines out;
     auto add = [&](std::string line) { out.push_back(std::move(line)); };
@@ -213,8 +220,7 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("game_over ", w.game_over.ticks, " ", int(w.game_over.on)));
     add(text::cat("back_level_requested ", int(w.back_level_requested)));
     add(text::cat("credits_requested ", int(w.credits_requested)));
-    for (const auto& combat : w.combat_texts)
-        add(text::cat("combat_texts ", quoted(combat.fighter), " ", quoted(combat.text), " ", combat.kind));
+    for (const auto& effect : w.combat_texts) add(text::cat("combat_text ", textEffectPart(effect)));
     add(text::cat("start_flag ", int(w.start_flag)));
     add(text::cat("level_name ", quoted(w.level_name)));
     add(text::cat("level_object ", objectPart(w.level_object)));
@@ -310,9 +316,6 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("pending_dialog ", int(w.pending_dialog.set), " ", quoted(w.pending_dialog.name), " ",
                   quoted(w.pending_dialog.file)));
     add(text::cat("scriptlet_state_word ", w.scriptlet_run.state_word));
-    for (const auto& combat : w.combat_texts)
-        add(text::cat("combat_text_at ", quoted(combat.fighter), " ", number(combat.x), " ", number(combat.y), " ",
-                      number(combat.z), " colour ", int(combat.color[0]), " ", int(combat.color[1]), " ", int(combat.color[2])));
     // Videos queued while the level was being shown.
     for (const auto& v : w.video_queue)
         if (v.while_shown != 0) add(text::cat("video_while_shown ", quoted(v.name)));
@@ -342,6 +345,7 @@ void appendBattle(Lines& out, const world::state::World& w) {
         out.push_back(text::cat("slot ", i, " ", objectPart(slot.object), " ", int(slot.footprint), " ", slot.tileX, " ",
                                 slot.tileY, " ", int(slot.side), " ", int(slot.appearLater)));
     }
+    for (const world::state::TextEffect& effect : b.text_effects) out.push_back(text::cat("battle_text ", textEffectPart(effect)));
 }
 
 Lines dump(world::state::World& w) {
@@ -409,12 +413,6 @@ struct Tool {
     std::uint64_t routeWalkers = 0;  // the route step's actors made so far
 };
 
-// The battle log's lines join the output as they are written.
-std::string* logOutput = nullptr;
-void writeLogLine(std::string_view line) {
-    if (logOutput != nullptr) *logOutput += line;
-}
-
 // A tick's lines, its battle log's among them, follow its marker, then the lines it changed.
 Status runTicks(Tool& tool, world::state::World& w, std::string_view rest, Lines before) {
     std::uint64_t count = 1;
@@ -481,7 +479,6 @@ Status callNative(Tool& tool, world::state::World& w, std::string_view rest) {
     std::vector<script::ScriptValue> args;
     for (std::size_t i = 2; i < parts.size(); ++i) args.push_back(argumentValue(parts[i]));
     HV_TRY_ASSIGN(const script::SymbolId id, script::internName(parts[1]));
-    const std::size_t logged = w.battle != nullptr && w.battle->log ? w.battle->log->text().size() : 0;
     // The caller is a classic function: a bool answer comes as 0 or 1.
     script::ScriptFunction classicFunction;
     classicFunction.script = 0;
@@ -491,7 +488,6 @@ Status callNative(Tool& tool, world::state::World& w, std::string_view rest) {
     HV_TRY_ASSIGN(const script::ScriptValue answer,
                   script::runtime::callByName(*w.runtime, object, id, parts[1], args.data(),
                                               static_cast<std::uint32_t>(args.size()), &caller));
-    if (w.battle != nullptr && w.battle->log && w.battle->log->text().size() > logged) tool.out += w.battle->log->text().substr(logged);
     std::string written;
     script::writeValue(written, answer);
     tool.out += text::cat("result ", written, "\n");
@@ -804,8 +800,8 @@ int run(int argc, char** argv) {
     if (mode != "--game" && mode != "--project") return usage();
     Tool tool;
     tool.project = mode == "--project";
-    logOutput = &tool.out;
-    battle::state::setBattleLogSink(&writeLogLine, true);
+    // Unbuffered, so that the battle log's lines join the output as they are written.
+    battle::state::setBattleLogSink({&battle::state::kMemoryLogOps, &tool.out, 0}, true);
     const std::string folder = argv[2];
     int first = 3;
     if (std::string_view(argv[first]) == "--info") {

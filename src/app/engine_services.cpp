@@ -1,6 +1,7 @@
 #include "app/engine_services.h"
 
 #include "battle/battle_services.h"
+#include "battle/combat_texts.h"
 #include "combat/fighter_profiles.h"
 #include "combat/tile_value.h"
 #include "console/spawn_fighter.h"
@@ -21,7 +22,10 @@ void installEngineServices() {
     services.givesKillCredit = &battle::givesKillCredit;
     services.callStandAngle = &battle::callStandAngle;
     services.turnToAngle = &battle::turnToAngle;
-    services.showCombatText = &battle::showCombatText;
+    services.showCombatText = [](battle::state::BattleState& battle, script::runtime::ScriptObject& fighter,
+                                 std::string_view text, std::uint8_t kind) {
+        return battle::showCombatText(battle, fighter, text, static_cast<battle::CombatTextKind>(kind));
+    };
     services.weaponClassArm = &battle::weaponClassArm;
     services.playActorAnim = &world::playActorAnim;
     services.spawnFighter = &console::spawnFighter;

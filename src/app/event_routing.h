@@ -17,8 +17,8 @@ struct EventResult {
 };
 
 // Routes one SDL event; an error ends the run loop. Seam: quitting, the
-// pointer position and the input marker; the keys, menus, console and clicks
-// come with the event routing.
+// pointer position, the input marker and the developer keys; the other keys,
+// menus, console and clicks come with the event routing.
 Result<EventResult> handleEvent(App& app, LoopContext& context, SDL_Event& event);
 
 }  // namespace halvren::app

@@ -35,10 +35,6 @@ void setFighterStance(world::state::World& world, script::runtime::ScriptObject*
                                      level != nullptr ? std::string(level->name) : std::string()});
 }
 
-void showCombatText(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text, std::int32_t kind) {
-    world.combat_texts.push_back({std::string(fighter.name), std::string(text), kind});
-}
-
 bool givesKillCredit(const state::FighterSlot& slot) {
     if (slot.object == nullptr) return false;
     // The NoKillCredit mark, which its ability component brings.
@@ -53,9 +49,9 @@ std::optional<std::uint8_t> weaponClassArm(std::int32_t classNumber) {
     return std::nullopt;
 }
 
-void warnRuleComponentFault(const script::runtime::ScriptRuntime& runtime, std::string_view fighter, std::string_view component) {
-    const script::runtime::FaultDetail& fault = runtime.fault;
-    classic::logFaultWarning({fault.source, fault.message, fault.line}, text::cat(component, " on ", fighter));
+void logComponentCallWarning(const ComponentCallWarning& warning) {
+    classic::logFaultWarning({warning.source, warning.message, warning.line},
+                             text::cat(warning.component, " on ", warning.object));
 }
 
 std::vector<script::runtime::ScriptObject*> weaponsOfOwner(script::runtime::ScriptRuntime& runtime, std::string_view owner) {

@@ -22,8 +22,6 @@ std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, wor
                                     bool afterMove);
 // Recorded in the World until actors turn.
 void turnToAngle(world::state::World& world, script::runtime::ScriptObject& fighter, float angle);
-// Recorded in the World until combat texts are drawn.
-void showCombatText(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text, std::int32_t kind);
 // Recorded in the World until stances are picked: the actor's weapon in
 // hand (none: null) and the level object (none: null).
 void setFighterStance(world::state::World& world, script::runtime::ScriptObject* level, script::runtime::ScriptObject& actor,
@@ -39,7 +37,15 @@ std::vector<script::runtime::ScriptObject*> weaponsOfOwner(script::runtime::Scri
 // The weapon the fighter strikes with: for the heroes' side the weapon in
 // its hand first, else its first owned weapon; none without one.
 script::runtime::ScriptObject* fighterWeapon(world::state::World& world, const state::FighterSlot& slot);
-// "warning: <source>:<line>: <message> (<component> on <fighter>)" from the runtime's fault.
-void warnRuleComponentFault(const script::runtime::ScriptRuntime& runtime, std::string_view fighter, std::string_view component);
+// A rule component's failed call: the script runtime's last error, then what failed where.
+struct ComponentCallWarning {
+    std::string_view source;
+    std::uint32_t line = 0;
+    std::string_view message;
+    std::string_view component;
+    std::string_view object;
+};
+// "warning: <source>:<line>: <message> (<component> on <object>)", whole under the log lock.
+void logComponentCallWarning(const ComponentCallWarning& warning);
 
 }  // namespace halvren::battle

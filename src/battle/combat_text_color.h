@@ -13,6 +13,4 @@ namespace halvren::battle {
 // have none and read as white.
 config::TunableColor combatTextColor(std::uint8_t kind);
 
-inline constexpr std::uint8_t kNoAmmoText = 8;
-
 }  // namespace halvren::battle

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "battle/battle_services.h"
+#include "battle/combat_texts.h"
 #include "battle/native_fighters.h"
 #include "battle/turn_calls.h"
 #include "core/natives/native_args.h"
@@ -20,8 +21,6 @@ using script::ScriptValue;
 using script::runtime::ScriptObject;
 using script::runtime::ScriptRuntime;
 
-constexpr std::int32_t kPopupTextKind = 5;
-
 world::state::World& worldOf(void* context) { return *static_cast<world::state::World*>(context); }
 
 Result<ScriptValue> nativeFighterPopup(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
@@ -30,7 +29,7 @@ Result<ScriptValue> nativeFighterPopup(void* context, ScriptRuntime& runtime, Sc
     if (battle == nullptr || count < 1) return ScriptValue::ofInt(0);
     const auto at = namedSlot(*battle, runtime, args, count);
     if (!at) return ScriptValue::ofInt(0);
-    showCombatText(worldOf(context), *battle->fighters[*at].object, core::argText(args, count, 1), kPopupTextKind);
+    HV_TRY(showCombatText(*battle, *battle->fighters[*at].object, core::argText(args, count, 1), CombatTextKind::prot));
     return ScriptValue::ofInt(1);
 }
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/memory_boundary.h"
-#include "battle/combat_text_color.h"
+#include "battle/combat_texts.h"
 #include "classic/build_entity_table.h"
 #include "classic/classic_texts.h"
 #include "core/natives/native_args.h"
@@ -100,19 +100,10 @@ Result<ScriptValue> nativeTextEffect(void* context, ScriptRuntime& runtime, Scri
     const std::optional<std::int32_t> id = textIdOf(args[1]);
     if (!id) return ScriptValue::ofInt(0);
     const script::runtime::Point3 at = script::runtime::positionOf(*actor);
-    const config::TunableColor color = battle::combatTextColor(battle::kNoAmmoText);
     const rules::UiSoundsRow* sounds = rules::currentExtraRow<rules::UiSoundsRow>();
     const std::string_view sound = sounds != nullptr && !sounds->noAmmo.empty() ? sounds->noAmmo : std::string_view("battle_noammo");
     HV_TRY(withMemoryBoundary([&]() -> Status {
-        state::RecordedCombatText shown;
-        shown.fighter = std::string(actor->name);
-        shown.text = std::string(gameText(*id));
-        shown.kind = battle::kNoAmmoText;
-        shown.x = at.x;
-        shown.y = at.y;
-        shown.z = at.z;
-        shown.color = {color.red, color.green, color.blue};
-        world.combat_texts.push_back(std::move(shown));
+        world.combat_texts.push_back(battle::makeCombatText(at.x, at.y, at.z, gameText(*id), battle::CombatTextKind::no_ammo));
         state::SoundRequest request;
         request.name = std::string(sound);
         world.sound_queue.push_back(std::move(request));

@@ -111,7 +111,8 @@ Status attachRuleComponent(battle::state::BattleState* battle, state::World& wor
     auto attached = classic::attachComponent(*world.runtime, fighter, *component, values.data(), count);
     if (!attached) {
         if (attached.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        battle::warnRuleComponentFault(*world.runtime, fighter.name, spec.name);
+        const script::runtime::FaultDetail& fault = world.runtime->fault;
+        battle::logComponentCallWarning({fault.source, fault.line, fault.message, spec.name, fighter.name});
         return {};
     }
     (*attached)->attached_by_rules = 1;

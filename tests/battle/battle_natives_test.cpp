@@ -241,15 +241,22 @@ TEST(BattleNatives, LifeSidePopupAndNativeComponents) {
     EXPECT_EQ(r.said("FighterPopup", {text("bear"), text("Ouch")}), "1");
     EXPECT_EQ(r.said("FighterPopup", {text("bear")}), "1");
     EXPECT_EQ(r.said("FighterPopup", {text("ghost"), text("Ouch")}), "0");
-    ASSERT_EQ(r.world->combat_texts.size(), 2u);
-    EXPECT_EQ(r.world->combat_texts[0], (world::state::RecordedCombatText{"bear", "Ouch", 5}));
-    EXPECT_EQ(r.world->combat_texts[1], (world::state::RecordedCombatText{"bear", "", 5}));
+    // The protection kind waits 30 ticks; the second text waits behind the first.
+    const auto& texts = r.battle().text_effects;
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].shown(), "Ouch");
+    EXPECT_EQ(texts[0].start_delay, 30u);
+    EXPECT_EQ(texts[0].colour, (std::array<std::uint8_t, 3>{202, 230, 240}));
+    EXPECT_EQ(texts[1].shown(), "");
+    EXPECT_EQ(texts[1].start_delay, 67u);
+    EXPECT_TRUE(r.world->combat_texts.empty());
 
     BattleRig outside(false);
     EXPECT_EQ(outside.said("FighterAlive", {text("wolf")}), "false");
     EXPECT_EQ(outside.said("FighterSide", {text("bear")}), "\"\"");
     EXPECT_EQ(outside.said("FighterPopup", {text("bear"), text("Ouch")}), "0");
     EXPECT_TRUE(outside.world->combat_texts.empty());
+    EXPECT_TRUE(outside.world->battle == nullptr || outside.battle().text_effects.empty());
 
     // The engine's own ability components, by their exact name; a script
     // component of that name is not one.

@@ -256,7 +256,7 @@ TEST_F(RuntimeHooks, ObstacleCells) {
 }
 
 TEST_F(RuntimeHooks, HealsTheNamedFighter) {
-    startBattle();
+    battle::state::BattleState& battle = startBattle();
     ScriptObject& medic = object("Medic");
     addSlot(medic, battle::state::kHeroSide);
     ScriptObject& gone = object("Nato");
@@ -273,7 +273,12 @@ TEST_F(RuntimeHooks, HealsTheNamedFighter) {
     EXPECT_EQ(valueString(findObjectVariable(nato, *lookupSymbol("hp"))->value), "50");
     EXPECT_EQ(dealt(ScriptValue::ofInt(9)), "no answer");  // nothing left to heal
     EXPECT_EQ(dealt(ScriptValue::nil()), "no answer");
-    EXPECT_EQ(world.combat_texts, (std::vector<world::state::RecordedCombatText>{{"NATO", "5", 1}, {"NATO", "15", 1}}));
+    // Healing texts over the healed fighter, the second behind the first.
+    ASSERT_EQ(battle.text_effects.size(), 2u);
+    EXPECT_EQ(battle.text_effects[0].shown(), "5");
+    EXPECT_EQ(battle.text_effects[0].colour, (std::array<std::uint8_t, 3>{50, 160, 175}));
+    EXPECT_EQ(battle.text_effects[1].shown(), "15");
+    EXPECT_EQ(battle.text_effects[1].start_delay, 37u);
 }
 
 TEST_F(RuntimeHooks, AvengerRetargetsAndLogs) {

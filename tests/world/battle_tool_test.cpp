@@ -149,5 +149,25 @@ TEST(BattleTool, BattleNativesOverTheStartedBattle) {
     expectWorldToolGolden(run, "battle_natives_started");
 }
 
+// Combat texts shown by natives: two over the rat, the second waiting behind
+// the first; one over the scout's own spot; the no-ammo text in the World's list.
+TEST(BattleTool, NativesShowCombatTextsLinedUpAtTheirSpot) {
+    testing::TempDir dir;
+    writePitLevel(dir);
+    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start pit", "native rat FighterPopup rat Ouch",
+                                                  "native rat FighterPopup rat Again", "native rat FighterPopup scout Hm",
+                                                  "native rat Actor_TextEffect rat NO_AMMO", "dump"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText << run.stdoutText;
+    const std::string out = run.stdoutText;
+    for (const char* line : {
+             "battle_text \"Ouch\" at 48 16 0 scale 0.5 delay 30 colour 202 230 240 phase 0\n",
+             "battle_text \"Again\" at 48 16 0 scale 0.5 delay 67 colour 202 230 240 phase 0\n",
+             "battle_text \"Hm\" at 16 16 0 scale 0.5 delay 30 colour 202 230 240 phase 0\n",
+             "combat_text \"No ammo\" at 48 16 0 scale 0.6 delay 0 colour 202 230 240 phase 0\n",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    EXPECT_EQ(out.find("battle_text \"No ammo\""), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace halvren

@@ -538,11 +538,12 @@ TEST_F(WorldNatives, TextEffectsFloatOverPlacedActorsWithTheNoAmmoSound) {
     EXPECT_EQ(call("Actor_TextEffect", {s("nato"), s("NO_AMMO")}), "0");
     EXPECT_EQ(call("Actor_TextEffect", {s("nato"), ScriptValue::ofFloat(513.9f)}), "0");
     ASSERT_EQ(world.combat_texts.size(), 2u);
-    const state::RecordedCombatText& shown = world.combat_texts[0];
-    EXPECT_EQ(shown.text, "No ammo");  // no language table
-    EXPECT_EQ(shown.kind, 8);
+    const state::TextEffect& shown = world.combat_texts[0];
+    EXPECT_EQ(shown.shown(), "No ammo");  // no language table
+    EXPECT_EQ(shown.scale, 0.6f);  // the no-ammo kind's
     EXPECT_EQ(shown.x, 2.0f);
-    EXPECT_EQ(shown.color, (std::array<std::uint8_t, 3>{202, 230, 240}));
+    EXPECT_EQ(shown.z, 2.0f);
+    EXPECT_EQ(shown.colour, (std::array<std::uint8_t, 3>{202, 230, 240}));
     ASSERT_EQ(world.sound_queue.size(), 2u);
     EXPECT_EQ(world.sound_queue[0].name, "battle_noammo");
     EXPECT_EQ(world.sound_queue[0].x, 0.0f);

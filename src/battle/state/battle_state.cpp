@@ -1,19 +1,122 @@
 #include "battle/state/battle_state.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+#include <utility>
+
 namespace halvren::battle::state {
 
-void BattleLogWriter::append(std::string_view part) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (char c : part) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            text_ += "\\x";
-            text_ += kHex[byte >> 4];
-            text_ += kHex[byte & 15];
-        } else {
-            text_ += c;
-        }
+namespace {
+
+Result<std::uint64_t> memoryFlushAndWrite(BattleLogWriter& writer, std::string_view piece) {
+    auto& sink = *static_cast<std::string*>(writer.context());
+    try {
+        sink += writer.buffered();
+        writer.emptyBuffer();
+        sink += piece;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
     }
+    return piece.size();
+}
+
+}  // namespace
+
+const BattleLogOps kMemoryLogOps{&memoryFlushAndWrite};
+
+BattleLogWriter::BattleLogWriter(BattleLogTarget target) : ops_(target.ops), context_(target.context) {
+    if (ops_ == nullptr) {
+        own_ = std::make_unique<std::string>();
+        ops_ = &kMemoryLogOps;
+        context_ = own_.get();
+    }
+    if (target.capacity > 0) {
+        buffer_ = std::make_unique<char[]>(static_cast<std::size_t>(target.capacity));
+        capacity_ = target.capacity;
+    }
+}
+
+BattleLogWriter::BattleLogWriter(BattleLogWriter&& other) noexcept
+    : ops_(std::exchange(other.ops_, nullptr)), context_(std::exchange(other.context_, nullptr)),
+      buffer_(std::move(other.buffer_)), capacity_(std::exchange(other.capacity_, 0)),
+      used_(std::exchange(other.used_, 0)), own_(std::move(other.own_)) {}
+
+BattleLogWriter& BattleLogWriter::operator=(BattleLogWriter&& other) noexcept {
+    if (this == &other) return *this;
+    flush();
+    ops_ = std::exchange(other.ops_, nullptr);
+    context_ = std::exchange(other.context_, nullptr);
+    buffer_ = std::move(other.buffer_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    used_ = std::exchange(other.used_, 0);
+    own_ = std::move(other.own_);
+    return *this;
+}
+
+BattleLogWriter::~BattleLogWriter() { flush(); }
+
+bool BattleLogWriter::flush() {
+    if (ops_ == nullptr || used_ == 0) return true;
+    return ops_->flushAndWrite(*this, {}).ok();
+}
+
+std::string BattleLogWriter::text() const {
+    if (!own_) return {};
+    std::string all = *own_;
+    all += buffered();
+    return all;
+}
+
+bool BattleLogWriter::putPiece(std::string_view piece) {
+    if (ops_ == nullptr) return false;
+    if (piece.size() == 1) {
+        if (used_ < capacity_) {
+            buffer_[used_++] = piece[0];
+            return true;
+        }
+        // The operation is asked until it takes the character; taking none is a failure.
+        Result<std::uint64_t> took = ops_->flushAndWrite(*this, piece);
+        return took && *took > 0;
+    }
+    while (!piece.empty()) {
+        if (used_ <= capacity_ && piece.size() <= capacity_ - used_) {
+            std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+            used_ += piece.size();
+            return true;
+        }
+        Result<std::uint64_t> took = ops_->flushAndWrite(*this, piece);
+        if (!took || *took == 0) return false;
+        piece.remove_prefix(static_cast<std::size_t>(std::min<std::uint64_t>(*took, piece.size())));
+    }
+    return true;
+}
+
+bool BattleLogWriter::putEscaped(std::string_view part) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(part[i]);
+        if (byte >= 0x20 && byte != 0x7F) continue;
+        if (i > start && !putPiece(part.substr(start, i - start))) return false;
+        const char escaped[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        if (!putPiece(std::string_view(escaped, 4))) return false;
+        start = i + 1;
+    }
+    return start == part.size() || putPiece(part.substr(start));
+}
+
+bool BattleLogWriter::putNumber(std::int64_t value) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return putPiece(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+}
+
+bool BattleLogWriter::putNumber(std::uint64_t value) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return putPiece(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
 }
 
 BattleVar* BattleState::findVar(std::string_view name) {
@@ -38,15 +141,15 @@ void releaseBattleLists(BattleState& battle) {
 }
 
 namespace {
-BattleLogWriter::Sink logSink = nullptr;
+BattleLogTarget logTarget;
 bool logOpen = false;
 }  // namespace
 
-void setBattleLogSink(BattleLogWriter::Sink sink, bool open) {
-    logSink = sink;
+void setBattleLogSink(BattleLogTarget target, bool open) {
+    logTarget = target;
     logOpen = open;
 }
 bool battleLogOpen() { return logOpen; }
-BattleLogWriter::Sink battleLogSink() { return logSink; }
+BattleLogTarget battleLogSink() { return logTarget; }
 
 }  // namespace halvren::battle::state

@@ -6,11 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "base/result.h"
 #include "script/value.h"
 #include "world/state/text_effect.h"
 
@@ -82,29 +85,80 @@ struct OccupantGrid {
     std::vector<std::uint16_t> cells;  // one fighter index per tile
 };
 
-// Lines of the battle log. Control bytes are written as \xNN, so a name
-// taken from a script cannot forge a line.
+class BattleLogWriter;
+
+// The writer's operation table. Its first entry writes out what the buffer
+// holds, then as much of the piece as it can, and answers how many of the
+// piece's bytes it took; taking none of a piece is a failed write.
+struct BattleLogOps {
+    Result<std::uint64_t> (*flushAndWrite)(BattleLogWriter& writer, std::string_view piece);
+};
+
+// Appends the buffer and the whole piece to the std::string the writer's
+// context points to: the memory sink of tests and drivers.
+extern const BattleLogOps kMemoryLogOps;
+
+// Where a writer writes, and how much it buffers before it asks the operation.
+struct BattleLogTarget {
+    const BattleLogOps* ops = nullptr;  // none: a memory sink of the writer's own
+    void* context = nullptr;
+    std::uint64_t capacity = 4096;
+};
+
+// Lines of the battle log, written piece by piece into a fixed buffer; a
+// line is never built first. Control bytes are written as \xNN, so a name
+// taken from a script cannot forge a line. A failed write drops the rest of
+// its line, unreported.
 class BattleLogWriter {
 public:
-    // Receives each line as written, line feed included.
-    using Sink = void (*)(std::string_view line);
-    BattleLogWriter() = default;
-    explicit BattleLogWriter(Sink sink) : sink_(sink) {}
+    // Over a memory sink of its own, read back through text().
+    BattleLogWriter() : BattleLogWriter(BattleLogTarget{}) {}
+    explicit BattleLogWriter(BattleLogTarget target);
+    BattleLogWriter(BattleLogWriter&& other) noexcept;
+    BattleLogWriter& operator=(BattleLogWriter&& other) noexcept;
+    // What is still buffered is written out.
+    ~BattleLogWriter();
+
     template <class... Parts>
     void line(const Parts&... parts) {
-        const std::size_t start = text_.size();
-        (append(parts), ...);
-        text_ += '\n';
-        if (sink_ != nullptr) sink_(std::string_view(text_).substr(start));
+        if ((put(parts) && ...)) putPiece("\n");
     }
-    const std::string& text() const { return text_; }
+    // Writes out what the buffer holds; false when the operation failed.
+    bool flush();
+    // Everything written so far, buffered bytes included, for a writer over
+    // its own memory sink; empty otherwise.
+    std::string text() const;
+
+    void* context() const { return context_; }
+    std::string_view buffered() const { return {buffer_.get(), static_cast<std::size_t>(used_)}; }
+    std::uint64_t capacity() const { return capacity_; }
+    std::uint64_t used() const { return used_; }
+    // For the operations, once they have written the buffer out.
+    void emptyBuffer() { used_ = 0; }
 
 private:
-    Sink sink_ = nullptr;
-    void append(std::string_view part);
-    void append(const std::string& part) { append(std::string_view(part)); }
-    void append(const char* part) { append(std::string_view(part)); }
-    std::string text_;
+    // False once a write failed: the rest of the line is dropped.
+    bool putPiece(std::string_view piece);
+    bool putEscaped(std::string_view part);
+    bool put(std::string_view part) { return putEscaped(part); }
+    bool put(const std::string& part) { return putEscaped(part); }
+    bool put(const char* part) { return putEscaped(part); }
+    bool put(char part) { return putEscaped(std::string_view(&part, 1)); }
+    bool putNumber(std::int64_t value);
+    bool putNumber(std::uint64_t value);
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+    bool put(T value) {
+        if constexpr (std::is_signed_v<T>) return putNumber(static_cast<std::int64_t>(value));
+        else return putNumber(static_cast<std::uint64_t>(value));
+    }
+
+    const BattleLogOps* ops_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    std::uint64_t capacity_ = 0;
+    std::uint64_t used_ = 0;
+    std::unique_ptr<std::string> own_;  // the memory sink of a writer without a target
 };
 
 // A kill asked of the battle's damage handling: the slot, the damage and the flag.
@@ -223,11 +277,11 @@ struct BattleState {
     BattleVar* findVar(std::string_view name);
 };
 
-// Where the log of a battle built from now on goes; none: such battles keep no log.
-void setBattleLogSink(BattleLogWriter::Sink sink, bool open);
-// Whether new battles keep a log, and its sink.
+// Where the log of a battle built from now on goes; closed: such battles keep no log.
+void setBattleLogSink(BattleLogTarget target, bool open);
+// Whether new battles keep a log, and where it goes.
 bool battleLogOpen();
-BattleLogWriter::Sink battleLogSink();
+BattleLogTarget battleLogSink();
 
 // Frees every list the record owns: its fighters, the occupant grid and the
 // battle variables.

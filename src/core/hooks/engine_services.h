@@ -18,6 +18,7 @@ struct World;
 }
 namespace halvren::battle::state {
 struct FighterSlot;
+struct BattleState;
 }
 
 namespace halvren::core {
@@ -35,8 +36,9 @@ struct EngineServices {
     std::optional<float> (*callStandAngle)(script::runtime::ScriptRuntime& runtime, world::state::World& world,
                                            script::runtime::ScriptObject& fighter, bool afterMove) = nullptr;
     void (*turnToAngle)(world::state::World& world, script::runtime::ScriptObject& fighter, float angle) = nullptr;
-    void (*showCombatText)(world::state::World& world, script::runtime::ScriptObject& fighter, std::string_view text,
-                           std::int32_t kind) = nullptr;
+    // A combat text of that kind over the fighter; fails only when the battle's list cannot grow.
+    Status (*showCombatText)(battle::state::BattleState& battle, script::runtime::ScriptObject& fighter,
+                             std::string_view text, std::uint8_t kind) = nullptr;
     // The arm byte (9 left, 10 right) of a weapon class number's record.
     std::optional<std::uint8_t> (*weaponClassArm)(std::int32_t classNumber) = nullptr;
     void (*playActorAnim)(world::state::World& world, script::runtime::ScriptObject& actor, std::string_view animation,

@@ -1,5 +1,6 @@
 #include "core/hooks/runtime_hooks.h"
 
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -38,6 +39,7 @@ using script::ValueKind;
 
 constexpr std::int32_t kHandPlace = 11;
 constexpr std::int32_t kArmorPlace = 13;
+constexpr std::uint8_t kHealedTextKind = 1;  // hp_gain
 
 // A component parameter by name, through a per-name cache of its id and
 // last index; none when the name was never interned or the variable is absent.
@@ -176,6 +178,12 @@ std::string_view hostKindHook(void* context, const ScriptObject& object) {
     return "object";
 }
 
+// Kept out of line: the table's loop stays small.
+[[noreturn, gnu::cold, gnu::noinline]] void stopNoFoundationMark(std::string_view name) {
+    writeLogLine("", text::cat("foundation/traits.hvs has no ", name, " (core/natives)"));
+    std::exit(1);
+}
+
 const AbilityTable& resolveNativeMarkBits() {
     static AbilityTable table;
     static bool built = false;
@@ -194,10 +202,7 @@ const AbilityTable& resolveNativeMarkBits() {
                 found = true;
                 break;
             }
-            if (!found) {
-                writeLogLine("", text::cat("foundation/traits.hvs has no ", name, " (core/natives)"));
-                std::exit(1);
-            }
+            if (!found) stopNoFoundationMark(name);
         }
     }
     table = made;
@@ -307,9 +312,10 @@ CallResult guardAnswer(ScriptObject& component, ScriptObject& fighter, const Scr
     return answer(ScriptValue::ofInt(std::max(floor, quotient)));
 }
 
-// The ability components answer from their parameters and never fail.
+// The ability components answer from their parameters; only a combat text
+// that finds no room fails, through `failure`.
 CallResult abilityAnswer(void* context, ScriptRuntime& runtime, ScriptObject& component, std::uint8_t ability,
-                         std::string_view method, ScriptValue* args, std::uint32_t count) {
+                         std::string_view method, ScriptValue* args, std::uint32_t count, std::optional<Error>& failure) {
     world::state::World& world = *static_cast<world::state::World*>(context);
     ScriptObject* fighter = component.host;
     switch (ability) {
@@ -393,8 +399,14 @@ CallResult abilityAnswer(void* context, ScriptRuntime& runtime, ScriptObject& co
                     hp.value = hp.kind == script::VarKind::float_ ? ScriptValue::ofFloat(static_cast<float>(now))
                                                                    : ScriptValue::ofInt(static_cast<std::int32_t>(now));
                 }
-                if (engineServices().showCombatText != nullptr)
-                    engineServices().showCombatText(world, *slot.object, std::to_string(healed), 1);
+                if (engineServices().showCombatText != nullptr) {
+                    char digits[24];
+                    const auto written = std::to_chars(digits, digits + sizeof digits, healed);
+                    const Status shown = engineServices().showCombatText(
+                        *battle, *slot.object, std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)),
+                        kHealedTextKind);
+                    if (!shown) failure = shown.error();
+                }
             }
             break;
         }
@@ -439,7 +451,10 @@ CallResult abilityAnswer(void* context, ScriptRuntime& runtime, ScriptObject& co
 Result<CallResult> abilityComponentHook(void* context, ScriptRuntime& runtime, ScriptObject& component,
                                         std::uint8_t ability, std::string_view method, ScriptValue* args,
                                         std::uint32_t count) {
-    return abilityAnswer(context, runtime, component, ability, method, args, count);
+    std::optional<Error> failure;
+    CallResult answered = abilityAnswer(context, runtime, component, ability, method, args, count, failure);
+    if (failure) return *failure;
+    return answered;
 }
 
 void installRuntimeHooks(world::state::World& world, SourceNameContext& sources) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Actor turns, animations, morphs, effects, combat texts and actor calls asked for, kept as records until their subsystems play them.
+// Actor turns, animations, morphs, effects and actor calls asked for, kept as records until their subsystems play them.
 
 #include <array>
 #include <cstdint>
@@ -25,17 +25,6 @@ struct RecordedAnim {
     std::int32_t loop = 0;
     std::int32_t blocking = 0;
     bool operator==(const RecordedAnim&) const = default;
-};
-
-// A combat text shown over a fighter, with its combat text kind.
-struct RecordedCombatText {
-    std::string fighter;
-    std::string text;
-    std::int32_t kind = 0;
-    // Where it rises from and its colour; zero where the caller gave none.
-    float x = 0, y = 0, z = 0;
-    std::array<std::uint8_t, 3> color{};
-    bool operator==(const RecordedCombatText&) const = default;
 };
 
 // A call on an actor that needs nothing but the actor: a route reset, an

@@ -23,6 +23,7 @@
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 #include "world/state/walk_search.h"
+#include "world/state/text_effect.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;
@@ -375,7 +376,7 @@ struct World {
     std::uint8_t credits_requested = 0;
     std::uint8_t after_battle_hint = 0;
     std::uint8_t replaying_natives = 0;
-    std::vector<RecordedCombatText> combat_texts;
+    std::vector<TextEffect> combat_texts;  // the World's floating texts, outside the battle record
     // Names and texts that live as long as the World; outlives the runtime.
     std::unique_ptr<script::Arena> arena = std::make_unique<script::Arena>();
     // The interpreter state of this level, which also keeps its objects.
