@@ -64,6 +64,7 @@
 #include "world/level_names.h"
 #include "world/level_switch.h"
 #include "world/menu_actions.h"
+#include "world/start_area.h"
 
 namespace {
 
@@ -762,7 +763,11 @@ Status runStep(Tool& tool, std::string_view step) {
         request.startFlag = 1;
         if (space != std::string_view::npos) request.requestedHero = std::string(rest.substr(space + 1));
         world::closeLevelView(tool.view);
-        HV_TRY(world::switchLevel(tool.view, tool.dataFolder, rest.substr(0, space), request));
+        // "LEVEL@AREA": the party put at the area, as --start puts it.
+        const std::string_view target = rest.substr(0, space);
+        const std::size_t at = target.find('@');
+        HV_TRY(world::switchLevel(tool.view, tool.dataFolder, target.substr(0, at), request));
+        if (at != std::string_view::npos) world::placePartyAtStartArea(*tool.view.world, target.substr(at + 1));
         for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
         return {};
     }
