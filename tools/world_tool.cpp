@@ -67,6 +67,10 @@
 #include <cmath>
 #include "world/placement.h"
 #include "world/walk_route.h"
+#include "world/level_names.h"
+#include "world/level_switch.h"
+#include "world/menu_actions.h"
+#include "world/start_area.h"
 
 namespace {
 
@@ -81,7 +85,8 @@ int usage() {
                "              \"cells LAYER C0 R0 C1 R1\" \"dump\" \"snapshot\" \"save SLOT [NAME...]\"\n"
                "              \"chatter TICKS\" \"load SLOT\" \"slots\"\n"
                "              \"camera N\" \"pointer X Y\" \"point X Y Z\"\n"
-               "              \"route X Y TX TY [second]\"\n",
+               "              \"route X Y TX TY [second]\"\n"
+               "              \"go LEVEL\" \"back\" \"menu ACTION [SLOT]\" \"answer yes|no\"\n",
                stderr);
     return 2;
 }
@@ -411,6 +416,8 @@ struct Tool {
     std::string out;
     std::uint64_t idleCounter = 0;  // the idle chatter's, kept across steps
     std::uint64_t routeWalkers = 0;  // the route step's actors made so far
+    // The menus' state the menu and answer steps act on.
+    world::state::ScreenState screen;
 };
 
 // A tick's lines, its battle log's among them, follow its marker, then the lines it changed.
@@ -635,18 +642,11 @@ std::string tableEntry(const world::state::ViewBuffer& table, std::size_t index)
 }
 
 // Enters the World's level view as the start-up does.
+world::LevelViewEntry toolViewEntry(Tool& tool);
+
 Status enterToolView(Tool& tool) {
     HV_TRY(openViewHost(tool));
-    ViewHost& host = tool.host;
-    world::LevelViewEntry entry;
-    entry.sources.renderer = host.renderer.get();
-    entry.sources.datFolder = tool.dataFolder;
-    entry.sources.soundOutput.audio = data::AudioOutput{host.sounds != nullptr, host.sounds.get(), &host.mixer};
-    entry.sources.modelSource = host.models ? &*host.models : nullptr;
-    entry.sources.textureSource = host.textures ? &*host.textures : nullptr;
-    entry.levelArchives = &host.archives;
-    entry.archiveIndex = &host.archiveIndex;
-    return world::enterLevelView(tool.view, entry, false);
+    return world::enterLevelView(tool.view, toolViewEntry(tool), false);
 }
 
 // Enters the level view, then prints what it holds.
@@ -695,6 +695,115 @@ Status runCamera(Tool& tool, world::state::World& w, std::string_view rest, Line
     return {};
 }
 
+// --- level switch and menu steps ---
+
+// The game view's lines, those a fresh game view shows left out as the World's are.
+Lines gameViewLines(const world::GameView& view) {
+    Lines out;
+    if (!view.previous_level.empty()) out.push_back(text::cat("previous_level ", quoted(view.previous_level)));
+    for (const auto& [name, kept] : view.kept_worlds) out.push_back(text::cat("kept ", quoted(name)));
+    if (view.battle_return.present)
+        out.push_back(text::cat("battle_return ", quoted(view.battle_return.battle), " ",
+                                quoted(view.battle_return.snapshot.current)));
+    if (view.party_carry) out.push_back(text::cat("party_carry ", view.party_carry->objects.size()));
+    return out;
+}
+
+void printDump(Tool& tool) {
+    for (const std::string& line : gameViewLines(tool.view)) tool.out += line + "\n";
+    if (tool.view.world)
+        for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
+}
+
+world::LevelViewEntry toolViewEntry(Tool& tool) {
+    ViewHost& host = tool.host;
+    world::LevelViewEntry entry;
+    entry.sources.renderer = host.renderer.get();
+    entry.sources.datFolder = tool.dataFolder;
+    entry.sources.soundOutput.audio = data::AudioOutput{host.sounds != nullptr, host.sounds.get(), &host.mixer};
+    entry.sources.modelSource = host.models ? &*host.models : nullptr;
+    entry.sources.textureSource = host.textures ? &*host.textures : nullptr;
+    entry.levelArchives = &host.archives;
+    entry.archiveIndex = &host.archiveIndex;
+    return entry;
+}
+
+// The switch the World asks for, as a batch run's loop makes it: at once, a
+// failure logged and the game world stopped; then the dump.
+Status switchAsked(Tool& tool) {
+    if (!tool.view.view_loaded) HV_TRY(enterToolView(tool));
+    const std::string target = tool.view.world->level_to_load;
+    if (Status switched = world::performLevelSwitch(tool.view, toolViewEntry(tool), target); !switched) {
+        world::logLevelSwitchFailure(switched.error());
+        tool.out += text::cat("stopped ", errorName(switched.error()), "\n");
+        if (tool.view.view_loaded) tool.view.clock.stopped = true;
+    }
+    printDump(tool);
+    return {};
+}
+
+Status goToLevel(Tool& tool, std::string_view level) {
+    tool.view.world->level_to_load = std::string(level);
+    return switchAsked(tool);
+}
+
+Status goBack(Tool& tool) {
+    if (!world::backLevelName(tool.view)) {
+        tool.out += "no back level\n";
+        return {};
+    }
+    return switchAsked(tool);
+}
+
+world::MenuHost toolMenuHost(Tool& tool) {
+    world::MenuHost host;
+    host.screen = &tool.screen;
+    host.entry = toolViewEntry(tool);
+    host.datFolder = tool.dataFolder;
+    host.savesFolder = config::findSavesFolder();
+    host.hud = true;
+    host.dropConfirmation = [](void*) {};
+    return host;
+}
+
+void printMenu(Tool& tool) {
+    const world::state::ScreenState& s = tool.screen;
+    tool.out += text::cat("menu ", int(s.menu_open), " ", int(s.menu_screen), " cue ", quoted(s.ui_cue), "\n");
+    if (tool.view.world && !tool.view.world->notice.empty())
+        tool.out += text::cat("notice ", quoted(tool.view.world->notice), "\n");
+    printDump(tool);
+}
+
+// "ACTION [SLOT]": one of the menu's actions by name.
+Status menuStep(Tool& tool, std::string_view rest) {
+    const std::vector<std::string_view> parts = words(rest);
+    if (parts.empty() || parts.size() > 2) return Error::BadArgs;
+    const std::optional<world::MenuAction> action = world::menuActionNamed(parts[0]);
+    if (!action) return Error::BadArgs;
+    std::uint64_t slot = 0;
+    if (parts.size() == 2) {
+        HV_TRY_ASSIGN(slot, text::parseU64(parts[1]));
+    }
+    HV_TRY(openViewHost(tool));
+    if (tool.view.world && !tool.view.view_loaded) HV_TRY(enterToolView(tool));
+    tool.screen.ui_cue.clear();
+    world::MenuHost host = toolMenuHost(tool);
+    HV_TRY(world::runMenuAction(tool.view, host, slot, *action));
+    printMenu(tool);
+    return {};
+}
+
+Status answerStep(Tool& tool, std::string_view rest) {
+    if (rest != "yes" && rest != "no") return Error::BadArgs;
+    HV_TRY(openViewHost(tool));
+    if (tool.view.world && !tool.view.view_loaded) HV_TRY(enterToolView(tool));
+    tool.screen.ui_cue.clear();
+    world::MenuHost host = toolMenuHost(tool);
+    HV_TRY(world::answerConfirmation(tool.view, host, rest == "yes"));
+    printMenu(tool);
+    return {};
+}
+
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
     const std::string_view word = step.substr(0, blank);
@@ -706,17 +815,25 @@ Status runStep(Tool& tool, std::string_view step) {
         request.startFlag = 1;
         if (space != std::string_view::npos) request.requestedHero = std::string(rest.substr(space + 1));
         world::closeLevelView(tool.view);
-        HV_TRY(world::switchLevel(tool.view, tool.dataFolder, rest.substr(0, space), request));
+        // "LEVEL@AREA": the party put at the area, as --start puts it.
+        const std::string_view target = rest.substr(0, space);
+        const std::size_t at = target.find('@');
+        HV_TRY(world::switchLevel(tool.view, tool.dataFolder, target.substr(0, at), request));
+        if (at != std::string_view::npos) world::placePartyAtStartArea(*tool.view.world, target.substr(at + 1));
         for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
         return {};
     }
     if (word == "load" && !rest.empty()) return loadSlot(tool, rest);
     if (word == "slots" && rest.empty()) return listSlots(tool);
+    if (word == "menu" && !rest.empty()) return menuStep(tool, rest);
+    if (word == "answer" && !rest.empty()) return answerStep(tool, rest);
     if (!tool.view.world) return Error::NotFound;
+    if (word == "go" && !rest.empty()) return goToLevel(tool, rest);
+    if (word == "back" && rest.empty()) return goBack(tool);
     if (word == "view" && rest.empty()) return enterView(tool);
     world::state::World& w = *tool.view.world;
     if (word == "dump" && rest.empty()) {
-        for (const std::string& line : dump(w)) tool.out += line + "\n";
+        printDump(tool);
         return {};
     }
     const Lines before = dump(w);

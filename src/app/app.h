@@ -50,6 +50,12 @@ struct UpdateCounts {
     std::uint64_t cameraSteps = 0;
 };
 
+// The transition into a battle entered interactively.
+struct LevelTransition {
+    std::uint32_t step = 0;
+    bool active = false;
+};
+
 // The run: the records each subsystem owns, and the shell's own state.
 struct App {
     App() = default;
@@ -100,6 +106,8 @@ struct App {
     std::optional<data::RgbaImage> saveThumbnail;
     // The menus' state, play mode only.
     std::optional<world::state::ScreenState> screenState;
+    // --- level switch ---
+    LevelTransition transition;
 };
 
 }  // namespace halvren::app

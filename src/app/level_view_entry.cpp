@@ -16,14 +16,18 @@ world::LevelViewSources levelViewSources(App& app) {
     return sources;
 }
 
-Status enterLevelView(App& app, bool useCache) {
+world::LevelViewEntry levelViewEntry(App& app) {
     world::LevelViewEntry entry;
     entry.sources = levelViewSources(app);
     entry.levelArchives = &app.levelArchives;
     entry.archiveIndex = &app.screens.viewer.archiveIndex;
     entry.playMode = app.playMode;
     entry.frameLink = &app.frame;
-    HV_TRY(world::enterLevelView(app.gameView, entry, useCache));
+    return entry;
+}
+
+Status enterLevelView(App& app, bool useCache) {
+    HV_TRY(world::enterLevelView(app.gameView, levelViewEntry(app), useCache));
     return {};
 }
 

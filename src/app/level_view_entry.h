@@ -14,6 +14,9 @@ struct App;
 // The App's parts a level view is loaded from.
 world::LevelViewSources levelViewSources(App& app);
 
+// The App's parts a level view is entered with.
+world::LevelViewEntry levelViewEntry(App& app);
+
 // Takes the view back from the view cache when `useCache`, else loads it,
 // and resets the camera to its starting scroll.
 Status enterLevelView(App& app, bool useCache);

@@ -20,8 +20,7 @@
 #include "ui/frame_png.h"
 #include "app/save_games.h"
 #include "world/camera.h"
-#include "world/placement.h"
-#include "core/abilities/fighter_setup.h"
+#include "world/start_area.h"
 
 namespace halvren::app {
 
@@ -66,20 +65,6 @@ void togglePlayView(App& app) {
     }
 }
 
-// The party's heroes on the start area's points, hero i on point i.
-void placePartyAtStartArea(world::state::World& w, const std::string& startArea) {
-    const auto area = std::find_if(w.geometry.areas.begin(), w.geometry.areas.end(),
-                                   [&](const data::LevelArea& a) { return text::equalsNoCase(a.name, startArea); });
-    if (area == w.geometry.areas.end()) {
-        logWarningf("--start: no area ", startArea, " in ", w.level_name);
-        return;
-    }
-    const std::vector<script::runtime::ScriptObject*> heroes = core::partyHeroes(w);
-    for (std::size_t i = 0; i < heroes.size(); ++i)
-        world::placeActorAtNamedPoint(w, *heroes[i], area->name, static_cast<std::int64_t>(i), 0);
-    w.heroes_placed = 1;
-}
-
 void runConsoleCommands(App& app, const config::CommandLineOptions& options) {
     for (std::size_t i = 0; i < options.consoleCommandsToRun(); ++i) {
         runConsoleLine(app, options.consoleCommands[i]);
@@ -109,7 +94,7 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
     app.gameView.camera.scroll_x = app.gameView.camera.scroll_y = 0.0f;
     if (options.level) togglePlayView(app);
 
-    if (startArea && app.gameView.view_loaded && app.gameView.world) placePartyAtStartArea(*app.gameView.world, *startArea);
+    if (startArea && app.gameView.view_loaded && app.gameView.world) world::placePartyAtStartArea(*app.gameView.world, *startArea);
     if (app.gameView.view_loaded) {
         app.screens.showObjects = !options.hideObjects;
         app.screens.showAreas = options.areas;

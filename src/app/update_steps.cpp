@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/camera_host.h"
+#include "app/level_switch_host.h"
 #include "app/run_loop.h"
 #include "app/video_host.h"
 #include "world/idle_chatter.h"
@@ -36,7 +37,7 @@ void runVideo(App& app, UpdateContext& context) {
 
 void runWorld(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.view_loaded || !view.world) return;
+    if (context.videoPlaying || context.ended || app.transition.active || !view.view_loaded || !view.world) return;
     advanceWorldClock(view.clock, context.now, [&app] { return tickWorld(app); });
 }
 
@@ -44,7 +45,7 @@ void runWorld(App& app, UpdateContext& context) {
 // a failure stops the game world, the program runs on.
 void runIdleChatter(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (!app.playMode || context.videoPlaying || !view.view_loaded || !view.world || view.clock.stopped) return;
+    if (!app.playMode || context.videoPlaying || context.ended || !view.view_loaded || !view.world || view.clock.stopped) return;
     const std::uint64_t steps = cameraSteps(view.world->tick, view.step_tick);
     if (Status chatted = world::tickIdleChatter(*view.world, view.idle_chatter_ticks, steps); !chatted) {
         world::logIdleChatterFailure(chatted.error());
@@ -54,17 +55,41 @@ void runIdleChatter(App& app, UpdateContext& context) {
 
 void runCamera(App& app, UpdateContext& context) {
     world::GameView& view = app.gameView;
-    if (context.videoPlaying || !view.view_loaded || !view.world) return;
+    if (context.videoPlaying || context.ended || !view.view_loaded || !view.world) return;
     // The camera steps once per tick since the last frame.
     const std::uint64_t steps = cameraSteps(view.world->tick, view.step_tick);
     view.step_tick = view.world->tick;
     stepCamera(app, steps);
 }
 
+// The battle transition's frames: its counter grows each frame and the
+// switch waits for the tenth frame past the eighth; the world holds meanwhile.
+void runTransition(App& app, UpdateContext& context) {
+    if (context.videoPlaying || !app.transition.active) return;
+    ++app.transition.step;
+    const std::uint32_t k = app.transition.step > 8 ? app.transition.step - 8 : 0;
+    if (k >= 10) context.transitionDone = true;
+    else context.ended = true;
+}
+
+void runLevelChecks(App& app, UpdateContext& context) {
+    if (context.videoPlaying || context.ended || context.transitionDone || !app.gameView.view_loaded) return;
+    if (checkLevelFlow(app, context.now)) context.ended = true;
+}
+
+// The batch runs switch from tickWorld, at once.
+void runLevelSwitch(App& app, UpdateContext& context) {
+    if (app.batch || context.videoPlaying || context.ended || !app.gameView.view_loaded) return;
+    if (switchRequestedLevel(app, true)) context.ended = true;
+}
+
 constexpr UpdateStep steps[] = {
     {"world videos", takeWorldVideos},
     {"video", runVideo},
+    {"transition", runTransition},
     {"world", runWorld},
+    {"level checks", runLevelChecks},
+    {"level switch", runLevelSwitch},
     {"idle chatter", runIdleChatter},
     {"camera", runCamera},
 };
@@ -76,7 +101,12 @@ std::span<const UpdateStep> updateSteps() { return steps; }
 Status tickWorld(App& app) {
     if (!app.gameView.world) return {};
     ++app.updateCounts.worldTicks;
-    return world::worldTick(*app.gameView.world);
+    HV_TRY(world::worldTick(*app.gameView.world));
+    if (app.batch && app.gameView.view_loaded) {
+        checkLevelFlow(app, app.fixedStepClock);
+        switchRequestedLevel(app, false);
+    }
+    return {};
 }
 
 void stepCamera(App& app, std::uint64_t steps) {

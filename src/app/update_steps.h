@@ -15,6 +15,8 @@ struct App;
 struct UpdateContext {
     std::uint64_t now = 0;      // ms of the world clock
     bool videoPlaying = false;  // the world is held behind a video
+    bool ended = false;         // a step ended the update: later steps pass
+    bool transitionDone = false;  // the battle transition reached its switch frame
 };
 
 // One entry of the run loop's update list.

@@ -58,6 +58,8 @@ void resetGameView(GameView& view) {
     }
     view.previous_level.clear();
     if (view.loaded.present) view.loaded = LoadedSnapshot{};
+    view.party_carry.reset();
+    view.battle_return = BattleReturn{};
     view.row_cache = state::ObjectRowCache{};
 }
 

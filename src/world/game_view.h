@@ -35,6 +35,13 @@ struct LoadedSnapshot {
     bool present = false;
 };
 
+// The location the party left for a battle, frozen, and the battle it was made for.
+struct BattleReturn {
+    state::LevelSnapshot snapshot;
+    std::string battle;
+    bool present = false;
+};
+
 // The view of the current location.
 struct GameView {
     std::unique_ptr<state::World> world;  // none at start
@@ -66,6 +73,10 @@ struct GameView {
     std::uint64_t step_tick = 0;
     // World ticks the party has stood about for, toward the next idle chatter.
     std::uint64_t idle_chatter_ticks = 0;
+    // --- level switch ---
+    // The party carried into the current battle, which its retry carries again.
+    std::shared_ptr<PartyCarry> party_carry;
+    BattleReturn battle_return;
 };
 
 // The World's side of opening another level archive: a loaded level view is

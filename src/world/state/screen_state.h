@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/sdl_handles.h"
@@ -12,6 +13,9 @@ namespace halvren::world::state {
 
 inline constexpr std::size_t kSaveSlots = 30;
 
+// The menu pages.
+enum class MenuScreen : std::uint8_t { none = 0, main = 1, game = 2, save = 3, load = 4, credits = 5 };
+
 struct ScreenState {
     // Each slot's save name (or current level); empty without a readable file.
     std::array<std::string, kSaveSlots> slot_labels;
@@ -19,6 +23,18 @@ struct ScreenState {
     // The slot file modified last.
     std::size_t newest_slot = 0;
     bool newest_found = false;
+    // --- menus ---
+    std::uint8_t menu_open = 0;
+    MenuScreen menu_screen = MenuScreen::none;
+    MenuScreen previous_screen = MenuScreen::none;
+    std::uint64_t menu_time = 0;  // ms of the clock when the page opened
+    std::string save_name;        // as the player typed it on the save page
+    std::string ui_cue;           // a UI sound the next frame plays
+    // What a page's items were doing; opening the main menu clears it.
+    std::int32_t hovered_item = -1, pressed_item = -1;
+    std::uint8_t typing = 0;
+    // What closing the menu clears.
+    std::array<std::uint8_t, 16> open_state{};
 };
 
 }  // namespace halvren::world::state
