@@ -76,6 +76,7 @@ std::span<const UpdateStep> updateSteps() { return steps; }
 Status tickWorld(App& app) {
     if (!app.gameView.world) return {};
     ++app.updateCounts.worldTicks;
+    app.gameView.world->play_screens = app.playMode ? 1 : 0;
     return world::worldTick(*app.gameView.world);
 }
 
