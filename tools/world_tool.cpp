@@ -16,8 +16,13 @@
 // entered: background, archive, music, light targets, scroll), "route X Y TX
 // TY [second]" (a fresh actor at a background point walks to another: a
 // line "point BX BY Z [tag P N fwd|back]" per route point, then "points
-// N"). The battle log
-// is on; its lines are printed as they are written.
+// N"). Scenario steps: "arena" (an empty World, no level), "object NAME KIND
+// [VAR=VALUE...]" (digits an int, with a point a float, else a text),
+// "geometry DIR" (the level files of a folder), "place NAME X Y" (a
+// background point, on the walk floor), "party NAME...", "hero NAME", "seed
+// S" (the program's random generator), "@FILE" (its lines as steps; '#'
+// starts a comment line). The battle log is on; its lines are printed as
+// they are written.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -71,6 +76,11 @@
 #include "world/level_switch.h"
 #include "world/menu_actions.h"
 #include "world/start_area.h"
+#include "base/fs.h"
+#include "base/program_random.h"
+#include "data/level/level_geometry.h"
+#include "world/actor_orders.h"
+#include "world/placement.h"
 
 namespace {
 
@@ -86,7 +96,9 @@ int usage() {
                "              \"chatter TICKS\" \"load SLOT\" \"slots\"\n"
                "              \"camera N\" \"pointer X Y\" \"point X Y Z\"\n"
                "              \"route X Y TX TY [second]\"\n"
-               "              \"go LEVEL\" \"back\" \"menu ACTION [SLOT]\" \"answer yes|no\"\n",
+               "              \"go LEVEL\" \"back\" \"menu ACTION [SLOT]\" \"answer yes|no\"\n"
+               "              \"arena\" \"object NAME KIND [VAR=VALUE...]\" \"geometry DIR\" \"place NAME X Y\"\n"
+               "              \"party NAME...\" \"hero NAME\" \"seed S\" \"@FILE\"\n",
                stderr);
     return 2;
 }
@@ -189,6 +201,9 @@ Lines recordLines(const world::state::WorldObject& r) {
     out.push_back(text::cat("model_offsets ", number(r.model_offsets[0]), " ", number(r.model_offsets[1]), " ",
                             number(r.model_offsets[2])));
     out.push_back(text::cat("bob ", number(r.bob_amplitude), " ", number(r.bob_speed)));
+    out.push_back(text::cat("vibrato_phase ", number(r.vibrato_phase)));
+    out.push_back(text::cat("hook_cache push ", int(r.can_push), " select ", int(r.can_select)));
+    out.push_back(text::cat("anim_clock ", number(r.anim_clock)));
     out.push_back(text::cat("animation_playing ", int(r.animation_playing)));
     out.push_back(text::cat("guard_point ", r.guard_point.x, " ", r.guard_point.y, " ", int(r.guard_point.flag)));
     out.push_back(text::cat("forced_target ", quoted(r.forcedTarget)));
@@ -324,6 +339,29 @@ Lines worldLines(world::state::World& w) {
     // Videos queued while the level was being shown.
     for (const auto& v : w.video_queue)
         if (v.while_shown != 0) add(text::cat("video_while_shown ", quoted(v.name)));
+    // The world tick's records.
+    const world::state::PendingInteraction& pending = w.pending_interaction;
+    add(text::cat("pending_interaction ", int(pending.present), " ", objectPart(pending.hero), " ", objectPart(pending.target),
+                  " ", objectPart(pending.item), " ", int(pending.action), " ", int(pending.kind)));
+    add(text::cat("acting_hero ", objectPart(w.acting_hero)));
+    const world::state::ExamineScreen& examine = w.examine_screen;
+    add(text::cat("examine_screen ", int(examine.open), " ", objectPart(examine.target), " ", objectPart(examine.hero), " ",
+                  examine.accepted));
+    add(text::cat("popup_showing ", int(w.popup_showing), " loot_screen_open ", int(w.loot_screen_open),
+                  " box_opening_pending ", int(w.box_opening_pending)));
+    for (const auto& sound : w.sound_queue)
+        add(text::cat("sound_request ", quoted(sound.name), " ", number(sound.x), " ", number(sound.y), " ",
+                      int(sound.positional)));
+    for (const auto& sound : w.delayed_sounds)
+        add(text::cat("delayed_sound ", quoted(sound.name), " ", number(sound.x), " ", number(sound.y), " ",
+                      int(sound.positional), " ", sound.countdown));
+    for (const auto& p : w.pending_explosions)
+        add(text::cat("pending_explosion ", p.id, " ", number(p.x), " ", number(p.y), " ", number(p.z)));
+    for (const auto& e : w.explosions)
+        add(text::cat("explosion ", number(e.x), " ", number(e.y), " ", number(e.z), " ", number(e.scale), " ",
+                      number(e.speed)));
+    for (const auto& p : w.projectiles) add(text::cat("projectile ", p.id, " ", int(p.arrived), " ", int(p.resting)));
+    add(text::cat("text_effects ", w.text_effects.size()));
     return out;
 }
 
@@ -351,6 +389,21 @@ void appendBattle(Lines& out, const world::state::World& w) {
                                 slot.tileY, " ", int(slot.side), " ", int(slot.appearLater)));
     }
     for (const world::state::TextEffect& effect : b.text_effects) out.push_back(text::cat("battle_text ", textEffectPart(effect)));
+    // What the world tick plays of the battle.
+    for (std::size_t i = 0; i < b.fighters.size(); ++i)
+        if (b.fighters[i].pending_experience != 0)
+            out.push_back(text::cat("pending_experience ", i, " ", b.fighters[i].pending_experience));
+    for (const auto& blast : b.delayed_blasts)
+        out.push_back(text::cat("delayed_blast ", objectPart(blast.source), " ", blast.order_key, " ", blast.aim_x, " ",
+                                blast.aim_y, " ", blast.countdown, " ", blast.attacker, " ", blast.owner, " ",
+                                int(blast.credit)));
+    if (b.pending_sound.present)
+        out.push_back(text::cat("pending_battle_sound ", quoted(b.pending_sound.name), " ", b.pending_sound.countdown));
+    for (std::size_t i = 0; i < b.flicker_seeds.size(); ++i)
+        if (b.flicker_seeds[i] != 0)
+            out.push_back(text::cat("flicker_seed ", i % battle::state::kFlickerSide, " ", i / battle::state::kFlickerSide,
+                                    " ", int(b.flicker_seeds[i])));
+    out.push_back(text::cat("battle_text_effects ", b.text_effects.size()));
 }
 
 Lines dump(world::state::World& w) {
@@ -376,6 +429,11 @@ Lines dump(world::state::World& w) {
                                     dumpValue(object.vars.slotAt(i).value)));
         for (const ScriptObject* component : object.components) out.push_back(text::cat(object.name, " comp ", component->name));
         if (object.engine != nullptr) appendUnlike(out, recordLines(*object.engine), freshRecordLines(), text::cat(object.name, " "));
+        if (object.engine != nullptr && object.engine->kind == world::state::ObjectKind::actor) {
+            const world::state::Vec2 screen = world::screenPosOf(w, object);
+            out.push_back(text::cat(object.name, " screen ", number(screen.x), " ", number(screen.y)));
+            out.push_back(text::cat(object.name, " idle ", world::isActorIdle(*object.engine) ? 1 : 0));
+        }
     }
     std::vector<std::pair<std::string, std::uint32_t>> counts(w.warning_counts.begin(), w.warning_counts.end());
     std::sort(counts.begin(), counts.end());
@@ -803,6 +861,149 @@ Status answerStep(Tool& tool, std::string_view rest) {
     printMenu(tool);
     return {};
 }
+// --- the world tick's scenario steps ---
+Status runStep(Tool& tool, std::string_view step);
+
+// An empty World with no level: no data source, geometry or objects.
+Status arenaWorld(Tool& tool) {
+    world::closeLevelView(tool.view);
+    world::closeGameView(tool.view);
+    auto w = std::make_unique<world::state::World>();
+    w->row_cache = &tool.view.row_cache;
+    tool.view.world = std::move(w);
+    return {};
+}
+
+std::optional<world::state::ObjectKind> kindOfWord(std::string_view word) {
+    for (std::uint8_t k = 0; k <= static_cast<std::uint8_t>(world::state::ObjectKind::other); ++k) {
+        const auto kind = static_cast<world::state::ObjectKind>(k);
+        if (kindWord(kind) == word) return kind;
+    }
+    return std::nullopt;
+}
+
+// "NAME KIND [VAR=VALUE...]": an object of an engine-made class with a
+// float x, y, z and angle and the given variables.
+Status makeArenaObject(world::state::World& w, std::string_view rest) {
+    const std::vector<std::string_view> parts = words(rest);
+    if (parts.size() < 2) return Error::BadArgs;
+    const std::optional<world::state::ObjectKind> kind = kindOfWord(parts[1]);
+    if (!kind) return Error::BadArgs;
+    script::runtime::ScriptRuntime& runtime = *w.runtime;
+    if (script::runtime::objectByName(runtime, parts[0]) != nullptr) return Error::BadArgs;
+    return withMemoryBoundary([&]() -> Status {
+        script::runtime::ScriptClass* cls = runtime.newClass();
+        cls->className = runtime.arena.copyText(parts[1]);
+        cls->sourcePath = cls->className;
+        HV_TRY_ASSIGN(ScriptObject * made, runtime.createObject(parts[0], cls));
+        w.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
+        made->engine = w.engineRecords.back().get();
+        made->engine->kind = *kind;
+        if (*kind == world::state::ObjectKind::level && w.level_object == nullptr) w.level_object = made;
+        for (std::size_t i = 2; i < parts.size(); ++i) {
+            const std::size_t equals = parts[i].find('=');
+            if (equals == std::string_view::npos || equals == 0) return Error::BadArgs;
+            const std::string name = text::toLowerAscii(parts[i].substr(0, equals));
+            script::ScriptValue value = argumentValue(parts[i].substr(equals + 1));
+            script::VarKind varKind = script::VarKind::int_;
+            if (value.kind == script::ValueKind::float_) varKind = script::VarKind::float_;
+            if (value.kind == script::ValueKind::string) {
+                varKind = script::VarKind::string;
+                value = script::ScriptValue::ofString(runtime.arena.copyText(value.payload.s));
+            }
+            HV_TRY(script::runtime::setObjectVar(*made, runtime.arena.copyText(name), {value, varKind}));
+        }
+        for (std::string_view axis : {"x", "y", "z", "angle"})
+            HV_TRY(script::runtime::setObjectVar(*made, axis, {script::ScriptValue::ofFloat(0.0f), script::VarKind::float_}));
+        return {};
+    });
+}
+
+// The level files of a folder as the World's geometry.
+Status loadArenaGeometry(world::state::World& w, std::string_view rest) {
+    const std::string folder(rest);
+    const data::LevelFileReader read = [&](std::string_view file) -> Result<std::optional<std::string>> {
+        const std::string path = text::cat(folder, "/", file);
+        if (!fs::exists(path)) return std::optional<std::string>();
+        HV_TRY_ASSIGN(std::string bytes, fs::readFile(path));
+        return std::optional<std::string>(std::move(bytes));
+    };
+    const std::size_t slash = folder.find_last_of('/');
+    HV_TRY_ASSIGN(w.geometry, data::buildLevelGeometry(slash == std::string::npos ? folder : folder.substr(slash + 1), read));
+    w.path_objects.assign(w.geometry.paths.size(), nullptr);
+    return {};
+}
+
+Result<ScriptObject*> namedObject(world::state::World& w, std::string_view name) {
+    ScriptObject* object = script::runtime::objectByName(*w.runtime, name);
+    if (object == nullptr || object->engine == nullptr) return Error::NotFound;
+    return object;
+}
+
+// Steps files may nest, a few deep.
+constexpr int kStepFileDepth = 8;
+int stepFileDepth = 0;
+
+Status runStepFile(Tool& tool, std::string_view file) {
+    if (stepFileDepth >= kStepFileDepth) return Error::BadArgs;
+    HV_TRY_ASSIGN(const std::string text, fs::readFile(std::string(file)));
+    ++stepFileDepth;
+    Status done;
+    for (std::size_t at = 0; at < text.size() && done;) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = std::string_view(text).substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.front() != '#') done = runStep(tool, line);
+        at = end + 1;
+    }
+    --stepFileDepth;
+    return done;
+}
+
+// The scenario steps; none when the word is not one of them.
+std::optional<Status> runArenaStep(Tool& tool, std::string_view word, std::string_view rest) {
+    if (word == "arena" && rest.empty()) return arenaWorld(tool);
+    if (word == "seed" && !rest.empty()) {
+        auto seed = text::parseU32(rest);
+        if (!seed) return Status(seed.error());
+        programRandomSeed(*seed);
+        return Status();
+    }
+    if (!word.empty() && word.front() == '@' && word.size() > 1 && rest.empty()) return runStepFile(tool, word.substr(1));
+    if (word != "object" && word != "geometry" && word != "place" && word != "party" && word != "hero") return std::nullopt;
+    if (!tool.view.world) return Status(Error::NotFound);
+    if (rest.empty()) return Status(Error::BadArgs);
+    world::state::World& w = *tool.view.world;
+    const Lines before = dump(w);
+    const Status done = [&]() -> Status {
+        if (word == "object") return makeArenaObject(w, rest);
+        if (word == "geometry") return loadArenaGeometry(w, rest);
+        if (word == "hero") {
+            HV_TRY(namedObject(w, rest));
+            w.selected_hero = std::string(rest);
+            return {};
+        }
+        const std::vector<std::string_view> parts = words(rest);
+        if (word == "party") {
+            for (std::string_view name : parts) {
+                HV_TRY_ASSIGN(ScriptObject * hero, namedObject(w, name));
+                hero->engine->in_party = 1;
+                hero->engine->hero = 1;
+                hero->engine->fighter = 1;
+            }
+            return {};
+        }
+        if (parts.size() != 3) return Error::BadArgs;
+        HV_TRY_ASSIGN(ScriptObject * actor, namedObject(w, parts[0]));
+        HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(text::cat(parts[1], " ", parts[2]), 2));
+        world::placeActorAtPoint(w, *actor, world::NamedPoint{parts[0], at[0], at[1], 0.0f});
+        return {};
+    }();
+    if (!done) return done;
+    printChanges(tool.out, before, dump(w));
+    return Status();
+}
+// --- end of the world tick's scenario steps ---
 
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
@@ -823,6 +1024,7 @@ Status runStep(Tool& tool, std::string_view step) {
         for (const std::string& line : dump(*tool.view.world)) tool.out += line + "\n";
         return {};
     }
+    if (std::optional<Status> scenario = runArenaStep(tool, word, rest)) return *scenario;
     if (word == "load" && !rest.empty()) return loadSlot(tool, rest);
     if (word == "slots" && rest.empty()) return listSlots(tool);
     if (word == "menu" && !rest.empty()) return menuStep(tool, rest);

@@ -101,6 +101,7 @@ std::span<const UpdateStep> updateSteps() { return steps; }
 Status tickWorld(App& app) {
     if (!app.gameView.world) return {};
     ++app.updateCounts.worldTicks;
+    app.gameView.world->play_screens = app.playMode ? 1 : 0;
     HV_TRY(world::worldTick(*app.gameView.world));
     if (app.batch && app.gameView.view_loaded) {
         checkLevelFlow(app, app.fixedStepClock);

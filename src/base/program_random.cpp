@@ -7,7 +7,11 @@ namespace halvren {
 namespace {
 
 std::uint32_t gState = 0;
-const bool kReset = registerProgramStateReset([] { gState = 0; });
+std::uint32_t gTick = 0;
+const bool kReset = registerProgramStateReset([] {
+    gState = 0;
+    gTick = 0;
+});
 
 }  // namespace
 
@@ -37,5 +41,10 @@ std::int32_t programRandomDraw() {
 void programRandomSeed(std::uint32_t state) { gState = state; }
 
 void programRandomSkip(std::uint64_t n) { gState = randomAdvance(gState, n); }
+
+std::uint32_t& programTick() {
+    (void)kReset;
+    return gTick;
+}
 
 }  // namespace halvren

@@ -28,4 +28,8 @@ std::int32_t programRandomDraw();
 void programRandomSeed(std::uint32_t state);
 // n draws of the program-wide generator, their values thrown away.
 void programRandomSkip(std::uint64_t n);
+
+// The program tick: one count over every world tick of every World; a
+// program reset sets it to 0.
+std::uint32_t& programTick();
 }  // namespace halvren

@@ -1,18 +1,30 @@
-// Seam: a tick runs the clocks, the scriptlet step, the actor scan and the
-// dialog line's timer until the level's objects and the battle exist.
 #include "world/world_tick.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "app/config/tuning.h"
 #include "base/log.h"
 #include "base/memory_boundary.h"
+#include "base/program_random.h"
 #include "base/text.h"
+#include "battle/attack_sequence.h"
+#include "battle/state/battle_state.h"
+#include "battle/turn_machine.h"
 #include "rules/rows/extra_store.h"
+#include "rules/rows/music_rows.h"
 #include "rules/rows/scene_rows.h"
+#include "rules/rows/ui_rows.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
+#include "world/area_actions.h"
+#include "world/item_actions.h"
+#include "world/level_object_update.h"
+#include "world/model_services.h"
+#include "world/state/explosions.h"
+#include "world/state/text_effect.h"
 #include "world/dialog_box.h"
 #include "world/scriptlet_requests.h"
 #include "world/scriptlet_runner.h"
@@ -155,6 +167,255 @@ void stepDialogLine(state::World& world) {
     if (box.current_page >= box.page_count) world.dialog_text_shown = 0;
 }
 
+// Sound requests are best effort: a failed append drops the sound.
+void requestSound(state::World& world, std::string_view name, float x, float y, bool positional) {
+    (void)withMemoryBoundary([&]() -> Status {
+        state::SoundRequest request;
+        request.name = std::string(name);
+        request.x = x;
+        request.y = y;
+        request.positional = positional ? 1 : 0;
+        world.sound_queue.push_back(std::move(request));
+        return {};
+    });
+}
+
+void stepClocks(state::World& world) {
+    ++world.tick;
+    ++programTick();
+    if (world.fade_level < world.fade_target) world.fade_level = std::min(world.fade_level + 0.1f, world.fade_target);
+    else if (world.fade_level > world.fade_target) world.fade_level = std::max(world.fade_level - 0.1f, world.fade_target);
+}
+
+// Ended effects leave the list, the others keep their order.
+void stepTextEffects(std::vector<state::TextEffect>& effects) {
+    std::erase_if(effects, [](state::TextEffect& effect) { return !state::stepTextEffect(effect); });
+}
+
+std::string_view sourceName(const ScriptObject* source) {
+    return source != nullptr ? std::string_view(source->name) : std::string_view();
+}
+
+void stepBattleSound(state::World& world, battle::state::BattleState& battle) {
+    battle::state::PendingBattleSound& sound = battle.pending_sound;
+    if (!sound.present) return;
+    if (sound.countdown > 0) {
+        --sound.countdown;
+        return;
+    }
+    requestSound(world, sound.name, 0.0f, 0.0f, false);
+    sound = {};
+}
+
+// A burning tile keeps its seed, a new fire draws one, elsewhere the seed is 0.
+void stepFlickerSeeds(battle::state::BattleState& battle) {
+    const std::uint32_t width = battle.grid.width, height = battle.grid.height;
+    for (std::uint32_t r = 0; r < battle::state::kFlickerSide; ++r)
+        for (std::uint32_t c = 0; c < battle::state::kFlickerSide; ++c) {
+            std::uint8_t& seed = battle.flicker_seeds[r * battle::state::kFlickerSide + c];
+            const std::size_t tile = static_cast<std::size_t>(r) * width + c;
+            const bool burning = c < width && r < height && tile < battle.fireTurns.size() && battle.fireTurns[tile] != 0;
+            if (!burning) seed = 0;
+            else if (seed == 0) seed = static_cast<std::uint8_t>(1 + programRandomDraw() % 31);
+        }
+}
+
+Status strikeWithBlast(battle::state::BattleState& battle, state::World& world, const battle::state::DelayedBlast& blast) {
+    const battle::state::AimTile aim{blast.aim_x, blast.aim_y, 0, 100};
+    return battle::performAttack(battle, world, blast.attacker, blast.source, aim, nullptr, false);
+}
+
+Status stepBattle(state::World& world, battle::state::BattleState& battle) {
+    if (world.popup_showing != 0) {
+        stepTextEffects(battle.text_effects);
+        return {};
+    }
+    stepBattleSound(world, battle);
+    HV_TRY(battle::tickBattle(battle, world));
+    stepFlickerSeeds(battle);
+    return stepDelayedBlasts(battle, world, &strikeWithBlast);
+}
+
+Status stepGameOver(state::World& world) {
+    if (world.game_over.on == 0) return {};
+    ++world.game_over.ticks;
+    if (world.game_over.ticks != 90) return {};
+    const rules::ExeMusicRow* row = rules::currentExtraRow<rules::ExeMusicRow>();
+    const std::string_view track = row != nullptr && !row->gameOver.empty() ? row->gameOver : std::string_view("gameover");
+    return withMemoryBoundary([&]() -> Status {
+        world.music_queue.push_back({std::string(track), 1});
+        return {};
+    });
+}
+
+bool isRegisteredActor(const ScriptObject* object) {
+    return object != nullptr && object->engine != nullptr && object->engine->kind == state::ObjectKind::actor &&
+           enabled(*object);
+}
+
+void stepVibrato(state::World& world) {
+    for (ScriptObject* actor : world.actors) {
+        if (!isRegisteredActor(actor)) continue;
+        state::WorldObject& record = *actor->engine;
+        if (record.bob_amplitude == 0.0f) continue;  // NaN goes on
+        record.model_offsets[2] = record.bob_amplitude * std::sin(record.vibrato_phase);
+        record.vibrato_phase += record.bob_speed;
+    }
+}
+
+// The carrier's model size, 24 without a model cache or a sized model.
+float carrierSize(const state::World& world, ScriptObject& carrier) {
+    const data::Model* model = actorModel(world, carrier);
+    return model != nullptr ? modelSize(*model) : 24.0f;
+}
+
+float angleVariable(ScriptObject& object) {
+    const script::runtime::VarSlot* slot = script::runtime::angleSlot(object);
+    return slot != nullptr ? script::runtime::valueAsFloat(slot->value) : 0.0f;
+}
+
+void stepAttachments(state::World& world) {
+    for (ScriptObject* actor : world.actors) {
+        if (!isRegisteredActor(actor)) continue;
+        state::WorldObject& record = *actor->engine;
+        ScriptObject* carrier = record.carrier_link.carrier;
+        if (carrier == nullptr) continue;
+        const float s = levelActorScale(world) * carrierSize(world, *carrier);
+        const float facing = carrier->engine != nullptr ? carrier->engine->angle : 0.0f;
+        const float theta = facing + angleVariable(*carrier);
+        const float phi = theta - std::numbers::pi_v<float> / 2.0f;
+        const script::runtime::Point3 at = script::runtime::positionOf(*carrier);
+        const float a = record.attach_offsets[0], b = record.attach_offsets[1], c = record.attach_offsets[2];
+        const float cp = std::cos(phi), sp = std::sin(phi);
+        script::runtime::setPosition(*actor, {at.x + s * a * cp - s * c * sp, at.y + s * a * sp + s * c * cp, at.z + s * b});
+        setAngleValue(*actor, theta + record.attach_angle);
+        if (carrier->engine != nullptr) record.model_offsets = carrier->engine->model_offsets;
+    }
+}
+
+bool idleOrGone(const ScriptObject* object) {
+    return object == nullptr || object->engine == nullptr || isActorIdle(*object->engine);
+}
+
+void releaseActingHero(state::World& world) {
+    if (world.acting_hero == nullptr || !idleOrGone(world.acting_hero)) return;
+    if (world.loot_screen_open != 0 || world.safe_target != nullptr || world.box_opening_pending != 0) return;
+    if (world.scriptlet_run.running != 0 || !world.requested_scriptlets.empty()) return;
+    world.acting_hero = nullptr;
+}
+
+Status openExamineScreen(state::World& world, ScriptObject* target, ScriptObject* hero) {
+    world.examine_screen.open = 1;
+    world.examine_screen.target = target;
+    world.examine_screen.hero = hero;
+    HV_TRY_ASSIGN(world.examine_screen.accepted, acceptedUseItems(world, target, hero));
+    return {};
+}
+
+Status useItemOn(state::World& world, ScriptObject* hero, ScriptObject* item, ScriptObject* target) {
+    HV_TRY_ASSIGN(const bool handled, runItemUseHooks(world, hero, item, target));
+    if (handled || target == nullptr) return {};
+    script::runtime::ScriptRuntime& runtime = *world.runtime;
+    const script::ScriptValue names[] = {script::ScriptValue::ofString(item->name),
+                                         script::ScriptValue::ofString(hero != nullptr ? std::string_view(hero->name)
+                                                                                       : std::string_view())};
+    HV_TRY(script::runtime::callObjectFunction(runtime, *target, "UseItem", names, 2));
+    static script::runtime::TraitHookCache onUseItem;
+    script::ScriptValue args[] = {script::runtime::referenceTo(*item),
+                                  hero != nullptr ? script::runtime::referenceTo(*hero) : script::ScriptValue{}};
+    ScriptObject* hosts[] = {target};
+    HV_TRY(script::runtime::callTraitMethod(runtime, hosts, 1, script::runtime::hookMethod(onUseItem, "Area.OnUseItem"),
+                                            args, 2));
+    return {};
+}
+
+bool isItemOrWeapon(const ScriptObject* object) {
+    return object != nullptr && object->engine != nullptr &&
+           (object->engine->kind == state::ObjectKind::item || object->engine->kind == state::ObjectKind::weapon);
+}
+
+Status carryOutInteraction(state::World& world) {
+    state::PendingInteraction& pending = world.pending_interaction;
+    if ((pending.present & 1u) == 0 || !idleOrGone(pending.hero)) return {};
+    const state::PendingInteraction taken = pending;
+    pending = {};
+    if (world.scriptlet_run.running != 0) return {};
+    ScriptObject* hero = taken.hero;
+    ScriptObject* target = taken.target;
+    world.last_action_hero = hero != nullptr ? std::string(hero->name) : std::string();
+    if (taken.kind != state::kExamineInteraction && taken.kind != state::kLevelExitInteraction) world.acting_hero = hero;
+    if (taken.item != nullptr) return useItemOn(world, hero, taken.item, target);
+    if (target == nullptr) return {};
+    if (taken.kind == state::kExamineInteraction) return openExamineScreen(world, target, hero);
+    if (taken.kind == state::kLevelExitInteraction) {
+        HV_TRY(script::runtime::callObjectFunction(*world.runtime, *target, "LevelSwitch", nullptr, 0));
+        return callAreaOnExit(world, target);
+    }
+    if (taken.action == 0 && world.play_screens != 0 && opensExamineScreen(target))
+        return openExamineScreen(world, target, hero);
+    if (isItemOrWeapon(target)) return takeItem(world, target, hero);
+    return runAreaAction(world, target, hero, taken.action);
+}
+
+void stepItemAnimations(state::World& world) {
+    for (const auto& owned : world.runtime->objects) {
+        ScriptObject* object = owned.get();
+        if (!isItemOrWeapon(object) || !enabled(*object)) continue;
+        if (!object->engine->current_animation.empty()) object->engine->anim_clock += 1.0f;
+    }
+}
+
+void stepDelayedSounds(state::World& world) {
+    // A sound that finds no room is dropped with its record.
+    std::erase_if(world.delayed_sounds, [&](state::DelayedSound& sound) {
+        if (sound.countdown > 0) {
+            --sound.countdown;
+            return false;
+        }
+        requestSound(world, sound.name, sound.x, sound.y, sound.positional != 0);
+        return true;
+    });
+}
+
+bool projectileInFlight(const state::World& world, std::uint32_t id) {
+    return std::any_of(world.projectiles.begin(), world.projectiles.end(), [&](const state::Projectile& p) {
+        return p.id == id && p.arrived == 0 && p.resting == 0;
+    });
+}
+
+std::string_view explosionSound() {
+    const rules::UiSoundsRow* row = rules::currentExtraRow<rules::UiSoundsRow>();
+    return row != nullptr && !row->explosion.empty() ? row->explosion : std::string_view("granat");
+}
+
+// Effects are best effort: an explosion that finds no room is not drawn.
+void stepPendingExplosions(state::World& world) {
+    for (std::size_t i = 0; i < world.pending_explosions.size();) {
+        const state::PendingExplosion pending = world.pending_explosions[i];
+        if (projectileInFlight(world, pending.id)) {
+            ++i;
+            continue;
+        }
+        world.pending_explosions.erase(world.pending_explosions.begin() + static_cast<std::ptrdiff_t>(i));
+        (void)state::spawnExplosion(world, pending.x, pending.y, pending.z);
+        const state::Vec2 at = state::projectToBackground(world.projection, {pending.x, pending.y, pending.z});
+        requestSound(world, explosionSound(), at.x, at.y, true);
+    }
+}
+
+Status cacheHookAnswers(state::World& world) {
+    script::runtime::ScriptRuntime& runtime = *world.runtime;
+    // Objects made by a hook are visited too.
+    for (std::size_t i = 0; i < runtime.objects.size(); ++i) {
+        ScriptObject* object = runtime.objects[i].get();
+        if (!isRegisteredActor(object)) continue;
+        HV_TRY_ASSIGN(const bool canPush, script::runtime::fighterCanPush(runtime, *object));
+        object->engine->can_push = canPush ? 1 : 0;
+        object->engine->can_select = script::runtime::heroCanSelect(runtime, *object) ? 1 : 0;
+    }
+    return {};
+}
+
 }  // namespace
 
 void scanNewActors(state::World& world) {
@@ -191,12 +452,52 @@ Status advanceScriptlet(state::World& world) {
 }
 
 Status worldTick(state::World& world) {
-    ++world.tick;
-    if (world.fade_level < world.fade_target) world.fade_level = std::min(world.fade_level + 0.1f, world.fade_target);
-    else if (world.fade_level > world.fade_target) world.fade_level = std::max(world.fade_level - 0.1f, world.fade_target);
+    stepClocks(world);
+    if (world.inBattle && world.battle != nullptr && world.scriptlet_run.running == 0)
+        HV_TRY(stepBattle(world, *world.battle));
     if (world.scriptlet_run.running != 0) HV_TRY(advanceScriptlet(world));
+    HV_TRY(stepGameOver(world));
+    HV_TRY(updateLevelObjects(world));
+    if (!world.runtime) return {};
     scanNewActors(world);
+    stepVibrato(world);
+    scanNewActors(world);
+    stepAttachments(world);
+    releaseActingHero(world);
+    HV_TRY(carryOutInteraction(world));
+    stepItemAnimations(world);
     stepDialogLine(world);
+    stepDelayedSounds(world);
+    stepTextEffects(world.text_effects);
+    stepPendingExplosions(world);
+    return cacheHookAnswers(world);
+}
+
+Status stepDelayedBlasts(battle::state::BattleState& battle, state::World& world, BlastStrike strike) {
+    auto& blasts = battle.delayed_blasts;
+    std::size_t i = 0;
+    while (i < blasts.size()) {
+        // A record at 1 or below goes off: one left at 0 would never fire.
+        if (blasts[i].countdown-- > 1) {
+            ++i;
+            continue;
+        }
+        const battle::state::DelayedBlast fired = blasts[i];
+        blasts.erase(blasts.begin() + static_cast<std::ptrdiff_t>(i));
+        if (battle.log) battle.log->line("  tick ", std::to_string(world.tick), ": blast ", sourceName(fired.source));
+        if ((fired.credit & 1u) != 0 && fired.owner < battle.fighters.size() &&
+            battle.fighters[fired.owner].side == battle::state::kHeroSide)
+            battle.fighters[fired.owner].pending_experience += 5;
+        battle.credited = {fired.owner, static_cast<std::uint8_t>(fired.credit & 1u), 0};
+        const Status struck = strike(battle, world, fired);
+        battle.credited = {};
+        if (!struck) return struck;
+        // Records a strike queued with a greater key wait for the next tick.
+        i = static_cast<std::size_t>(
+            std::find_if(blasts.begin(), blasts.end(),
+                         [&](const battle::state::DelayedBlast& b) { return b.order_key <= fired.order_key; }) -
+            blasts.begin());
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 // One world tick, and its scriptlet step.
 
 #include "base/result.h"
+#include "battle/state/battle_state.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -18,6 +19,13 @@ Status advanceScriptlet(state::World& world);
 // Registers the objects made since the last scan that are actors; stops at
 // an object without an engine record, to look again next time.
 void scanNewActors(state::World& world);
+
+// The strike of a blast going off; the tick's is battle::performAttack.
+using BlastStrike = Status (*)(battle::state::BattleState& battle, state::World& world,
+                               const battle::state::DelayedBlast& blast);
+// Counts the battle's delayed blasts down and sets off those due, each under
+// its blast context; a strike's error ends the pass with the context cleared.
+Status stepDelayedBlasts(battle::state::BattleState& battle, state::World& world, BlastStrike strike);
 
 // "world tick failed, game stopped: " and the error's name.
 void logWorldTickFailure(Error error);

@@ -164,7 +164,7 @@ TEST_F(Scriptlets, FlowAndScreenWords) {
     EXPECT_EQ(world.game_over.on, 1);
     world.game_over.ticks = 30;
     run("GUI_GAMEOVER()\nZOOM(250, 3)\nZOOM(\"x\")\n");
-    EXPECT_EQ(world.game_over.ticks, 30u);
+    EXPECT_EQ(world.game_over.ticks, 31u);  // not restarted: the tick's countdown goes on
     EXPECT_FLOAT_EQ(world.zoom_request.factor, 2.0f);
     EXPECT_EQ(world.zoom_request.time_present, 1);
 }

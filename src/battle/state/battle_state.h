@@ -62,6 +62,9 @@ struct FighterSlot {
     std::int32_t rageTurns = 0;
     std::int32_t burnTurns = 0;
     std::uint8_t defend = 0;
+
+    // Experience earned by blasts credited to it, not yet given.
+    std::int32_t pending_experience = 0;
 };
 
 // A fighter to come onto the grid: its object, tile, running number (from

@@ -73,6 +73,10 @@ void freeWorldContents(World& world) {
     world.safe_target = nullptr;
     world.ambient_class = nullptr;
     world.pending_interaction = {};
+    world.acting_hero = nullptr;
+    world.examine_screen = {};
+    world.text_effects.clear();
+    world.explosions.clear();
     world.runtime.reset();
     world.engineRecords.clear();
     // The registry's records live in the arena: the registry goes first.

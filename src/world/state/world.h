@@ -23,6 +23,7 @@
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 #include "world/state/walk_search.h"
+#include "world/state/explosions.h"
 #include "world/state/text_effect.h"
 
 namespace halvren::script::runtime {
@@ -239,6 +240,11 @@ struct WorldObject {
 
     // An ambient sound object's start record, which the audio director reads.
     AmbientStart ambient;
+
+    // The world tick's: the vibrato's phase in radians, and the hook answers cached for the frame.
+    float vibrato_phase = 0.0f;
+    std::uint8_t can_push = 0;
+    std::uint8_t can_select = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -343,9 +349,29 @@ inline constexpr std::size_t kImmunityClasses = 35;
 struct ObjectRowCache {
     std::array<std::uint32_t, kImmunityClasses> revealed_immunities{};
 };
+// What a hero does once it stands still at its target.
+enum InteractionKind : std::uint8_t { kPlainInteraction = 0, kExamineInteraction = 1, kLevelExitInteraction = 2 };
 struct PendingInteraction {
+    script::runtime::ScriptObject* hero = nullptr;
     script::runtime::ScriptObject* target = nullptr;
-    std::uint8_t kind = 0;
+    script::runtime::ScriptObject* item = nullptr;  // none but for an item use
+    std::uint8_t action = 0;  // the target's action<N>; 0: none
+    std::uint8_t kind = kPlainInteraction;
+    std::uint8_t present = 0;  // bit 0: filled
+};
+// A sound played once its countdown runs out.
+struct DelayedSound {
+    std::string name;
+    float x = 0, y = 0;
+    std::uint8_t positional = 0;
+    std::uint32_t countdown = 0;
+};
+// The examine screen's target, its hero and the use_item_N it offers (bit N).
+struct ExamineScreen {
+    script::runtime::ScriptObject* target = nullptr;
+    script::runtime::ScriptObject* hero = nullptr;
+    std::uint16_t accepted = 0;
+    std::uint8_t open = 0;
 };
 // A fighter put back where it stood when the party returns.
 struct PendingPlacement {
@@ -415,7 +441,7 @@ struct World {
     std::uint8_t panorama_on = 0, gui_disabled = 0, auto_camera = 0, dialog_text_shown = 0, music_requested = 0;
     World* calling_world = nullptr;
     std::vector<SoundRequest> sound_queue;
-    std::vector<MediaRequest> delayed_sounds;
+    std::vector<DelayedSound> delayed_sounds;
     std::vector<std::string> voice_queue;
     std::vector<MusicRequest> music_queue;
     std::vector<VideoRequest> video_queue;
@@ -521,6 +547,20 @@ struct World {
     // The route search's open map then its closed map, one entry per cell of
     // the searched walk map each; grown only when a map needs more.
     std::vector<PathCellEntry> path_cell_maps;
+    // --- world tick ---
+    // Set once a frame while a battle popup banner is shown.
+    std::uint8_t popup_showing = 0;
+    // Set when the World is played with the game's screens.
+    std::uint8_t play_screens = 0;
+    // While set and busy, world clicks do nothing.
+    script::runtime::ScriptObject* acting_hero = nullptr;
+    ExamineScreen examine_screen;
+    std::uint8_t loot_screen_open = 0;
+    std::uint8_t box_opening_pending = 0;
+    // Floating texts outside the battle record.
+    std::vector<TextEffect> text_effects;
+    // Explosions started, for the scene to draw.
+    std::vector<Explosion> explosions;
 
     // Defined beside the runtime, which a World owns.
     World();
