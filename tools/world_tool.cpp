@@ -361,7 +361,6 @@ Lines worldLines(world::state::World& w) {
         add(text::cat("explosion ", number(e.x), " ", number(e.y), " ", number(e.z), " ", number(e.scale), " ",
                       number(e.speed)));
     for (const auto& p : w.projectiles) add(text::cat("projectile ", p.id, " ", int(p.arrived), " ", int(p.resting)));
-    add(text::cat("text_effects ", w.text_effects.size()));
     return out;
 }
 

@@ -468,7 +468,7 @@ Status worldTick(state::World& world) {
     stepItemAnimations(world);
     stepDialogLine(world);
     stepDelayedSounds(world);
-    stepTextEffects(world.text_effects);
+    stepTextEffects(world.combat_texts);
     stepPendingExplosions(world);
     return cacheHookAnswers(world);
 }

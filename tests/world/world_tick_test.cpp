@@ -438,7 +438,7 @@ TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
     world->delayed_sounds.push_back({"now", 1.0f, 2.0f, 1, 0});
     world->delayed_sounds.push_back({"later", 3.0f, 4.0f, 0, 2});
     world->delayed_sounds.push_back({"soon", 0.0f, 0.0f, 0, 1});
-    world->text_effects.push_back({});
+    world->combat_texts.push_back({});
     tick();
     EXPECT_FLOAT_EQ(lamp.engine->anim_clock, 1.0f);
     EXPECT_FLOAT_EQ(still.engine->anim_clock, 0.0f);
@@ -447,7 +447,7 @@ TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
     EXPECT_EQ(world->sound_queue[0].name, "now");
     EXPECT_FLOAT_EQ(world->sound_queue[0].y, 2.0f);
     EXPECT_EQ(world->sound_queue[0].positional, 1);
-    EXPECT_TRUE(world->text_effects.empty());
+    EXPECT_TRUE(world->combat_texts.empty());
     tick(2);
     ASSERT_EQ(world->sound_queue.size(), 3u);
     EXPECT_EQ(world->sound_queue[1].name, "soon");

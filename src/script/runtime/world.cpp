@@ -75,7 +75,6 @@ void freeWorldContents(World& world) {
     world.pending_interaction = {};
     world.acting_hero = nullptr;
     world.examine_screen = {};
-    world.text_effects.clear();
     world.explosions.clear();
     world.runtime.reset();
     world.engineRecords.clear();

@@ -557,8 +557,6 @@ struct World {
     ExamineScreen examine_screen;
     std::uint8_t loot_screen_open = 0;
     std::uint8_t box_opening_pending = 0;
-    // Floating texts outside the battle record.
-    std::vector<TextEffect> text_effects;
     // Explosions started, for the scene to draw.
     std::vector<Explosion> explosions;
 
