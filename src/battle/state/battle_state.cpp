@@ -85,7 +85,6 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.vars);
     freeList(battle.blockedTiles);
     freeList(battle.appearList);
-    freeList(battle.recordedKills);
     freeList(battle.recordedTurnSwitches);
     freeList(battle.recordedWeaponAsks);
 }

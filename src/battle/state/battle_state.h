@@ -144,14 +144,6 @@ private:
     std::string text_;
 };
 
-// A kill asked of the battle's damage handling: the slot, the damage and the flag.
-struct RecordedKill {
-    std::uint16_t slot = 0;
-    std::int32_t amount = 0;
-    std::int32_t flag = 0;
-    bool operator==(const RecordedKill&) const = default;
-};
-
 struct BattleVar {
     std::string name;
     script::ScriptValue value;  // a deep copy in the world's allocator
@@ -385,7 +377,6 @@ struct BattleState {
     std::uint8_t endTurnHold = 0;
     std::uint8_t pendingTurnEnd = 0;
     // Calls of the turn flow not built yet, kept in the order asked.
-    std::vector<RecordedKill> recordedKills;
     std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
     std::vector<std::string> recordedWeaponAsks;  // the fighter's name
     // Ticks spent in the current phase; a won battle goes back once it reaches 241.

@@ -20,6 +20,7 @@
 #include "world/state/camera_projection.h"
 #include "script/value.h"
 #include "world/state/flight_records.h"
+#include "world/state/protection_memory.h"
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 
@@ -514,6 +515,13 @@ struct World {
     // --- effects in flight ---
     std::vector<Projectile> projectiles;
     std::uint32_t projectile_key_counter = 0;
+
+    // --- battle rules ---
+    // The console's godmode: heroes keep their health.
+    bool godmode = false;
+    // The memory handed in at level start, else the World's own.
+    ProtectionMemory own_protection;
+    ProtectionMemory* protection = &own_protection;
 
     // Defined beside the runtime, which a World owns.
     World();
