@@ -390,8 +390,8 @@ void appendBattle(Lines& out, const world::state::World& w) {
     for (const world::state::TextEffect& effect : b.text_effects) out.push_back(text::cat("battle_text ", textEffectPart(effect)));
     // What the world tick plays of the battle.
     for (std::size_t i = 0; i < b.fighters.size(); ++i)
-        if (b.fighters[i].pending_experience != 0)
-            out.push_back(text::cat("pending_experience ", i, " ", b.fighters[i].pending_experience));
+        if (b.fighters[i].pending_exp != 0)
+            out.push_back(text::cat("pending_exp ", i, " ", b.fighters[i].pending_exp));
     for (const auto& blast : b.delayed_blasts)
         out.push_back(text::cat("delayed_blast ", objectPart(blast.source), " ", blast.order_key, " ", blast.aim_x, " ",
                                 blast.aim_y, " ", blast.countdown, " ", blast.attacker, " ", blast.owner, " ",

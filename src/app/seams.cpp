@@ -23,6 +23,7 @@
 #include "world/camera.h"
 #include "world/level_view.h"
 #include "world/model_services.h"
+#include "world/state/name_alias.h"
 #include "world/world_natives.h"
 
 namespace halvren::app {
@@ -53,6 +54,7 @@ void installSeams() {
     world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue, &render::preloadModelOfSource});
     world::setKeyboardStateReader(&readSdlKeyboard);
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
+    world::state::setAliasMapHook(&classic::entityAliases);
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -79,6 +81,7 @@ std::vector<std::string> unsetSeams() {
     if (world::keyboardStateReader() == nullptr) unset.emplace_back("world keyboard state reader");
     if (world::lightTargetHooks().create == nullptr || world::lightTargetHooks().free == nullptr)
         unset.emplace_back("world light target hooks");
+    if (world::state::aliasMapHook() == nullptr) unset.emplace_back("world::state alias map hook");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/battle_log_file.h"
 #include "app/config/command_line.h"
 #include "app/session.h"
 #include "app/level_archives.h"
@@ -44,6 +45,7 @@ namespace {
 Status runMainSteps(const std::vector<std::string>& args) {
     setLogLevel(LogLevel::warn);
     installSeams();
+    openBattleLogFromEnvironment();
     const bool noArguments = args.size() <= 1;
 
     // 1. Command line.

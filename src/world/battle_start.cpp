@@ -34,8 +34,8 @@ std::int64_t tileOf(float value) {
 
 void sizeTileMaps(BattleState& battle, const data::GridMap& grid) {
     const std::size_t n = std::size_t(grid.width) * grid.height;
-    battle.tileFlags.assign(grid.cells.begin(), grid.cells.end());
-    battle.tileFlags.resize(n, 0);
+    battle.grid.flags.assign(grid.cells.begin(), grid.cells.end());
+    battle.grid.flags.resize(n, 0);
     battle.grid.cells.assign(n, battle::state::kFreeTile);
     battle.reachMap.assign(n, -1.0f);
     battle.runnerReach.assign(n, 0.0f);

@@ -204,7 +204,7 @@ std::optional<state::Vec2> battleTarget(const World& world) {
         if (!tile) return std::nullopt;
         return state::Vec2{tile->x - 320.0f, tile->y - 240.0f};
     }
-    if (battle.phase == battle::state::BattlePhase::enemies && battle.enemyPlanValid != 0) {
+    if (battle.phase == battle::state::BattlePhase::enemy && battle.enemyPlanValid != 0) {
         ScriptObject* planner = slotObject(battle, battle.planFighter);
         if (planner == nullptr) return std::nullopt;
         const ScreenOffset offset = objectScreenOffset(world, *planner);
@@ -298,7 +298,7 @@ ScreenOffset focusedObjectScreenOffset(const World& world) {
 
 ScriptObject* focusedFighter(const battle::state::BattleState& battle) {
     using battle::state::BattlePhase;
-    if (battle.phase == BattlePhase::enemies) {
+    if (battle.phase == BattlePhase::enemy) {
         if (battle.enemyTurnIndex < battle.fighters.size() && battle.begun == 0 &&
             battle.actingEnemy != battle::state::BattleState::kNoSlot)
             return slotObject(battle, battle.actingEnemy);

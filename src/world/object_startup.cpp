@@ -147,7 +147,8 @@ Result<ScriptObject*> initItemClass(state::World& world, std::string_view object
 }
 
 Status refreshSideRoles(state::World& world, const battle::state::BattleState* battle) {
-    if (battle != nullptr && battle->phase == battle::state::BattlePhase::over) battle = nullptr;
+    using battle::state::BattlePhase;
+    if (battle != nullptr && (battle->phase == BattlePhase::won || battle->phase == BattlePhase::lost)) battle = nullptr;
     ScriptRuntime& runtime = *world.runtime;
     const std::vector<ScriptObject*> party = core::partyHeroes(world);
     using script::runtime::kEnemyRole;

@@ -487,7 +487,7 @@ Status stepDelayedBlasts(battle::state::BattleState& battle, state::World& world
         if (battle.log) battle.log->line("  tick ", std::to_string(world.tick), ": blast ", sourceName(fired.source));
         if ((fired.credit & 1u) != 0 && fired.owner < battle.fighters.size() &&
             battle.fighters[fired.owner].side == battle::state::kHeroSide)
-            battle.fighters[fired.owner].pending_experience += 5;
+            battle.fighters[fired.owner].pending_exp += 5;
         battle.credited = {fired.owner, static_cast<std::uint8_t>(fired.credit & 1u), 0};
         const Status struck = strike(battle, world, fired);
         battle.credited = {};

@@ -182,28 +182,29 @@ TEST(BattleNatives, DamageAttackerAndTarget) {
         std::function<void(BattleRig&)> before;
         std::vector<ScriptValue> args;
         const char* answer;
-        std::vector<state::RecordedKill> kills;
+        const char* hp;  // bear's after the call
         const char* log;
         const char* lastAttacker;
     };
     const Case cases[] = {
-        {"dealt, with its attacker", nullptr, {text("bear"), num(7), text("fire"), text("wolf")}, "1", {{1, 7, 0}},
-         "  bear: fire damage 7\n", "@wolf"},
-        {"script damage by default", nullptr, {text("bear"), num(3), num(1)}, "1", {{1, 3, 0}}, "  bear: script damage 3\n", "nil"},
-        {"an unknown attacker is none", nullptr, {text("bear"), num(3), text(""), text("ghost")}, "1", {{1, 3, 0}},
-         "  bear: script damage 3\n", "nil"},
+        {"dealt, with its attacker", nullptr, {text("bear"), num(7), text("fire"), text("wolf")}, "1", "13",
+         "  bear: fire damage 7\n  bear: -7 (label 7), left 13\n", "@wolf"},
+        {"script damage by default", nullptr, {text("bear"), num(3), num(1)}, "1", "17",
+         "  bear: script damage 3\n  bear: -3 (label 3), left 17\n", "nil"},
+        {"an unknown attacker is none", nullptr, {text("bear"), num(3), text(""), text("ghost")}, "1", "17",
+         "  bear: script damage 3\n  bear: -3 (label 3), left 17\n", "nil"},
         {"a dead fighter takes none", [](BattleRig& r) { r.fighter(1).dead = true; }, {text("bear"), num(7), text("fire"), text("wolf")},
-         "1", {}, "", "nil"},
-        {"a neutral fighter takes none", nullptr, {text("owl"), num(7), text("fire"), text("wolf")}, "1", {}, "", "nil"},
-        {"an amount is needed", nullptr, {text("bear")}, "0", {}, "", "nil"},
-        {"no such fighter", nullptr, {text("stone"), num(7)}, "0", {}, "", "nil"},
+         "1", "20", "", "nil"},
+        {"a neutral fighter takes none", nullptr, {text("owl"), num(7), text("fire"), text("wolf")}, "1", "20", "", "nil"},
+        {"an amount is needed", nullptr, {text("bear")}, "0", "20", "", "nil"},
+        {"no such fighter", nullptr, {text("stone"), num(7)}, "0", "20", "", "nil"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BattleRig r;
         if (c.before) c.before(r);
         EXPECT_EQ(r.said("FighterDamage", c.args), c.answer);
-        EXPECT_EQ(r.battle().recordedKills, c.kills);
+        EXPECT_EQ(r.var("bear", "hp"), c.hp);
         EXPECT_EQ(r.log(), c.log);
         const ScriptValue& who = c.args[0];
         if (std::string_view(who.payload.s) == "bear") {
@@ -225,7 +226,7 @@ TEST(BattleNatives, DamageAttackerAndTarget) {
     EXPECT_EQ(outside.said("FighterDamage", {text("bear"), num(7)}), "0");
     EXPECT_EQ(outside.said("FighterSetTarget", {text("wolf"), text("fox")}), "0");
     EXPECT_EQ(outside.said("FighterGetLastAttacker", {text("bear")}), "nil");
-    EXPECT_TRUE(outside.battle().recordedKills.empty());
+    EXPECT_EQ(outside.var("bear", "hp"), "20");
     EXPECT_EQ(outside.log(), "");
 }
 
@@ -388,10 +389,11 @@ TEST(BattleNatives, FighterWeaponAsksAreRecorded) {
     EXPECT_EQ(fighterWeapon(*r.world, r.fighter(0)), nullptr);
     EXPECT_EQ(fighterWeapon(*r.world, r.fighter(1)), nullptr);
     EXPECT_EQ(r.battle().recordedWeaponAsks, (std::vector<std::string>{"wolf", "bear"}));
-    // A neutral fighter takes no damage; a slot past the list neither.
+    // A neutral fighter that is not explosive takes no damage; a slot past the list neither.
     ASSERT_TRUE(killFighter(r.battle(), *r.world, 3, 5, 0));
     ASSERT_TRUE(killFighter(r.battle(), *r.world, 9, 5, 0));
-    EXPECT_TRUE(r.battle().recordedKills.empty());
+    EXPECT_EQ(r.var("owl", "hp"), "2");
+    EXPECT_FALSE(r.fighter(3).gone);
 }
 
 }  // namespace

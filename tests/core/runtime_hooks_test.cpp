@@ -208,7 +208,7 @@ TEST_F(RuntimeHooks, OpenFromAndArms) {
     EXPECT_EQ(world.recordedAnims, (std::vector<world::state::RecordedAnim>{{"Tank", "dodge_a", 0, 1}}));
 
     // Arms: left arm one tile to the left (right -1), right arm one to the right.
-    battle.grid = {5, 5, std::vector<std::uint16_t>(25, battle::state::kFreeTile)};
+    battle.grid = {5, 5, {}, std::vector<std::uint16_t>(25, battle::state::kFreeTile)};
     ScriptObject& rock = object("rock");
     addSlot(rock, battle::state::kNeutralSide, 2, 1);
     battle.grid.cells[1 * 5 + 2] = 1;
@@ -241,7 +241,7 @@ TEST_F(RuntimeHooks, OpenFromAndArms) {
 
 TEST_F(RuntimeHooks, ObstacleCells) {
     battle::state::BattleState& battle = startBattle();
-    battle.grid = {3, 1, {battle::state::kFreeTile, 0, 1}};
+    battle.grid = {3, 1, {}, {battle::state::kFreeTile, 0, 1}};
     addSlot(object("crate"), battle::state::kNeutralSide);
     ScriptObject& chest = object("chest");
     set(chest, "cnt_itm", ScriptValue::ofInt(2), VarKind::int_);

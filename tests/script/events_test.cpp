@@ -264,7 +264,7 @@ TEST(Registry, ResolveDeclarationOrder) {
 TEST(WorldRelease, FreesTheBattleListsAndClearsTheRecord) {
     battle::state::BattleState record;
     record.fighters.resize(5);
-    record.grid = {4, 4, std::vector<std::uint16_t>(16, battle::state::kFreeTile)};
+    record.grid = {4, 4, {}, std::vector<std::uint16_t>(16, battle::state::kFreeTile)};
     record.vars.push_back({"x", ScriptValue::ofInt(1)});
     battle::state::releaseBattleLists(record);
     EXPECT_EQ(record.fighters.capacity(), 0u);

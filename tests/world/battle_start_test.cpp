@@ -332,8 +332,8 @@ TEST_F(LevelBattle, SpawnedFightersAppearUpToThirtyTwo) {
     ASSERT_TRUE(buildLevelBattle(world));
     ASSERT_TRUE(world.inBattle);
     const BattleState& b = *world.battle;
-    EXPECT_EQ(b.tileFlags.size(), 40u);
-    EXPECT_EQ(int(b.tileFlags[1]), 1);
+    EXPECT_EQ(b.grid.flags.size(), 40u);
+    EXPECT_EQ(int(b.grid.flags[1]), 1);
     EXPECT_EQ(b.reachMap, std::vector<float>(40, -1.0f));
     ASSERT_EQ(b.fighters.size(), 32u);
     ASSERT_EQ(b.appearList.size(), 31u);

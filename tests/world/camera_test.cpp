@@ -351,8 +351,8 @@ TEST_F(CameraTest, FocusedFighterByPhase) {
         std::uint32_t index;
         ScriptObject* want;
     };
-    for (const Case& c : {Case{BattlePhase::enemies, 0, 1, &b}, Case{BattlePhase::enemies, 1, 1, nullptr},
-                          Case{BattlePhase::enemies, 0, 2, nullptr}, Case{BattlePhase::appear, 1, 5, &a},
+    for (const Case& c : {Case{BattlePhase::enemy, 0, 1, &b}, Case{BattlePhase::enemy, 1, 1, nullptr},
+                          Case{BattlePhase::enemy, 0, 2, nullptr}, Case{BattlePhase::appear, 1, 5, &a},
                           Case{BattlePhase::player, 0, 0, nullptr}}) {
         battle.phase = c.phase;
         battle.begun = c.begun;

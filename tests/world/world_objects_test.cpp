@@ -547,9 +547,11 @@ TEST(RefreshSideRoles, TheRoleMatrix) {
     ASSERT_TRUE(refreshSideRoles(*s.world, &battle));
     EXPECT_EQ(roles("nato") + roles("ally") + roles("foe") + roles("crate") + roles("loner"), "HEH--E----");
     // A battle that is over counts as none.
-    battle.phase = battle::state::BattlePhase::over;
-    ASSERT_TRUE(refreshSideRoles(*s.world, &battle));
-    EXPECT_EQ(roles("nato") + roles("ally") + roles("foe") + roles("crate") + roles("loner"), "H---------");
+    for (const auto over : {battle::state::BattlePhase::won, battle::state::BattlePhase::lost}) {
+        battle.phase = over;
+        ASSERT_TRUE(refreshSideRoles(*s.world, &battle));
+        EXPECT_EQ(roles("nato") + roles("ally") + roles("foe") + roles("crate") + roles("loner"), "H---------");
+    }
 }
 
 }  // namespace

@@ -143,10 +143,10 @@ TEST_F(WorldTick, TwoBlastsDueInOneTickGoOffGreaterKeyFirstAndCreditHeroOwners) 
     EXPECT_EQ(log(), "  tick 1: blast high\n  tick 1: blast low\n");
     ASSERT_EQ(b.delayed_blasts.size(), 1u);
     EXPECT_EQ(b.delayed_blasts[0].countdown, 1);
-    EXPECT_EQ(b.fighters[0].pending_experience, 5);
-    EXPECT_EQ(b.fighters[1].pending_experience, 0);
+    EXPECT_EQ(b.fighters[0].pending_exp, 5);
+    EXPECT_EQ(b.fighters[1].pending_exp, 0);
     tick();
-    EXPECT_EQ(b.fighters[2].pending_experience, 0);
+    EXPECT_EQ(b.fighters[2].pending_exp, 0);
     EXPECT_EQ(b.credited.set, 0);
 }
 

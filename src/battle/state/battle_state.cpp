@@ -125,19 +125,71 @@ BattleVar* BattleState::findVar(std::string_view name) {
     return nullptr;
 }
 
+std::string_view phaseWord(BattlePhase phase) {
+    static constexpr std::string_view kWords[] = {"appear", "player", "enemy", "counter", "won", "lost"};
+    const auto i = static_cast<std::size_t>(phase);
+    return i < std::size(kWords) ? kWords[i] : std::string_view("?");
+}
+
+std::string_view sideWord(std::uint8_t side) {
+    static constexpr std::string_view kWords[] = {"hero", "enemy", "neutral", "civilian"};
+    return side < std::size(kWords) ? kWords[side] : std::string_view("?");
+}
+
+namespace {
+
+template <class T>
+void freeList(std::vector<T>& list) {
+    std::vector<T>().swap(list);
+}
+
+}  // namespace
+
+void fillGridCells(BattleGrid& grid, std::int64_t x, std::int64_t y, std::uint32_t n, std::uint16_t value) {
+    for (std::int64_t row = y; row < y + std::int64_t(n); ++row) {
+        if (row < 0 || row >= std::int64_t(grid.height)) continue;
+        for (std::int64_t column = x; column < x + std::int64_t(n); ++column) {
+            if (column < 0 || column >= std::int64_t(grid.width)) continue;
+            const std::size_t at = std::size_t(row) * grid.width + std::size_t(column);
+            if (at < grid.cells.size()) grid.cells[at] = value;
+        }
+    }
+}
+
+void clearGridSquare(BattleGrid& grid, std::int64_t x, std::int64_t y, std::uint32_t n) {
+    fillGridCells(grid, x, y, n, kFreeTile);
+}
+
+std::uint16_t occupantAt(const BattleGrid& grid, std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= std::int64_t(grid.width) || y >= std::int64_t(grid.height)) return kFreeTile;
+    const std::size_t at = std::size_t(y) * grid.width + std::size_t(x);
+    return at < grid.cells.size() ? grid.cells[at] : kFreeTile;
+}
+
 void releaseBattleLists(BattleState& battle) {
-    std::vector<FighterSlot>().swap(battle.fighters);
-    std::vector<std::uint16_t>().swap(battle.grid.cells);
+    freeList(battle.delayed_blasts);
+    freeList(battle.grid.flags);
+    freeList(battle.grid.cells);
     battle.grid.width = 0;
     battle.grid.height = 0;
-    std::vector<BattleVar>().swap(battle.vars);
-    std::vector<std::uint8_t>().swap(battle.tileFlags);
-    std::vector<float>().swap(battle.reachMap);
-    std::vector<float>().swap(battle.runnerReach);
-    std::vector<std::uint8_t>().swap(battle.blockedTiles);
-    std::vector<std::uint8_t>().swap(battle.gasTurns);
-    std::vector<std::uint8_t>().swap(battle.plannerTable);
-    std::vector<AppearEntry>().swap(battle.appearList);
+    freeList(battle.reachMap);
+    freeList(battle.fireTurns);
+    freeList(battle.gasTurns);
+    freeList(battle.pending_balls);
+    freeList(battle.placed_devices);
+    freeList(battle.plannerTable);
+    freeList(battle.decoys);
+    freeList(battle.current_plan_path);
+    freeList(battle.runnerReach);
+    freeList(battle.fighters);
+    freeList(battle.text_effects);
+    freeList(battle.runner_aim_tiles);
+    freeList(battle.aim_candidates);
+    freeList(battle.vars);
+    freeList(battle.blockedTiles);
+    freeList(battle.appearList);
+    freeList(battle.recordedTurnSwitches);
+    freeList(battle.recordedWeaponAsks);
 }
 
 namespace {

@@ -23,7 +23,12 @@ struct ScriptObject;
 
 namespace halvren::battle::state {
 
-enum class BattlePhase : std::uint8_t { setup = 0, player = 1, enemies = 2, over = 3, appear = 4 };
+enum class BattlePhase : std::uint8_t { appear = 0, player = 1, enemy = 2, counter = 3, won = 4, lost = 5 };
+
+// "appear", "player", "enemy", "counter", "won", "lost"; "?" past lost.
+std::string_view phaseWord(BattlePhase phase);
+// "hero", "enemy", "neutral", "civilian"; "?" past civilian.
+std::string_view sideWord(std::uint8_t side);
 
 enum FighterSide : std::uint8_t { kHeroSide = 0, kEnemySide = 1, kNeutralSide = 2, kCivilianSide = 3 };
 
@@ -32,39 +37,57 @@ struct SlotLink {
     std::uint8_t flags[2] = {0, 0};
 };
 
+// One kind of fighter this fighter has killed.
+struct KillTallyEntry {
+    std::string name;
+    std::int32_t classic_id = 0;
+    std::int32_t count = 0;
+};
+
+inline constexpr std::size_t kKillTallyRoom = 10;
+
 struct FighterSlot {
-    script::runtime::ScriptObject* object = nullptr;
-    std::uint8_t side = kHeroSide;
-    bool dead = false;
-    bool gone = false;
-    std::int32_t sleepTurns = 0;
-    bool secondTurn = false;
-    bool avenging = false;
-    std::uint16_t avenges = 0xFFFF;  // battle index of the avenged fighter
-    std::int32_t tileX = 0;
-    std::int32_t tileY = 0;
-    SlotLink lastAttacker;
-    SlotLink target;
-
-    // --- enlistment ---
-    std::uint8_t footprint = 1;  // 1, 2 or 3 tiles a side
-    std::uint8_t appearLater = 0;
-    std::int32_t appearFirst = 0, appearSecond = 0;
-    std::uint8_t movable = 0, explodable = 0;
-    std::uint8_t status = 0;  // bit 0 set: no stand angle at level start
-    std::uint8_t joined = 0;  // 1 for an enlisted or spawned fighter
     script::runtime::ScriptObject* weapon = nullptr;
-
-    // What the battle and fighter natives set; a link's flags[0] is its present byte.
+    std::array<KillTallyEntry, kKillTallyRoom> kill_tally{};
+    script::runtime::ScriptObject* object = nullptr;
+    std::int32_t sleepTurns = 0;
     std::int32_t freezeTurns = 0;
+    std::uint8_t footprint = 1;  // 1, 2 or 3 tiles a side
+    std::int32_t battle_exp = 0;
+    std::int32_t pending_exp = 0;
+    std::int32_t turn_walk_range = 0;
+    bool turn_walk_range_set = false;
+    float walked = 0;
     std::int32_t soakTurns = 0;
     std::int32_t gasTurns = 0;
     std::int32_t rageTurns = 0;
+    // The entry tile; appearLater is the entering flag.
+    std::int32_t appearFirst = 0, appearSecond = 0;
+    std::uint8_t appearLater = 0;
+    std::int32_t tileX = 0;
+    std::int32_t tileY = 0;
     std::int32_t burnTurns = 0;
+    SlotLink lastAttacker;
+    bool counter_pending = false;
+    bool gone = false;
+    bool done = false;
+    std::uint8_t pair_counter = 0;
+    bool bitten = false;
+    bool cannot_walk = false;
+    bool extra_action_used = false;
     std::uint8_t defend = 0;
+    std::uint8_t movable = 0, explodable = 0;
+    std::uint8_t side = kHeroSide;
+    std::uint8_t kill_tally_count = 0;
 
-    // Experience earned by blasts credited to it, not yet given.
-    std::int32_t pending_experience = 0;
+    // Kept beside the record's fields for the runtime's events and the enlistment.
+    bool dead = false;
+    bool secondTurn = false;
+    bool avenging = false;
+    std::uint16_t avenges = 0xFFFF;  // battle index of the avenged fighter
+    SlotLink target;
+    std::uint8_t status = 0;  // bit 0 set: no stand angle at level start
+    std::uint8_t joined = 0;  // 1 for an enlisted or spawned fighter
 };
 
 // A fighter to come onto the grid: its object, tile, running number (from
@@ -82,11 +105,23 @@ inline constexpr std::size_t kFighterCap = 32;
 
 inline constexpr std::uint16_t kFreeTile = 0xFFFF;
 
-struct OccupantGrid {
+inline constexpr std::uint8_t kTileBlocked = 1;
+
+// The battle's tiles row after row: a flags byte and an occupant per tile.
+struct BattleGrid {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint16_t> cells;  // one fighter index per tile
+    std::vector<std::uint8_t> flags;     // bit 0: blocked
+    std::vector<std::uint16_t> cells;    // one fighter index per tile, kFreeTile when free
 };
+
+// Sets the n x n occupants whose top-left tile is (x, y); tiles outside the grid are skipped.
+void fillGridCells(BattleGrid& grid, std::int64_t x, std::int64_t y, std::uint32_t n, std::uint16_t value);
+// Frees the n x n square at (x, y), clipped to the grid.
+void clearGridSquare(BattleGrid& grid, std::int64_t x, std::int64_t y, std::uint32_t n);
+// The occupant of a tile; kFreeTile outside the grid.
+std::uint16_t occupantAt(const BattleGrid& grid, std::int64_t x, std::int64_t y);
+
 
 class BattleLogWriter;
 
@@ -164,14 +199,6 @@ private:
     std::unique_ptr<std::string> own_;  // the memory sink of a writer without a target
 };
 
-// A kill asked of the battle's damage handling: the slot, the damage and the flag.
-struct RecordedKill {
-    std::uint16_t slot = 0;
-    std::int32_t amount = 0;
-    std::int32_t flag = 0;
-    bool operator==(const RecordedKill&) const = default;
-};
-
 struct BattleVar {
     std::string name;
     script::ScriptValue value;  // a deep copy in the world's allocator
@@ -219,47 +246,198 @@ struct StrikeRoll {
 };
 
 inline constexpr std::size_t kFlickerSide = 32;
+inline constexpr std::size_t kAimTileRoom = 512;
 
+enum class BattleActionKind : std::uint8_t { none = 0, walk = 1, attack = 2, aftermath = 3, push = 4 };
+
+struct AttackLift {
+    std::string point;
+    float height = -400.0f;
+    std::int32_t tick = 0, drop_delay = 0;
+    bool active = false;
+};
+
+struct AttackAim {
+    std::int32_t x = 0, y = 0;
+    std::uint8_t direction = 0, percent = 0;
+};
+
+// An attack's timeline, tick by tick.
+struct AttackPayload {
+    script::runtime::ScriptObject* weapon = nullptr;
+    AttackLift lift;
+    std::string follow_anim;
+    AttackAim aim;
+    std::int32_t hit_delay = 0;
+    std::int32_t projectile_key = 0;
+    std::int32_t tick = 0;
+    std::int32_t after_delay = 0;
+    std::int32_t second_delay = 0;
+    std::int32_t second_launch = 0;
+    bool second_launch_armed = false;
+    std::int32_t second_projectile_key = 0;
+    std::int32_t second_strike = 0;
+    bool second_strike_armed = false;
+    std::int32_t react_delay = 0, react_countdown = 0;
+    bool react_armed = false;
+    std::int32_t vanish_delay = 0, vanish_countdown = 0;
+    bool vanish_armed = false;
+    std::int32_t flash_tick = 0;
+    bool flash_pending = false;
+    StrikeRoll roll;
+    std::uint16_t attacker = 0;
+    std::uint16_t lift_target = 0;
+    bool lift_target_set = false;
+    bool launched = false, struck = false, hold = false, opening_pending = false;
+};
+
+struct PushPayload {
+    std::string pushed_anim;
+    std::string sound;
+    std::int32_t x = 0, y = 0;
+    std::uint32_t sound_delay = 0;
+    std::uint16_t pusher = 0, pushed = 0;
+    std::uint8_t stage = 0;  // 0 walking starts, 1 walking, 2 ending
+    bool started = false;
+};
+
+// The action that is playing; the kind stands after the payload, and
+// setAction to none or aftermath drops whatever payload was there.
+struct BattleAction {
+    std::uint16_t walker = 0;
+    AttackPayload attack;
+    PushPayload push;
+    BattleActionKind kind = BattleActionKind::none;
+
+    void set(BattleActionKind next) {
+        if (next == BattleActionKind::none || next == BattleActionKind::aftermath) *this = BattleAction{};
+        kind = next;
+    }
+};
+
+struct SideChangePause {
+    std::uint64_t next_fighter = 0;
+    std::int32_t wait = 0;
+    std::int32_t start_delay = 0;
+    std::uint8_t side = 0;  // 0 the heroes' turn begins, 1 the enemies'
+    bool devices_pass = false;
+    bool active = false;
+};
+
+struct RunnerPause {
+    std::int32_t countdown = 0;
+    std::uint16_t fighter = 0;
+    std::uint8_t stage = 0;
+    bool active = false;
+};
+
+struct PendingBall {
+    script::runtime::ScriptObject* weapon = nullptr;
+    std::int32_t key = 0;
+    std::int32_t x = 0, y = 0;
+    std::uint8_t variant = 0, percent = 0;
+    StrikeRoll roll;
+    std::int32_t countdown = 0;
+    std::uint32_t sequence = 0;
+    std::uint16_t thrower = 0;
+    bool handled = false;
+};
+
+struct PlacedDevice {
+    script::runtime::ScriptObject* device = nullptr;
+    std::int32_t x = 0, y = 0;
+    std::uint32_t order_key = 0;
+    std::uint16_t fighter = 0;
+    bool bound = true;
+    bool handled = false;
+};
+
+struct TileMarker {
+    std::int32_t x = 0, y = 0;
+    bool shown = false;
+};
+
+struct EnemyAttackMarker {
+    std::int32_t x = 0, y = 0;
+    std::uint16_t attacker = 0;
+    bool shown = false;
+};
+
+struct FighterRef {
+    std::uint16_t fighter = 0;
+    bool set = false;
+};
+
+// The fields stand in the record's order; the ones kept beside it for the
+// natives and the runtime's hooks follow at the end.
 struct BattleState {
-    bool running = false;
-    BattlePhase phase = BattlePhase::setup;
-    std::vector<FighterSlot> fighters;
-    OccupantGrid grid;
-    std::vector<BattleVar> vars;  // in insertion order
+    std::vector<DelayedBlast> delayed_blasts;
     std::optional<BattleLogWriter> log;  // none while the log is closed
-    bool endTurnRequest = false;
-    // The appear phase's dialog runs; the staging music is asked for.
-    std::uint8_t appear_dialog_running = 0;
-    std::uint8_t staging = 0;
-
-    // --- built at level start ---
-    std::vector<std::uint8_t> tileFlags;  // bit 0: blocked
+    BattleGrid grid;
     std::vector<float> reachMap;  // -1 where unreached
-    std::vector<float> runnerReach;
-    std::vector<std::uint8_t> blockedTiles;  // per tile, 1 blocked
+    std::vector<std::uint8_t> fireTurns;  // per tile, turns of fire left
     std::vector<std::uint8_t> gasTurns;
+    BattleAction action;
+    std::uint64_t runner_position = 0;
+    std::vector<PendingBall> pending_balls;
+    std::vector<PlacedDevice> placed_devices;
     std::vector<std::uint8_t> plannerTable;  // 1,024 bytes once built
-    std::vector<AppearEntry> appearList;
-    std::int32_t transformCountdown = 0, dialogCountdown = 0;
-    std::uint8_t opening = 0;
-
-    // What the battle and fighter natives read and set.
-    std::uint8_t outcome = 0;  // 1 won, 0 lost
-    std::uint8_t outcomeDeclared = 0;
+    PendingBattleSound pending_sound;
+    script::runtime::ScriptObject* second_weapon = nullptr;
+    SideChangePause side_pause;
+    std::vector<PlacedDevice> decoys;
+    std::vector<AimTile> current_plan_path;  // the copied plan's aim and path tiles
+    std::uint64_t aim_candidate_count = 0;
+    std::vector<float> runnerReach;
+    std::vector<FighterSlot> fighters;
+    std::vector<world::state::TextEffect> text_effects;
+    std::uint64_t runner_aim_count = 0;
     std::int32_t turn = 0;
+    std::vector<AimTile> runner_aim_tiles;  // at most kAimTileRoom
+    std::int32_t dialogCountdown = 0;
+    TileMarker blast_marker;
+    std::int32_t outcome_ticks = 0;
+    std::vector<AimTile> aim_candidates;  // at most kAimTileRoom
+    RunnerPause runner_pause;
+    std::int32_t transformCountdown = 0;
+    EnemyAttackMarker enemy_attack;
+    std::int32_t device_counter = 0;
+    FighterRef first_struck;
+    CreditedFighter credited;
+    FighterRef selection;
+    FighterRef appearing;
+    BattlePhase phase = BattlePhase::appear;
+    std::uint8_t staging = 0;  // the select mode
+    std::uint8_t outcome = 0;  // the declared outcome: 1 won, 0 lost
+    std::uint8_t outcomeDeclared = 0;
+    std::uint8_t appear_dialog_running = 0;
+    bool state_extension = false;
+    std::uint8_t begun = 0;  // the enemies appeared
+    bool exploding = false;
+    bool endTurnRequest = false;
+    bool switch_requested = false;
+    bool automatic = false;
+    bool leaves_pending = false;
+    bool runner_aim_shown = false;
+    bool aim_armed = false;
+    std::uint8_t runner_stage = 0;
+
+    // --- kept beside the record ---
+    bool running = false;
+    std::vector<BattleVar> vars;  // in insertion order
+    std::vector<std::uint8_t> blockedTiles;  // per tile, 1 blocked
+    std::vector<AppearEntry> appearList;
+    std::uint8_t opening = 0;
     std::uint8_t busy = 0;
     std::uint8_t endTurnHold = 0;
     std::uint8_t pendingTurnEnd = 0;
     // Calls of the turn flow not built yet, kept in the order asked.
-    std::vector<RecordedKill> recordedKills;
     std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
     std::vector<std::string> recordedWeaponAsks;  // the fighter's name
-
     // Ticks spent in the current phase; a won battle goes back once it reaches 241.
     std::uint32_t phase_ticks = 0;
     // What the camera reads of the turn flow: slots are battle indices, kNoSlot for none.
     static constexpr std::uint16_t kNoSlot = 0xFFFF;
-    std::uint8_t begun = 0;
     std::uint32_t enemyTurnIndex = 0;  // the enemy turn's running index
     std::uint16_t actingEnemy = kNoSlot;
     std::uint16_t lastPlaced = kNoSlot;
@@ -268,14 +446,7 @@ struct BattleState {
     std::uint8_t enemyPlanValid = 0;  // with the planning fighter and its aim tile
     std::uint16_t planFighter = kNoSlot;
     std::int32_t planTileX = 0, planTileY = 0;
-
-    // What the world tick reads and plays of the battle.
-    std::vector<DelayedBlast> delayed_blasts;
-    PendingBattleSound pending_sound;
-    std::vector<std::uint8_t> fireTurns;  // per tile, turns of fire left
     std::array<std::uint8_t, kFlickerSide * kFlickerSide> flicker_seeds{};
-    CreditedFighter credited;
-    std::vector<world::state::TextEffect> text_effects;
 
     BattleVar* findVar(std::string_view name);
 };
@@ -286,8 +457,7 @@ void setBattleLogSink(BattleLogTarget target, bool open);
 bool battleLogOpen();
 BattleLogTarget battleLogSink();
 
-// Frees every list the record owns: its fighters, the occupant grid and the
-// battle variables.
+// Frees every list the record owns.
 void releaseBattleLists(BattleState& battle);
 
 }  // namespace halvren::battle::state

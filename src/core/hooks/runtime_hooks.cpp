@@ -269,7 +269,7 @@ Tile relativeTile(world::state::World& world, ScriptRuntime& runtime, const batt
 }
 
 bool isObstacleAt(const battle::state::BattleState& battle, std::int32_t x, std::int32_t y) {
-    const battle::state::OccupantGrid& grid = battle.grid;
+    const battle::state::BattleGrid& grid = battle.grid;
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= grid.width || static_cast<std::uint32_t>(y) >= grid.height)
         return false;
     const std::size_t cell = static_cast<std::size_t>(y) * grid.width + static_cast<std::size_t>(x);

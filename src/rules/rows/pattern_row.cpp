@@ -290,6 +290,12 @@ const BuiltinPatterns& builtinPatterns() {
 
 }  // namespace
 
+std::string_view builtinWeaponClassName(std::int32_t number) {
+    for (const PatternName& n : kPatternNames)
+        if (n.id == number) return n.name;
+    return {};
+}
+
 std::optional<std::int8_t> parsePatternInt8(std::string_view text) {
     bool minus = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

@@ -45,6 +45,10 @@ struct PatternRow {
 // -128..127; nothing otherwise.
 std::optional<std::int8_t> parsePatternInt8(std::string_view text);
 
+// The built-in name of a weapon class number (1-24, 101-127, 1001-1020), the
+// one its built-in Pattern row carries; empty for any other number.
+std::string_view builtinWeaponClassName(std::int32_t number);
+
 
 // One row per weapon class. Six have their own geometry; the others aim at
 // the four neighbouring tiles and hit the aimed tile.

@@ -20,6 +20,7 @@
 #include "world/state/camera_projection.h"
 #include "script/value.h"
 #include "world/state/flight_records.h"
+#include "world/state/protection_memory.h"
 #include "world/state/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 #include "world/state/walk_search.h"
@@ -559,6 +560,12 @@ struct World {
     std::uint8_t box_opening_pending = 0;
     // Explosions started, for the scene to draw.
     std::vector<Explosion> explosions;
+    // --- battle rules ---
+    // The console's godmode: heroes keep their health.
+    bool godmode = false;
+    // The memory handed in at level start, else the World's own.
+    ProtectionMemory own_protection;
+    ProtectionMemory* protection = &own_protection;
 
     // Defined beside the runtime, which a World owns.
     World();

@@ -1,0 +1,106 @@
+#include "core/names/tuning_override.h"
+
+#include <cmath>
+#include <climits>
+#include <cstring>
+
+#include "base/text.h"
+#include "rules/rows/setting_row.h"
+#include "rules/rules.h"
+#include "script/symbols.h"
+#include "world/state/name_alias.h"
+
+namespace halvren::core {
+
+using script::ValueKind;
+
+float TuningOverride::floatValue() const {
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+TuningOverride fighterTuningOverride(std::string_view tunable, const classic::ObjectRowKey& key) {
+    TuningOverride best;
+    int bestScore = 0;
+    for (const rules::SettingRow& row : rules::activeRules().view<rules::SettingRow>()) {
+        const rules::NameOrId& who = row.weapon;
+        if (who.name.empty() && who.id == 0) continue;
+        if (row.name != tunable) continue;
+        int score = 0;
+        if (!who.name.empty()) {
+            if (text::equalsNoCase(who.name, key.objectName)) score = 3;
+            else if (!key.className.empty() && world::state::sameNameOrAlias(who.name, key.className)) score = 2;
+        } else if (static_cast<std::uint32_t>(who.id) == key.classicId) {
+            score = 1;
+        }
+        if (score <= bestScore) continue;
+        bestScore = score;
+        best = TuningOverride{};
+        if (row.hasInt) {
+            best.bits = static_cast<std::uint32_t>(row.intValue);
+            best.kind = OverrideKind::integer;
+            best.found = true;
+        } else if (row.hasFloat) {
+            std::memcpy(&best.bits, &row.floatValue, sizeof best.bits);
+            best.kind = OverrideKind::real;
+            best.found = true;
+        } else if (row.hasColor) {
+            best.bits = std::uint32_t(row.color.red) | std::uint32_t(row.color.green) << 8 | std::uint32_t(row.color.blue) << 16;
+            best.kind = OverrideKind::colour;
+            best.found = true;
+        }
+    }
+    return best;
+}
+
+std::int64_t variableAsInt(const script::runtime::VarSlot* slot) {
+    if (slot == nullptr) return 0;
+    const script::ScriptValue& v = slot->value;
+    switch (v.kind) {
+        case ValueKind::int_: return v.payload.i;
+        case ValueKind::float_: {
+            const double f = v.payload.f;
+            if (!std::isfinite(f) || std::fabs(f) >= 9.2233720368547758e18) return 0;
+            return static_cast<std::int64_t>(f);
+        }
+        case ValueKind::string: {
+            const auto read = text::parseI64(text::trim(v.payload.s, " "));
+            return read ? *read : 0;
+        }
+        case ValueKind::bool_: return v.payload.b ? 1 : 0;
+        default: return 0;
+    }
+}
+
+namespace {
+
+struct Cell {
+    script::SymbolId id = 0;
+    bool resolved = false;
+};
+
+script::runtime::VarSlot* cached(script::runtime::ScriptObject& object, Cell& cell, std::string_view name) {
+    if (!cell.resolved) {
+        const auto id = script::lookupSymbol(name);
+        if (!id) return nullptr;
+        cell.id = *id;
+        cell.resolved = true;
+    }
+    return script::runtime::findObjectVariable(object, cell.id);
+}
+
+}  // namespace
+
+script::runtime::VarSlot* turnSlot(script::runtime::ScriptObject& object) {
+    static Cell cell;
+    return cached(object, cell, "turn");
+}
+
+std::int32_t actorState(script::runtime::ScriptObject& object) {
+    static Cell cell;
+    const std::int64_t value = variableAsInt(cached(object, cell, "state"));
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
+}
+
+}  // namespace halvren::core
