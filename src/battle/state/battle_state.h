@@ -233,4 +233,9 @@ BattleLogWriter::Sink battleLogSink();
 // battle variables.
 void releaseBattleLists(BattleState& battle);
 
+// Whether a and b are fighters standing on one tile or on side neighbours
+// (diagonal neighbours are too far).
+bool fightersAdjacent(const FighterSlot* slots, std::size_t count, const script::runtime::ScriptObject* a,
+                      const script::runtime::ScriptObject* b);
+
 }  // namespace halvren::battle::state
