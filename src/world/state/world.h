@@ -237,6 +237,12 @@ struct WorldObject {
 
     // An ambient sound object's start record, which the audio director reads.
     AmbientStart ambient;
+
+    // --- items ---
+    // Cleared when the weapon in hand is given away; the next animation
+    // change then starts without a cross-fade.
+    std::uint8_t hand_flag = 0;
+    std::uint8_t skip_next_crossfade = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -340,6 +346,12 @@ inline constexpr std::size_t kImmunityClasses = 35;
 // The game-wide record of the immunities the player has seen, a mask per fighter class.
 struct ObjectRowCache {
     std::array<std::uint32_t, kImmunityClasses> revealed_immunities{};
+};
+// The loot screen of an opened box.
+struct LootScreen {
+    script::runtime::ScriptObject* box = nullptr;
+    script::runtime::ScriptObject* hero = nullptr;
+    std::uint8_t open = 0;
 };
 struct PendingInteraction {
     script::runtime::ScriptObject* target = nullptr;
@@ -514,6 +526,11 @@ struct World {
     // --- effects in flight ---
     std::vector<Projectile> projectiles;
     std::uint32_t projectile_key_counter = 0;
+
+    // --- items and boxes ---
+    LootScreen loot_screen;
+    // The sound director fades the playing voice out.
+    std::uint8_t voice_fade = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
