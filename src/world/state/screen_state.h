@@ -1,6 +1,7 @@
 #pragma once
 
-// The play-mode menus' state: the load and save pages' slot list.
+// The play-mode menus' state: the load and save pages' slot list and the
+// UI sounds waiting for the frame.
 
 #include <array>
 #include <cstddef>
@@ -19,6 +20,10 @@ struct ScreenState {
     // The slot file modified last.
     std::size_t newest_slot = 0;
     bool newest_found = false;
+
+    // The menu flagged a click; a screen's UI sound waiting for the frame.
+    bool menu_clicked = false;
+    std::string pending_ui_sound;
 };
 
 }  // namespace halvren::world::state
