@@ -9,6 +9,9 @@
 #include "script/runtime/trait_calls.h"
 #include "ui/held_items.h"
 #include "world/actor_anim.h"
+#include "world/area_actions.h"
+#include "world/hook_calls.h"
+#include "world/item_actions.h"
 
 namespace halvren::app {
 
@@ -30,6 +33,12 @@ void installEngineServices() {
     services.playActorAnim = &world::playActorAnim;
     services.spawnFighter = &console::spawnFighter;
     services.compileSpawnClass = &console::compileSpawnClass;
+    services.hasNoHands = &world::hasNoHands;
+    services.takeItem = &world::takeItem;
+    services.useUpItem = &world::useUpItem;
+    services.runItemUseHooks = &world::runItemUseHooks;
+    services.useMedicineBuiltIn = &world::useMedicineBuiltIn;
+    services.containerActionFlag = &world::containerActionFlag;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

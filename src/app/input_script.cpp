@@ -89,8 +89,7 @@ void pushWheel(const App& app, std::string_view argument) {
 bool waitPending(App& app, InputScript& script) {
     auto& wait = script.scriptletWait;
     if (wait.active) {
-        // No scriptlet runs until scriptlets exist.
-        const bool scriptletRuns = false;
+        const bool scriptletRuns = app.gameView.world && app.gameView.world->scriptlet_run.running != 0;
         if (app.gameView.view_loaded && scriptletRuns) {
             wait.seen = true;
             return true;

@@ -10,6 +10,9 @@
 #include "world/idle_chatter.h"
 #include "world/camera.h"
 #include "world/world_tick.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "world/sound_director.h"
 
 namespace halvren::app {
 
@@ -83,6 +86,15 @@ void runLevelSwitch(App& app, UpdateContext& context) {
     if (switchRequestedLevel(app, true)) context.ended = true;
 }
 
+// What the level's ticks asked for becomes sound, once a frame; a failure
+// is only a warning.
+void runSound(App& app, UpdateContext&) {
+    world::GameView& view = app.gameView;
+    if (!view.view_loaded || !view.world) return;
+    const Status played = world::updateAudio(view.view.sound, *view.world, view.camera.scroll_x, view.camera.scroll_y);
+    if (!played) logWarningf("sound: ", errorName(played.error()));
+}
+
 constexpr UpdateStep steps[] = {
     {"world videos", takeWorldVideos},
     {"video", runVideo},
@@ -92,6 +104,7 @@ constexpr UpdateStep steps[] = {
     {"level switch", runLevelSwitch},
     {"idle chatter", runIdleChatter},
     {"camera", runCamera},
+    {"sound", runSound},
 };
 
 }  // namespace

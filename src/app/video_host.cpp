@@ -6,6 +6,7 @@
 #include "rules/project.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/music_rows.h"
+#include "world/sound_director.h"
 
 namespace halvren::app {
 
@@ -56,10 +57,17 @@ data::VideoHost videoHostOf(App& app) {
     host.findAssetFile = [startPath = app.startPath](std::string_view logicalPath) {
         return findProjectVideoFile(startPath, logicalPath);
     };
-    // Seam: the level's sound state comes with the level view; until then a
-    // loaded level only loses its sound effects.
-    host.interruptLevel = [&app] { return app.gameView.view_loaded; };
-    host.resumeLevel = [](bool) {};
+    host.interruptLevel = [&app] {
+        world::GameView& view = app.gameView;
+        if (!view.view_loaded) return false;
+        world::interruptLevelSound(view.view.sound, view.world.get());
+        return true;
+    };
+    host.resumeLevel = [&app](bool restartMusic) {
+        world::GameView& view = app.gameView;
+        if (!view.view_loaded || !view.world) return;
+        world::resumeLevelSound(view.view.sound, *view.world, restartMusic);
+    };
     return host;
 }
 

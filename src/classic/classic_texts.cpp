@@ -67,6 +67,13 @@ const ClassicTextTable* currentClassicTexts() {
 
 std::uint8_t editionLanguage() { return currentTexts().language; }
 
+std::string_view textById(std::int32_t id, std::string_view fallback) {
+    const ClassicTextTable* table = currentClassicTexts();
+    if (table == nullptr) return fallback;
+    const auto found = table->texts.find(id);
+    return found != table->texts.end() ? found->second : fallback;
+}
+
 void installClassicTexts(ClassicTextTable table) {
     CurrentTexts& state = currentTexts();
     state.language = editionLanguageOf(table.texts);

@@ -32,6 +32,8 @@ std::uint8_t editionLanguageOf(const NumberedTexts& texts);
 // language kept with them (0 at start).
 const ClassicTextTable* currentClassicTexts();
 std::uint8_t editionLanguage();
+// The current table's text of the id, else the fallback.
+std::string_view textById(std::int32_t id, std::string_view fallback);
 // Replaces the current texts (freeing the previous table) and sets the
 // edition language from them.
 void installClassicTexts(ClassicTextTable table);

@@ -58,6 +58,8 @@ void setUpSound(state::LevelView& view, const state::World& world) {
     sound.cache = view.sound_output.audio.cache;
     sound.mixer = view.sound_output.audio.mixer;
     sound.tunables = view.sound_output.tunables;
+    sound.voice_allowed = sound.tunables.dialogSoundControl ? 1 : 0;
+    sound.battle_music_allowed = world.inBattle ? 1 : 0;
     sound.active = 1;
     if (Status played = playLevelMusic(sound, world.level_name, world.battle_music_fallback); !played)
         logWarningf("music: ", errorName(played.error()));

@@ -83,6 +83,23 @@ TEST(InputScript, WaitsAndTheEnd) {
     }
 }
 
+// "W" holds the script while the World runs a scriptlet and lets it go the
+// frame after the run ends.
+TEST(InputScript, SceneWaitFollowsTheRunningScriptlet) {
+    App app;
+    app.gameView.world = std::make_unique<world::state::World>();
+    app.gameView.view_loaded = true;
+    app.gameView.world->scriptlet_run.running = 1;
+    InputScript script;
+    script.text = "W";
+    script.active = true;
+    for (int frame = 0; frame < 3000; ++frame) ASSERT_EQ(feedInputScript(app, script), ScriptProgress::running) << frame;
+    app.gameView.world->scriptlet_run.running = 0;
+    EXPECT_EQ(feedInputScript(app, script), ScriptProgress::ended);
+    app.gameView.world.reset();
+    app.gameView.view_loaded = false;
+}
+
 TEST(InputScript, ShotsRecordingAndConsole) {
     testing::TempDir dir;
     App app;

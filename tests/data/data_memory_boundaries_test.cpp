@@ -12,6 +12,7 @@
 #include "data/level/classic_data_source.h"
 #include "data/sound/sound_cache.h"
 #include "data/sound/sound_source.h"
+#include "support/wav_fixture.h"
 #include "support/dat_writer.h"
 #include "support/failing_allocation.h"
 #include "support/hvp_writer.h"
@@ -22,18 +23,7 @@ namespace {
 
 using testing::runFailingAfter;
 
-// A 16-bit mono PCM WAV of the samples, as the RIFF format lays it out.
-std::string wavBytes(const std::vector<std::int16_t>& samples) {
-    auto u32 = [](std::uint32_t v) {
-        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-    };
-    auto u16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
-    const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
-    std::string bytes = "RIFF" + u32(36 + dataSize) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
-                        u32(44100) + u16(2) + u16(16) + "data" + u32(dataSize);
-    for (std::int16_t s : samples) bytes += u16(static_cast<std::uint16_t>(s));
-    return bytes;
-}
+using testing::wavBytes;
 
 std::vector<testing::ArchiveFile> manyEntries(int count) {
     std::vector<testing::ArchiveFile> files;

@@ -204,4 +204,20 @@ void setBattleLogSink(BattleLogTarget target, bool open) {
 bool battleLogOpen() { return logOpen; }
 BattleLogTarget battleLogSink() { return logTarget; }
 
+bool fightersAdjacent(const FighterSlot* slots, std::size_t count, const script::runtime::ScriptObject* a,
+                      const script::runtime::ScriptObject* b) {
+    const FighterSlot* first = nullptr;
+    const FighterSlot* second = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (first == nullptr && slots[i].object == a) first = &slots[i];
+        if (second == nullptr && slots[i].object == b) second = &slots[i];
+    }
+    if (first == nullptr || second == nullptr || a == nullptr || b == nullptr) return false;
+    const std::int64_t dx = std::int64_t{first->tileX} - second->tileX;
+    const std::int64_t dy = std::int64_t{first->tileY} - second->tileY;
+    // Whole tiles: within 1 means at most one step along one axis.
+    if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return false;
+    return dx * dx + dy * dy <= 1;
+}
+
 }  // namespace halvren::battle::state

@@ -460,4 +460,9 @@ BattleLogTarget battleLogSink();
 // Frees every list the record owns.
 void releaseBattleLists(BattleState& battle);
 
+// Whether a and b are fighters standing on one tile or on side neighbours
+// (diagonal neighbours are too far).
+bool fightersAdjacent(const FighterSlot* slots, std::size_t count, const script::runtime::ScriptObject* a,
+                      const script::runtime::ScriptObject* b);
+
 }  // namespace halvren::battle::state

@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "rules/rows/ability_rows.h"
 #include "script/runtime/runtime.h"
+#include "world/state/medicine_use.h"
 
 namespace halvren::world::state {
 struct World;
@@ -50,6 +51,19 @@ struct EngineServices {
     // The class generated and compiled for a class name without extension:
     // its path, none when its text cannot be read, or an error.
     Result<std::optional<std::string>> (*compileSpawnClass)(world::state::World& world, std::string_view className) = nullptr;
+
+    // --- items (the world's) ---
+    bool (*hasNoHands)(const script::runtime::ScriptObject& object) = nullptr;
+    Status (*takeItem)(world::state::World& world, script::runtime::ScriptObject* item,
+                       script::runtime::ScriptObject* hero) = nullptr;
+    void (*useUpItem)(script::runtime::ScriptObject& item) = nullptr;
+    // True when a hook handled the use.
+    Result<bool> (*runItemUseHooks)(world::state::World& world, script::runtime::ScriptObject* user,
+                                    script::runtime::ScriptObject* item, script::runtime::ScriptObject* target) = nullptr;
+    world::state::MedicineUse (*useMedicineBuiltIn)(world::state::World& world, script::runtime::ScriptObject* user,
+                                                    script::runtime::ScriptObject& target,
+                                                    script::runtime::ScriptObject& item) = nullptr;
+    std::uint8_t (*containerActionFlag)(script::runtime::ScriptObject& object) = nullptr;
 };
 
 EngineServices& engineServices();

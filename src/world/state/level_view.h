@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,6 +64,11 @@ struct ViewBuffer {
 };
 
 // The level's sound state.
+struct SoundEmitter {
+    std::uint32_t id = 0;
+    std::uint8_t countdown = 0;
+};
+
 struct LevelSound {
     data::SoundCache* cache = nullptr;
     data::Mixer* mixer = nullptr;
@@ -73,6 +80,24 @@ struct LevelSound {
     std::uint8_t playing = 0;
     std::uint8_t flag0 = 0, fallback = 0, flag2 = 0;  // cleared when a track starts
     std::uint8_t active = 0;
+
+    // --- the sound director: music_name is the level's music, music_track the current one ---
+    std::uint8_t voice_allowed = 1;
+    std::uint8_t battle_music_allowed = 0;
+    std::uint8_t music_one_shot = 0;
+    std::uint8_t enemy_music = 0;
+    std::string resume_name;
+    std::uint8_t stop_pending = 0;
+    std::uint64_t stop_tick = 0;
+    std::uint32_t voice_id = 0;
+    std::uint8_t voice_playing = 0;
+    std::string voice_name;
+    std::uint8_t fade_set = 0;
+    std::uint64_t fade_start = 0;
+    // By level object; kept across frames so that a loop starts once.
+    std::unordered_map<const void*, SoundEmitter> emitters;
+    // Each start and stop, as the driver prints them; empty: none.
+    std::function<void(std::string_view)> trace;
 };
 
 // One entry of the column or row table: the light map cells i0 and i1 and the weight between them.

@@ -1,6 +1,7 @@
 #pragma once
 
-// The play-mode menus' state: the load and save pages' slot list.
+// The play-mode menus' state: the load and save pages' slot list and the
+// UI sounds waiting for the frame.
 
 #include <array>
 #include <cstddef>
@@ -35,6 +36,10 @@ struct ScreenState {
     std::uint8_t typing = 0;
     // What closing the menu clears.
     std::array<std::uint8_t, 16> open_state{};
+
+    // The menu flagged a click; a screen's UI sound waiting for the frame.
+    bool menu_clicked = false;
+    std::string pending_ui_sound;
 };
 
 }  // namespace halvren::world::state

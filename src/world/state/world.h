@@ -246,6 +246,11 @@ struct WorldObject {
     float vibrato_phase = 0.0f;
     std::uint8_t can_push = 0;
     std::uint8_t can_select = 0;
+    // --- items ---
+    // Cleared when the weapon in hand is given away; the next animation
+    // change then starts without a cross-fade.
+    std::uint8_t hand_flag = 0;
+    std::uint8_t skip_next_crossfade = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -352,6 +357,12 @@ struct ObjectRowCache {
 };
 // What a hero does once it stands still at its target.
 enum InteractionKind : std::uint8_t { kPlainInteraction = 0, kExamineInteraction = 1, kLevelExitInteraction = 2 };
+// The loot screen of an opened box.
+struct LootScreen {
+    script::runtime::ScriptObject* box = nullptr;
+    script::runtime::ScriptObject* hero = nullptr;
+    std::uint8_t open = 0;
+};
 struct PendingInteraction {
     script::runtime::ScriptObject* hero = nullptr;
     script::runtime::ScriptObject* target = nullptr;
@@ -566,6 +577,10 @@ struct World {
     // The memory handed in at level start, else the World's own.
     ProtectionMemory own_protection;
     ProtectionMemory* protection = &own_protection;
+    // --- items and boxes ---
+    LootScreen loot_screen;
+    // The sound director fades the playing voice out.
+    std::uint8_t voice_fade = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
