@@ -365,7 +365,7 @@ Lines worldLines(world::state::World& w) {
     const world::state::ExamineScreen& examine = w.examine_screen;
     add(text::cat("examine_screen ", int(examine.open), " ", objectPart(examine.target), " ", objectPart(examine.hero), " ",
                   examine.accepted));
-    add(text::cat("popup_showing ", int(w.popup_showing), " loot_screen_open ", int(w.loot_screen_open),
+    add(text::cat("popup_showing ", int(w.popup_showing), " loot_screen_open ", int(w.loot_screen.open),
                   " box_opening_pending ", int(w.box_opening_pending)));
     for (const auto& sound : w.sound_queue)
         add(text::cat("sound_request ", quoted(sound.name), " ", number(sound.x), " ", number(sound.y), " ",

@@ -299,7 +299,7 @@ bool idleOrGone(const ScriptObject* object) {
 
 void releaseActingHero(state::World& world) {
     if (world.acting_hero == nullptr || !idleOrGone(world.acting_hero)) return;
-    if (world.loot_screen_open != 0 || world.safe_target != nullptr || world.box_opening_pending != 0) return;
+    if (world.loot_screen.open != 0 || world.safe_target != nullptr || world.box_opening_pending != 0) return;
     if (world.scriptlet_run.running != 0 || !world.requested_scriptlets.empty()) return;
     world.acting_hero = nullptr;
 }

@@ -348,7 +348,7 @@ TEST_F(WorldTick, TheActingHeroIsReleasedOnlyWhenIdleAndTheWorldIsFree) {
     const Case cases[] = {
         {"free", [](state::World&, ScriptObject&, ScriptObject&) {}, true},
         {"busy hero", [](state::World&, ScriptObject& h, ScriptObject&) { h.engine->order_wait = 5; }, false},
-        {"loot screen", [](state::World& w, ScriptObject&, ScriptObject&) { w.loot_screen_open = 1; }, false},
+        {"loot screen", [](state::World& w, ScriptObject&, ScriptObject&) { w.loot_screen.open = 1; }, false},
         {"safe keypad", [](state::World& w, ScriptObject&, ScriptObject& s) { w.safe_target = &s; }, false},
         {"box opening", [](state::World& w, ScriptObject&, ScriptObject&) { w.box_opening_pending = 1; }, false},
         {"queued scriptlet", [](state::World& w, ScriptObject&, ScriptObject&) { w.requested_scriptlets = {"x"}; }, false},
@@ -359,7 +359,7 @@ TEST_F(WorldTick, TheActingHeroIsReleasedOnlyWhenIdleAndTheWorldIsFree) {
         tick();
         EXPECT_EQ(world->acting_hero == nullptr, c.released) << c.what;
         hero.engine->order_wait = 0;
-        world->loot_screen_open = 0;
+        world->loot_screen.open = 0;
         world->safe_target = nullptr;
         world->box_opening_pending = 0;
         world->requested_scriptlets.clear();

@@ -567,7 +567,6 @@ struct World {
     // While set and busy, world clicks do nothing.
     script::runtime::ScriptObject* acting_hero = nullptr;
     ExamineScreen examine_screen;
-    std::uint8_t loot_screen_open = 0;
     std::uint8_t box_opening_pending = 0;
     // Explosions started, for the scene to draw.
     std::vector<Explosion> explosions;
