@@ -13,11 +13,21 @@ namespace {
 
 std::FILE* logFile = nullptr;
 
-void writeToFile(std::string_view line) {
-    if (logFile == nullptr) return;
-    // A failed write drops the line; the battle goes on.
-    if (std::fwrite(line.data(), 1, line.size(), logFile) == line.size()) std::fflush(logFile);
+// Writes the buffer, then the piece. A short write is a failed one: the
+// writer drops the rest of its line and the battle goes on.
+Result<std::uint64_t> writeToFile(battle::state::BattleLogWriter& writer, std::string_view piece) {
+    auto* file = static_cast<std::FILE*>(writer.context());
+    if (file == nullptr) return Error::InputOutput;
+    const std::string_view held = writer.buffered();
+    if (std::fwrite(held.data(), 1, held.size(), file) != held.size()) return Error::InputOutput;
+    writer.emptyBuffer();
+    const std::size_t took = std::fwrite(piece.data(), 1, piece.size(), file);
+    std::fflush(file);
+    if (took == 0 && !piece.empty()) return Error::InputOutput;
+    return took;
 }
+
+const battle::state::BattleLogOps kFileLogOps{&writeToFile};
 
 }  // namespace
 
@@ -33,7 +43,7 @@ void openBattleLogFromEnvironment() {
             return;
         }
     }
-    battle::state::setBattleLogSink(&writeToFile, true);
+    battle::state::setBattleLogSink({&kFileLogOps, logFile, 4096}, true);
 }
 
 }  // namespace halvren::app

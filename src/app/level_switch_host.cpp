@@ -19,7 +19,7 @@ constexpr std::uint32_t kWonBattleTicks = 241;
 bool wonBattleDone(const world::state::World& w) {
     if (!w.inBattle || w.battle == nullptr) return false;
     const battle::state::BattleState& b = *w.battle;
-    return b.phase == battle::state::BattlePhase::over && b.outcomeDeclared != 0 && b.outcome == 1 &&
+    return b.phase == battle::state::BattlePhase::won &&
            b.phase_ticks >= kWonBattleTicks;
 }
 

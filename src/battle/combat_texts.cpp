@@ -90,10 +90,14 @@ std::uint32_t textEffectEnd(const world::state::TextEffect& effect) {
 
 Status showCombatText(state::BattleState& battle, script::runtime::ScriptObject& fighter, std::string_view text,
                       CombatTextKind kind) {
+    return showCombatText(battle.text_effects, fighter, text, kind);
+}
+
+Status showCombatText(std::vector<world::state::TextEffect>& texts, script::runtime::ScriptObject& fighter,
+                      std::string_view text, CombatTextKind kind) {
     const script::runtime::Point3 at = script::runtime::positionOf(fighter);
     world::state::TextEffect effect = makeCombatText(at.x, at.y, at.z, text, kind);
     std::uint32_t delay = lookOf(kind).baseDelay;
-    std::vector<world::state::TextEffect>& texts = battle.text_effects;
     for (const world::state::TextEffect& earlier : texts)
         if (sameSpot(earlier, effect) && earlier.start_delay <= delay) delay = std::max(delay, textEffectEnd(earlier));
     effect.start_delay = delay;

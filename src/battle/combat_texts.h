@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "battle/state/battle_state.h"
@@ -44,5 +45,8 @@ std::uint32_t textEffectEnd(const world::state::TextEffect& effect);
 // only when the list cannot grow.
 Status showCombatText(state::BattleState& battle, script::runtime::ScriptObject& fighter, std::string_view text,
                       CombatTextKind kind);
+// The same over another list: the World's own texts outside a battle.
+Status showCombatText(std::vector<world::state::TextEffect>& texts, script::runtime::ScriptObject& fighter,
+                      std::string_view text, CombatTextKind kind);
 
 }  // namespace halvren::battle

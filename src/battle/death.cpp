@@ -7,6 +7,7 @@
 #include "app/config/tuning.h"
 #include "base/text.h"
 #include "battle/battle_services.h"
+#include "battle/combat_texts.h"
 #include "battle/delayed_blasts.h"
 #include "battle/immunity/fighter_vars.h"
 #include "battle/tile_placement.h"
@@ -108,7 +109,7 @@ Status killFighter(BattleState& battle, world::state::World& world, std::size_t 
     }
     std::int32_t kind = kHpLossText;
     const std::string label = damageLabel(amount, bonus, kind);
-    showCombatText(world, object, label, kind);
+    HV_TRY(showCombatText(battle, object, label, static_cast<CombatTextKind>(kind)));
     if (amount <= 0) return {};
     if (world.godmode && battle.fighters[index].side == state::kHeroSide) return {};
 

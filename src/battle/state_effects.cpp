@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "battle/battle_services.h"
+#include "battle/combat_texts.h"
 #include "battle/immunity/fighter_vars.h"
 #include "battle/immunity/protection.h"
 #include "core/hooks/engine_services.h"
@@ -21,7 +22,6 @@ using rules::Effect;
 using rules::Resistance;
 using script::runtime::ScriptObject;
 
-constexpr std::int32_t kProtectionText = 5;
 constexpr std::int32_t kArmorPlace = 13;
 constexpr std::uint8_t kSleepStance = 6;
 
@@ -74,7 +74,8 @@ bool checkResistance(state::BattleState& battle, world::state::World& world, Scr
         const auto bit = static_cast<std::uint16_t>(1u << r);
         if (entry != nullptr && (*entry & bit) == 0) {
             *entry |= bit;
-            showCombatText(world, fighter, kProtectionDefaults[r], kProtectionText);
+            // A text that finds no room is not shown; the resistance holds all the same.
+            (void)showCombatText(battle, fighter, kProtectionDefaults[r], CombatTextKind::prot);
             log(battle, "  ", fighter.name, ": ", kProtectionDefaults[r]);
         }
         return true;

@@ -220,10 +220,7 @@ Status showOutOfRange(state::World& world, ScriptObject& fighter) {
     if (!found) return {};
     const std::string_view text = classic::textById(kOutOfRangeText, "Out of range");
     if (auto show = core::engineServices().showCombatText) {
-        return withMemoryBoundary([&]() -> Status {
-            show(world, fighter, text, kOutOfRangeKind);
-            return {};
-        });
+        return withMemoryBoundary([&]() -> Status { return show(*world.battle, fighter, text, kOutOfRangeKind); });
     }
     return {};
 }

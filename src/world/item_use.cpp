@@ -2,6 +2,7 @@
 
 #include "base/memory_boundary.h"
 #include "base/program_random.h"
+#include "battle/combat_texts.h"
 #include "classic/entity_table.h"
 #include "classic/object_row_cache.h"
 #include "core/hooks/engine_services.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::int32_t kMedicineKind = 20;
 constexpr std::int32_t kMaleGender = 0;
-constexpr std::int32_t kHpGainText = 1;
 
 // The heal sound at the target's screen point, for male targets only.
 void queueHealSound(state::World& world, ScriptObject& target) {
@@ -106,13 +106,14 @@ Result<ItemUseOutcome> useItemOnFighter(state::World& world, ScriptObject* user,
     HV_TRY_ASSIGN(const bool hooked, runItemUseHooks(world, user, &item, &target));
     if (hooked) return ItemUseOutcome::done;
     const MedicineUse use = useMedicineBuiltIn(world, user, target, item);
+    // Outside a battle the heal rises among the World's own texts.
     if (use.applied && use.heal > 0) {
-        if (auto show = core::engineServices().showCombatText) {
-            HV_TRY(withMemoryBoundary([&]() -> Status {
-                show(world, target, state::formatHealText(use.heal, use.bonus), kHpGainText);
-                return {};
-            }));
-        }
+        const std::string label = state::formatHealText(use.heal, use.bonus);
+        HV_TRY(withMemoryBoundary([&]() -> Status {
+            if (world.inBattle && world.battle != nullptr)
+                return battle::showCombatText(*world.battle, target, label, battle::CombatTextKind::hp_gain);
+            return battle::showCombatText(world.combat_texts, target, label, battle::CombatTextKind::hp_gain);
+        }));
     }
     useUpItem(item);
     return ItemUseOutcome::done;

@@ -97,7 +97,7 @@ enum class BattleMusic : std::uint8_t { none, normal, enemy };
 BattleMusic battleMusicKind(const state::World& world) {
     if (!world.inBattle || world.battle == nullptr) return BattleMusic::none;
     const battle::state::BattleState& battle = *world.battle;
-    if (battle.phase == battle::state::BattlePhase::enemies) return BattleMusic::enemy;
+    if (battle.phase == battle::state::BattlePhase::enemy) return BattleMusic::enemy;
     if (battle.phase == battle::state::BattlePhase::appear && (battle.staging != 0 || battle.appear_dialog_running != 0))
         return BattleMusic::enemy;
     return BattleMusic::normal;

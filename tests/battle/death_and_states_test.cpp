@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/combat_texts.h"
 #include "battle/death.h"
 #include "battle/state_effects.h"
 #include "script/symbols.h"
@@ -35,7 +36,14 @@ struct Rig : test::BattleRig {
     }
     std::string texts() {
         std::string out;
-        for (const auto& t : world->combat_texts) out += t.fighter + ":" + t.text + ":" + std::to_string(t.kind) + " ";
+        // A text's kind shows in its colour: the first kind of that colour.
+        for (const auto& t : battle().text_effects) {
+            std::uint8_t kind = 0;
+            while (kind < 12 &&
+                   battle::makeCombatText(0, 0, 0, "", battle::CombatTextKind(kind)).colour != t.colour)
+                ++kind;
+            out += std::string(t.shown()) + ":" + std::to_string(kind) + " ";
+        }
         return out;
     }
     std::string anims() {
@@ -57,13 +65,13 @@ TEST(KillFighter, BlowsLabelsHealthAndLog) {
         const char* log;
     };
     const Case cases[] = {
-        {"a back bonus", 1, 12, 4, false, "bear:8+4:0 ", "8", "  bear: -12 (label 8+4), left 8\n"},
-        {"a bonus that outweighs", 1, 3, 4, false, "bear:1+4:1 ", "17", "  bear: -3 (label 1+4), left 17\n"},
-        {"a blow of 0", 1, 0, 0, false, "bear:0:0 ", "20", ""},
-        {"a negative blow", 1, -5, 0, false, "bear:5:0 ", "20", ""},
-        {"godmode keeps a hero", 0, 5, 0, true, "wolf:5:0 ", "10", ""},
-        {"godmode does not keep an enemy", 1, 5, 0, true, "bear:5:0 ", "15", "  bear: -5 (label 5), left 15\n"},
-        {"a hit far past int", 1, std::int64_t(1) << 40, 0, false, "bear:1099511627776:0 ", "-2147483648",
+        {"a back bonus", 1, 12, 4, false, "8+4:0 ", "8", "  bear: -12 (label 8+4), left 8\n"},
+        {"a bonus that outweighs", 1, 3, 4, false, "1+4:1 ", "17", "  bear: -3 (label 1+4), left 17\n"},
+        {"a blow of 0", 1, 0, 0, false, "0:0 ", "20", ""},
+        {"a negative blow", 1, -5, 0, false, "5:0 ", "20", ""},
+        {"godmode keeps a hero", 0, 5, 0, true, "5:0 ", "10", ""},
+        {"godmode does not keep an enemy", 1, 5, 0, true, "5:0 ", "15", "  bear: -5 (label 5), left 15\n"},
+        {"a hit far past int", 1, std::int64_t(1) << 40, 0, false, "1099511627776:0 ", "-2147483648",
          "  bear: -1099511627776 (label 1099511627776), left -2147483648\n  bear dies\n  owl: hp set 50\n"},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "base/fs.h"
 
 namespace halvren::testing {
@@ -18,6 +20,13 @@ std::optional<std::string> worldToolGolden(const std::string& name) {
 }
 
 void expectWorldToolGolden(const ProgramRun& run, const std::string& name, int exitCode, const std::string& folder) {
+    // HALVREN_WRITE_GOLDENS=1 writes what the run printed over the goldens, for a
+    // maintainer to review with the version control's diff.
+    if (const char* write = std::getenv("HALVREN_WRITE_GOLDENS"); write != nullptr && *write == '1') {
+        const std::string dir = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/" + folder + "/golden/";
+        EXPECT_TRUE(fs::writeFileAtomic(dir + name + ".stdout", run.stdoutText));
+        EXPECT_TRUE(fs::writeFileAtomic(dir + name + ".stderr", run.stderrText));
+    }
     auto golden = [&](const std::string& file) {
         auto text = fs::readFile(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/" + folder + "/golden/" + file);
         EXPECT_TRUE(text) << file;

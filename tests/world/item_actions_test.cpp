@@ -4,6 +4,7 @@
 
 #include "base/program_state.h"
 #include "base/text.h"
+#include "battle/combat_texts.h"
 #include "battle/state/battle_state.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
@@ -155,12 +156,12 @@ TEST_F(Items, InABattleOnlySideNeighboursGive) {
     view.held_item = &rope;
     ASSERT_TRUE(giveItemToHero(view, world, b));
     EXPECT_EQ(view.held_item, &rope);
-    ASSERT_EQ(world.combat_texts.size(), 1u);
-    EXPECT_EQ(world.combat_texts[0].fighter, "a");
-    EXPECT_EQ(world.combat_texts[0].text, "Out of range");
-    EXPECT_EQ(world.combat_texts[0].kind, 7);
+    const auto& texts = world.battle->text_effects;
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].shown(), "Out of range");
+    EXPECT_EQ(texts[0].colour, battle::makeCombatText(0, 0, 0, "", battle::CombatTextKind::out_of_range).colour);
     ASSERT_TRUE(showOutOfRange(world, outside));
-    EXPECT_EQ(world.combat_texts.size(), 1u);
+    EXPECT_EQ(texts.size(), 1u);
 }
 
 TEST_F(Items, StackQuestionsCountCarriedLikeItems) {
@@ -309,8 +310,8 @@ TEST_F(Items, MedicineOnAFighterShowsTheHealAndUsesAPiece) {
     EXPECT_EQ(intVar(nato, "hp"), 35);
     EXPECT_EQ(intVar(potion, "count"), 1);
     ASSERT_EQ(world.combat_texts.size(), 1u);
-    EXPECT_EQ(world.combat_texts[0].text, "25");
-    EXPECT_EQ(world.combat_texts[0].kind, 1);
+    EXPECT_EQ(world.combat_texts[0].shown(), "25");
+    EXPECT_EQ(world.combat_texts[0].colour, battle::makeCombatText(0, 0, 0, "", battle::CombatTextKind::hp_gain).colour);
     // An empty potion is still used up, silently.
     set(potion, "hp", num(0));
     ASSERT_EQ(*useItemOnFighter(world, &nato, nato, potion), ItemUseOutcome::done);

@@ -82,6 +82,14 @@ protected:
     std::unique_ptr<state::World> world = std::make_unique<state::World>();
 };
 
+// A text on its last fading tick: the next step ends it.
+world::state::TextEffect fadingOut() {
+    world::state::TextEffect effect;
+    effect.phase = world::state::TextEffectPhase::fading;
+    effect.elapsed = 19.0f;
+    return effect;
+}
+
 TEST_F(WorldTick, ClocksGrowAndTheFadeMovesAtMostATenthATick) {
     struct Case {
         float from, target;
@@ -206,7 +214,7 @@ TEST_F(WorldTick, APopupBannerHoldsTheBattleStepButItsTextEffects) {
     battle::insertDelayedBlast(b.delayed_blasts, blast(&bomb, 1, 1));
     b.pending_sound = {"push", 0, true};
     b.fireTurns[1] = 2;
-    b.text_effects.push_back({});
+    b.text_effects.push_back(fadingOut());
     world->popup_showing = 1;
     tick(3);
     EXPECT_EQ(b.delayed_blasts.size(), 1u);
@@ -395,9 +403,10 @@ TEST_F(WorldTick, TheInteractionKindDecidesTheActingHeroAndTheExamineScreen) {
         ScriptObject* target;
         bool acting, examine;
     };
-    for (const Case c : {Case{state::kPlainInteraction, &chest, true, false}, Case{state::kPlainInteraction, &coin, true, false},
+    // In play mode a plain arrival at a non-container opens its examine screen too.
+    for (const Case c : {Case{state::kPlainInteraction, &chest, true, true}, Case{state::kPlainInteraction, &coin, true, true},
                          Case{state::kExamineInteraction, &chest, false, true},
-                         Case{state::kLevelExitInteraction, &chest, false, false}, Case{7, &chest, true, false}}) {
+                         Case{state::kLevelExitInteraction, &chest, false, false}, Case{7, &chest, true, true}}) {
         world->acting_hero = nullptr;
         world->examine_screen = {};
         world->last_action_hero.clear();
@@ -409,7 +418,7 @@ TEST_F(WorldTick, TheInteractionKindDecidesTheActingHeroAndTheExamineScreen) {
         EXPECT_EQ(world->acting_hero != nullptr, c.acting) << int(c.kind);
         EXPECT_EQ(world->examine_screen.open, c.examine ? 1 : 0) << int(c.kind);
         if (c.examine) {
-            EXPECT_EQ(world->examine_screen.target, &chest);
+            EXPECT_EQ(world->examine_screen.target, c.target);
             EXPECT_EQ(world->examine_screen.hero, &hero);
         }
     }
@@ -438,7 +447,7 @@ TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
     world->delayed_sounds.push_back({"now", 1.0f, 2.0f, 1, 0});
     world->delayed_sounds.push_back({"later", 3.0f, 4.0f, 0, 2});
     world->delayed_sounds.push_back({"soon", 0.0f, 0.0f, 0, 1});
-    world->combat_texts.push_back({});
+    world->combat_texts.push_back(fadingOut());
     tick();
     EXPECT_FLOAT_EQ(lamp.engine->anim_clock, 1.0f);
     EXPECT_FLOAT_EQ(still.engine->anim_clock, 0.0f);
