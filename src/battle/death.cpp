@@ -226,8 +226,8 @@ void explodeAtTile(world::state::World& world, std::int32_t x, std::int32_t y) {
     if (!centre) return;
     float scale = 0.15f;
     if (world.level_object != nullptr) {
-        static immunity::VarCell cell;
-        if (const auto* slot = immunity::cachedVariable(*world.level_object, cell, "actor_scale")) {
+        static script::runtime::VarNameCache cell;
+        if (const auto* slot = script::runtime::cachedObjectVariable(*world.level_object, cell, "actor_scale")) {
             const float given = script::runtime::valueAsFloat(slot->value);
             if (given > 0) scale = given;
         }

@@ -119,10 +119,10 @@ void applyStateEffect(state::BattleState& battle, world::state::World& world, st
         case Effect::defend: slot.defend = 1; break;
         case Effect::sleep: {
             slot.sleepTurns = lasting;
-            static immunity::VarCell walkRange;
+            static script::runtime::VarNameCache walkRange;
             const std::int64_t range = slot.turn_walk_range_set
                                            ? slot.turn_walk_range
-                                           : immunity::slotAsInt(immunity::cachedVariable(object, walkRange, "walk_range"));
+                                           : immunity::slotAsInt(script::runtime::cachedObjectVariable(object, walkRange, "walk_range"));
             slot.walked = static_cast<float>(range);
             slot.done = true;
             if (slot.defend == 0 && object.engine != nullptr) {

@@ -68,7 +68,7 @@ Result<std::uint16_t> acceptedUseItems(state::World& world, ScriptObject* target
     std::uint16_t mask = 0;
     for (std::uint32_t j = 0; j < 9; ++j) {
         const std::string key = formatUseItemKey(j);
-        const script::runtime::VarSlot* slot = cachedSlot(*target, keys[j], key);
+        const script::runtime::VarSlot* slot = script::runtime::cachedObjectVariable(*target, keys[j], key);
         if (slot == nullptr || slot->value.kind != script::ValueKind::string) continue;
         ScriptObject* item = script::runtime::objectByName(*world.runtime, slot->value.payload.s);
         if (item == nullptr) continue;

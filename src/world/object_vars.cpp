@@ -9,16 +9,6 @@ namespace halvren::world {
 using script::runtime::ScriptObject;
 using script::runtime::VarSlot;
 
-VarSlot* cachedSlot(ScriptObject& object, VarNameCache& cache, std::string_view name) {
-    if (!cache.resolved) {
-        const std::optional<script::SymbolId> id = script::lookupSymbol(name);
-        if (!id) return nullptr;
-        cache.id = *id;
-        cache.resolved = true;
-    }
-    return script::runtime::findObjectVariable(object, cache.id);
-}
-
 std::int32_t slotInt(const VarSlot* slot) { return slot != nullptr ? script::valueAsInt(slot->value) : 0; }
 
 std::string_view slotText(const VarSlot* slot) {
@@ -35,7 +25,7 @@ void storeIntByKind(VarSlot* slot, std::int32_t value) {
 #define HV_WORLD_SLOT(function, text)                 \
     VarSlot* function(ScriptObject& object) {         \
         static VarNameCache cache;                    \
-        return cachedSlot(object, cache, text);       \
+        return script::runtime::cachedObjectVariable(object, cache, text);       \
     }
 HV_WORLD_SLOT(hpSlot, "hp")
 HV_WORLD_SLOT(maxHpSlot, "max_hp")
@@ -66,7 +56,7 @@ std::int32_t actionNumber(ScriptObject& object, std::uint8_t slot) {
     char name[16] = "action";
     const std::string digits = std::to_string(slot);
     digits.copy(name + 6, digits.size());
-    const VarSlot* found = cachedSlot(object, caches[slot], std::string_view(name, 6 + digits.size()));
+    const VarSlot* found = script::runtime::cachedObjectVariable(object, caches[slot], std::string_view(name, 6 + digits.size()));
     return found != nullptr ? script::valueAsInt(found->value) : -1;
 }
 

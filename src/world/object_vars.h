@@ -10,12 +10,7 @@
 
 namespace halvren::world {
 
-// The id of a variable name, looked up once it exists.
-struct VarNameCache {
-    script::SymbolId id = 0;
-    bool resolved = false;
-};
-script::runtime::VarSlot* cachedSlot(script::runtime::ScriptObject& object, VarNameCache& cache, std::string_view name);
+using script::runtime::VarNameCache;
 
 // The variable readers' int: 0 for a missing variable.
 std::int32_t slotInt(const script::runtime::VarSlot* slot);

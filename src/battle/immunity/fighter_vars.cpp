@@ -11,20 +11,10 @@ using script::ValueKind;
 using script::VarKind;
 using script::runtime::VarSlot;
 
-VarSlot* cachedVariable(script::runtime::ScriptObject& object, VarCell& cell, std::string_view name) {
-    if (!cell.resolved) {
-        const auto id = script::lookupSymbol(name);
-        if (!id) return nullptr;
-        cell.id = *id;
-        cell.resolved = true;
-    }
-    return script::runtime::findObjectVariable(object, cell.id);
-}
-
 #define HV_FIGHTER_VAR(function, text)                              \
     VarSlot* function(script::runtime::ScriptObject& object) {      \
-        static VarCell cell;                                        \
-        return cachedVariable(object, cell, text);                  \
+        static script::runtime::VarNameCache cell;                                        \
+        return script::runtime::cachedObjectVariable(object, cell, text);                  \
     }
 HV_FIGHTER_VAR(luckSlot, "luck")
 HV_FIGHTER_VAR(rageSlot, "rage")

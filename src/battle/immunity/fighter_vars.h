@@ -9,14 +9,6 @@
 
 namespace halvren::battle::immunity {
 
-// The object's variable of a lower-case name; none when missing. The name's
-// id is looked up until it exists, then kept by the caller's cell.
-struct VarCell {
-    std::uint32_t id = 0;
-    bool resolved = false;
-};
-script::runtime::VarSlot* cachedVariable(script::runtime::ScriptObject& object, VarCell& cell, std::string_view name);
-
 script::runtime::VarSlot* luckSlot(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* rageSlot(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* maxRageSlot(script::runtime::ScriptObject& object);

@@ -73,33 +73,14 @@ std::int64_t variableAsInt(const script::runtime::VarSlot* slot) {
     }
 }
 
-namespace {
-
-struct Cell {
-    script::SymbolId id = 0;
-    bool resolved = false;
-};
-
-script::runtime::VarSlot* cached(script::runtime::ScriptObject& object, Cell& cell, std::string_view name) {
-    if (!cell.resolved) {
-        const auto id = script::lookupSymbol(name);
-        if (!id) return nullptr;
-        cell.id = *id;
-        cell.resolved = true;
-    }
-    return script::runtime::findObjectVariable(object, cell.id);
-}
-
-}  // namespace
-
 script::runtime::VarSlot* turnSlot(script::runtime::ScriptObject& object) {
-    static Cell cell;
-    return cached(object, cell, "turn");
+    static script::runtime::VarNameCache cell;
+    return script::runtime::cachedObjectVariable(object, cell, "turn");
 }
 
 std::int32_t actorState(script::runtime::ScriptObject& object) {
-    static Cell cell;
-    const std::int64_t value = variableAsInt(cached(object, cell, "state"));
+    static script::runtime::VarNameCache cell;
+    const std::int64_t value = variableAsInt(script::runtime::cachedObjectVariable(object, cell, "state"));
     return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
 }
 

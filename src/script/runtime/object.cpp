@@ -127,6 +127,16 @@ VarSlot* findObjectVariable(ScriptObject& object, SymbolId id) {
     return at ? &object.vars.slotAt(*at) : nullptr;
 }
 
+VarSlot* cachedObjectVariable(ScriptObject& object, VarNameCache& cache, std::string_view name) {
+    if (!cache.resolved) {
+        const std::optional<SymbolId> id = lookupSymbol(name);
+        if (!id) return nullptr;
+        cache.id = *id;
+        cache.resolved = true;
+    }
+    return findObjectVariable(object, cache.id);
+}
+
 float valueAsFloat(const ScriptValue& value) {
     switch (value.kind) {
         case ValueKind::int_: return static_cast<float>(value.payload.i);

@@ -119,6 +119,14 @@ VarKind varKindOfByte(std::uint8_t byte);
 // keeps its value and kind). The name is interned as given. OutOfMemory.
 Status setObjectVar(ScriptObject& object, std::string_view loweredName, const VarSlot& slot);
 VarSlot* findObjectVariable(ScriptObject& object, SymbolId id);
+// A lower-case variable name's id, looked up until the name exists, then
+// kept: readers keep one per name they read.
+struct VarNameCache {
+    SymbolId id = 0;
+    bool resolved = false;
+};
+// The object's variable of that name; none when missing or never interned.
+VarSlot* cachedObjectVariable(ScriptObject& object, VarNameCache& cache, std::string_view name);
 
 Result<ScriptValue> coerceValue(const ScriptValue& value, VarKind kind, Arena& arena);
 Result<ScriptValue> valueToText(const ScriptValue& value, Arena& arena);
