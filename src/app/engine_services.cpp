@@ -1,6 +1,8 @@
 #include "app/engine_services.h"
 
 #include "battle/battle_services.h"
+#include "battle/facing.h"
+#include "battle/strike/experience.h"
 #include "battle/combat_texts.h"
 #include "combat/fighter_profiles.h"
 #include "combat/tile_value.h"
@@ -9,9 +11,11 @@
 #include "script/runtime/trait_calls.h"
 #include "ui/held_items.h"
 #include "world/actor_anim.h"
+#include "world/actor_orders.h"
 #include "world/area_actions.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
+#include "world/placement.h"
 
 namespace halvren::app {
 
@@ -39,6 +43,14 @@ void installEngineServices() {
     services.runItemUseHooks = &world::runItemUseHooks;
     services.useMedicineBuiltIn = &world::useMedicineBuiltIn;
     services.containerActionFlag = &world::containerActionFlag;
+    services.screenPosOf = [](const world::state::World& world, script::runtime::ScriptObject& object, float& x,
+                              float& y) {
+        const world::state::Vec2 at = world::screenPosOf(world, object);
+        x = at.x;
+        y = at.y;
+    };
+    services.lookWalkSpeed = [](const world::state::WorldObject& actor) { return world::lookWalkSpeed(actor); };
+    services.startIdleAnim = &world::startIdleAnim;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

@@ -10,6 +10,8 @@
 
 #include "base/text.h"
 #include "battle/battle_services.h"
+#include "battle/weapon_choice.h"
+#include "combat/strike_lookups.h"
 #include "battle/tile_placement.h"
 #include "classic/class_loading.h"
 #include "classic/object_row_cache.h"
@@ -184,7 +186,7 @@ Status giveRuleWeapons(BattleState& battle, state::World& world, std::uint16_t i
     const std::string fighterName(fighter->name);
     for (std::string_view weapon : ruleWeapons(runtime, *fighter)) {
         bool owned = false;
-        for (ScriptObject* held : battle::weaponsOfOwner(runtime, fighterName))
+        for (ScriptObject* held : combat::weaponsOfOwner(runtime, fighterName))
             owned = owned || text::equalsNoCase(classNameOf(runtime, *held), weapon);
         if (owned) continue;
         const std::string objectName = text::cat(fighterName, "_", weapon);
@@ -203,7 +205,7 @@ Status giveRuleWeapons(BattleState& battle, state::World& world, std::uint16_t i
     }
     ScriptObject* again = script::runtime::objectByName(runtime, fighterName);
     if (again == nullptr) return {};
-    for (ScriptObject* held : battle::weaponsOfOwner(runtime, fighterName)) HV_TRY(setAttackValues(runtime, *again, *held));
+    for (ScriptObject* held : combat::weaponsOfOwner(runtime, fighterName)) HV_TRY(setAttackValues(runtime, *again, *held));
     return {};
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/text.h"
-#include "battle/battle_services.h"
+#include "battle/battle_walk.h"
 #include "core/abilities/fighter_setup.h"
 #include "core/hooks/engine_hooks.h"
 #include "core/hooks/engine_services.h"

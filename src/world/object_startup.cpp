@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "base/memory_boundary.h"
 #include "base/text.h"
-#include "battle/battle_services.h"
+#include "battle/battle_walk.h"
 #include "classic/class_loading.h"
 #include "core/abilities/ability_components.h"
 #include "core/abilities/fighter_setup.h"

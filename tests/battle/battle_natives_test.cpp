@@ -6,6 +6,7 @@
 
 #include "battle/state/battle_state.h"
 #include "battle/battle_services.h"
+#include "battle/weapon_choice.h"
 #include "battle/turn_calls.h"
 #include "core/abilities/ability_components.h"
 #include "core/hooks/engine_services.h"
@@ -378,9 +379,8 @@ TEST(BattleNatives, GuardLockAppearAndPlacement) {
     EXPECT_EQ(flat.object("bear").engine->appear_later.flag, 1);
 }
 
-// Each ask for a fighter's weapon is recorded; an item in a hero's hand that
-// is no weapon is not what it strikes with.
-TEST(BattleNatives, FighterWeaponAsksAreRecorded) {
+// An item in a hero's hand that is no weapon is not what it strikes with.
+TEST(BattleNatives, AFighterWithoutWeaponsHasNone) {
     BattleRig r;
     ScriptObject& stone = r.object("stone");
     // The item block gives both variables.
@@ -388,7 +388,6 @@ TEST(BattleNatives, FighterWeaponAsksAreRecorded) {
     script::runtime::findObjectVariable(stone, *script::lookupSymbol("place"))->value = num(11);
     EXPECT_EQ(fighterWeapon(*r.world, r.fighter(0)), nullptr);
     EXPECT_EQ(fighterWeapon(*r.world, r.fighter(1)), nullptr);
-    EXPECT_EQ(r.battle().recordedWeaponAsks, (std::vector<std::string>{"wolf", "bear"}));
     // A neutral fighter that is not explosive takes no damage; a slot past the list neither.
     ASSERT_TRUE(killFighter(r.battle(), *r.world, 3, 5, 0));
     ASSERT_TRUE(killFighter(r.battle(), *r.world, 9, 5, 0));

@@ -144,10 +144,10 @@ TEST_F(AbilityComponents, StandAngleTowardTheNearestOpponent) {
     EXPECT_NEAR(script::runtime::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), 0.0, 1e-5);
     chooseStandAngle(battle, world, 3, false);  // neutral: kept
     EXPECT_EQ(script::runtime::valueAsFloat(findObjectVariable(crate, *lookupSymbol("angle"))->value), -1.0f);
+    findObjectVariable(hero, *lookupSymbol("angle"))->value = ScriptValue::ofFloat(0.00005f);
     chooseStandAngle(battle, world, 1, true);
-    ASSERT_EQ(world.recordedTurns.size(), 1u);
-    EXPECT_EQ(world.recordedTurns[0].fighter, "hero");
-    EXPECT_NEAR(world.recordedTurns[0].angle, 0.0, 1e-5);  // the same facing as without the smooth turn
+    // A turn of 0.00005 sets the facing at once.
+    EXPECT_NEAR(script::runtime::valueAsFloat(findObjectVariable(hero, *lookupSymbol("angle"))->value), 0.0, 1e-7);
 
     // A Stand ability answers first.
     rules::AbilitiesRow row;

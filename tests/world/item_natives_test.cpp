@@ -84,20 +84,20 @@ TEST_F(ItemNatives, PuttingAHeldWeaponDownChoosesTheHoldersStanceAgain) {
     EXPECT_EQ(intVar(gun, "place"), 11);
     EXPECT_EQ(call("Item_SetPlace", nullptr, {txt("gun"), txt("0")}), 0);  // a place must be an int
     EXPECT_EQ(intVar(gun, "place"), 11);
-    EXPECT_TRUE(world.recordedStances.empty());
+    hero.engine->stance = 8;
     EXPECT_EQ(call("Item_SetPlace", nullptr, {txt("gun"), num(0)}), 0);
     EXPECT_EQ(intVar(gun, "place"), 0);
     EXPECT_EQ(varOf(gun, "owner").payload.s, "");
-    ASSERT_EQ(world.recordedStances.size(), 1u);
-    EXPECT_EQ(world.recordedStances[0].actor, "hero");
-    EXPECT_EQ(world.recordedStances[0].weapon, "");
+    // Outside a battle the stance chosen again is 0.
+    EXPECT_EQ(hero.engine->stance, 0);
     // From the backpack, the holder's stance stays.
     ScriptObject& bag = item("bag");
     own(bag, "hero");
     set(bag, "place", num(1));
+    hero.engine->stance = 7;
     EXPECT_EQ(call("Item_SetPlace", nullptr, {txt("bag"), num(0)}), 0);
     EXPECT_EQ(varOf(bag, "owner").payload.s, "");
-    EXPECT_EQ(world.recordedStances.size(), 1u);
+    EXPECT_EQ(hero.engine->stance, 7);
 }
 
 TEST_F(ItemNatives, PositionsByAreaPointOrByValues) {

@@ -565,9 +565,9 @@ TEST(EquipHandWeapons, HeroesAlwaysOthersInACombatLevelWhenTheirWeaponMorphs) {
         Staged s(std::string(combat ? "battle" : "level") +
                  " arena { }\n"
                  "hero nato { }\nfighter rat { }\nfighter dog { }\n"
-                 "weapon gun { owner = \"nato\"; place = 11; }\n"
+                 "weapon gun { owner = \"nato\"; place = 11; two_handed = 1; }\n"
                  "weapon claw { owner = \"rat\"; place = 11; var string meshmorph = \"claws\"; }\n"
-                 "weapon stick { owner = \"dog\"; place = 11; }\n");
+                 "weapon stick { owner = \"dog\"; place = 11; two_handed = 1; }\n");
         for (const char* block : {"arena", "nato", "rat", "dog", "gun", "claw", "stick"}) {
             const std::string_view b = block;
             const char* kind = b == "arena" ? (combat ? "battle" : "level")
@@ -577,11 +577,13 @@ TEST(EquipHandWeapons, HeroesAlwaysOthersInACombatLevelWhenTheirWeaponMorphs) {
             ASSERT_EQ(s.made(kind, block), block);
         }
         s.world->level_object = &s.object("arena");
+        for (const char* actor : {"nato", "rat", "dog"}) s.object(actor).engine->stance = 1;
         equipHandWeapons(*s.world);
-        std::string asked;
-        for (const state::RecordedStance& stance : s.world->recordedStances)
-            asked += stance.actor + ":" + (stance.weapon.empty() ? "-" : stance.weapon) + "@" + stance.level + " ";
-        EXPECT_EQ(asked, combat ? "nato:gun@arena rat:claw@arena " : "nato:gun@arena ") << combat;
+        std::string stances;
+        for (const char* actor : {"nato", "rat", "dog"})
+            stances += std::string(actor) + ":" + std::to_string(s.object(actor).engine->stance) + " ";
+        // In battle a two-handed weapon gives 8, another 7; outside every chosen stance is 0.
+        EXPECT_EQ(stances, combat ? "nato:8 rat:7 dog:1 " : "nato:0 rat:1 dog:1 ") << combat;
     }
 }
 

@@ -189,7 +189,6 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.blockedTiles);
     freeList(battle.appearList);
     freeList(battle.recordedTurnSwitches);
-    freeList(battle.recordedWeaponAsks);
 }
 
 namespace {

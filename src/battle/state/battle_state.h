@@ -237,12 +237,13 @@ struct AimTile {
     std::uint8_t percent = 100; // 0..100
 };
 
-// The outcome of one strike roll.
+// The outcome of one strike roll: the damage it carries and the final chance.
 struct StrikeRoll {
     std::int32_t damage = 0;
     std::int32_t chance = 0;
     bool missed = false;
-    std::uint8_t flags = 0;
+    bool lucky = false;
+    bool enraged = false;
 };
 
 inline constexpr std::size_t kFlickerSide = 32;
@@ -433,7 +434,6 @@ struct BattleState {
     std::uint8_t pendingTurnEnd = 0;
     // Calls of the turn flow not built yet, kept in the order asked.
     std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
-    std::vector<std::string> recordedWeaponAsks;  // the fighter's name
     // Ticks spent in the current phase; a won battle goes back once it reaches 241.
     std::uint32_t phase_ticks = 0;
     // What the camera reads of the turn flow: slots are battle indices, kNoSlot for none.

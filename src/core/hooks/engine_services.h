@@ -16,6 +16,7 @@
 
 namespace halvren::world::state {
 struct World;
+struct WorldObject;
 }
 namespace halvren::battle::state {
 struct FighterSlot;
@@ -64,6 +65,14 @@ struct EngineServices {
                                                     script::runtime::ScriptObject& target,
                                                     script::runtime::ScriptObject& item) = nullptr;
     std::uint8_t (*containerActionFlag)(script::runtime::ScriptObject& object) = nullptr;
+
+    // --- strikes (the world's) ---
+    // The object's background point, from its x, y and z.
+    void (*screenPosOf)(const world::state::World& world, script::runtime::ScriptObject& object, float& x,
+                        float& y) = nullptr;
+    // The look's walk speed for "walk".
+    float (*lookWalkSpeed)(const world::state::WorldObject& actor) = nullptr;
+    void (*startIdleAnim)(world::state::World& world, script::runtime::ScriptObject& actor) = nullptr;
 };
 
 EngineServices& engineServices();

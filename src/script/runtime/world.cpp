@@ -61,7 +61,6 @@ void freeWorldContents(World& world) {
     world.unknown_name_counts.clear();
     world.warning_counts.clear();
     world.class_texts.clear();
-    world.recordedTurns.clear();
     world.recordedAnims.clear();
     world.recordedStances.clear();
     world.partyHeroBlocks.clear();

@@ -11,13 +11,6 @@ namespace halvren::world::state {
 // What was asked of actors and fighters, kept in the World until the
 // subsystems that play it exist. Names are copies: they outlive the objects.
 
-// A smooth turn of a fighter's actor to a facing angle (radians).
-struct RecordedTurn {
-    std::string fighter;
-    float angle = 0.0f;
-    bool operator==(const RecordedTurn&) const = default;
-};
-
 // An animation started on an actor by its resolved name.
 struct RecordedAnim {
     std::string actor;

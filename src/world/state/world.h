@@ -251,6 +251,33 @@ struct WorldObject {
     // change then starts without a cross-fade.
     std::uint8_t hand_flag = 0;
     std::uint8_t skip_next_crossfade = 0;
+    // --- strikes ---
+    // The shock a shocker's hit leaves (1 struck; 2 and 3 the scene's), its
+    // timeout and its light.
+    std::uint8_t shock_state = 0;
+    std::int32_t shock_timeout = 0;
+    float shock_light_range = 0.0f;
+    float shock_light_level = 0.0f;
+    // Set when a strike of 0 makes the fighter play its hit reaction.
+    std::uint8_t reacting = 0;
+    // The idle starts once the turn on the spot ends.
+    std::uint8_t idle_after_turn = 0;
+    // A battle walk turns on the spot toward each leg first, from the anchor
+    // point, then plays the animation named here.
+    std::uint8_t turn_first = 0;
+    std::uint8_t turned = 0;
+    float turn_anchor_x = 0.0f, turn_anchor_y = 0.0f;
+    std::string turned_animation;
+    // Set when the actor is moved or turned since its animation started.
+    std::uint8_t moved = 0;
+};
+
+// A particle burst of a hit, away from the striker: blood or a flare.
+enum class HitBurstKind : std::uint8_t { blood = 0, flare = 1 };
+struct HitBurst {
+    script::runtime::ScriptObject* struck = nullptr;
+    script::runtime::ScriptObject* striker = nullptr;
+    HitBurstKind kind = HitBurstKind::blood;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -502,8 +529,7 @@ struct World {
     // are checked; a party name without a hero block has no entry. They
     // point into `registry`, valid until it is rebuilt.
     std::vector<script::BlockMatch> partyHeroBlocks;
-    // Actor turns, animations and stances asked for, in the order asked.
-    std::vector<RecordedTurn> recordedTurns;
+    // Actor animations and stances asked for, in the order asked.
     std::vector<RecordedAnim> recordedAnims;
     std::vector<RecordedStance> recordedStances;
     // Route resets, idle starts and order runs asked for, in the order asked.
@@ -580,6 +606,9 @@ struct World {
     LootScreen loot_screen;
     // The sound director fades the playing voice out.
     std::uint8_t voice_fade = 0;
+    // --- strikes ---
+    // Hit bursts started, for the scene to draw.
+    std::vector<HitBurst> hit_bursts;
 
     // Defined beside the runtime, which a World owns.
     World();
