@@ -19,6 +19,8 @@
 #include "support/isolated_run.h"
 #include "support/jpeg_fixture.h"
 #include "support/run_program.h"
+#include "support/sample_archives.h"
+#include "ui/archive_viewer.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
@@ -290,12 +292,23 @@ TEST_F(DevKeyTable, TheLayerKeysActOnlyInALevel) {
     EXPECT_TRUE(app.screens.showAreas);
 }
 
-TEST_F(DevKeyTable, LEntersTheLevelOfTheArchiveAndLeavesIt) {
-    press(SDLK_L);
+// L enters the level of the viewer's archive and leaves it again.
+TEST_F(DevKeys, LEntersTheLevelOfTheArchiveAndLeavesIt) {
+    testing::TempDir game;
+    testing::writeSampleGameFolder(game.path());
+    app.dataFolder = game.file("dat");
+    auto archives = listLevelArchives(app.dataFolder);
+    ASSERT_TRUE(archives);
+    app.levelArchives = *archives;
+    std::size_t at = 0;
+    while (at < app.levelArchives.size() && ui::levelNameOfArchive(app.levelArchives[at]) != "sample") ++at;
+    ASSERT_LT(at, app.levelArchives.size());
+    ASSERT_TRUE(selectLevelView(app, at));
+    ASSERT_TRUE(press(SDLK_L));
     EXPECT_TRUE(app.gameView.view_loaded);
     ASSERT_TRUE(app.gameView.world);
-    EXPECT_EQ(app.gameView.world->level_name, "a");
-    press(SDLK_L);
+    EXPECT_EQ(app.gameView.world->level_name, "sample");
+    ASSERT_TRUE(press(SDLK_L));
     EXPECT_FALSE(app.gameView.view_loaded);
     EXPECT_FALSE(app.gameView.world);
 }

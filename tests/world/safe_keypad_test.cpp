@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,7 @@ TEST(SafeKeypad, KeysLieOnATableOfThreeColumnsAndFourRows) {
         std::optional<std::int32_t> key;
     };
     const Case cases[] = {
-        {259, 124, 0},        {301, 124, 1},  {343, 165, 2},  {259, 166, 3},  {342.9f, 291.9f, 11},
+        {259, 124, 0},        {301, 124, 1},  {343, 165, 2},  {259, 166, 3},  {343, 291.9f, 11},
         {385, 124, {}},       {259, 292, {}}, {258.9f, 124, {}}, {259, 123.9f, {}}, {300.9f, 208, 6},
     };
     for (const Case& c : cases) EXPECT_EQ(safeKeyAt(c.x, c.y), c.key) << c.x << "," << c.y;

@@ -23,6 +23,7 @@ namespace {
 
 using namespace script;
 using namespace script::runtime;
+using testing::num;
 
 data::WalkMap mapOf(const std::vector<std::string>& rows) {
     auto parsed = data::parseWalkMap(halvren::testing::walkMapOfRows(rows));

@@ -142,7 +142,6 @@ TEST_F(Clicks, ItemsAreasAndEmptyGroundByVerb) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetActorRoute(world, nato);
         nato.engine->walk_route.points.clear();
         world.pending_interaction = {};
         EXPECT_EQ(handled(c.point, c.verb), c.handled);
