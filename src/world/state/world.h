@@ -270,6 +270,9 @@ struct WorldObject {
     std::string turned_animation;
     // Set when the actor is moved or turned since its animation started.
     std::uint8_t moved = 0;
+    // --- clicks ---
+    // Set when the stance is restored; the idle start it asks for clears it.
+    std::uint8_t stance_restart = 0;
 };
 
 // A particle burst of a hit, away from the striker: blood or a flare.
@@ -412,6 +415,13 @@ struct ExamineScreen {
     std::uint16_t accepted = 0;
     std::uint8_t open = 0;
 };
+// A box or safe to open once its countdown (and its opening clip) has run out.
+struct BoxOpening {
+    script::runtime::ScriptObject* object = nullptr;
+    script::runtime::ScriptObject* hero = nullptr;
+    std::uint32_t countdown = 0;  // ticks
+};
+inline constexpr std::uint32_t kBoxOpeningCountdown = 8;
 // A fighter put back where it stood when the party returns.
 struct PendingPlacement {
     std::string fighter;
@@ -609,6 +619,11 @@ struct World {
     // --- strikes ---
     // Hit bursts started, for the scene to draw.
     std::vector<HitBurst> hit_bursts;
+    // --- clicks ---
+    // The box to open; box_opening_pending is its flag.
+    BoxOpening box_opening;
+    // Whether the last walk of a click found its target.
+    std::uint8_t walk_target_valid = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
