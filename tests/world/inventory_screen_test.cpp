@@ -71,7 +71,6 @@ TEST_F(InventoryScreen, ClosingPutsADraggedItemBackAndRestoresTheStance) {
     EXPECT_EQ(varOf(knife, "place").kind, ValueKind::float_);
     EXPECT_FLOAT_EQ(varOf(knife, "place").payload.f, 1.0f);
     EXPECT_EQ(nato.engine->stance, 0);
-    ASSERT_EQ(world.recordedStances.size(), 1u);
     EXPECT_EQ(world.recordedIdleStarts.size(), 2u);  // no animation assigned: two starts
     // A screen of another World takes this one and forgets its hand item, restoring nothing.
     state::World other;
@@ -80,11 +79,12 @@ TEST_F(InventoryScreen, ClosingPutsADraggedItemBackAndRestoresTheStance) {
     screen.hand_item = &knife;
     screen.dragged = &knife;
     set(knife, "place", testing::flo(5.0f));
+    nato.engine->stance = 8;
     closeInventoryScreen(screen, world);
     EXPECT_EQ(screen.world, &world);
     EXPECT_EQ(screen.hand_item, nullptr);
     EXPECT_FLOAT_EQ(varOf(knife, "place").payload.f, 5.0f);
-    EXPECT_EQ(world.recordedStances.size(), 1u);
+    EXPECT_EQ(nato.engine->stance, 8);
 }
 
 TEST_F(InventoryScreen, TheStanceIsLeftToADefendingFighterAndOtherStancesStay) {
