@@ -190,6 +190,7 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.appearList);
     freeList(battle.recordedTurnSwitches);
     freeList(battle.recordedWeaponAsks);
+    battle.tile_lists = nullptr;
 }
 
 namespace {
