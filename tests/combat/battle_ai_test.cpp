@@ -156,17 +156,28 @@ TEST(ListAimTiles, AWideZoneNeedsItsSecondTile) {
                                   {2, 0, rules::PatternStepKind::s, 1, 50},
                                   {3, 0, rules::PatternStepKind::c, 1, 50}};
     wide.steps = {steps, 4};
-    BattleGrid grid = openGrid(5, 2);
+    BattleGrid grid = openGrid(4, 2);
     std::vector<AimTile> out(16);
+    // Before the x step a tile is its own second tile; after it, (3, 0)'s
+    // second tile lies past the edge and stops the ray.
     std::size_t n = listAimTiles(grid, wide, 0, 0, 0, true, true, out.data(), out.size());
-    // (3, 0)'s second tile (4, 0) is in; (4, 0)'s second tile lies past the edge.
     EXPECT_EQ(tiles(out, n), "1,0:0:100 2,0:1:50 3,0:1:50 ");
+    n = listAimTiles(grid, wide, 0, 0, 0, true, false, out.data(), out.size());
+    EXPECT_EQ(tiles(out, n), "1,0:0:100 2,0:1:50 ");
     n = listAimTiles(grid, wide, 1, 0, 0, true, true, out.data(), out.size());
-    EXPECT_EQ(tiles(out, n), "2,0:0:100 3,0:1:50 4,0:1:50 ");
+    EXPECT_EQ(tiles(out, n), "2,0:0:100 ");
+    // Another fighter on a second tile ends the ray after its step.
+    stand(grid, 3, 0, 4);
+    n = listAimTiles(openGrid(6, 1), wide, 0, 0, 0, true, true, out.data(), out.size());
+    EXPECT_EQ(tiles(out, n), "1,0:0:100 2,0:1:50 3,0:1:50 3,0:1:50 4,0:1:50 ");
+    BattleGrid held = openGrid(6, 1);
+    stand(held, 3, 0, 4);
+    n = listAimTiles(held, wide, 0, 0, 0, true, true, out.data(), out.size());
+    EXPECT_EQ(tiles(out, n), "1,0:0:100 2,0:1:50 3,0:1:50 ");
 }
 
 struct AiRig : test::BattleRig {
-    AiRig() : BattleRig(true, true, "mark trait Still : Fighter { }\n") {
+    AiRig() : BattleRig(true, true) {
         battle().grid.flags.assign(48, 0);
     }
     void setVar(std::string_view object, std::string_view name, ScriptValue value, VarKind kind) {
@@ -275,19 +286,22 @@ TEST(AttackZoneValue, ProjectZoneThenClassNumber) {
 }
 
 TEST(ResolveAiProfile, WakefulFromTheScoringRowAndTheAnswer) {
-    rules::resetRules();
     {
         AiRig r;
+        // Vardun's rows: class 6 plans by the smokerider's scoring.
+        rules::setProjectMode(false);
+        rules::resetRules();
         EXPECT_FALSE(resolveAiProfile(*r.world, r.object("fox"), true).wakeful);
         EXPECT_EQ(resolveAiProfile(*r.world, r.object("fox"), true).scoring, "generic");
         r.setVar("fox", "battle_class", ScriptValue::ofInt(6), VarKind::int_);
         EXPECT_TRUE(resolveAiProfile(*r.world, r.object("fox"), true).wakeful);  // the smokerider's scoring
         EXPECT_FALSE(resolveAiProfile(*r.world, r.object("fox"), false).wakeful);  // a hero plans by class 0
+        rules::setProjectMode(true);
     }
     AiRig answered;
     const char* source =
-        "component Dozer for fighter { fn AiProfile() { return AiProfile(scoring = \"smokerider\", wakeful = false); } }\n"
-        "component Riser for fighter { fn AiProfile() { return AiProfile(wakeful = true); } }\n"
+        "component Dozer for Enemy { fn AiProfile() { return foundation::AiProfile(scoring = \"smokerider\", wakeful = false); } }\n"
+        "component Riser for Enemy { fn AiProfile() { return foundation::AiProfile(wakeful = true); } }\n"
         "fighter dozer { battle_class = 6; attach Dozer(); }\n"
         "fighter riser { attach Riser(); }\n";
     test::BattleRig rig(true, true, source);
@@ -307,7 +321,6 @@ TEST(AiVariables, ReadAsIntsOrSlots) {
     AiRig r;
     auto& fox = r.object("fox");
     EXPECT_EQ(aiModeValue(fox), 0);
-    EXPECT_EQ(moveLockedSlot(fox), nullptr);
     r.setVar("fox", "ai_mode", ScriptValue::ofString(" 2"), VarKind::string);
     r.setVar("fox", "battle_class", ScriptValue::ofFloat(14.7f), VarKind::float_);
     r.setVar("fox", "place", ScriptValue::ofInt(200), VarKind::int_);

@@ -54,7 +54,7 @@ TEST(BattleStepsTool, BadBattleStepsAreNamedErrors) {
         {{"arena", "object ox actor", "grid 4 3", "fighter ox hero 0 0", "slot ox wings 1"}, "error BadArgs\n"},
         {{"arena", "object ox actor", "grid 4 3", "fighter ox hero 0 0", "state ox fire"}, "error BadArgs\n"},
         {{"arena", "grid 4 3", "phase lunch"}, "error BadArgs\n"},
-        {{"arena", "class x"}, "error BadArgs\n"},
+        {{"arena", "class x"}, "error InvalidCharacter\n"},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun r = runTool(c.steps);

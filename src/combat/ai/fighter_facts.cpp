@@ -95,6 +95,7 @@ std::string_view profileScoring(script::runtime::ScriptRuntime& runtime, ScriptO
         const rules::AiProfileRow* best = nullptr;
         int bestScore = 0;
         for (const rules::AiProfileRow& row : rows) {
+            if (isClassRow(row)) continue;
             const int score = classic::objectRowScore(row.fighter.name, row.fighter.id, own);
             if (score > bestScore) {
                 best = &row;
