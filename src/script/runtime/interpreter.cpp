@@ -197,17 +197,29 @@ namespace {
     if (!returns && (statement.kind != StatementKind::assignment ||
                      statement.ops.assign.targetKind != AssignTarget::name))
         return false;
-    LocalSlot locals[kLocals];
+    // Only the function's own locals are made: the parameters' bound, the
+    // others fresh.
+    union Locals {
+        LocalSlot slots[kLocals];
+        Locals() {}
+    } room;
+    LocalSlot* locals = room.slots;
     CallFrame frame;
     frame.self = self;
     frame.function = &function;
     frame.localCount = function.localCount;
     frame.locals = locals;
+    unsigned bound = 0;
     for (std::uint32_t i = 0; i < function.params.count; ++i) {
         const ScriptParam& param = function.params[i];
         if (!takesAsIs(param, args[i])) return false;
-        if (param.slot < frame.localCount) fillLocal(locals[param.slot], args[i], param.kind);
+        if (param.slot < frame.localCount) {
+            fillLocal(locals[param.slot], args[i], param.kind);
+            bound |= 1u << param.slot;
+        }
     }
+    for (std::uint32_t i = 0; i < frame.localCount; ++i)
+        if ((bound & (1u << i)) == 0) new (&locals[i]) LocalSlot();
     ScriptValue value;
     if (returns) {
         const ExprNode* answer = statement.ops.expr;
