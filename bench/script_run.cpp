@@ -173,24 +173,31 @@ void dispatch(benchmark::State& state, ScriptRig& rig, const char* luaName, Once
         state.SkipWithError(rig.error.c_str());
         return;
     }
+    // The best batch on each side, as the rows above take their best run: a
+    // shared machine slows some batches, never speeds one up.
+    double best = 0;
+    double plainBest = 0;
     double elapsed = 0;
-    double plainElapsed = 0;
-    for (auto _ : state) {
-        double start = cpuNanoseconds();
-        for (int i = 0; i < kDispatches; ++i)
-            if (!once()) {
-                state.SkipWithError("dispatch failed");
-                return;
-            }
-        elapsed += cpuNanoseconds() - start;
-        start = cpuNanoseconds();
-        for (int i = 0; i < kDispatches; ++i) plain();
-        plainElapsed += cpuNanoseconds() - start;
-    }
-    const double operations = static_cast<double>(state.iterations()) * kDispatches;
-    const double ns = elapsed / operations;
-    const double cpp = plainElapsed / operations;
-    const double lua = luaRun(luaName, kDispatches);
+    const double lua = luaAround(luaName, kDispatches, [&] {
+        for (auto _ : state) {
+            double start = cpuNanoseconds();
+            for (int i = 0; i < kDispatches; ++i)
+                if (!once()) {
+                    state.SkipWithError("dispatch failed");
+                    return;
+                }
+            const double took = cpuNanoseconds() - start;
+            elapsed += took;
+            if (best == 0 || took < best) best = took;
+            start = cpuNanoseconds();
+            for (int i = 0; i < kDispatches; ++i) plain();
+            const double plainTook = cpuNanoseconds() - start;
+            if (plainBest == 0 || plainTook < plainBest) plainBest = plainTook;
+        }
+    });
+    const double ns = best / kDispatches;
+    const double cpp = plainBest / kDispatches;
+    state.counters["mean_ns_per_op"] = elapsed / (static_cast<double>(state.iterations()) * kDispatches);
     state.counters["ns_per_op"] = ns;
     state.counters["lua_ns_per_op"] = lua;
     state.counters["ratio"] = lua > 0 ? ns / lua : 0;

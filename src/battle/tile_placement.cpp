@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/scene_rows.h"
+#include "world/state/camera_projection.h"
 
 namespace halvren::battle {
 
@@ -21,6 +22,60 @@ std::optional<world::state::Vec3> tilePoint(const world::state::World& world, fl
     const float c = std::cos(grid.rotation), s = std::sin(grid.rotation);
     return world::state::Vec3{grid.centerX + a * c - b * s, grid.centerY + a * s + b * c,
                               grid.centerZ + gridFloorHeight(world.level_name)};
+}
+
+std::optional<TileUnits> tileUnitsOf(const data::GridMap& grid, float x, float y) {
+    if (!grid.present || !std::isfinite(grid.xSize) || !std::isfinite(grid.ySize) || !(grid.xSize > 0.0f) ||
+        !(grid.ySize > 0.0f))
+        return std::nullopt;
+    const float dx = x - grid.centerX, dy = y - grid.centerY;
+    const float c = std::cos(grid.rotation), s = std::sin(grid.rotation);
+    return TileUnits{(dx * c + dy * s) / grid.xSize, (dy * c - dx * s) / grid.ySize};
+}
+
+std::optional<std::int64_t> tileIndexOf(float units) {
+    const float f = std::floor(units);
+    if (!std::isfinite(f) || std::fabs(f) >= 9.2233720e18f) return std::nullopt;
+    return static_cast<std::int64_t>(f);
+}
+
+std::optional<TileXY> worldToTile(const data::GridMap& grid, float x, float y) {
+    const auto units = tileUnitsOf(grid, x, y);
+    if (!units) return std::nullopt;
+    const auto column = tileIndexOf(units->u), row = tileIndexOf(units->v);
+    if (!column || !row) return std::nullopt;
+    return TileXY{*column, *row};
+}
+
+bool tileInGrid(const data::GridMap& grid, std::int64_t x, std::int64_t y) {
+    return x >= 0 && y >= 0 && x < std::int64_t(grid.width) && y < std::int64_t(grid.height);
+}
+
+TileRef tileAtScreenPoint(const world::state::World& world, float x, float y) {
+    const data::GridMap& grid = world.geometry.grid;
+    if (!grid.present) return {};
+    const world::state::CameraProjection& camera = world.projection;
+    // The grid's own plane: the floor row's height is not added here.
+    const float height = camera.present != 0 ? grid.centerZ - camera.floorOffset / camera.worldScale : grid.centerZ;
+    const world::state::Vec3 at = world::state::backgroundToWorldAt(camera, x, y, height);
+    const auto units = tileUnitsOf(grid, at.x, at.y);
+    if (!units) return {};
+    const auto column = tileIndexOf((units->u - 0.5f) + 0.5f), row = tileIndexOf((units->v - 0.5f) + 0.5f);
+    if (!column || !row || !tileInGrid(grid, *column, *row)) return {};
+    return TileRef{static_cast<std::uint32_t>(*column), static_cast<std::uint32_t>(*row), true};
+}
+
+void moveToTileCentre(world::state::World& world, const state::FighterSlot& slot) {
+    if (slot.object == nullptr) return;
+    const float half = static_cast<float>(slot.footprint) / 2.0f;
+    if (const auto at = tilePoint(world, static_cast<float>(slot.tileX) + half, static_cast<float>(slot.tileY) + half))
+        script::runtime::setPosition(*slot.object, {at->x, at->y, at->z});
+}
+
+std::int32_t modeValue(script::runtime::ScriptObject& object) {
+    static script::runtime::VarNameCache cell;
+    const script::runtime::VarSlot* slot = script::runtime::cachedObjectVariable(object, cell, "mode");
+    return slot != nullptr ? script::valueAsInt(slot->value) : 0;
 }
 
 void placeOnBattleTile(world::state::World& world, script::runtime::ScriptObject& object, float x, float y,

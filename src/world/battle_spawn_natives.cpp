@@ -16,6 +16,7 @@
 #include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 #include "world/actor_anim.h"
+#include "world/battle_tiles.h"
 #include "world/object_startup.h"
 #include "world/state/recorded_effects.h"
 #include "world/world_natives.h"
@@ -135,23 +136,13 @@ Result<ScriptValue> nativePutLargeTimeBomb(void* context, ScriptRuntime&, Script
     if (row == nullptr) return ScriptValue::ofInt(0);
     // Copies: the start calls run scripts, which outlive no row view.
     const std::string archetype(row->archetype);
+    const std::string prefix(row->prefix);
     const std::int32_t number = row->timer;
-    ++world->spawn_counter;
-    HV_TRY_ASSIGN(const std::string name, battle::numberedName(row->prefix, static_cast<std::uint32_t>(world->spawn_counter)));
     ScriptRuntime& runtime = *world->runtime;
     const bool hooked = world->block_hook != nullptr;
     state::WorldObject record;
-    ScriptObject* bomb = nullptr;
-    if (hooked) {
-        record.device_number = number;
-        HV_TRY_ASSIGN(bomb, instantiateArchetype(*world, name, archetype, record));
-    } else {
-        HV_TRY_ASSIGN(script::runtime::ScriptClass * cls, classic::loadClass(runtime, archetype));
-        classic::setKindFromPath(record, classic::classPathExtension(archetype));
-        record.from_class_file = 1;
-        record.device_number = number;
-        HV_TRY_ASSIGN(bomb, createObject(*world, name, cls, record));
-    }
+    record.device_number = number;
+    HV_TRY_ASSIGN(ScriptObject * bomb, makeBattleObject(*world, prefix, archetype, record));
     if (bomb == nullptr) return ScriptValue::ofInt(0);
     if (bomb->engine != nullptr) bomb->engine->device_number = number;
     HV_TRY(callFunction(runtime, *bomb, "init"));

@@ -8,6 +8,7 @@
 
 #include "base/program_random.h"
 #include "battle/state/battle_state.h"
+#include "battle/tile_placement.h"
 #include "core/abilities/ability_components.h"
 #include "rules/level_music.h"
 #include "rules/rows/extra_store.h"
@@ -26,12 +27,6 @@ using script::runtime::ScriptObject;
 
 constexpr std::size_t kPlannerTableBytes = 1024;
 
-std::int64_t tileOf(float value) {
-    const float f = std::floor(value);
-    if (!std::isfinite(f) || std::fabs(f) >= 9.2233720e18f) return 0;
-    return static_cast<std::int64_t>(f);
-}
-
 void sizeTileMaps(BattleState& battle, const data::GridMap& grid) {
     const std::size_t n = std::size_t(grid.width) * grid.height;
     battle.grid.flags.assign(grid.cells.begin(), grid.cells.end());
@@ -40,6 +35,7 @@ void sizeTileMaps(BattleState& battle, const data::GridMap& grid) {
     battle.reachMap.assign(n, -1.0f);
     battle.runnerReach.assign(n, 0.0f);
     battle.blockedTiles.assign(n, 0);
+    battle.fireTurns.assign(n, 0);
     battle.gasTurns.assign(n, 0);
     battle.grid.width = grid.width;
     battle.grid.height = grid.height;
@@ -53,14 +49,15 @@ void sizeTileMaps(BattleState& battle, const data::GridMap& grid) {
 // Spawned fighters waiting to come on: each on its tile as a neutral slot.
 void addAppearing(BattleState& battle, state::World& world) {
     const data::GridMap& grid = world.geometry.grid;
-    const float c = std::cos(grid.rotation), s = std::sin(grid.rotation);
     for (const auto& held : world.runtime->objects) {
         ScriptObject& object = *held;
         if (object.engine == nullptr || object.engine->appeared == 0 || object.engine->disabled != 0) continue;
         const script::runtime::Point3 at = script::runtime::positionOf(object);
-        const float dx = at.x - grid.centerX, dy = at.y - grid.centerY;
-        const std::int64_t column = tileOf((dx * c + dy * s) / grid.xSize - 0.5f + 0.5f);
-        const std::int64_t row = tileOf((dy * c - dx * s) / grid.ySize - 0.5f + 0.5f);
+        const auto units = battle::tileUnitsOf(grid, at.x, at.y);
+        if (!units) continue;
+        const auto tileX = battle::tileIndexOf(units->u - 0.5f + 0.5f), tileY = battle::tileIndexOf(units->v - 0.5f + 0.5f);
+        if (!tileX || !tileY) continue;
+        const std::int64_t column = *tileX, row = *tileY;
         if (column < 0 || row < 0 || column >= std::int64_t(battle.grid.width) || row >= std::int64_t(battle.grid.height)) continue;
         if (battle.fighters.size() >= battle::state::kFighterCap) continue;
         const auto index = static_cast<std::uint16_t>(battle.fighters.size());

@@ -78,25 +78,17 @@ std::uint8_t sideOf(ScriptObject& object) {
     return battle::state::kEnemySide;
 }
 
-// floor() in single precision; a magnitude of 2^63 or more, or no number, is 0.
-std::int64_t floorToTile(float value) {
-    const float f = std::floor(value);
-    if (!std::isfinite(f) || std::fabs(f) >= 9.2233720e18f) return 0;
-    return static_cast<std::int64_t>(f);
-}
-
 std::optional<std::pair<std::int32_t, std::int32_t>> gridTile(const state::World& world, const BattleState& battle,
                                                              ScriptObject& object, std::uint8_t size) {
-    const data::GridMap& grid = world.geometry.grid;
     const script::runtime::Point3 at = script::runtime::positionOf(object);
-    const float dx = at.x - grid.centerX, dy = at.y - grid.centerY;
-    const float c = std::cos(grid.rotation), s = std::sin(grid.rotation);
+    const auto units = battle::tileUnitsOf(world.geometry.grid, at.x, at.y);
+    if (!units) return std::nullopt;
     const float half = static_cast<float>(size) / 2.0f;
-    const std::int64_t column = floorToTile((dx * c + dy * s) / grid.xSize - half + 0.5f);
-    const std::int64_t row = floorToTile((dy * c - dx * s) / grid.ySize - half + 0.5f);
-    if (column < 0 || row < 0 || column >= std::int64_t(battle.grid.width) || row >= std::int64_t(battle.grid.height))
+    const auto column = battle::tileIndexOf(units->u - half + 0.5f), row = battle::tileIndexOf(units->v - half + 0.5f);
+    if (!column || !row || *column < 0 || *row < 0 || *column >= std::int64_t(battle.grid.width) ||
+        *row >= std::int64_t(battle.grid.height))
         return std::nullopt;
-    return std::pair{static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)};
+    return std::pair{static_cast<std::int32_t>(*column), static_cast<std::int32_t>(*row)};
 }
 
 void registerLook(state::World& world, ScriptObject& fighter) {

@@ -399,9 +399,7 @@ Status placeLevelActors(state::World& world, bool restoring) {
             if (!isActor(object)) continue;
             const float x = literalAsFloat(at->ops.list.items[0]), y = literalAsFloat(at->ops.list.items[1]);
             const float degrees = literalAsFloat(at->ops.list.items[2]);
-            const float a = grid.rotation, sx = grid.xSize, sy = grid.ySize;
-            script::runtime::setPosition(*object, {grid.centerX + x * sx * std::cos(a) - y * sy * std::sin(a),
-                                                   grid.centerY + x * sx * std::sin(a) + y * sy * std::cos(a), grid.centerZ});
+            if (const auto point = battle::tilePoint(world, x, y)) script::runtime::setPosition(*object, {point->x, point->y, point->z});
             if (VarSlot* slot = script::runtime::angleSlot(*object))
                 script::runtime::setFloatByKind(*slot, degrees * 3.1415927f / 180.0f);
             object->engine->placed = 1;

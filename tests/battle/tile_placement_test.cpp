@@ -14,6 +14,7 @@
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "support/row_calls.h"
+#include "world/state/camera_projection.h"
 #include "world/state/world.h"
 
 namespace halvren::battle {
@@ -154,6 +155,138 @@ TEST_F(TilePlacement, TileValuesReadAsInts) {
     const ScriptValue one[] = {ScriptValue::ofInt(3)};
     placeFromTileValue(world, f, one, 1);
     EXPECT_FLOAT_EQ(positionOf(f).x, -1.0f);
+}
+
+TEST_F(TilePlacement, WorldPointsMapBackToTheirTiles) {
+    const float quarter = std::numbers::pi_v<float> / 2;
+    struct Case {
+        float angle;
+        float u, v;  // tile units of the point
+        std::int64_t x, y;
+    };
+    const Case cases[] = {
+        {0.0f, 2.5f, 3.5f, 2, 3},  {quarter, 2.5f, 3.5f, 2, 3}, {0.7f, 0.25f, 7.75f, 0, 7},
+        {-2.0f, 5.9f, 1.1f, 5, 1}, {0.0f, -0.5f, 1.5f, -1, 1},  {quarter, 9.5f, -3.5f, 9, -4},
+    };
+    for (const Case& c : cases) {
+        grid(100.0f, 50.0f, c.angle);
+        const auto point = tilePoint(world, c.u, c.v);
+        ASSERT_TRUE(point);
+        const auto tile = worldToTile(world.geometry.grid, point->x, point->y);
+        ASSERT_TRUE(tile) << c.angle;
+        EXPECT_EQ(tile->x, c.x) << c.angle << " " << c.u;
+        EXPECT_EQ(tile->y, c.y) << c.angle << " " << c.v;
+    }
+    grid(100.0f, 50.0f, 0.0f);
+    EXPECT_TRUE(tileInGrid(world.geometry.grid, 7, 7));
+    EXPECT_FALSE(tileInGrid(world.geometry.grid, 8, 0));
+    EXPECT_FALSE(tileInGrid(world.geometry.grid, 0, -1));
+}
+
+TEST_F(TilePlacement, AGridWithoutUsableCellsMapsNoPoint) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float width, height, x, y;
+    };
+    const Case cases[] = {
+        {"a cell width of 0", 0.0f, 16.0f, 40.0f, 40.0f}, {"a negative cell height", 32.0f, -16.0f, 40.0f, 40.0f},
+        {"a NaN cell width", nan, 16.0f, 40.0f, 40.0f},   {"an infinite cell height", 32.0f, inf, 40.0f, 40.0f},
+        {"a NaN point", 32.0f, 16.0f, nan, 40.0f},        {"an infinite point", 32.0f, 16.0f, 40.0f, -inf},
+        {"a point past 2^63 tiles", 32.0f, 16.0f, 3e38f, 40.0f},
+    };
+    for (const Case& c : cases) {
+        grid(0.0f, 0.0f, 0.0f);
+        world.geometry.grid.xSize = c.width;
+        world.geometry.grid.ySize = c.height;
+        EXPECT_FALSE(worldToTile(world.geometry.grid, c.x, c.y)) << c.what;
+        world.projection.present = 0;
+        EXPECT_FALSE(tileAtScreenPoint(world, c.x, c.y).found) << c.what;
+    }
+    EXPECT_FALSE(tileIndexOf(nan));
+    EXPECT_EQ(tileIndexOf(-0.5f), -1);
+    world.geometry.grid.present = false;
+    world.geometry.grid.xSize = 32.0f;
+    world.geometry.grid.ySize = 16.0f;
+    EXPECT_FALSE(worldToTile(world.geometry.grid, 40.0f, 40.0f));
+}
+
+TEST_F(TilePlacement, ScreenPointsFindTheirTileOnTheGridsOwnPlane) {
+    grid(100.0f, 50.0f, 0.3f);
+    // A level floor row raises the tile point; the screen inverse keeps the grid's plane.
+    load("GridFloor(level = \"arena\", z = 40.0);");
+    world.level_name = "arena";
+    world::state::CameraProjection& camera = world.projection;
+    for (const bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective ? "perspective" : "isometric");
+        if (perspective) {
+            camera.present = 1;
+            camera.eye = {600.0f, 900.0f, -700.0f};
+            camera.forward = {0.0f, -0.6f, 0.8f};
+            camera.right = {1.0f, 0.0f, 0.0f};
+            camera.up = {0.0f, 0.8f, 0.6f};
+            camera.scale = {500.0f, 500.0f};
+            camera.centre = {320.0f, 240.0f};
+            camera.worldScale = 2.0f;
+            camera.floorOffset = 6.0f;
+        }
+        for (auto [x, y] : {std::pair{0, 0}, {2, 3}, {7, 7}, {5, 1}}) {
+            const auto centre = tilePoint(world, x + 0.5f, y + 0.5f);
+            const world::state::Vec2 screen =
+                world::state::projectToBackground(camera, {centre->x, centre->y, world.geometry.grid.centerZ});
+            const TileRef tile = tileAtScreenPoint(world, screen.x, screen.y);
+            ASSERT_TRUE(tile.found) << x << "," << y;
+            EXPECT_EQ(tile.column, std::uint32_t(x));
+            EXPECT_EQ(tile.row, std::uint32_t(y));
+        }
+        const auto outside = tilePoint(world, 8.5f, 2.5f);
+        const world::state::Vec2 screen =
+            world::state::projectToBackground(camera, {outside->x, outside->y, world.geometry.grid.centerZ});
+        EXPECT_FALSE(tileAtScreenPoint(world, screen.x, screen.y).found);
+    }
+    world.geometry.grid.present = false;
+    EXPECT_FALSE(tileAtScreenPoint(world, 320.0f, 240.0f).found);
+}
+
+TEST_F(TilePlacement, FootprintCentresModeAndNamedEntries) {
+    grid(0.0f, 0.0f, 0.0f);
+    ScriptObject& f = fighter("big", 4);
+    state::FighterSlot slot;
+    slot.object = &f;
+    slot.footprint = 2;
+    moveToTileCentre(world, slot);
+    EXPECT_FLOAT_EQ(positionOf(f).x, 32.0f);  // the shared corner of its four tiles, (1, 1) in tiles
+    EXPECT_FLOAT_EQ(positionOf(f).y, 16.0f);
+    slot.tileX = 3;
+    slot.footprint = 1;
+    moveToTileCentre(world, slot);
+    EXPECT_FLOAT_EQ(positionOf(f).x, 3.5f * 32.0f);
+    world.geometry.grid.present = false;
+    slot.tileX = 0;
+    moveToTileCentre(world, slot);
+    EXPECT_FLOAT_EQ(positionOf(f).x, 3.5f * 32.0f);
+
+    EXPECT_EQ(modeValue(f), 0);
+    struct Case {
+        ScriptValue value;
+        std::int32_t mode;
+    };
+    const Case cases[] = {{ScriptValue::ofInt(3), 3}, {ScriptValue::ofFloat(-2.9f), -2}, {ScriptValue::ofString(" 7 "), 7},
+                          {ScriptValue::ofString("seven"), 0}, {ScriptValue::ofBool(true), 1}, {ScriptValue::nil(), 0}};
+    ASSERT_TRUE(internName("mode"));
+    ASSERT_TRUE(setObjectVar(f, "mode", {ScriptValue::ofInt(0), VarKind::any}));
+    for (const Case& c : cases) {
+        findObjectVariable(f, *lookupSymbol("mode"))->value = c.value;
+        EXPECT_EQ(modeValue(f), c.mode);
+    }
+
+    const std::vector<std::string> names = {"walk", "Lifted", "lifted", "idle"};
+    const auto nameOf = [](const std::string& s) { return std::string_view(s); };
+    EXPECT_EQ(findNamedIndex(names, "LIFTED", nameOf), 1u);
+    EXPECT_EQ(findNamedIndex(names, "idle", nameOf), 3u);
+    EXPECT_FALSE(findNamedIndex(names, "lift", nameOf));
+    EXPECT_FALSE(findNamedIndex(std::vector<std::string>{}, "", nameOf));
 }
 
 TEST(NumberedName, FitsThirtyTwoBytes) {

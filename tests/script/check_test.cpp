@@ -464,9 +464,9 @@ TEST(CheckFiles, AChainOfTraitsIsResolvedOnce) {
             ASSERT_TRUE(checkModule(project.registry, project.arena, project.hooks, project.diagnostic, file, pass))
                 << project.diagnostic.message;
         EXPECT_EQ(pass.supertraitLookups, 999u) << members;
-        // A trait with members walks its own closure; the top's is walked once
-        // for all components.
-        EXPECT_EQ(pass.closureWalks, members ? 1001u : 1u) << members;
+        // No trait's check reads its closure (its members' names are its
+        // own); the top's is walked once for all components.
+        EXPECT_EQ(pass.closureWalks, 1u) << members;
         ASSERT_EQ(project.registry.componentLayouts.size(), 200u);
         for (const auto& [component, layout] : project.registry.componentLayouts) {
             ASSERT_EQ(layout->closure.count, 1000u);
@@ -511,6 +511,85 @@ TEST(CheckTraitDeclarations, CycleWalkReportsWhatThePlainWalkReports) {
             ASSERT_EQ(status ? std::string() : project.diagnostic.message, expected) << text << "checking T" << i;
         }
     }
+}
+
+// A pass answers a trait's check from what it keeps of the supertraits and
+// walks the closure only when something reads it. On random graphs of traits
+// with members and bodies that call them, each trait's check says what a
+// check without a pass says, warnings included.
+TEST(CheckTraitDeclarations, APassChecksEachTraitAsAFreshCheckDoes) {
+    std::mt19937 random(11);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const names[] = {"A", "B", "OnHit", "OnHt", "OnStart"};
+    const char* const foundationTraits[] = {"Fighter", "Actor", "Item"};
+    int faults = 0;
+    int checks = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int count = 2 + below(6);
+        std::string text = "use foundation;\n";
+        for (int i = 0; i < count; ++i) {
+            text += "trait T" + std::to_string(i);
+            std::vector<std::string> supers;
+            for (int j = below(3); j > 0; --j) {
+                // Mostly earlier traits, so that most graphs have no cycle.
+                std::string super = below(6) == 0   ? foundationTraits[below(3)]
+                                    : below(8) == 0 ? "T" + std::to_string(below(count))
+                                    : i > 0         ? "T" + std::to_string(below(i))
+                                                    : std::string(foundationTraits[below(3)]);
+                if (std::find(supers.begin(), supers.end(), super) == supers.end()) supers.push_back(super);
+            }
+            for (std::size_t j = 0; j < supers.size(); ++j) text += (j == 0 ? " : " : ", ") + supers[j];
+            text += " {\n";
+            std::vector<std::string> taken;
+            for (int j = below(3); j > 0; --j) {
+                const std::string name = names[below(5)];
+                if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
+                taken.push_back(name);
+                std::string params;
+                for (int k = below(4); k > 0; --k) params += std::string(params.empty() ? "" : ", ") + "p" + std::to_string(k);
+                text += "    fn " + name + "(" + params + ")";
+                if (below(4) == 0) {
+                    text += ";\n";
+                    continue;
+                }
+                std::string args;
+                for (int k = below(3); k > 0; --k) args += std::string(args.empty() ? "" : ", ") + std::to_string(k);
+                text += below(2) == 0 ? " { }\n" : " { return " + std::string(names[below(5)]) + "(" + args + "); }\n";
+            }
+            text += "}\n";
+        }
+        CheckedProject project(std::vector<test::CheckSource>{{"a.hvs", text}});
+        if (!project.setupError.empty()) continue;
+        TraitPass pass;
+        for (const ScriptModule* module : project.registry.files.back().modules) {
+            for (const TraitDecl* trait : module->traits) {
+                auto outcome = [&](TraitPass* kept) {
+                    CheckContext context;
+                    context.registry = &project.registry;
+                    context.allocator = &project.arena;
+                    context.hooks = &project.hooks;
+                    context.diagnostic = &project.diagnostic;
+                    context.module = module;
+                    context.file = "a.hvs";
+                    context.traitPass = kept;
+                    project.registry.warnings.clear();
+                    std::string said = checkTrait(context, *trait)
+                                           ? std::string("ok")
+                                           : std::to_string(project.diagnostic.line) + ": " + project.diagnostic.message;
+                    for (const ScriptDiagnostic& warning : project.registry.warnings)
+                        said += "\nwarning " + std::to_string(warning.line) + ": " + warning.message;
+                    return said;
+                };
+                const std::string fresh = outcome(nullptr);
+                ASSERT_EQ(outcome(&pass), fresh) << text << "checking " << trait->name;
+                faults += fresh.starts_with("ok") ? 0 : 1;
+                ++checks;
+            }
+        }
+    }
+    // Both answers are common among the cases.
+    EXPECT_GT(faults, checks / 10);
+    EXPECT_GT(checks - faults, checks / 10);
 }
 
 }  // namespace

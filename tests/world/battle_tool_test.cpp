@@ -105,7 +105,7 @@ TEST(BattleTool, AFighterAppearingLaterIsEnlistedOnItsTile) {
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     const auto run = testing::runProgram(tool(), {"--project", dir.path(), "start arena", "native wolf AIFreeTile 2 1"}, options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-    EXPECT_NE(run.stdoutText.find("slot 0 @wolf 1 2 1 1 1\n"), std::string::npos) << run.stdoutText << run.stderrText;
+    EXPECT_NE(run.stdoutText.find("slot 0 @wolf 1 2 1 1 1 weapon "), std::string::npos) << run.stdoutText << run.stderrText;
     EXPECT_NE(run.stdoutText.find("result 1\n"), std::string::npos) << run.stdoutText;
 }
 

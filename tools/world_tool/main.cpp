@@ -379,6 +379,25 @@ void appendUnlike(Lines& out, const Lines& lines, const Lines& fresh, std::strin
         if (std::find(fresh.begin(), fresh.end(), line) == fresh.end()) out.push_back(text::cat(prefix, line));
 }
 
+// Every field of a fighter slot, its place first.
+std::string slotLine(std::size_t index, const battle::state::FighterSlot& slot) {
+    std::string line = text::cat("slot ", index, " ", objectPart(slot.object), " ", int(slot.footprint), " ", slot.tileX, " ",
+                                 slot.tileY, " ", int(slot.side), " ", int(slot.appearLater));
+    line += text::cat(" weapon ", objectPart(slot.weapon), " sleep ", slot.sleepTurns, " freeze ", slot.freezeTurns, " exp ",
+                 slot.battle_exp, " pending ", slot.pending_exp, " range ");
+    line += slot.turn_walk_range_set ? text::cat(slot.turn_walk_range) : std::string("-");
+    line += text::cat(" walked ", number(slot.walked), " soak ", slot.soakTurns, " gas ", slot.gasTurns, " rage ",
+                 slot.rageTurns, " entry ", slot.appearFirst, ",", slot.appearSecond, " burn ", slot.burnTurns, " attacker ");
+    line += slot.lastAttacker.flags[0] != 0 ? text::cat(slot.lastAttacker.slot) : std::string("-");
+    line += text::cat(" counter ", int(slot.counter_pending), " gone ", int(slot.gone), " done ", int(slot.done), " pair ",
+                 int(slot.pair_counter), " bitten ", int(slot.bitten), " cannot_walk ", int(slot.cannot_walk), " extra ",
+                 int(slot.extra_action_used), " defending ", int(slot.defend), " movable ", int(slot.movable),
+                 " explodable ", int(slot.explodable), " kills ", int(slot.kill_tally_count));
+    for (std::size_t k = 0; k < slot.kill_tally_count && k < slot.kill_tally.size(); ++k)
+        line += text::cat(" ", quoted(slot.kill_tally[k].name), ":", slot.kill_tally[k].classic_id, ":", slot.kill_tally[k].count);
+    return line;
+}
+
 // The battle's size and one line per fighter slot.
 void appendBattle(Lines& out, const world::state::World& w) {
     if (!w.inBattle || w.battle == nullptr) return;
@@ -386,8 +405,7 @@ void appendBattle(Lines& out, const world::state::World& w) {
     out.push_back(text::cat("battle ", b.grid.width, " ", b.grid.height));
     for (std::size_t i = 0; i < b.fighters.size(); ++i) {
         const battle::state::FighterSlot& slot = b.fighters[i];
-        out.push_back(text::cat("slot ", i, " ", objectPart(slot.object), " ", int(slot.footprint), " ", slot.tileX, " ",
-                                slot.tileY, " ", int(slot.side), " ", int(slot.appearLater)));
+        out.push_back(slotLine(i, slot));
     }
     for (const world::state::TextEffect& effect : b.text_effects) out.push_back(text::cat("battle_text ", textEffectPart(effect)));
     // What the world tick plays of the battle.

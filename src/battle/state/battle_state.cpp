@@ -189,6 +189,7 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.blockedTiles);
     freeList(battle.appearList);
     freeList(battle.recordedTurnSwitches);
+    battle.tile_lists = nullptr;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -246,6 +247,19 @@ struct StrikeRoll {
     bool enraged = false;
 };
 
+// One fighter's turn as the AI planned it: the path from its own tile, the
+// step it strikes from, the weapon, and the aim.
+struct AiPlan {
+    std::uint64_t path_length = 0;  // the fighter's own tile first
+    std::uint64_t strike_step = 0;
+    bool has_strike = false;
+    script::runtime::ScriptObject* weapon = nullptr;
+    double foe_distance = 0.0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> path;
+    AimTile aim;
+    std::int32_t score = 0;
+};
+
 inline constexpr std::size_t kFlickerSide = 32;
 inline constexpr std::size_t kAimTileRoom = 512;
 
@@ -447,6 +461,9 @@ struct BattleState {
     std::uint16_t planFighter = kNoSlot;
     std::int32_t planTileX = 0, planTileY = 0;
     std::array<std::uint8_t, kFlickerSide * kFlickerSide> flicker_seeds{};
+    // The scripts' [x, y] list of every tile, made on the first ask from the
+    // World's allocator (two values a tile, row after row); none before.
+    const script::ScriptValue* tile_lists = nullptr;
 
     BattleVar* findVar(std::string_view name);
 };

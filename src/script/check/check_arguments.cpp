@@ -124,7 +124,7 @@ Status checkNativeArgument(CheckContext& context, std::uint32_t line, std::strin
             return checkFault(context, line,
                               text::cat(name, ": ", formatNoMethodError(context.component->name, method)));
         }
-        if (closureMethodArity(context.closure, method)) return {};
+        if (selfMethodArity(context, method)) return {};
         return checkFault(context, line, text::cat(name, ": ", formatNoMethodError(context.trait->name, method)));
     }
     if (argument.sigil == SigilKind::none) return {};

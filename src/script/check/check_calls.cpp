@@ -158,7 +158,7 @@ Result<CallTarget> checkCall(CheckContext& context, std::uint32_t line, const Ex
     }
 
     if (context.trait != nullptr && last == std::string_view::npos) {
-        if (const auto arity = closureMethodArity(context.closure, name)) {
+        if (const auto arity = selfMethodArity(context, name)) {
             if (given > *arity) return checkFault(context, line, formatArgCountError(name, *arity));
             CallTarget target;
             target.kind = CallTargetKind::selfMethod;
@@ -241,6 +241,13 @@ std::optional<std::uint32_t> closureMethodArity(std::span<const TraitRef> closur
             if (method.name == name) return parameterTextCount(method.parameterText);
     }
     return std::nullopt;
+}
+
+std::optional<std::uint32_t> selfMethodArity(CheckContext& context, std::string_view name) {
+    // Without a project member of that name, only the foundation traits can
+    // answer, and they are at hand.
+    if (!closureMayDeclare(context, nullptr, name, std::nullopt)) return closureMethodArity(context.namedClosure, name);
+    return closureMethodArity(traitClosure(context), name);
 }
 
 std::optional<std::string_view> foundationTraitOfMethod(std::span<const TraitRef> closure, std::string_view name) {

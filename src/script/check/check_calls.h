@@ -23,6 +23,9 @@ Result<CallTarget> checkTraitCall(CheckContext& context, std::uint32_t line, con
 // The parameter count of the first member or foundation method of that name
 // in the closure (project traits first).
 std::optional<std::uint32_t> closureMethodArity(std::span<const TraitRef> closure, std::string_view name);
+// The same over the closure of the trait being checked, which is walked only
+// when a project trait declares a member of that name.
+std::optional<std::uint32_t> selfMethodArity(CheckContext& context, std::string_view name);
 // The first foundation trait of the closure that has a method of that name.
 std::optional<std::string_view> foundationTraitOfMethod(std::span<const TraitRef> closure, std::string_view name);
 // The foundation file's body for that trait method; none for an empty body.

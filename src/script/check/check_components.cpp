@@ -108,62 +108,57 @@ Status checkInjects(CheckContext& context, const ComponentDecl& component, ForLi
     return {};
 }
 
-Status checkMembers(CheckContext& context, const ComponentDecl& component) {
-    const std::vector<TraitRef> closure = context.closure;
+// `single`: the one trait the component injects, whose closure is the
+// component's; its members are then read off what the pass keeps.
+Status checkMembers(CheckContext& context, const ComponentDecl& component, const TraitDecl* single) {
     // Same-named members of the closure's project traits, in closure order,
     // so that each member is matched without another walk of the closure.
-    struct Member {
-        const TraitMethodDecl* member;
-        const TraitDecl* trait;
-    };
-    std::unordered_map<std::string_view, std::vector<Member>> byName;
-    for (const TraitRef& entry : closure) {
-        if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
-        for (const TraitMethodDecl& member : entry.declaration->methods)
-            if (member.function != nullptr) byName[member.function->name].push_back({&member, entry.declaration});
+    ClosureMembers made;
+    const ClosureMembers& members = single != nullptr && context.traitPass != nullptr
+                                        ? keptClosureMembers(context, *single)
+                                        : (made = closureMembers(context.closure), made);
+    // Per name of the closure's members: a method of that name is bound.
+    std::vector<std::uint8_t> bound(members.byName.size(), 0);
+    for (const MethodBinding& binding : context.methods) {
+        if (binding.function == nullptr) continue;
+        if (auto found = members.names.find(binding.function->name); found != members.names.end())
+            bound[found->second] = 1;
     }
-    std::unordered_set<std::string_view> bound;
-    for (const MethodBinding& binding : context.methods)
-        if (binding.function != nullptr) bound.insert(binding.function->name);
     std::unordered_map<std::string_view, std::vector<const ScriptFunction*>> ownByName;
     for (const ScriptFunction* own : component.functions) ownByName[own->name].push_back(own);
 
-    for (const TraitRef& entry : closure) {
-        if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
-        const TraitDecl& trait = *entry.declaration;
-        for (const TraitMethodDecl& member : trait.methods) {
-            if (member.function == nullptr) continue;
-            const ScriptFunction& m = *member.function;
-            const std::uint32_t count = m.params.count;
-            if (bound.count(m.name) != 0) {
-                if (auto own = ownByName.find(m.name); own != ownByName.end())
-                    for (const ScriptFunction* function : own->second)
-                        HV_TRY(checkOverrideArity(context, component.name, *function, trait.name, count,
-                                                  function->line));
-                continue;
-            }
-            const std::vector<Member>& named = byName[m.name];
-            std::vector<MemberCandidate> candidates;
-            for (const Member& other : named) {
-                if (other.member->hasBody != 0) candidates.push_back({other.member->function, other.trait});
-                if (other.trait == &trait) continue;
-                HV_TRY(checkOverrideArity(context, other.trait->name, *other.member->function, trait.name, count,
-                                          component.line));
-            }
-            const MemberDefaults defaults = chooseMemberDefault(context, candidates);
-            switch (defaults.kind) {
-            case MemberDefaults::Kind::one:
-                context.methods.push_back(MethodBinding{defaults.function, defaults.trait});
-                bound.insert(defaults.function->name);
-                break;
-            case MemberDefaults::Kind::none:
-                return checkFault(context, component.line,
-                                  text::cat(component.name, ": no ", m.name, "() (required by ", trait.name, ")"));
-            case MemberDefaults::Kind::clash:
-                return checkFault(context, component.line,
-                                  text::cat(component.name, ": ", m.name, " has defaults in ", defaults.first, " and ",
-                                            defaults.second, ": define it"));
-            }
+    std::vector<MemberCandidate> candidates;
+    for (const ClosureMembers::Member& at : members.inOrder) {
+        const TraitDecl& trait = *at.trait;
+        const ScriptFunction& m = *at.member->function;
+        const std::uint32_t count = m.params.count;
+        if (bound[at.name] != 0) {
+            if (auto own = ownByName.find(m.name); own != ownByName.end())
+                for (const ScriptFunction* function : own->second)
+                    HV_TRY(checkOverrideArity(context, component.name, *function, trait.name, count, function->line));
+            continue;
+        }
+        candidates.clear();
+        for (const std::uint32_t place : members.byName[at.name]) {
+            const ClosureMembers::Member& other = members.inOrder[place];
+            if (other.member->hasBody != 0) candidates.push_back({other.member->function, other.trait});
+            if (other.trait == &trait) continue;
+            HV_TRY(checkOverrideArity(context, other.trait->name, *other.member->function, trait.name, count,
+                                      component.line));
+        }
+        const MemberDefaults defaults = chooseMemberDefault(context, candidates);
+        switch (defaults.kind) {
+        case MemberDefaults::Kind::one:
+            context.methods.push_back(MethodBinding{defaults.function, defaults.trait});
+            bound[at.name] = 1;
+            break;
+        case MemberDefaults::Kind::none:
+            return checkFault(context, component.line,
+                              text::cat(component.name, ": no ", m.name, "() (required by ", trait.name, ")"));
+        case MemberDefaults::Kind::clash:
+            return checkFault(context, component.line,
+                              text::cat(component.name, ": ", m.name, " has defaults in ", defaults.first, " and ",
+                                        defaults.second, ": define it"));
         }
     }
     return {};
@@ -229,6 +224,7 @@ Status checkMethodBodies(CheckContext& context, const ComponentDecl& component) 
 
 void resetComponent(CheckContext& context) {
     context.closure.clear();
+    context.namedClosure.clear();
     context.hostKind = {};
     context.methods.clear();
     context.component = nullptr;
@@ -242,6 +238,7 @@ Status checkComponentSteps(CheckContext& context, const ComponentDecl& component
 
     context.closure.clear();
     for (const TraitRef& ref : list.references) addTraitClosure(context, context.closure, ref);
+    context.namedClosure = namedEntries(context.closure);
     context.hostKind = !list.hosts.empty() ? list.hosts.front() : closureHostKind(context.closure);
     context.methods.clear();
 
@@ -249,7 +246,9 @@ Status checkComponentSteps(CheckContext& context, const ComponentDecl& component
         context.methods.push_back(MethodBinding{method, nullptr});
         HV_TRY(checkEngineMethod(context, component.name, false, *method));
     }
-    if (!context.closure.empty()) HV_TRY(checkMembers(context, component));
+    const bool single = list.references.size() == 1 && list.references[0].kind == TraitRefKind::declaration;
+    if (!context.closure.empty())
+        HV_TRY(checkMembers(context, component, single ? list.references[0].declaration : nullptr));
     HV_TRY_ASSIGN(std::vector<FieldDecl> merged, mergeParameters(context, component));
 
     Arena& arena = *context.allocator;

@@ -9,6 +9,7 @@
 // OutOfMemory at their boundaries.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,16 +81,41 @@ struct CheckHooks {
 // What one checking pass learns of the registry's project traits, so that a
 // chain of traits is resolved and walked once instead of once per check. It
 // holds while the registry is not rebuilt.
+// The members of a closure's project traits, in closure order, each with the
+// number of its name; per number, the places of the members of that name.
+struct ClosureMembers {
+    struct Member {
+        const TraitMethodDecl* member;
+        const TraitDecl* trait;
+        std::uint32_t name;
+    };
+    std::vector<Member> inOrder;
+    std::vector<std::vector<std::uint32_t>> byName;
+    std::unordered_map<std::string_view, std::uint32_t> names;
+};
+
 struct TraitPass {
     struct Closure {
         std::vector<TraitRef> entries;
         std::unordered_set<const TraitDecl*> declarations;
+        // Made when a component that injects only this trait first asks.
+        std::unique_ptr<ClosureMembers> members;
     };
     std::unordered_map<const TraitDecl*, std::vector<TraitRef>> supertraits;
     // Closures asked for by components and calls, kept with their membership.
     std::unordered_map<const TraitDecl*, Closure> closures;
-    // Present only for a declaration from which no supertrait cycle is reached.
-    std::unordered_map<const TraitDecl*, std::string_view> acyclicHostKinds;
+    // What is read off the closure of a declaration from which no supertrait
+    // cycle is reached (present only for those): its host kind and its
+    // foundation traits in closure order, each found from its supertraits'.
+    struct Acyclic {
+        std::string_view hostKind;
+        std::vector<TraitRef> named;
+    };
+    std::unordered_map<const TraitDecl*, Acyclic> acyclic;
+    // Per member name, the registered trait declarations that declare it,
+    // each with its parameter count.
+    std::unordered_map<std::string_view, std::vector<std::pair<const TraitDecl*, std::uint32_t>>> membersByName;
+    bool membersIndexed = false;
     // Work counts: supertrait names resolved, and closures walked out of the
     // supertrait graph.
     std::size_t supertraitLookups = 0;
@@ -105,6 +131,12 @@ struct CheckContext {
     const ComponentDecl* component = nullptr;
     std::string_view file;
     std::vector<TraitRef> closure;
+    // While a trait is checked: the trait whose closure `closure` stands for
+    // until it is first read (traitClosure walks it then), so that what
+    // needs no closure costs no walk.
+    const TraitDecl* pendingClosure = nullptr;
+    // The closure's foundation traits, in closure order.
+    std::vector<TraitRef> namedClosure;
     std::string_view hostKind;
     std::vector<MethodBinding> methods;
     const TraitDecl* trait = nullptr;

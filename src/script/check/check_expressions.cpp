@@ -82,8 +82,8 @@ Status checkEnumComparison(CheckContext& context, const ExprNode& node) {
 }
 
 bool closureNames(const CheckContext& context, std::string_view trait) {
-    for (const TraitRef& ref : context.closure)
-        if (ref.kind == TraitRefKind::named && ref.name == trait) return true;
+    for (const TraitRef& ref : context.namedClosure)
+        if (ref.name == trait) return true;
     return false;
 }
 
@@ -204,7 +204,7 @@ const EnumDecl* enumTypeOf(const CheckContext& context, const ExprNode& node) {
 
 Status checkTraitFieldName(CheckContext& context, std::uint32_t line, std::string_view name) {
     if (context.trait == nullptr) return {};
-    for (const TraitRef& ref : context.closure) {
+    for (const TraitRef& ref : traitClosure(context)) {
         if (ref.kind != TraitRefKind::declaration || ref.declaration == nullptr) continue;
         for (const FieldDecl& param : ref.declaration->params)
             if (text::equalsNoCase(param.name, name)) return {};

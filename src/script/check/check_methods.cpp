@@ -53,7 +53,7 @@ Status checkEngineMethod(CheckContext& context, std::string_view owner, bool own
                          const ScriptFunction& method) {
     const std::string_view name = method.name;
     const std::uint32_t count = method.params.count;
-    for (const TraitRef& entry : context.closure) {
+    for (const TraitRef& entry : context.namedClosure) {
         if (entry.kind != TraitRefKind::named) continue;
         const TraitRecord* record = findFoundationTrait(entry.name);
         if (record == nullptr) continue;
@@ -80,7 +80,7 @@ Status checkEngineMethod(CheckContext& context, std::string_view owner, bool own
         return {};
     }
     if (!looksLikeEvent(name) || name.size() >= kNearMissBytes) return {};
-    for (const TraitRef& entry : context.closure) {
+    for (const TraitRef& entry : context.namedClosure) {
         if (entry.kind != TraitRefKind::named) continue;
         const TraitRecord* record = findFoundationTrait(entry.name);
         if (record == nullptr) continue;

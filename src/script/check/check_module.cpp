@@ -19,6 +19,8 @@ void resetForModule(CheckContext& context, const ScriptModule& module, std::stri
     context.module = &module;
     context.file = fileName;
     context.closure.clear();
+    context.pendingClosure = nullptr;
+    context.namedClosure.clear();
     context.hostKind = {};
     context.methods.clear();
     context.trait = nullptr;

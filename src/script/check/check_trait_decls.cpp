@@ -71,7 +71,18 @@ Status checkSupertraitCycle(CheckContext& context, const TraitDecl& start, const
     return {};
 }
 
-Status checkTrait(CheckContext& context, const TraitDecl& trait) {
+namespace {
+
+void clearTraitContext(CheckContext& context) {
+    context.closure.clear();
+    context.pendingClosure = nullptr;
+    context.namedClosure.clear();
+    context.hostKind = {};
+    context.methods.clear();
+    context.trait = nullptr;
+}
+
+Status checkTraitSteps(CheckContext& context, const TraitDecl& trait) {
     context.file = trait.sourceFile;
     const std::string prefix = text::cat("trait ", trait.name, ": ");
     for (std::string_view name : trait.supertraits) {
@@ -82,31 +93,43 @@ Status checkTrait(CheckContext& context, const TraitDecl& trait) {
             return roleGrantedMessage(*context.diagnostic, context.file, trait.line, record->name);
     }
     // A trait from which no cycle is reached cannot be its own supertrait, and
-    // one without members or parameters reads nothing of its closure but the
-    // host kind: a chain of traits is then checked in linear time.
-    const std::optional<std::string_view> acyclicHost = acyclicHostKind(context, trait);
-    if (!acyclicHost) {
+    // its host kind and foundation traits are known without its closure,
+    // which is walked only when something reads it: a chain of traits is
+    // then checked in linear time.
+    const TraitPass::Acyclic* acyclic = acyclicTrait(context, trait);
+    if (acyclic == nullptr) {
         std::vector<std::string_view> path;
         HV_TRY(checkSupertraitCycle(context, trait, trait, path));
     }
 
     context.closure.clear();
-    if (!acyclicHost || !trait.methods.empty() || !trait.params.empty())
+    if (acyclic != nullptr) {
+        context.pendingClosure = &trait;
+        context.namedClosure = acyclic->named;
+        context.hostKind = acyclic->hostKind;
+    } else {
         walkTraitClosure(context, context.closure, TraitRef{trait.name, TraitRefKind::declaration, &trait});
-    context.hostKind = acyclicHost ? *acyclicHost : closureHostKind(context.closure);
+        context.namedClosure = namedEntries(context.closure);
+        context.hostKind = closureHostKind(context.closure);
+    }
     context.trait = &trait;
     context.methods.clear();
 
     for (const TraitMethodDecl& member : trait.methods) {
         if (member.function == nullptr) continue;
         const ScriptFunction& m = *member.function;
-        for (std::size_t i = 1; i < context.closure.size(); ++i) {
-            const TraitRef& entry = context.closure[i];
-            if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
-            for (const TraitMethodDecl& other : entry.declaration->methods)
-                if (other.function != nullptr && other.function->name == m.name)
-                    HV_TRY(checkOverrideArity(context, trait.name, m, entry.declaration->name,
-                                              other.function->params.count, trait.line));
+        // Only another trait's member of the name with another parameter
+        // count can fail: without one in the registry, no walk is needed.
+        if (closureMayDeclare(context, &trait, m.name, m.params.count)) {
+            const std::span<const TraitRef> closure = traitClosure(context);
+            for (std::size_t i = 1; i < closure.size(); ++i) {
+                const TraitRef& entry = closure[i];
+                if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
+                for (const TraitMethodDecl& other : entry.declaration->methods)
+                    if (other.function != nullptr && other.function->name == m.name)
+                        HV_TRY(checkOverrideArity(context, trait.name, m, entry.declaration->name,
+                                                  other.function->params.count, trait.line));
+            }
         }
         if (member.hasBody != 0) HV_TRY(checkEngineMethod(context, trait.name, true, m));
     }
@@ -114,11 +137,16 @@ Status checkTrait(CheckContext& context, const TraitDecl& trait) {
     for (const TraitMethodDecl& member : trait.methods)
         if (member.hasBody != 0 && member.function != nullptr) HV_TRY(checkFunction(context, *member.function));
 
-    context.closure.clear();
-    context.hostKind = {};
-    context.methods.clear();
-    context.trait = nullptr;
+    clearTraitContext(context);
     return {};
+}
+
+}  // namespace
+
+Status checkTrait(CheckContext& context, const TraitDecl& trait) {
+    Status status = checkTraitSteps(context, trait);
+    if (!status) clearTraitContext(context);
+    return status;
 }
 
 }  // namespace halvren::script::runtime

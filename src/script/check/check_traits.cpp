@@ -168,7 +168,7 @@ void walkClosure(const CheckContext& context, std::vector<TraitRef>& closure, co
     }
 }
 
-const TraitPass::Closure& keptClosure(const CheckContext& context, const TraitDecl& trait) {
+TraitPass::Closure& keptClosure(const CheckContext& context, const TraitDecl& trait) {
     TraitPass& pass = *context.traitPass;
     auto found = pass.closures.find(&trait);
     if (found != pass.closures.end()) return found->second;
@@ -214,15 +214,15 @@ void walkTraitClosure(const CheckContext& context, std::vector<TraitRef>& closur
     walkClosure(context, closure, ref);
 }
 
-std::optional<std::string_view> acyclicHostKind(const CheckContext& context, const TraitDecl& trait) {
-    if (context.traitPass == nullptr) return std::nullopt;
+const TraitPass::Acyclic* acyclicTrait(const CheckContext& context, const TraitDecl& trait) {
+    if (context.traitPass == nullptr) return nullptr;
     TraitPass& pass = *context.traitPass;
-    if (auto found = pass.acyclicHostKinds.find(&trait); found != pass.acyclicHostKinds.end()) return found->second;
+    if (auto found = pass.acyclic.find(&trait); found != pass.acyclic.end()) return &found->second;
     // Without a cycle below it, a declaration's closure is itself followed by
-    // its supertraits' closures in order, each less what came before; the
-    // first host kind among those is the first of the supertraits' own.
+    // its supertraits' closures in order, each less what came before; so are
+    // its foundation traits, and its host kind is the first of theirs.
     // Answers are kept only when the whole walk met no cycle.
-    std::unordered_map<const TraitDecl*, std::string_view> found;
+    std::unordered_map<const TraitDecl*, TraitPass::Acyclic> found;
     std::unordered_set<const TraitDecl*> open;
     struct Frame {
         const TraitDecl* trait;
@@ -230,10 +230,15 @@ std::optional<std::string_view> acyclicHostKind(const CheckContext& context, con
     };
     std::vector<Frame> frames{{&trait, 0}};
     open.insert(&trait);
-    auto known = [&](const TraitDecl* decl) -> const std::string_view* {
-        if (auto hit = pass.acyclicHostKinds.find(decl); hit != pass.acyclicHostKinds.end()) return &hit->second;
+    auto known = [&](const TraitDecl* decl) -> const TraitPass::Acyclic* {
+        if (auto hit = pass.acyclic.find(decl); hit != pass.acyclic.end()) return &hit->second;
         if (auto hit = found.find(decl); hit != found.end()) return &hit->second;
         return nullptr;
+    };
+    // The foundation traits are few: a scan finds those already taken.
+    auto append = [](std::vector<TraitRef>& named, std::span<const TraitRef> more) {
+        for (const TraitRef& entry : more)
+            if (!inClosure(named, entry)) named.push_back(entry);
     };
     while (!frames.empty()) {
         Frame& frame = frames.back();
@@ -242,28 +247,94 @@ std::optional<std::string_view> acyclicHostKind(const CheckContext& context, con
             const TraitRef& super = supers[frame.next++];
             if (super.kind != TraitRefKind::declaration || super.declaration == nullptr) continue;
             if (known(super.declaration) != nullptr) continue;
-            if (open.count(super.declaration) != 0) return std::nullopt;
+            if (open.count(super.declaration) != 0) return nullptr;
             open.insert(super.declaration);
             frames.push_back({super.declaration, 0});
             continue;
         }
-        std::string_view host;
+        TraitPass::Acyclic made;
         for (const TraitRef& super : supers) {
             if (super.kind == TraitRefKind::declaration) {
-                if (super.declaration != nullptr) host = *known(super.declaration);
+                if (super.declaration != nullptr) append(made.named, known(super.declaration)->named);
             } else if (super.kind == TraitRefKind::named) {
                 std::vector<TraitRef> closure;
                 walkClosure(context, closure, super);
-                host = closureHostKind(closure);
+                append(made.named, closure);
             }
-            if (!host.empty()) break;
         }
-        found.emplace(frame.trait, host);
+        made.hostKind = closureHostKind(made.named);
+        found.emplace(frame.trait, std::move(made));
         open.erase(frame.trait);
         frames.pop_back();
     }
-    pass.acyclicHostKinds.insert(found.begin(), found.end());
-    return found.at(&trait);
+    for (auto& [decl, made] : found) pass.acyclic.emplace(decl, std::move(made));
+    return &pass.acyclic.at(&trait);
+}
+
+ClosureMembers closureMembers(std::span<const TraitRef> closure) {
+    ClosureMembers members;
+    for (const TraitRef& entry : closure) {
+        if (entry.kind != TraitRefKind::declaration || entry.declaration == nullptr) continue;
+        for (const TraitMethodDecl& member : entry.declaration->methods) {
+            if (member.function == nullptr) continue;
+            const auto next = static_cast<std::uint32_t>(members.byName.size());
+            const std::uint32_t name = members.names.try_emplace(member.function->name, next).first->second;
+            if (name == next) members.byName.emplace_back();
+            members.byName[name].push_back(static_cast<std::uint32_t>(members.inOrder.size()));
+            members.inOrder.push_back({&member, entry.declaration, name});
+        }
+    }
+    return members;
+}
+
+const ClosureMembers& keptClosureMembers(const CheckContext& context, const TraitDecl& trait) {
+    TraitPass::Closure& kept = keptClosure(context, trait);
+    std::unique_ptr<ClosureMembers>& members = kept.members;
+    if (members == nullptr) members = std::make_unique<ClosureMembers>(closureMembers(kept.entries));
+    return *members;
+}
+
+std::vector<TraitRef> namedEntries(std::span<const TraitRef> closure) {
+    std::vector<TraitRef> named;
+    for (const TraitRef& entry : closure)
+        if (entry.kind == TraitRefKind::named) named.push_back(entry);
+    return named;
+}
+
+std::span<const TraitRef> traitClosure(CheckContext& context) {
+    if (const TraitDecl* trait = context.pendingClosure) {
+        context.pendingClosure = nullptr;
+        walkClosure(context, context.closure, TraitRef{trait->name, TraitRefKind::declaration, trait});
+    }
+    return context.closure;
+}
+
+namespace {
+
+const std::vector<std::pair<const TraitDecl*, std::uint32_t>>* declarationsOfMember(const CheckContext& context,
+                                                                                   std::string_view member) {
+    TraitPass& pass = *context.traitPass;
+    if (!pass.membersIndexed) {
+        for (const auto& [key, trait] : context.registry->traitOrder)
+            for (const TraitMethodDecl& method : trait->methods)
+                if (method.function != nullptr)
+                    pass.membersByName[method.function->name].emplace_back(trait, method.function->params.count);
+        pass.membersIndexed = true;
+    }
+    auto found = pass.membersByName.find(member);
+    return found == pass.membersByName.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+bool closureMayDeclare(const CheckContext& context, const TraitDecl* except, std::string_view member,
+                       std::optional<std::uint32_t> countOtherThan) {
+    if (context.traitPass == nullptr || context.pendingClosure == nullptr) return true;
+    const auto* declarations = declarationsOfMember(context, member);
+    if (declarations == nullptr) return false;
+    for (const auto& [decl, count] : *declarations)
+        if (decl != except && (!countOtherThan || count != *countOtherThan)) return true;
+    return false;
 }
 
 std::string_view closureHostKind(std::span<const TraitRef> closure) {
@@ -287,6 +358,14 @@ std::vector<MemberCandidate> memberCandidates(std::span<const TraitRef> closure,
 }
 
 MemberDefaults chooseMemberDefault(const CheckContext& context, std::span<const MemberCandidate> candidates) {
+    MemberDefaults answer;
+    // One candidate is the default: nothing can override it.
+    if (candidates.size() == 1) {
+        answer.kind = MemberDefaults::Kind::one;
+        answer.function = candidates[0].function;
+        answer.trait = candidates[0].trait;
+        return answer;
+    }
     std::vector<const MemberCandidate*> left;
     for (const MemberCandidate& candidate : candidates) {
         bool overridden = false;
@@ -295,7 +374,6 @@ MemberDefaults chooseMemberDefault(const CheckContext& context, std::span<const 
                          closureHolds(context, *candidates[j].trait, *candidate.trait);
         if (!overridden) left.push_back(&candidate);
     }
-    MemberDefaults answer;
     if (left.size() == 1) {
         answer.kind = MemberDefaults::Kind::one;
         answer.function = left[0]->function;

@@ -44,9 +44,24 @@ std::vector<TraitRef> supertraitRefs(const CheckContext& context, const TraitRef
 void addTraitClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref);
 // The same walk, keeping nothing: for a closure asked for once.
 void walkTraitClosure(const CheckContext& context, std::vector<TraitRef>& closure, const TraitRef& ref);
-// The host kind of the trait's closure, when the pass shows that no supertrait
-// cycle is reached from the trait; none otherwise or without a trait pass.
-std::optional<std::string_view> acyclicHostKind(const CheckContext& context, const TraitDecl& trait);
+// The host kind and foundation traits of the trait's closure, when the pass
+// shows that no supertrait cycle is reached from the trait; none otherwise or
+// without a trait pass.
+const TraitPass::Acyclic* acyclicTrait(const CheckContext& context, const TraitDecl& trait);
+// The members of the closure's project traits.
+ClosureMembers closureMembers(std::span<const TraitRef> closure);
+// The same for the closure of one declaration, kept by the pass.
+const ClosureMembers& keptClosureMembers(const CheckContext& context, const TraitDecl& trait);
+// The closure's foundation traits, in order.
+std::vector<TraitRef> namedEntries(std::span<const TraitRef> closure);
+// The context's closure, walked now if it was left for its first use.
+std::span<const TraitRef> traitClosure(CheckContext& context);
+// Whether the closure of the trait being checked may hold a trait other than
+// `except` that declares `member` (with a parameter count other than
+// `countOtherThan`, when given); true whenever the closure is at hand, since
+// reading it is then as quick.
+bool closureMayDeclare(const CheckContext& context, const TraitDecl* except, std::string_view member,
+                       std::optional<std::uint32_t> countOtherThan);
 // The first named entry whose foundation trait has a host kind; else empty.
 std::string_view closureHostKind(std::span<const TraitRef> closure);
 

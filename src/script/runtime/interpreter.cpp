@@ -134,9 +134,12 @@ bool isInitName(std::string_view name) {
 Result<CallResult> runRecordedInit(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot,
                                    const ScriptFunction& function, const ScriptValue* args, std::uint32_t count);
 
-bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
-                     std::uint32_t count, CallResult& out, Error& error) {
-    if (runtime.callDepth >= kMaxCallDepth) {
+namespace {
+
+// What a call by slot and a handler's call do on entry: the depth limit, and
+// for a call the engine makes, a fresh step count.
+[[gnu::always_inline]] inline bool enterSlotCall(ScriptRuntime& runtime, Error& error) {
+    if (runtime.callDepth >= kMaxCallDepth) [[unlikely]] {
         error = Error::StackOverflow;
         return false;
     }
@@ -144,6 +147,14 @@ bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& s
         ++runtime.topLevelCalls;
         runtime.stepsUsed = 0;
     }
+    return true;
+}
+
+}  // namespace
+
+bool runFunctionInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& slot, const ScriptValue* args,
+                     std::uint32_t count, CallResult& out, Error& error) {
+    if (!enterSlotCall(runtime, error)) return false;
     const ScriptFunction* function = slot.declaration == nullptr ? slot.compiled : nullptr;
     if (function == nullptr) {
         Result<const ScriptFunction*> compiled = compileFunction(runtime, slot);
@@ -186,17 +197,29 @@ namespace {
     if (!returns && (statement.kind != StatementKind::assignment ||
                      statement.ops.assign.targetKind != AssignTarget::name))
         return false;
-    LocalSlot locals[kLocals];
+    // Only the function's own locals are made: the parameters' bound, the
+    // others fresh.
+    union Locals {
+        LocalSlot slots[kLocals];
+        Locals() {}
+    } room;
+    LocalSlot* locals = room.slots;
     CallFrame frame;
     frame.self = self;
     frame.function = &function;
     frame.localCount = function.localCount;
     frame.locals = locals;
+    unsigned bound = 0;
     for (std::uint32_t i = 0; i < function.params.count; ++i) {
         const ScriptParam& param = function.params[i];
         if (!takesAsIs(param, args[i])) return false;
-        if (param.slot < frame.localCount) fillLocal(locals[param.slot], args[i], param.kind);
+        if (param.slot < frame.localCount) {
+            fillLocal(locals[param.slot], args[i], param.kind);
+            bound |= 1u << param.slot;
+        }
     }
+    for (std::uint32_t i = 0; i < frame.localCount; ++i)
+        if ((bound & (1u << i)) == 0) new (&locals[i]) LocalSlot();
     ScriptValue value;
     if (returns) {
         const ExprNode* answer = statement.ops.expr;
@@ -223,14 +246,7 @@ bool runHandlerInto(ScriptRuntime& runtime, ScriptObject* self, FunctionSlot& sl
                     const ScriptValue* args, std::uint32_t count, CallResult& out, Error& error) {
     // The init names a recording runs are runFunctionInto's to tell apart.
     if (runtime.recordedInit) return runFunctionInto(runtime, self, slot, args, count, out, error);
-    if (runtime.callDepth >= kMaxCallDepth) {
-        error = Error::StackOverflow;
-        return false;
-    }
-    if (runtime.callDepth == 0) {
-        ++runtime.topLevelCalls;
-        runtime.stepsUsed = 0;
-    }
+    if (!enterSlotCall(runtime, error)) return false;
     if (answerOneStatement(runtime, self, function, args, count, out)) {
         if (runtime.callDepth == 0) {
             bool failed = false;

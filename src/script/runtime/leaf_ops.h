@@ -167,7 +167,7 @@ inline bool inClassicFrame(const CallFrame& frame) {
 
 // An int operator between two int leaves, as the general evaluation would
 // answer it, leaving the frame's line where evaluating the operands would.
-inline bool leafIntAnswer(CallFrame& frame, const BinaryOps& ops, LeafAnswer& out) {
+[[gnu::always_inline]] inline bool leafIntAnswer(CallFrame& frame, const BinaryOps& ops, LeafAnswer& out) {
     std::int32_t a, b;
     if (!leafInt(frame, ops.left, a) || !leafInt(frame, ops.right, b)) return false;
     frame.line = ops.right->line;
@@ -217,7 +217,8 @@ inline bool simpleValue(CallFrame& frame, const ExprNode* node, ScriptValue& out
 
 // A binary node between int leaves, under the same nesting and stack limits
 // as the general evaluation.
-inline bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node, ScriptValue& out) {
+[[gnu::always_inline]] inline bool evalLeafIntBinary(ScriptRuntime& runtime, CallFrame& frame, const ExprNode* node,
+                                                    ScriptValue& out) {
     if (node->kind != ExprKind::binary || !leafAllowed(runtime)) return false;
     return leafIntBinary(frame, node->ops.binary, out);
 }

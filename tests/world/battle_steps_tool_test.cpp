@@ -1,0 +1,67 @@
+// Battles built step by step through world_tool: the grid, fighters,
+// weapons in hand, the phase and turn, slot fields, blows, states and
+// leaving the field; the outputs compared whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/world_tool_run.h"
+
+namespace halvren {
+namespace {
+
+bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+testing::ProgramRun runTool(const std::vector<std::string>& steps) {
+    std::vector<std::string> args = {"--game", HALVREN_SAMPLE_GAME};
+    args.insert(args.end(), steps.begin(), steps.end());
+    return testing::runProgram(testing::worldToolPath(), args);
+}
+
+TEST(BattleStepsTool, TheArenaBattleRunsTheSameEveryTime) {
+    const std::string steps = "@" + std::string(HALVREN_SOURCE_DIR) + "/tests/projects/battle_steps/arena.steps";
+    const testing::ProgramRun first = runTool({steps});
+    testing::expectWorldToolGolden(first, "arena", 0, "battle_steps");
+    EXPECT_EQ(runTool({steps}).stdoutText, first.stdoutText);
+}
+
+// The grid's rows show who stands where; a fighter of footprint 2 at the
+// last column covers only the tiles inside the grid.
+TEST(BattleStepsTool, RowsShowFootprintsClippedToTheGrid) {
+    const testing::ProgramRun r = runTool({"arena", "object ox actor", "object elk actor", "grid 4 3", "blocked 0 2",
+                                           "fighter ox enemy 3 1 2", "fighter elk hero 0 0"});
+    ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+    for (const char* line : {"+ row 0 1 . . .\n", "+ row 1 . . . 0\n", "+ row 2 # . . 0\n", "+ battle 4 3\n"})
+        EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
+}
+
+TEST(BattleStepsTool, BadBattleStepsAreNamedErrors) {
+    struct Case {
+        std::vector<std::string> steps;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"arena", "object ox actor", "fighter ox hero 0 0"}, "error NotFound\n"},  // no battle yet
+        {{"arena", "grid 0 3"}, "error BadArgs\n"},
+        {{"arena", "grid 4 3 cell 32"}, "error BadArgs\n"},
+        {{"arena", "grid 4 3 tilt 1"}, "error BadArgs\n"},
+        {{"arena", "grid 4 3", "blocked 4 0"}, "error BadArgs\n"},
+        {{"arena", "grid 4 3", "fighter ox hero 0 0"}, "error NotFound\n"},
+        {{"arena", "object ox actor", "grid 4 3", "fighter ox giant 0 0"}, "error BadArgs\n"},
+        {{"arena", "object ox actor", "grid 4 3", "fighter ox hero 0 0", "fighter ox hero 1 1"}, "error BadArgs\n"},
+        {{"arena", "object ox actor", "grid 4 3", "fighter ox hero 0 0", "slot ox wings 1"}, "error BadArgs\n"},
+        {{"arena", "object ox actor", "grid 4 3", "fighter ox hero 0 0", "state ox fire"}, "error BadArgs\n"},
+        {{"arena", "grid 4 3", "phase lunch"}, "error BadArgs\n"},
+        {{"arena", "class x"}, "error InvalidCharacter\n"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramRun r = runTool(c.steps);
+        EXPECT_EQ(r.exitCode, 1) << c.steps.back();
+        EXPECT_TRUE(has(r.stdoutText + r.stderrText, c.error)) << c.steps.back() << "\n" << r.stdoutText << r.stderrText;
+    }
+}
+
+}  // namespace
+}  // namespace halvren
