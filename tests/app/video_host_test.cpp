@@ -98,7 +98,7 @@ TEST_F(VideoHostTest, AVideoInterruptsAndResumesTheLevelsMusic) {
     sound.active = 1;
     view.world->music_queue.push_back({"theme", 0});
     ASSERT_TRUE(world::updateAudio(sound, *view.world, 0.0f, 0.0f));
-    ASSERT_EQ(sound.music_name, "theme");
+    ASSERT_EQ(sound.music_track, "theme");
     const std::uint32_t theme = sound.music_id;
     ASSERT_NE(data::findPlayingSound(app.audio.mixer, theme), nullptr);
 
@@ -110,7 +110,7 @@ TEST_F(VideoHostTest, AVideoInterruptsAndResumesTheLevelsMusic) {
         ASSERT_TRUE(data::playNextVideo(app.video, host));
         ASSERT_TRUE(app.video.player);
         EXPECT_EQ(sound.active, 0);
-        EXPECT_TRUE(sound.music_name.empty());
+        EXPECT_TRUE(sound.music_track.empty());
         EXPECT_TRUE(view.world->music_queue.empty());
         ASSERT_EQ(app.audio.mixer.playing.size(), 1u);  // the video's own sound only
         EXPECT_EQ(app.audio.mixer.playing[0].id, app.video.player->soundId);
@@ -119,11 +119,11 @@ TEST_F(VideoHostTest, AVideoInterruptsAndResumesTheLevelsMusic) {
         EXPECT_FALSE(app.video.player);
         EXPECT_EQ(sound.active, 1);
         if (restart) {
-            EXPECT_EQ(sound.music_name, "harbor");
+            EXPECT_EQ(sound.music_track, "harbor");
             ASSERT_EQ(app.audio.mixer.playing.size(), 1u);
             EXPECT_EQ(app.audio.mixer.playing[0].id, sound.music_id);
         } else {
-            EXPECT_TRUE(sound.music_name.empty());
+            EXPECT_TRUE(sound.music_track.empty());
             EXPECT_TRUE(app.audio.mixer.playing.empty());
         }
     }
