@@ -251,6 +251,9 @@ struct WorldObject {
     // change then starts without a cross-fade.
     std::uint8_t hand_flag = 0;
     std::uint8_t skip_next_crossfade = 0;
+    // --- clicks ---
+    // Set when the stance is restored; the idle start it asks for clears it.
+    std::uint8_t stance_restart = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -385,6 +388,13 @@ struct ExamineScreen {
     std::uint16_t accepted = 0;
     std::uint8_t open = 0;
 };
+// A box or safe to open once its countdown (and its opening clip) has run out.
+struct BoxOpening {
+    script::runtime::ScriptObject* object = nullptr;
+    script::runtime::ScriptObject* hero = nullptr;
+    std::uint32_t countdown = 0;  // ticks
+};
+inline constexpr std::uint32_t kBoxOpeningCountdown = 8;
 // A fighter put back where it stood when the party returns.
 struct PendingPlacement {
     std::string fighter;
@@ -579,6 +589,11 @@ struct World {
     LootScreen loot_screen;
     // The sound director fades the playing voice out.
     std::uint8_t voice_fade = 0;
+    // --- clicks ---
+    // The box to open; box_opening_pending is its flag.
+    BoxOpening box_opening;
+    // Whether the last walk of a click found its target.
+    std::uint8_t walk_target_valid = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
