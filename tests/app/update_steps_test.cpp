@@ -37,6 +37,19 @@ protected:
         EXPECT_EQ(app.updateCounts.cameraSteps, cameraSteps);
     }
 
+    // The interactive loop over an input script, on the fixed step.
+    Status runLoop(std::string_view text) {
+        InputScript script;
+        script.text = std::string(text);
+        script.active = true;
+        app.inputScriptActive = true;
+        config::CommandLineOptions options;
+        LoopContext context;
+        context.renderer = renderer_;
+        context.options = &options;
+        return runGameLoop(app, context, script, nullptr, false, std::nullopt);
+    }
+
     testing::TempDir dir;
     App app;
 };
@@ -44,15 +57,7 @@ protected:
 TEST_F(UpdateStepsTest, RunLoopTicksAndStepsTheCameraThroughTheSteps) {
     // Fixed step: the first frame starts the clock, each of the next three
     // ticks once and steps the camera once.
-    InputScript script;
-    script.text = "w 3";
-    script.active = true;
-    app.inputScriptActive = true;
-    config::CommandLineOptions options;
-    LoopContext context;
-    context.renderer = renderer_;
-    context.options = &options;
-    ASSERT_TRUE(runGameLoop(app, context, script, nullptr, false, std::nullopt));
+    ASSERT_TRUE(runLoop("w 3"));
     expectCounts(3, 3);
 }
 
@@ -131,15 +136,7 @@ TEST_F(UpdateStepsTest, EachFramePlaysTheMenusPendingSounds) {
     app.screenState.emplace();
     app.screenState->menu_clicked = true;
     app.screenState->ui_cue = "invgive";
-    InputScript script;
-    script.text = "w 2";
-    script.active = true;
-    app.inputScriptActive = true;
-    config::CommandLineOptions options;
-    LoopContext context;
-    context.renderer = renderer_;
-    context.options = &options;
-    ASSERT_TRUE(runGameLoop(app, context, script, nullptr, false, std::nullopt));
+    ASSERT_TRUE(runLoop("w 2"));
     EXPECT_EQ(asked, (std::vector<std::string>{"menu1", "invgive"}));
     EXPECT_FALSE(app.screenState->menu_clicked);
     EXPECT_TRUE(app.screenState->ui_cue.empty());
