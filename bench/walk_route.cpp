@@ -1,9 +1,13 @@
 // Route searches over 160 x 120 and 320 x 240 walk maps (an open field, a
 // serpentine maze, a target walled off from the walker, a field cut in four
-// by walls that 16 links cross), searched with the position tree beside the
-// sorted linked open list over the same map; both must find the same steps.
+// by walls that 16 links cross). Ours: the position tree over the buffers
+// kept from the last search. The reference: the sorted linked open list as
+// the search is written, its node list made anew for each search. Beside
+// them, the sorted list over kept buffers, which shows what the tree alone
+// gives. All three must find the same steps.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,22 +76,38 @@ void BM_WalkRoute(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0));
     const auto height = width * 3 / 4;
     const Setup s = makeScene(width, height, static_cast<Scene>(state.range(1)));
-    std::vector<world::state::PathCellEntry> cellMaps;
+    world::state::PathSearchBuffers kept, keptForList, literal;
+    using Found = Result<std::optional<std::vector<world::RouteStep>>>;
+    const auto search = [&](world::state::PathSearchBuffers& buffers, world::OpenListKind kind) {
+        return world::searchRouteSteps(s.map, s.paths, s.start, s.goal, buffers, kind);
+    };
+    // The buffers of the first search are kept, as a World keeps them.
+    (void)search(kept, world::OpenListKind::position_tree);
+    (void)search(keptForList, world::OpenListKind::sorted_list);
     bench::SideBySide timing;
+    std::chrono::steady_clock::duration listTime{};
     std::size_t steps = 0;
     for (auto _ : state) {
-        Result<std::optional<std::vector<world::RouteStep>>> ours = Error::OutOfMemory, reference = Error::OutOfMemory;
-        timing.measured([&] {
-            ours = world::searchRouteSteps(s.map, s.paths, s.start, s.goal, cellMaps, world::OpenListKind::position_tree);
-        });
+        Found ours = Error::OutOfMemory, reference = Error::OutOfMemory, list = Error::OutOfMemory;
+        timing.measured([&] { ours = search(kept, world::OpenListKind::position_tree); });
         timing.reference([&] {
-            reference = world::searchRouteSteps(s.map, s.paths, s.start, s.goal, cellMaps, world::OpenListKind::sorted_list);
+            reference = search(literal, world::OpenListKind::sorted_list);
+            world::state::freeSearchNodes(literal);
         });
-        if (!ours || !reference || *ours != *reference) return state.SkipWithError("the two open lists differ");
+        const auto listStart = std::chrono::steady_clock::now();
+        list = search(keptForList, world::OpenListKind::sorted_list);
+        listTime += std::chrono::steady_clock::now() - listStart;
+        if (!ours || !reference || !list || *ours != *reference || *list != *reference)
+            return state.SkipWithError("the open lists differ");
         steps = *ours ? (*ours)->size() : 0;
     }
     state.counters["steps"] = static_cast<double>(steps);
     timing.report(state, 1, 1e-3, "ms");
+    const double ours = state.counters["ours_ms"], reference = state.counters["ref_ms"];
+    const double list = std::chrono::duration<double>(listTime).count() / static_cast<double>(state.iterations()) / 1e-3;
+    state.counters["list_kept_ms"] = list;
+    state.counters["times_faster"] = ours > 0 ? reference / ours : 0.0;
+    state.counters["times_faster_than_list_kept"] = ours > 0 ? list / ours : 0.0;
 }
 BENCHMARK(BM_WalkRoute)
     ->ArgNames({"width", "scene"})

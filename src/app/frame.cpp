@@ -101,7 +101,9 @@ Status renderFrame(App& app, const FrameRequest& request) {
     if (app.gameView.view_loaded)
         render::syncViewTargets(app.gameView.view, app.scene, app.frame.factor,
                                 render::Margins{app.frame.marginX, app.frame.marginY});
-    HV_TRY(ui::drawFrame(app.renderer, ui::FrameSources{app.screens, app.gameView, app.console, app.video}));
+    HV_TRY(ui::drawFrame(app.renderer, ui::FrameSources{app.screens, app.gameView, app.console, app.video,
+                                                           app.screenState ? &*app.screenState : nullptr,
+                                                           data::outputOf(app.audio)}));
     if (!request.interactive) {
         if (request.savePath) return saveShot(app, *request.savePath, false);
         return {};

@@ -190,6 +190,11 @@ const FoundationTables& loadFoundation() {
     return *gTables;
 }
 
+void installFoundation(std::string_view traitsText, std::string_view typesText) {
+    // The tables before stay allocated: what was found in them stays valid.
+    gTables = compileBuiltInTexts(traitsText, typesText).release();
+}
+
 const TraitMethod* findTraitMethod(std::string_view name) { return loadFoundation().findMethod(name); }
 
 std::vector<TraitMethod> gatherTraitMethods(std::string_view traitName) {

@@ -80,6 +80,10 @@ std::unique_ptr<FoundationTables> compileBuiltInTexts(std::string_view traitsTex
 // Compiles the embedded foundation on the first call and checks the engine's
 // types; a fault in either stops the program with its fatal message.
 const FoundationTables& loadFoundation();
+// From now on the process's foundation is compiled from these texts, not
+// the embedded ones (a test's foundation lacking a method); a fault in them
+// stops the program as in the embedded texts. What was found before stays.
+void installFoundation(std::string_view traitsText, std::string_view typesText);
 // "Trait.Method", both parts compared exactly; the trait's own methods only.
 const TraitMethod* findTraitMethod(std::string_view name);
 // Copies of the live methods of the first trait of that exact name.

@@ -1,6 +1,7 @@
 // Seam: the screens, the HUD and the scene are not built yet; a frame is the
 // playing video, or the archive viewer or the cleared target with the
-// console's last lines when it is open.
+// console's last lines when it is open. Every frame plays the UI sounds
+// the menus left for it.
 #include "ui/draw_frame.h"
 
 #include <SDL3/SDL.h>
@@ -12,6 +13,7 @@
 #include "data/video/video_queue.h"
 #include "ui/screens.h"
 #include "world/game_view.h"
+#include "world/sound_director.h"
 #include "base/log.h"
 
 namespace halvren::ui {
@@ -76,6 +78,7 @@ Status drawViewer(SDL_Renderer* renderer, const Screens& screens, const world::s
 }  // namespace
 
 Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources) {
+    world::playPendingUiSounds(sources.audio, sources.screenState);
     if (!SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) || !SDL_RenderClear(renderer)) {
         logSdlError();
         return Error::Sdl;

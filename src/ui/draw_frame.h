@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "data/sound/audio_output.h"
 
 struct SDL_Renderer;
 
@@ -16,7 +17,10 @@ struct VideoPlayback;
 }
 namespace halvren::world {
 struct GameView;
+namespace state {
+struct ScreenState;
 }
+}  // namespace halvren::world
 
 namespace halvren::ui {
 
@@ -28,9 +32,14 @@ struct FrameSources {
     const world::GameView& gameView;
     const console::Console& console;
     const data::VideoPlayback& video;
+    // The menus' pending click and UI sound, played each frame; none
+    // without a screen state.
+    world::state::ScreenState* screenState = nullptr;
+    data::AudioOutput audio;
 };
 
-// Composes one frame into the current render target (the frame target).
+// Composes one frame into the current render target (the frame target), and
+// plays the UI sounds waiting for it.
 Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources);
 
 // One line of debug text on its dark box (the perf overlay).

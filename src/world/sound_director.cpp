@@ -321,9 +321,9 @@ void playPendingUiSounds(const data::AudioOutput& audio, state::ScreenState* scr
         const rules::UiSoundsRow* sounds = rules::currentExtraRow<rules::UiSoundsRow>();
         data::playUiClick(audio, sounds != nullptr && !sounds->menuOpen.empty() ? sounds->menuOpen : std::string_view("menu1"));
     }
-    if (!screens->pending_ui_sound.empty()) {
-        const std::string name = std::move(screens->pending_ui_sound);
-        screens->pending_ui_sound.clear();
+    if (!screens->ui_cue.empty()) {
+        const std::string name = std::move(screens->ui_cue);
+        screens->ui_cue.clear();
         data::playUiClick(audio, name);
     }
 }

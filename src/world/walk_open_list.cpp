@@ -1,6 +1,9 @@
 #include "world/walk_open_list.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <limits>
 
 namespace halvren::world {
 
@@ -26,119 +29,115 @@ void SortedOpenList::insert(std::vector<PathSearchNode>& nodes, std::uint32_t no
 
 namespace {
 
-// Fixed per node, so that a search's tree shape never depends on a clock.
-std::uint32_t treePriority(std::uint32_t node) {
-    std::uint32_t x = node * 0x9E3779B9u + 0x7F4A7C15u;
-    x ^= x >> 16;
-    x *= 0x85EBCA6Bu;
-    x ^= x >> 13;
-    x *= 0xC2B2AE35u;
-    x ^= x >> 16;
-    return x;
+std::int32_t largestF(const state::OpenListBlock& block) {
+    std::int32_t largest = std::numeric_limits<std::int32_t>::min();
+    for (std::uint32_t i = 0; i < block.count; ++i) largest = std::max(largest, block.f[i]);
+    return largest;
+}
+
+// Opens a gap at `at` (or closes the one there) in both arrays.
+void shiftUp(state::OpenListBlock& block, std::uint32_t at) {
+    std::memmove(&block.nodes[at + 1], &block.nodes[at], (block.count - at) * sizeof block.nodes[0]);
+    std::memmove(&block.f[at + 1], &block.f[at], (block.count - at) * sizeof block.f[0]);
+}
+void shiftDown(state::OpenListBlock& block, std::uint32_t at) {
+    std::memmove(&block.nodes[at], &block.nodes[at + 1], (block.count - at - 1) * sizeof block.nodes[0]);
+    std::memmove(&block.f[at], &block.f[at + 1], (block.count - at - 1) * sizeof block.f[0]);
 }
 
 }  // namespace
 
-void PositionTreeOpenList::clear() { root_ = kNoSearchNode; }
-
-void PositionTreeOpenList::refresh(const std::vector<PathSearchNode>& nodes, std::uint32_t at) {
-    TreeLinks& links = links_[at];
-    links.size = 1;
-    links.maxF = nodes[at].f;
-    for (const std::uint32_t child : {links.left, links.right}) {
-        if (child == kNoSearchNode) continue;
-        links_[child].up = at;
-        links.size += links_[child].size;
-        links.maxF = std::max(links.maxF, links_[child].maxF);
-    }
+PositionTreeOpenList::PositionTreeOpenList(state::OpenListBlocks& blocks) : blocks_(blocks) {
+    // Whatever an earlier search left goes back to the spare blocks.
+    for (const std::uint32_t id : blocks_.order) blocks_.spare.push_back(id);
+    blocks_.order.clear();
 }
 
-void PositionTreeOpenList::split(const std::vector<PathSearchNode>& nodes, std::uint32_t at, std::uint32_t count,
-                                 std::uint32_t& first, std::uint32_t& rest) {
-    if (at == kNoSearchNode) {
-        first = rest = kNoSearchNode;
-        return;
+std::uint32_t PositionTreeOpenList::newBlock() {
+    if (!blocks_.spare.empty()) {
+        const std::uint32_t id = blocks_.spare.back();
+        blocks_.spare.pop_back();
+        blocks_.pool[id].count = 0;
+        return id;
     }
-    const std::uint32_t leftSize = sizeOf(links_[at].left);
-    if (leftSize >= count) {
-        std::uint32_t keptLeft = kNoSearchNode;
-        split(nodes, links_[at].left, count, first, keptLeft);
-        links_[at].left = keptLeft;
-        refresh(nodes, at);
-        rest = at;
-    } else {
-        std::uint32_t keptRight = kNoSearchNode;
-        split(nodes, links_[at].right, count - leftSize - 1, keptRight, rest);
-        links_[at].right = keptRight;
-        refresh(nodes, at);
-        first = at;
-    }
+    blocks_.pool.emplace_back();
+    return static_cast<std::uint32_t>(blocks_.pool.size() - 1);
 }
 
-std::uint32_t PositionTreeOpenList::merge(const std::vector<PathSearchNode>& nodes, std::uint32_t a, std::uint32_t b) {
-    if (a == kNoSearchNode) return b;
-    if (b == kNoSearchNode) return a;
-    if (links_[a].priority > links_[b].priority) {
-        links_[a].right = merge(nodes, links_[a].right, b);
-        refresh(nodes, a);
-        return a;
-    }
-    links_[b].left = merge(nodes, a, links_[b].left);
-    refresh(nodes, b);
-    return b;
+void PositionTreeOpenList::splitBlock(std::size_t orderIndex) {
+    const std::uint32_t made = newBlock();
+    state::OpenListBlock& full = blocks_.pool[blocks_.order[orderIndex]];
+    state::OpenListBlock& half = blocks_.pool[made];
+    constexpr std::uint32_t kept = state::kOpenBlockNodes / 2;
+    half.count = full.count - kept;
+    std::memcpy(half.nodes.data(), &full.nodes[kept], half.count * sizeof full.nodes[0]);
+    std::memcpy(half.f.data(), &full.f[kept], half.count * sizeof full.f[0]);
+    full.count = kept;
+    full.maxF = largestF(full);
+    half.maxF = largestF(half);
+    for (std::uint32_t i = 0; i < half.count; ++i) blocks_.blockOf[half.nodes[i]] = made;
+    blocks_.order.insert(blocks_.order.begin() + static_cast<std::ptrdiff_t>(orderIndex + 1), made);
 }
 
 void PositionTreeOpenList::insert(std::vector<PathSearchNode>& nodes, std::uint32_t node) {
     const std::int32_t f = nodes[node].f;
-    // The place before the first node in list order whose f is not below f.
-    std::uint32_t place = sizeOf(root_);
-    std::uint32_t offset = 0;
-    for (std::uint32_t at = root_; at != kNoSearchNode;) {
-        const std::uint32_t left = links_[at].left;
-        if (left != kNoSearchNode && links_[left].maxF >= f) {
-            at = left;
-            continue;
+    if (blocks_.blockOf.size() <= node) blocks_.blockOf.resize(std::max<std::size_t>(node + 1, blocks_.blockOf.size() * 2));
+    // The first block holding an f not below f; else the last block, at its end.
+    std::size_t at = 0;
+    while (at < blocks_.order.size() && blocks_.pool[blocks_.order[at]].maxF < f) ++at;
+    std::uint32_t place = 0;
+    if (at == blocks_.order.size()) {
+        if (at == 0 || blocks_.pool[blocks_.order[at - 1]].count == state::kOpenBlockNodes) {
+            blocks_.order.push_back(newBlock());
+        } else {
+            --at;
         }
-        if (nodes[at].f >= f) {
-            place = offset + sizeOf(left);
-            break;
-        }
-        offset += sizeOf(left) + 1;
-        const std::uint32_t right = links_[at].right;
-        at = right != kNoSearchNode && links_[right].maxF >= f ? right : kNoSearchNode;
+        place = blocks_.pool[blocks_.order[at]].count;
+    } else {
+        const state::OpenListBlock& block = blocks_.pool[blocks_.order[at]];
+        while (block.f[place] < f) ++place;
     }
-    if (links_.size() <= node) links_.resize(std::max<std::size_t>(node + 1, links_.size() * 2));
-    links_[node] = TreeLinks{};
-    links_[node].priority = treePriority(node);
-    refresh(nodes, node);
-    std::uint32_t first = kNoSearchNode, rest = kNoSearchNode;
-    split(nodes, root_, place, first, rest);
-    root_ = merge(nodes, merge(nodes, first, node), rest);
-    links_[root_].up = kNoSearchNode;
+    if (blocks_.pool[blocks_.order[at]].count == state::kOpenBlockNodes) {
+        splitBlock(at);
+        if (place > state::kOpenBlockNodes / 2) {
+            place -= state::kOpenBlockNodes / 2;
+            ++at;
+        }
+    }
+    const std::uint32_t id = blocks_.order[at];
+    state::OpenListBlock& block = blocks_.pool[id];
+    shiftUp(block, place);
+    block.nodes[place] = node;
+    block.f[place] = f;
+    block.maxF = block.count == 0 ? f : std::max(block.maxF, f);
+    ++block.count;
+    blocks_.blockOf[node] = id;
 }
 
-std::uint32_t PositionTreeOpenList::popHead(std::vector<PathSearchNode>& nodes) {
-    std::uint32_t head = root_;
-    while (links_[head].left != kNoSearchNode) head = links_[head].left;
-    // The leftmost node's right child takes its place; priorities stay a heap.
-    const std::uint32_t right = links_[head].right;
-    const std::uint32_t up = links_[head].up;
-    if (right != kNoSearchNode) links_[right].up = up;
-    if (up == kNoSearchNode) {
-        root_ = right;
-    } else {
-        links_[up].left = right;
-        for (std::uint32_t at = up; at != kNoSearchNode; at = links_[at].up) refresh(nodes, at);
+std::uint32_t PositionTreeOpenList::popHead(std::vector<PathSearchNode>&) {
+    const std::uint32_t id = blocks_.order.front();
+    state::OpenListBlock& block = blocks_.pool[id];
+    const std::uint32_t head = block.nodes[0];
+    const std::int32_t f = block.f[0];
+    shiftDown(block, 0);
+    --block.count;
+    if (block.count == 0) {
+        blocks_.order.erase(blocks_.order.begin());
+        blocks_.spare.push_back(id);
+    } else if (f == block.maxF) {
+        block.maxF = largestF(block);
     }
     return head;
 }
 
 void PositionTreeOpenList::lowered(std::vector<PathSearchNode>& nodes, std::uint32_t node) {
-    // An f only falls: once a subtree's largest f stays, the ones above stay too.
-    for (std::uint32_t at = node; at != kNoSearchNode; at = links_[at].up) {
-        const std::int32_t before = links_[at].maxF;
-        refresh(nodes, at);
-        if (links_[at].maxF == before) break;
+    state::OpenListBlock& block = blocks_.pool[blocks_.blockOf[node]];
+    for (std::uint32_t i = 0; i < block.count; ++i) {
+        if (block.nodes[i] != node) continue;
+        const std::int32_t before = block.f[i];
+        block.f[i] = nodes[node].f;
+        if (before == block.maxF) block.maxF = largestF(block);
+        return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "base/memory_boundary.h"
 #include "world/actor_anim.h"
@@ -29,10 +30,7 @@ float cellHeight(const data::WalkMap& map, std::int64_t x, std::int64_t y) {
     return static_cast<float>(static_cast<std::int16_t>(map.cells[index].value));
 }
 
-// A walk path's link ends as whole cells.
-struct LinkEnds {
-    std::int32_t sourceX = 0, sourceY = 0, destinationX = 0, destinationY = 0;
-};
+using LinkEnds = state::PathSearchBuffers::LinkEnds;
 
 std::int32_t linkEnd(float value) {
     const std::int64_t whole = saturatingInt(value);
@@ -42,16 +40,32 @@ std::int32_t linkEnd(float value) {
 
 float cellCentre(std::int64_t cell) { return (static_cast<float>(cell) + 0.5f) * 8.0f; }
 
+// The open list, over the buffers' blocks when it keeps any.
+template <class OpenList>
+OpenList makeOpenList(state::PathSearchBuffers& buffers) {
+    if constexpr (std::is_constructible_v<OpenList, state::OpenListBlocks&>) return OpenList(buffers.open);
+    else return OpenList();
+}
+
 template <class OpenList>
 class PathSearch {
 public:
     PathSearch(const data::WalkMap& map, const std::vector<data::LevelPath>& paths, WalkCellPos start,
-               state::PathCellEntry* open, state::PathCellEntry* closed)
-        : map_(map), start_(start), open_(open), closed_(closed) {
-        links_.reserve(paths.size());
+               state::PathSearchBuffers& buffers)
+        : map_(map),
+          start_(start),
+          cells_(buffers.cells.data()),
+          open_(buffers.generation * 2),
+          closed_(buffers.generation * 2 + 1),
+          links_(buffers.links),
+          nodes_(buffers.nodes),
+          stack_(buffers.stack),
+          list_(makeOpenList<OpenList>(buffers)) {
+        links_.clear();
         for (const data::LevelPath& path : paths)
             links_.push_back({linkEnd(path.link[0]), linkEnd(path.link[1]), linkEnd(path.link[2]), linkEnd(path.link[3])});
-        nodes_.reserve(2);
+        nodes_.clear();
+        stack_.clear();
     }
 
     // The start node's index once reached; none when the open list runs dry.
@@ -62,13 +76,11 @@ public:
         first.h = heuristic(first.x, first.y);
         first.f = first.h;
         nodes_.push_back(first);
-        open_[cellIndex(0)] = {0, 1};
+        cells_[cellIndex(0)] = {0, open_};
         list_.insert(nodes_, 0);
         while (!list_.empty()) {
             const std::uint32_t at = list_.popHead(nodes_);
-            const std::size_t cell = cellIndex(at);
-            open_[cell] = {};
-            closed_[cell] = {at, 1};
+            cells_[cellIndex(at)] = {at, closed_};
             const std::int64_t x = nodes_[at].x, y = nodes_[at].y;
             if (x == start_.x && y == start_.y) {
                 findPath(at, false);
@@ -117,8 +129,8 @@ private:
     }
 
     bool isOpen(std::uint32_t node) const {
-        const state::PathCellEntry& entry = open_[cellIndex(node)];
-        return entry.present != 0 && entry.node == node;
+        const state::PathCellEntry& entry = cells_[cellIndex(node)];
+        return entry.mark == open_ && entry.node == node;
     }
 
     void addNeighbour(std::uint32_t node, std::uint32_t neighbour) {
@@ -140,15 +152,15 @@ private:
     void linkSearchCell(std::uint32_t node, std::int64_t x, std::int64_t y, std::int32_t cost) {
         const std::int32_t reached = nodes_[node].g + cost;
         const std::size_t cell = static_cast<std::size_t>(y) * map_.width + static_cast<std::size_t>(x);
-        if (open_[cell].present != 0) {
-            const std::uint32_t other = open_[cell].node;
-            addNeighbour(node, other);
+        const state::PathCellEntry entry = cells_[cell];
+        if (entry.mark == open_) {
+            addNeighbour(node, entry.node);
             // An open node keeps its place in the list.
-            if (reached < nodes_[other].g) lower(other, reached, node);
+            if (reached < nodes_[entry.node].g) lower(entry.node, reached, node);
             return;
         }
-        if (closed_[cell].present != 0) {
-            const std::uint32_t other = closed_[cell].node;
+        if (entry.mark == closed_) {
+            const std::uint32_t other = entry.node;
             addNeighbour(node, other);
             if (reached < nodes_[other].g) {
                 lower(other, reached, node);
@@ -170,7 +182,7 @@ private:
         made.parent = node;
         const auto index = static_cast<std::uint32_t>(nodes_.size());
         nodes_.push_back(made);
-        open_[cell] = {index, 1};
+        cells_[cell] = {index, open_};
         list_.insert(nodes_, index);
         addNeighbour(node, index);
     }
@@ -212,19 +224,18 @@ private:
 
     const data::WalkMap& map_;
     WalkCellPos start_;
-    state::PathCellEntry* open_;
-    state::PathCellEntry* closed_;
-    std::vector<LinkEnds> links_;
-    std::vector<PathSearchNode> nodes_;
-    std::vector<std::uint32_t> stack_;
+    state::PathCellEntry* cells_;
+    std::uint32_t open_, closed_;  // this search's two marks
+    std::vector<LinkEnds>& links_;
+    std::vector<PathSearchNode>& nodes_;
+    std::vector<std::uint32_t>& stack_;
     OpenList list_;
 };
 
 template <class OpenList>
 std::optional<std::vector<RouteStep>> searchWith(const data::WalkMap& map, const std::vector<data::LevelPath>& paths,
-                                                 WalkCellPos start, WalkCellPos goal, state::PathCellEntry* open,
-                                                 state::PathCellEntry* closed) {
-    PathSearch<OpenList> search(map, paths, start, open, closed);
+                                                 WalkCellPos start, WalkCellPos goal, state::PathSearchBuffers& buffers) {
+    PathSearch<OpenList> search(map, paths, start, buffers);
     const std::optional<std::uint32_t> reached = search.run(goal);
     if (!reached) return std::nullopt;
     return search.steps(*reached);
@@ -376,26 +387,25 @@ void clearRouteForWalk(state::WalkRoute& route) {
 Result<std::optional<std::vector<RouteStep>>> searchRouteSteps(const data::WalkMap& map,
                                                                const std::vector<data::LevelPath>& paths,
                                                                WalkCellPos start, WalkCellPos goal,
-                                                               std::vector<state::PathCellEntry>& cellMaps,
-                                                               OpenListKind openList) {
+                                                               state::PathSearchBuffers& buffers, OpenListKind openList) {
     if (!isWalkableCell(map, start.x, start.y) || !isWalkableCell(map, goal.x, goal.y))
         return std::optional<std::vector<RouteStep>>{};
     const std::size_t cells = static_cast<std::size_t>(map.width) * map.height;
-    std::size_t needed = 0;
     if (map.width != 0 && cells / map.width != map.height) return Error::OutOfMemory;
-    if (__builtin_mul_overflow(cells, std::size_t{2}, &needed)) return Error::OutOfMemory;
     return withMemoryBoundary([&]() -> Result<std::optional<std::vector<RouteStep>>> {
-        if (cellMaps.size() < needed) {
-            cellMaps = {};
-            cellMaps.resize(needed);
-        } else {
-            std::fill_n(cellMaps.begin(), needed, state::PathCellEntry{});
+        // A new generation's marks: every older entry reads as none. Only a
+        // grown buffer or a wrapped generation is cleared.
+        ++buffers.generation;
+        if (buffers.cells.size() < cells) {
+            buffers.cells = {};
+            buffers.cells.resize(cells);
+            buffers.generation = 1;
+        } else if (buffers.generation > 0x7FFFFFFFu) {
+            std::fill(buffers.cells.begin(), buffers.cells.end(), state::PathCellEntry{});
+            buffers.generation = 1;
         }
-        state::PathCellEntry* open = cellMaps.data();
-        state::PathCellEntry* closed = open + cells;
-        if (openList == OpenListKind::sorted_list)
-            return searchWith<SortedOpenList>(map, paths, start, goal, open, closed);
-        return searchWith<PositionTreeOpenList>(map, paths, start, goal, open, closed);
+        if (openList == OpenListKind::sorted_list) return searchWith<SortedOpenList>(map, paths, start, goal, buffers);
+        return searchWith<PositionTreeOpenList>(map, paths, start, goal, buffers);
     });
 }
 
@@ -418,7 +428,7 @@ Status findWalkRoute(state::World& world, ScriptObject& actor, state::Vec2 targe
         std::optional<std::vector<RouteStep>> steps;
         if (const std::optional<WalkCellPos> goal = goalCell(map, target)) {
             if (const std::optional<WalkCellPos> start = startCell(map, from, *goal)) {
-                HV_TRY_ASSIGN(steps, searchRouteSteps(map, geometry.paths, *start, *goal, world.path_cell_maps, openList));
+                HV_TRY_ASSIGN(steps, searchRouteSteps(map, geometry.paths, *start, *goal, world.path_search, openList));
             }
         }
         if (steps) fillRoute(world, map, route, *steps, from);

@@ -29,12 +29,12 @@ struct RouteStep {
 
 // The route search on its own. Searches from the goal back to the start, so
 // the steps run from the start to the goal; none when no route exists. The
-// cell maps are the World's buffer: grown when too small, else cleared.
+// buffers are the World's: grown when too small, else reused as they are.
 // Errors: OutOfMemory.
 Result<std::optional<std::vector<RouteStep>>> searchRouteSteps(const data::WalkMap& map,
                                                                const std::vector<data::LevelPath>& paths,
                                                                WalkCellPos start, WalkCellPos goal,
-                                                               std::vector<state::PathCellEntry>& cellMaps,
+                                                               state::PathSearchBuffers& buffers,
                                                                OpenListKind openList = OpenListKind::position_tree);
 
 // Sends the actor toward the background point: snaps the goal and its own

@@ -11,6 +11,7 @@
 #include "app/run_loop.h"
 #include "app/run_modes.h"
 #include "app/shutdown.h"
+#include "data/sound/sound_cache.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
 #include "script/runtime/runtime.h"
@@ -36,6 +37,19 @@ protected:
         EXPECT_EQ(app.updateCounts.cameraSteps, cameraSteps);
     }
 
+    // The interactive loop over an input script, on the fixed step.
+    Status runLoop(std::string_view text) {
+        InputScript script;
+        script.text = std::string(text);
+        script.active = true;
+        app.inputScriptActive = true;
+        config::CommandLineOptions options;
+        LoopContext context;
+        context.renderer = renderer_;
+        context.options = &options;
+        return runGameLoop(app, context, script, nullptr, false, std::nullopt);
+    }
+
     testing::TempDir dir;
     App app;
 };
@@ -43,15 +57,7 @@ protected:
 TEST_F(UpdateStepsTest, RunLoopTicksAndStepsTheCameraThroughTheSteps) {
     // Fixed step: the first frame starts the clock, each of the next three
     // ticks once and steps the camera once.
-    InputScript script;
-    script.text = "w 3";
-    script.active = true;
-    app.inputScriptActive = true;
-    config::CommandLineOptions options;
-    LoopContext context;
-    context.renderer = renderer_;
-    context.options = &options;
-    ASSERT_TRUE(runGameLoop(app, context, script, nullptr, false, std::nullopt));
+    ASSERT_TRUE(runLoop("w 3"));
     expectCounts(3, 3);
 }
 
@@ -109,6 +115,34 @@ TEST_F(UpdateStepsTest, ShotSettlesTheCameraOnTheHeroWithoutEdgeScrolling) {
     EXPECT_LE(app.gameView.camera.scroll_x, 866.03f - 320.0f);
     EXPECT_GT(app.gameView.camera.scroll_y, 354.08f - 230.0f - 6.0f);
     EXPECT_LE(app.gameView.camera.scroll_y, 354.08f - 230.0f);
+}
+
+// Each frame the run loop draws plays what the menus left for it: the menu's
+// click, then a screen's UI sound, once each.
+TEST_F(UpdateStepsTest, EachFramePlaysTheMenusPendingSounds) {
+    std::vector<std::string> asked;
+    app.audio.on = true;
+    app.audio.cache = std::make_unique<data::SoundCache>([&] {
+        data::SoundSource source;
+        source.findSound = [&](data::SoundArchive, std::string_view name) -> std::optional<std::uint64_t> {
+            asked.emplace_back(name);
+            return 4;
+        };
+        source.decodeSound = [](data::SoundArchive, std::string_view) -> Result<data::Sound> {
+            return data::Sound{std::vector<std::int16_t>(22050, 100), 1, 22050};
+        };
+        return source;
+    }());
+    app.screenState.emplace();
+    app.screenState->menu_clicked = true;
+    app.screenState->ui_cue = "invgive";
+    ASSERT_TRUE(runLoop("w 2"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"menu1", "invgive"}));
+    EXPECT_FALSE(app.screenState->menu_clicked);
+    EXPECT_TRUE(app.screenState->ui_cue.empty());
+    EXPECT_EQ(app.audio.mixer.playing.size(), 2u);
+    for (const data::PlayingSound& playing : app.audio.mixer.playing) EXPECT_EQ(playing.category, data::SoundCategory::sfx);
+    app.audio.mixer.playing.clear();
 }
 
 }  // namespace

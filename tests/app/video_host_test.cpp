@@ -7,6 +7,8 @@
 
 #include "app/app.h"
 #include "app/shutdown.h"
+#include "data/sound/sound_cache.h"
+#include "world/sound_director.h"
 #include "support/media_encoder.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
@@ -72,6 +74,61 @@ TEST_F(VideoHostTest, ReleaseStopsTheVideosSoundFirst) {
     EXPECT_FALSE(app.video.player);
     ASSERT_EQ(app.audio.mixer.playing.size(), 1u);
     EXPECT_EQ(app.audio.mixer.playing[0].sound, &other);
+}
+
+// The video host the run loop hands the player interrupts a loaded level's
+// sound: the level's music stops, its requests are dropped and the director
+// rests; after the video it runs again, with the level's music from its
+// start when the video asked for that.
+TEST_F(VideoHostTest, AVideoInterruptsAndResumesTheLevelsMusic) {
+    data::Sound tune{std::vector<std::int16_t>(22050, 100), 1, 22050};
+    data::SoundCache cache{[&] {
+        data::SoundSource source;
+        source.findSound = [](data::SoundArchive, std::string_view) -> std::optional<std::uint64_t> { return 4096; };
+        source.decodeSound = [&](data::SoundArchive, std::string_view) -> Result<data::Sound> { return tune; };
+        return source;
+    }()};
+    world::GameView& view = app.gameView;
+    view.world = std::make_unique<world::state::World>();
+    view.world->level_name = "harbor";
+    view.view_loaded = true;
+    world::state::LevelSound& sound = view.view.sound;
+    sound.cache = &cache;
+    sound.mixer = &app.audio.mixer;
+    sound.active = 1;
+    view.world->music_queue.push_back({"theme", 0});
+    ASSERT_TRUE(world::updateAudio(sound, *view.world, 0.0f, 0.0f));
+    ASSERT_EQ(sound.music_track, "theme");
+    const std::uint32_t theme = sound.music_id;
+    ASSERT_NE(data::findPlayingSound(app.audio.mixer, theme), nullptr);
+
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart);
+        view.world->music_queue.push_back({"later", 0});
+        app.video.queue.push_back({"short.avi", 0, 0, false, restart});
+        data::VideoHost host = videoHostOf(app);
+        ASSERT_TRUE(data::playNextVideo(app.video, host));
+        ASSERT_TRUE(app.video.player);
+        EXPECT_EQ(sound.active, 0);
+        EXPECT_TRUE(sound.music_track.empty());
+        EXPECT_TRUE(view.world->music_queue.empty());
+        ASSERT_EQ(app.audio.mixer.playing.size(), 1u);  // the video's own sound only
+        EXPECT_EQ(app.audio.mixer.playing[0].id, app.video.player->soundId);
+
+        EXPECT_TRUE(stepPlayingVideo(app, app.video.player->startTick + 5000));
+        EXPECT_FALSE(app.video.player);
+        EXPECT_EQ(sound.active, 1);
+        if (restart) {
+            EXPECT_EQ(sound.music_track, "harbor");
+            ASSERT_EQ(app.audio.mixer.playing.size(), 1u);
+            EXPECT_EQ(app.audio.mixer.playing[0].id, sound.music_id);
+        } else {
+            EXPECT_TRUE(sound.music_track.empty());
+            EXPECT_TRUE(app.audio.mixer.playing.empty());
+        }
+    }
+    world::resetLevelSound(sound);  // the tune goes with this test's cache
+    sound.cache = nullptr;
 }
 
 }  // namespace

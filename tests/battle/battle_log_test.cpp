@@ -8,6 +8,7 @@
 
 #include "battle/battle_log.h"
 #include "battle/state/battle_state.h"
+#include "support/failing_allocation.h"
 
 namespace halvren::battle {
 namespace {
@@ -116,6 +117,38 @@ TEST(BattleLog, OwnMemorySinkAndNoWriter) {
     EXPECT_EQ(moved.text(), std::string(kWhole) + "turn 8\n");
 
     traceChainChange(nullptr, {"Armor", "wolf", 1, 2});  // no writer: nothing, no fault
+}
+
+// A sink over a fixed array: what the writer itself allocates per line shows.
+struct FixedSink {
+    char bytes[256];
+    std::size_t size = 0;
+
+    static Result<std::uint64_t> flushAndWrite(BattleLogWriter& writer, std::string_view piece) {
+        FixedSink& sink = *static_cast<FixedSink*>(writer.context());
+        for (const std::string_view part : {writer.buffered(), piece})
+            for (const char c : part) sink.bytes[sink.size++ % sizeof sink.bytes] = c;
+        writer.emptyBuffer();
+        return std::uint64_t{piece.size()};
+    }
+};
+constexpr state::BattleLogOps kFixedOps{&FixedSink::flushAndWrite};
+
+// Lines of every piece kind, over a small buffer that is written out many
+// times: any heap allocation in them would throw.
+TEST(BattleLog, WritingLinesAllocatesNothing) {
+    FixedSink sink;
+    BattleLogWriter log({&kFixedOps, &sink, 16});
+    const std::string name = "a fighter named at some length\x01";
+    const bool failed = testing::runFailingAfter(0, [&] {
+        for (int i = 0; i < 200; ++i) {
+            writeThreeLines(log);
+            log.line("  ", name, ": ", INT64_MIN, " ", UINT64_MAX, " ", '\n', std::int16_t{-5});
+        }
+        EXPECT_TRUE(log.flush());
+    });
+    EXPECT_FALSE(failed);
+    EXPECT_GT(sink.size, 200u * 100u);
 }
 
 }  // namespace

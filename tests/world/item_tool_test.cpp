@@ -100,3 +100,28 @@ TEST(ItemTool, ProjectItemHooks) {
 
 }  // namespace
 }  // namespace halvren
+
+namespace halvren {
+namespace {
+
+// A project yard whose areas answer the area hooks: an exit runs the gate's
+// LevelSwitch, then Area.OnExit, but an exit whose action is Open runs
+// Area.OnAction and Open instead; an Area.OnAction answering an object skips
+// the action's function, one answering nil lets it run with the hero's name;
+// Area.Accepts is asked only for use_item_ rows whose item exists and drops
+// the one it refuses, an area without an Accepts handler drops none; a box
+// without contents opens its loot screen unfilled.
+TEST(ItemTool, ProjectAreaHooks) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/items";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(testing::worldToolPath(),
+                                         {"--project", project, "--info", "start yard nato", "action nato gate 0",
+                                          "action nato hatch 0", "action nato door 0", "action nato latch 0",
+                                          "action nato counter 0", "action nato shelf 0"},
+                                         options);
+    expectWorldToolGolden(run, "project_areas", 0, "items");
+}
+
+}  // namespace
+}  // namespace halvren

@@ -258,14 +258,14 @@ TEST(UiSounds, MenuClickThenThePendingSound) {
     data::Mixer mixer;
     state::ScreenState screens;
     screens.menu_clicked = true;
-    screens.pending_ui_sound = "invgive";
+    screens.ui_cue = "invgive";
     playPendingUiSounds({false, &cache, &mixer}, &screens);
     EXPECT_TRUE(asked.empty());
     playPendingUiSounds({true, &cache, &mixer}, nullptr);
     playPendingUiSounds({true, &cache, &mixer}, &screens);
     EXPECT_EQ(asked, (std::vector<std::string>{"menu1", "invgive"}));
     EXPECT_FALSE(screens.menu_clicked);
-    EXPECT_TRUE(screens.pending_ui_sound.empty());
+    EXPECT_TRUE(screens.ui_cue.empty());
     EXPECT_EQ(mixer.playing.size(), 2u);
 }
 

@@ -204,24 +204,36 @@ TEST_F(WalkRoutes, TheWalkStartsWithTheLooksSpeedOrTheOverride) {
     EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 3.0f);
 }
 
-TEST_F(WalkRoutes, TheCellMapsAreReusedUntilAMapNeedsMore) {
+TEST_F(WalkRoutes, TheBuffersAreReusedUntilAMapNeedsMore) {
     const data::WalkMap small = mapOf({"....", "...."});
     const data::WalkMap large = mapOf({"......", "......", "......"});
-    std::vector<state::PathCellEntry>& maps = world.path_cell_maps;
-    ASSERT_TRUE(searchRouteSteps(small, {}, {0, 0}, {3, 1}, maps));
-    const state::PathCellEntry* first = maps.data();
-    EXPECT_EQ(maps.size(), 16u);
-    ASSERT_TRUE(searchRouteSteps(small, {}, {3, 1}, {0, 0}, maps));
-    EXPECT_EQ(maps.data(), first);
-    ASSERT_TRUE(searchRouteSteps(large, {}, {0, 0}, {5, 2}, maps));
-    EXPECT_EQ(maps.size(), 36u);
-    const state::PathCellEntry* grown = maps.data();
-    auto again = searchRouteSteps(small, {}, {0, 0}, {3, 1}, maps);
+    state::PathSearchBuffers& buffers = world.path_search;
+    ASSERT_TRUE(searchRouteSteps(small, {}, {0, 0}, {3, 1}, buffers));
+    const state::PathCellEntry* first = buffers.cells.data();
+    const state::PathSearchNode* nodes = buffers.nodes.data();
+    EXPECT_EQ(buffers.cells.size(), 8u);
+    ASSERT_TRUE(searchRouteSteps(small, {}, {3, 1}, {0, 0}, buffers));
+    EXPECT_EQ(buffers.cells.data(), first);
+    EXPECT_EQ(buffers.nodes.data(), nodes);
+    ASSERT_TRUE(searchRouteSteps(large, {}, {0, 0}, {5, 2}, buffers));
+    EXPECT_EQ(buffers.cells.size(), 18u);
+    const state::PathCellEntry* grown = buffers.cells.data();
+    const std::size_t nodeRoom = buffers.nodes.capacity();
+    auto again = searchRouteSteps(small, {}, {0, 0}, {3, 1}, buffers);
     ASSERT_TRUE(again);
-    EXPECT_EQ(maps.data(), grown);
-    // Cleared between searches: the old search's entries do not leak in.
+    EXPECT_EQ(buffers.cells.data(), grown);
+    EXPECT_EQ(buffers.nodes.capacity(), nodeRoom);
+    // The old search's entries do not leak in.
     ASSERT_TRUE(again->has_value());
     EXPECT_EQ((*again)->back(), (RouteStep{RouteStep::Kind::cell, 28.0f, 12.0f, 0, 0}));
+    // Nor do they when the generation wraps and the maps are cleared.
+    buffers.generation = 0x7FFFFFFFu;
+    auto wrapped = searchRouteSteps(small, {}, {3, 1}, {0, 0}, buffers);
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(buffers.generation, 1u);
+    ASSERT_TRUE(wrapped->has_value());
+    EXPECT_EQ((*wrapped)->size(), 4u);
+    EXPECT_EQ((*wrapped)->back(), (RouteStep{RouteStep::Kind::cell, 4.0f, 4.0f, 0, 0}));
 }
 
 // Random inserts (few distinct f values, so many ties), drops of open
@@ -231,7 +243,8 @@ TEST(WalkOpenLists, TheTreeKeepsTheSortedListsOrder) {
     for (int round = 0; round < 50; ++round) {
         std::vector<PathSearchNode> listNodes, treeNodes;
         SortedOpenList list;
-        PositionTreeOpenList tree;
+        state::OpenListBlocks blocks;
+        PositionTreeOpenList tree(blocks);
         std::vector<std::uint32_t> open;
         for (int op = 0; op < 400; ++op) {
             const std::uint32_t pick = random() % 10;

@@ -438,6 +438,36 @@ TEST_F(WorldTick, AnItemUsedOnATargetReachesItsOnUseItemWithTheItemAndTheHero) {
     EXPECT_EQ(world->examine_screen.open, 0);
 }
 
+// A use the game's hook says it handled reaches neither the target's
+// UseItem nor its Area.OnUseItem; one it leaves to the engine reaches both.
+TEST_F(WorldTick, AHandledItemUseGoesNoFurther) {
+    ScriptObject& lock = rigHost(
+        "component Lock { var int uses;\n"
+        "  fn OnUseItem(item, user) { uses = uses + 1; } }\n"
+        "component Doctor { var int handles; var int asked;\n"
+        "  fn OnItemUse(user, item, target) { asked = asked + 1; return handles == 1; } }",
+        state::ObjectKind::area);
+    world->game_object = &lock;
+    ScriptObject& hero = object("hero");
+    ScriptObject& key = object("key", state::ObjectKind::item);
+    const auto field = [&](std::string_view component, std::string_view name) -> ScriptValue& {
+        return findObjectVariable(*rig->componentObject(component), *internName(name))->value;
+    };
+    field("Doctor", "handles") = ScriptValue::ofInt(1);
+    world->pending_interaction = {&hero, &lock, &key, 0, state::kPlainInteraction, 1};
+    tick();
+    EXPECT_EQ(valueAsInt(field("Doctor", "asked")), 1);
+    EXPECT_EQ(valueAsInt(field("Lock", "uses")), 0);
+    EXPECT_EQ(world->acting_hero, &hero);
+    EXPECT_EQ(world->pending_interaction.present, 0);
+
+    field("Doctor", "handles") = ScriptValue::ofInt(0);
+    world->pending_interaction = {&hero, &lock, &key, 0, state::kPlainInteraction, 1};
+    tick();
+    EXPECT_EQ(valueAsInt(field("Doctor", "asked")), 2);
+    EXPECT_EQ(valueAsInt(field("Lock", "uses")), 1);
+}
+
 TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
     ScriptObject& lamp = object("lamp", state::ObjectKind::item);
     ScriptObject& still = object("still", state::ObjectKind::weapon);

@@ -30,16 +30,15 @@ struct ScreenState {
     MenuScreen previous_screen = MenuScreen::none;
     std::uint64_t menu_time = 0;  // ms of the clock when the page opened
     std::string save_name;        // as the player typed it on the save page
-    std::string ui_cue;           // a UI sound the next frame plays
+    std::string ui_cue;           // a UI sound the next frame plays (taken by it)
     // What a page's items were doing; opening the main menu clears it.
     std::int32_t hovered_item = -1, pressed_item = -1;
     std::uint8_t typing = 0;
     // What closing the menu clears.
     std::array<std::uint8_t, 16> open_state{};
 
-    // The menu flagged a click; a screen's UI sound waiting for the frame.
+    // The menu flagged a click, which the next frame plays.
     bool menu_clicked = false;
-    std::string pending_ui_sound;
 };
 
 }  // namespace halvren::world::state

@@ -1,15 +1,72 @@
 #pragma once
 
-// The per-cell entries of a route search's open and closed maps, which the World keeps between searches.
+// The route search's nodes and per-cell maps, which the World keeps between
+// searches so that a search of an unchanged map allocates nothing.
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace halvren::world::state {
 
-// A search node's index for one cell, or none.
+inline constexpr std::uint32_t kNoSearchNode = 0xFFFFFFFFu;
+
+struct PathSearchNode {
+    std::int32_t f = 0, h = 0, g = 0;
+    std::uint32_t x = 0, y = 0;
+    std::uint32_t parent = kNoSearchNode;
+    std::uint32_t next = kNoSearchNode;  // the sorted list's link
+    std::array<std::uint32_t, 9> neighbours{kNoSearchNode, kNoSearchNode, kNoSearchNode, kNoSearchNode, kNoSearchNode,
+                                            kNoSearchNode, kNoSearchNode, kNoSearchNode, kNoSearchNode};
+    std::uint16_t path = 0;
+    std::uint8_t hasPath = 0;
+};
+
+// A block of the open list's two-level tree over list positions: up to 64
+// nodes in list order, their f values beside them, and the largest.
+inline constexpr std::uint32_t kOpenBlockNodes = 64;
+struct OpenListBlock {
+    std::uint32_t count = 0;
+    std::int32_t maxF = 0;
+    std::array<std::uint32_t, kOpenBlockNodes> nodes{};
+    std::array<std::int32_t, kOpenBlockNodes> f{};
+};
+struct OpenListBlocks {
+    std::vector<OpenListBlock> pool;
+    std::vector<std::uint32_t> order;    // the blocks in list order
+    std::vector<std::uint32_t> spare;    // emptied blocks of the pool
+    std::vector<std::uint32_t> blockOf;  // by node index: the block that holds it while open
+};
+
+// One cell's entry in both maps: its node is open while `mark` is twice the
+// search's generation, closed while it is one more; any other mark is an
+// entry of an earlier search, which reads as none.
 struct PathCellEntry {
     std::uint32_t node = 0;
-    std::uint8_t present = 0;
+    std::uint32_t mark = 0;
 };
+
+struct PathSearchBuffers {
+    // One entry per cell of the searched walk map; grown only when a map
+    // needs more, and cleared only when the generation wraps.
+    std::vector<PathCellEntry> cells;
+    std::uint32_t generation = 0;
+    std::vector<PathSearchNode> nodes;
+    std::vector<std::uint32_t> stack;
+    OpenListBlocks open;
+    // A walk path's link ends as whole cells.
+    struct LinkEnds {
+        std::int32_t sourceX = 0, sourceY = 0, destinationX = 0, destinationY = 0;
+    };
+    std::vector<LinkEnds> links;
+};
+
+// Releases the node list, the stack and the open list; the cell maps stay.
+inline void freeSearchNodes(PathSearchBuffers& buffers) {
+    buffers.nodes = {};
+    buffers.stack = {};
+    buffers.open = {};
+    buffers.links = {};
+}
 
 }  // namespace halvren::world::state

@@ -592,9 +592,8 @@ struct World {
     std::uint32_t projectile_key_counter = 0;
 
     // --- walk routes ---
-    // The route search's open map then its closed map, one entry per cell of
-    // the searched walk map each; grown only when a map needs more.
-    std::vector<PathCellEntry> path_cell_maps;
+    // The route search's cell maps and nodes, kept between searches.
+    PathSearchBuffers path_search;
     // --- world tick ---
     // Set once a frame while a battle popup banner is shown.
     std::uint8_t popup_showing = 0;
