@@ -8,6 +8,7 @@
 #include "core/hooks/engine_services.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/recorded_effects.h"
+#include "world/state/route_reset.h"
 #include "world/state/world.h"
 
 namespace halvren::battle {
@@ -86,12 +87,7 @@ Status startBattleWalk(state::BattleState& battle, world::state::World& world, s
     }
 
     world::state::WalkRoute& route = actor->walk_route;
-    route.points.clear();
-    route.heights.clear();
-    route.linkTags.clear();
-    route.nextPoint = 0;
-    route.facedPoint = -1;
-    route.lookAt = {};
+    world::state::clearWalkRoute(route);
     const data::GridMap& grid = world.geometry.grid;
     const float c = std::cos(grid.rotation), s = std::sin(grid.rotation);
     const float half = static_cast<float>(n) * 0.5f;

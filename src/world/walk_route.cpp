@@ -1,5 +1,7 @@
 #include "world/walk_route.h"
 
+#include "world/state/route_reset.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -375,14 +377,7 @@ void startWalking(state::World& world, ScriptObject& actor, state::WorldObject& 
 
 }  // namespace
 
-void clearRouteForWalk(state::WalkRoute& route) {
-    route.points.clear();
-    route.heights.clear();
-    route.linkTags.clear();
-    route.nextPoint = 0;
-    route.facedPoint = -1;
-    route.lookAt = {};
-}
+void clearRouteForWalk(state::WalkRoute& route) { state::clearWalkRoute(route); }
 
 Result<std::optional<std::vector<RouteStep>>> searchRouteSteps(const data::WalkMap& map,
                                                                const std::vector<data::LevelPath>& paths,
