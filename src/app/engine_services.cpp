@@ -9,6 +9,7 @@
 #include "script/runtime/trait_calls.h"
 #include "ui/held_items.h"
 #include "world/actor_anim.h"
+#include "world/actor_orders.h"
 #include "world/area_actions.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
@@ -39,6 +40,9 @@ void installEngineServices() {
     services.runItemUseHooks = &world::runItemUseHooks;
     services.useMedicineBuiltIn = &world::useMedicineBuiltIn;
     services.containerActionFlag = &world::containerActionFlag;
+    services.resolveAnimName = &world::resolveAnimName;
+    services.startIdleAnim = &world::startIdleAnim;
+    services.focusFighter = &world::focusFighter;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

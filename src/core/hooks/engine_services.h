@@ -16,6 +16,7 @@
 
 namespace halvren::world::state {
 struct World;
+struct WorldObject;
 }
 namespace halvren::battle::state {
 struct FighterSlot;
@@ -64,6 +65,12 @@ struct EngineServices {
                                                     script::runtime::ScriptObject& target,
                                                     script::runtime::ScriptObject& item) = nullptr;
     std::uint8_t (*containerActionFlag)(script::runtime::ScriptObject& object) = nullptr;
+
+    // --- actor animation and orders (the world's) ---
+    std::string (*resolveAnimName)(const world::state::WorldObject& actor, std::string_view name) = nullptr;
+    void (*startIdleAnim)(world::state::World& world, script::runtime::ScriptObject& actor) = nullptr;
+    void (*focusFighter)(battle::state::BattleState& battle, world::state::World& world, std::uint16_t index,
+                         bool sound) = nullptr;
 };
 
 EngineServices& engineServices();
