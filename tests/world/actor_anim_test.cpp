@@ -35,6 +35,15 @@ protected:
         return *made;
     }
 
+    // Sets the variable, replacing a value it already has.
+    static void setVar(ScriptObject& object, std::string_view name, ScriptValue value, VarKind kind) {
+        const std::optional<SymbolId> id = lookupSymbol(name);
+        if (VarSlot* slot = id ? findObjectVariable(object, *id) : nullptr) {
+            *slot = {value, kind};
+            return;
+        }
+        EXPECT_TRUE(setObjectVar(object, name, {value, kind}));
+    }
     static float var(ScriptObject& object, std::string_view name) {
         const std::optional<SymbolId> id = lookupSymbol(name);
         const VarSlot* slot = id ? findObjectVariable(object, *id) : nullptr;
@@ -211,18 +220,18 @@ TEST_F(ActorAnim, ForcedDeferredAndEmptyIdles) {
 
 TEST_F(ActorAnim, TurningTakesTheShortWayAndWritesTheDeclaredKind) {
     ScriptObject& a = actor();
-    ASSERT_TRUE(setObjectVar(a, "angle", {ScriptValue::ofFloat(3.0f), VarKind::float_}));
+    setVar(a, "angle", ScriptValue::ofFloat(3.0f), VarKind::float_);
     const float left = turnTowards(a, -3.0f);
     EXPECT_NEAR(var(a, "angle"), 3.1f, 1e-5);
     EXPECT_NEAR(left, 2.0f * 3.14159265f - 6.0f - 0.1f, 1e-4);
-    ASSERT_TRUE(setObjectVar(a, "turn_speed", {ScriptValue::ofFloat(0.5f), VarKind::float_}));
+    setVar(a, "turn_speed", ScriptValue::ofFloat(0.5f), VarKind::float_);
     EXPECT_EQ(turnTowards(a, -3.0f), 0.0f);
     EXPECT_EQ(var(a, "angle"), -3.0f);
-    ASSERT_TRUE(setObjectVar(a, "angle", {ScriptValue::ofFloat(NAN), VarKind::float_}));
+    setVar(a, "angle", ScriptValue::ofFloat(NAN), VarKind::float_);
     turnTowards(a, 0.2f);
     EXPECT_EQ(var(a, "angle"), 0.2f);  // a NaN angle counts as 0
     ScriptObject& b = actor("int");
-    ASSERT_TRUE(setObjectVar(b, "angle", {ScriptValue::ofInt(0), VarKind::int_}));
+    setVar(b, "angle", ScriptValue::ofInt(0), VarKind::int_);
     turnTowards(b, 2.0f);
     EXPECT_EQ(var(b, "angle"), 0.0f);  // 0.1 truncated
 }
@@ -270,7 +279,7 @@ TEST_F(ActorAnim, TheWalkerCutsCornersOnlyBetweenUntaggedPoints) {
     for (bool tagged : {false, true}) {
         ScriptObject& a = actor();
         state::WorldObject& r = *a.engine;
-        ASSERT_TRUE(setObjectVar(a, "angle", {ScriptValue::ofFloat(1.5f), VarKind::float_}));
+        setVar(a, "angle", ScriptValue::ofFloat(1.5f), VarKind::float_);
         r.walk_route.points = {{10.0f, 1.0f}, {10.0f, 20.0f}};
         r.walk_route.heights = {NAN, NAN};
         r.walk_route.linkTags.resize(2);
@@ -385,7 +394,7 @@ TEST_F(ActorAnim, RootMotionMovesTheActorByItsClip) {
     data::Model m = model(6, {{"lunge", 1, 4, 0, {}}});
     ScriptObject& a = actor();
     state::WorldObject& r = *a.engine;
-    ASSERT_TRUE(setObjectVar(a, "angle", {ScriptValue::ofFloat(3.14159265f / 2.0f), VarKind::float_}));
+    setVar(a, "angle", ScriptValue::ofFloat(3.14159265f / 2.0f), VarKind::float_);
     const std::string_view names[] = {"LUNGE"};
     r.not_in_place.assign(std::begin(names), std::end(names));
     playActorAnim(world, a, "lunge", 0, 1);

@@ -121,6 +121,7 @@ TEST_F(ActorNatives, QueuedOrdersCarryTheirPayloads) {
 // The orders keep their own texts; only argToObject counts a miss.
 TEST_F(ActorNatives, OrderTextsAreCopiesAndMissesCountByTheRow) {
     ScriptObject& guard = actor("guard");
+    guard.engine->order_wait = 9;  // busy: the queued orders stay
     std::vector<ScriptValue> args = {s("guard"), s("wave")};
     std::string text = "salute";
     args[1] = ScriptValue::ofString(text);
@@ -129,10 +130,11 @@ TEST_F(ActorNatives, OrderTextsAreCopiesAndMissesCountByTheRow) {
     ASSERT_EQ(guard.engine->order_queue.size(), 1u);
     EXPECT_EQ(guard.engine->order_queue[0].name, "salute");
     // A queued delay waits behind the orders already queued.
+    const std::uint32_t wait = guard.engine->order_wait;
     EXPECT_EQ(call("Actor_QueueDelay", {s("guard"), i(3)}), "0");
     ASSERT_EQ(guard.engine->order_queue.size(), 2u);
     EXPECT_EQ(guard.engine->order_queue[1], ActorOrder::wait(3));
-    EXPECT_EQ(guard.engine->order_wait, 0u);
+    EXPECT_EQ(guard.engine->order_wait, wait);
     EXPECT_EQ(call("Actor_QueueState", {s("ghost"), i(1)}), "0");
     EXPECT_EQ(call("Actor_SetAnimation", {s("ghost"), s("wave")}), "0");
     EXPECT_EQ(call("Actor_SetState", {s("ghost"), i(1)}), "0");

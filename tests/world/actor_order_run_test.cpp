@@ -50,6 +50,15 @@ protected:
         r.anim_blocking = 0;
         r.anim_done = 1;
     }
+    // Sets the variable, replacing a value it already has.
+    static void setVar(ScriptObject& object, std::string_view name, ScriptValue value, VarKind kind) {
+        const std::optional<SymbolId> id = lookupSymbol(name);
+        if (VarSlot* slot = id ? findObjectVariable(object, *id) : nullptr) {
+            *slot = {value, kind};
+            return;
+        }
+        EXPECT_TRUE(setObjectVar(object, name, {value, kind}));
+    }
     static float var(ScriptObject& object, std::string_view name) {
         const std::optional<SymbolId> id = lookupSymbol(name);
         const VarSlot* slot = id ? findObjectVariable(object, *id) : nullptr;
@@ -245,16 +254,16 @@ TEST_F(ActorOrderRun, StateForModeTable) {
                           {3, 1, 3}, {5, 0, 5}, {0, 1, 0}};
     for (const Case& c : cases) {
         ScriptObject& a = actor();
-        ASSERT_TRUE(setObjectVar(a, "state", {ScriptValue::ofInt(c.state), VarKind::int_}));
+        setVar(a, "state", ScriptValue::ofInt(c.state), VarKind::int_);
         setActorStateForMode(a, c.mode);
         EXPECT_EQ(var(a, "state"), c.expected) << c.state << " " << c.mode;
     }
     ScriptObject& text = actor("text");
-    ASSERT_TRUE(setObjectVar(text, "state", {ScriptValue::ofString("0"), VarKind::string}));
+    setVar(text, "state", ScriptValue::ofString("0"), VarKind::string);
     setActorStateForMode(text, 0);
     EXPECT_EQ(var(text, "state"), 0.0f);  // a text variable is not written
     ScriptObject& real = actor("real");
-    ASSERT_TRUE(setObjectVar(real, "state", {ScriptValue::ofFloat(2.0f), VarKind::float_}));
+    setVar(real, "state", ScriptValue::ofFloat(2.0f), VarKind::float_);
     setActorStateForMode(real, 1);
     EXPECT_EQ(var(real, "state"), 3.0f);
 }
@@ -323,7 +332,7 @@ TEST_F(ActorOrderRun, JustifyMovesByTheClipsRootMotion) {
     EXPECT_NEAR(var(a, "y"), 20.0f * scale, 1e-3);  // angle 0: the model's x is the world's -y
     EXPECT_NEAR(var(a, "x"), 0.0f, 1e-3);
     // Halfway through a cross-fade the previous frame's root weighs in.
-    ASSERT_TRUE(setObjectVar(a, "y", {ScriptValue::ofFloat(0.0f), VarKind::float_}));
+    setVar(a, "y", ScriptValue::ofFloat(0.0f), VarKind::float_);
     r.crossfade_ticks = 7;  // w = 3/9
     justifyOnModel(world, a, m);
     EXPECT_NEAR(var(a, "y"), (20.0f + (2.0f / 3.0f) * 10.0f) * scale, 1e-3);

@@ -422,6 +422,7 @@ TEST_F(WorldNatives, QueuedObjectCallsBecomeOrdersOfTheActor) {
     EXPECT_TRUE(crate.engine->order_queue.empty());
     // The native runs the queue at once: the call goes unless the actor is busy.
     nato.engine->order_queue.clear();
+    nato.engine->order_wait = 0;
     EXPECT_EQ(call("Actor_QueueGOScriptFunc", {s("nato"), s("door"), s("Open")}), "0");
     EXPECT_TRUE(nato.engine->order_queue.empty());
 }
