@@ -301,6 +301,9 @@ struct WorldObject {
     std::uint8_t clip_sound_restart = 0;
     std::uint8_t links_changed = 0;
     LastClip last_clip;
+    // --- clicks ---
+    // Set when the stance is restored; the idle start it asks for clears it.
+    std::uint8_t stance_restart = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -435,6 +438,13 @@ struct ExamineScreen {
     std::uint16_t accepted = 0;
     std::uint8_t open = 0;
 };
+// A box or safe to open once its countdown (and its opening clip) has run out.
+struct BoxOpening {
+    script::runtime::ScriptObject* object = nullptr;
+    script::runtime::ScriptObject* hero = nullptr;
+    std::uint32_t countdown = 0;  // ticks
+};
+inline constexpr std::uint32_t kBoxOpeningCountdown = 8;
 // A fighter put back where it stood when the party returns.
 struct PendingPlacement {
     std::string fighter;
@@ -635,6 +645,11 @@ struct World {
     std::unordered_map<std::string, std::uint32_t> sprite_ids;
     std::uint32_t (*sprite_resolver)(const void* context, std::string_view name) = nullptr;
     const void* sprite_resolver_context = nullptr;
+    // --- clicks ---
+    // The box to open; box_opening_pending is its flag.
+    BoxOpening box_opening;
+    // Whether the last walk of a click found its target.
+    std::uint8_t walk_target_valid = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
