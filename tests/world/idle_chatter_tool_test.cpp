@@ -61,7 +61,7 @@ TEST_F(IdleChatterTool, TheIntervalStartsTheHerosAnimationAndDialog) {
     // Kestrov's row names no animation: the dialog alone.
     const auto k = run({"start camp kestrov", "chatter 1800"});
     ASSERT_EQ(k.exitCode, 0) << k.stderrText;
-    EXPECT_FALSE(has(k.stdoutText, "anim_request")) << k.stdoutText;
+    EXPECT_FALSE(has(k.stdoutText, " blocking 1 ")) << k.stdoutText;
     EXPECT_TRUE(has(k.stdoutText, "+ scriptlet_run 1 \"dialog\" 0 3 ")) << k.stdoutText;
 }
 
@@ -72,21 +72,21 @@ TEST_F(IdleChatterTool, ACutsceneResetsTheCounterAPartyOfOneKeepsIt) {
     EXPECT_TRUE(has(cut.stdoutText, "idle 1000\n")) << cut.stdoutText;
     EXPECT_TRUE(has(cut.stdoutText, "idle 0\n")) << cut.stdoutText;
     EXPECT_TRUE(cut.stdoutText.ends_with("idle 1799\n")) << cut.stdoutText;
-    EXPECT_FALSE(has(cut.stdoutText, "anim_request")) << cut.stdoutText;
+    EXPECT_FALSE(has(cut.stdoutText, " blocking 1 ")) << cut.stdoutText;
 
     // With two of the three heroes gone the counter neither grows nor resets.
     const auto one = run({"start camp belqa", "chatter 1000", "native belqa DeleteObject tomas",
                           "native belqa DeleteObject kestrov", "chatter 5000"});
     ASSERT_EQ(one.exitCode, 0) << one.stdoutText << one.stderrText;
     EXPECT_TRUE(one.stdoutText.ends_with("idle 1000\n")) << one.stdoutText;
-    EXPECT_FALSE(has(one.stdoutText, "anim_request")) << one.stdoutText;
+    EXPECT_FALSE(has(one.stdoutText, " blocking 1 ")) << one.stdoutText;
 }
 
 TEST_F(IdleChatterTool, AHeroWithoutARowResetsTheCounterAndNothingPlays) {
     const auto r = run({"start camp tomas", "chatter 1800", "chatter 5"});
     ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
     EXPECT_TRUE(r.stdoutText.ends_with("idle 0\nidle 5\n")) << r.stdoutText;
-    EXPECT_FALSE(has(r.stdoutText, "anim_request")) << r.stdoutText;
+    EXPECT_FALSE(has(r.stdoutText, " blocking 1 ")) << r.stdoutText;
     EXPECT_FALSE(has(r.stdoutText, "\"dialog\"")) << r.stdoutText;
 }
 
