@@ -110,13 +110,6 @@ void placeActorAtPoint(state::World& world, ScriptObject& actor, const NamedPoin
     standAt(world, actor, *record, record->second_walk_grid != 0, point.x, point.y, point.angle);
 }
 
-ScriptObject* selectedActor(state::World& world) {
-    if (!world.runtime || world.selected_hero.empty()) return nullptr;
-    ScriptObject* object = script::runtime::objectByName(*world.runtime, world.selected_hero);
-    if (object == nullptr || object->engine == nullptr || object->engine->kind != state::ObjectKind::actor) return nullptr;
-    return object;
-}
-
 void placePartyInView(state::World& world, float x, float y) {
     if (!world.runtime) return;
     std::uint32_t k = 0;

@@ -54,9 +54,6 @@ void placeActorsAtNamedPoints(state::World& world, std::string_view area, std::i
 // its own walk map's floor.
 void placeActorAtPoint(state::World& world, script::runtime::ScriptObject& actor, const NamedPoint& point);
 
-// The object the selected hero names when it is an actor; none otherwise.
-script::runtime::ScriptObject* selectedActor(state::World& world);
-
 // Lines up the active actors not placed yet at the view point (x, y): the
 // k-th at (x + 280 + 40k, y + 300 + 10k), on the floor, facing 0.8.
 void placePartyInView(state::World& world, float x, float y);

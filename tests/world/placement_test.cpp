@@ -10,6 +10,7 @@
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "world/area_outline.h"
+#include "world/click_support.h"
 #include "world/camera_projection.h"
 #include "world/placement.h"
 #include "world/state/world.h"
