@@ -51,6 +51,8 @@ void installEngineServices() {
     };
     services.lookWalkSpeed = [](const world::state::WorldObject& actor) { return world::lookWalkSpeed(actor); };
     services.startIdleAnim = &world::startIdleAnim;
+    services.resolveAnimName = &world::resolveAnimName;
+    services.focusFighter = &world::focusFighter;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

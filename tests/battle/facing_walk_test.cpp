@@ -141,7 +141,7 @@ TEST(BattleWalk, AFootprintMovesAtOnceAndTheRouteRunsThroughItsCentres) {
     EXPECT_FLOAT_EQ(route.points[1].y, 200 + 4 * 16);
     EXPECT_EQ(route.nextPoint, 0u);
     EXPECT_EQ(r.object("bear").engine->turn_first, 1);
-    EXPECT_EQ(r.object("bear").engine->turned_animation, "walk");
+    EXPECT_EQ(r.object("bear").engine->walk_route.walkAnim, "walk");
     EXPECT_EQ(r.battle().action.kind, state::BattleActionKind::walk);
     EXPECT_EQ(r.battle().action.walker, 1);
 }

@@ -176,8 +176,9 @@ TEST(BattleSpawnNatives, LargeTimeBombs) {
     ASSERT_NE(first.engine, nullptr);
     EXPECT_EQ(first.engine->placed, 1);
     EXPECT_EQ(first.engine->device_number, 6);
-    ASSERT_EQ(r.world->recordedIdleStarts.size(), 2u);
-    EXPECT_EQ(r.world->recordedIdleStarts[0].actor, "TimeBombLarge1");
+    // Each bomb starts its idle: with no idles of its own, the empty one looping.
+    EXPECT_EQ(first.engine->anim_changes, 1u);
+    EXPECT_EQ(first.engine->anim_loops, 1);
     // Outside the grid, too few arguments: nothing, and no number spent.
     EXPECT_EQ(r.said("PutLargeTimeBomb", {num(8), num(0)}), "0");
     EXPECT_EQ(r.said("PutLargeTimeBomb", {num(0), num(-1)}), "0");

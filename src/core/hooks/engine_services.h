@@ -73,6 +73,10 @@ struct EngineServices {
     // The look's walk speed for "walk".
     float (*lookWalkSpeed)(const world::state::WorldObject& actor) = nullptr;
     void (*startIdleAnim)(world::state::World& world, script::runtime::ScriptObject& actor) = nullptr;
+    // --- actor animation and orders (the world's) ---
+    std::string (*resolveAnimName)(const world::state::WorldObject& actor, std::string_view name) = nullptr;
+    void (*focusFighter)(battle::state::BattleState& battle, world::state::World& world, std::uint16_t index,
+                         bool sound) = nullptr;
 };
 
 EngineServices& engineServices();

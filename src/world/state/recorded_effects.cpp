@@ -29,6 +29,4 @@ Status transformObject(World& world, std::string_view object, std::string_view c
     });
 }
 
-std::string resolveAnimName(const WorldObject&, std::string_view name) { return std::string(name); }
-
 }  // namespace halvren::world::state
