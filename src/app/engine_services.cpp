@@ -10,8 +10,10 @@
 #include "ui/held_items.h"
 #include "world/actor_anim.h"
 #include "world/area_actions.h"
+#include "world/flights.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
+#include "world/morph.h"
 
 namespace halvren::app {
 
@@ -39,6 +41,9 @@ void installEngineServices() {
     services.runItemUseHooks = &world::runItemUseHooks;
     services.useMedicineBuiltIn = &world::useMedicineBuiltIn;
     services.containerActionFlag = &world::containerActionFlag;
+    services.transformObject = &world::transformObject;
+    services.aimPointOf = &world::aimPointOf;
+    services.spawnProjectile = &world::spawnProjectile;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

@@ -190,6 +190,11 @@ const FoundationTables& loadFoundation() {
     return *gTables;
 }
 
+void replaceFoundation(std::unique_ptr<FoundationTables> tables) {
+    delete gTables;
+    gTables = tables.release();
+}
+
 const TraitMethod* findTraitMethod(std::string_view name) { return loadFoundation().findMethod(name); }
 
 std::vector<TraitMethod> gatherTraitMethods(std::string_view traitName) {

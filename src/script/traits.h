@@ -80,6 +80,9 @@ std::unique_ptr<FoundationTables> compileBuiltInTexts(std::string_view traitsTex
 // Compiles the embedded foundation on the first call and checks the engine's
 // types; a fault in either stops the program with its fatal message.
 const FoundationTables& loadFoundation();
+// Puts tables in the place of the embedded foundation, as a test of a
+// foundation that lacks a method does before its first lookup.
+void replaceFoundation(std::unique_ptr<FoundationTables> tables);
 // "Trait.Method", both parts compared exactly; the trait's own methods only.
 const TraitMethod* findTraitMethod(std::string_view name);
 // Copies of the live methods of the first trait of that exact name.

@@ -110,6 +110,19 @@ TEST(BattleSpawnNatives, SidesDummiesAndTheLogLine) {
     EXPECT_EQ(gSpawns.size(), 2u);
 }
 
+// The transformations started, as the morph list and the objects' pending changes hold them.
+std::vector<state::RecordedTransform> transformsOf(state::World& world) {
+    std::vector<state::RecordedTransform> out;
+    for (std::size_t i = 0; i < world.morphs.size(); ++i) {
+        const ScriptObject* object = world.morphs[i].object;
+        const state::WorldObject& record = *object->engine;
+        out.push_back({object->name, std::string(record.pending_archetype.archetype), std::string(world.morphs[i].mesh),
+                       std::string(world.morphs[i].extra), i < world.sound_queue.size() ? world.sound_queue[i].name : "",
+                       record.transform_flag});
+    }
+    return out;
+}
+
 TEST(BattleSpawnNatives, TransformIntoAClass) {
     struct Case {
         const char* name;
@@ -140,7 +153,7 @@ TEST(BattleSpawnNatives, TransformIntoAClass) {
         r.world->class_texts["tr_bat.s"] = "int hp;\n";
         EXPECT_EQ(r.said("FighterTransform", c.args), c.answer);
         EXPECT_EQ(gCompiled, c.compiled);
-        EXPECT_EQ(r.world->recordedTransforms, c.transforms);
+        EXPECT_EQ(transformsOf(*r.world), c.transforms);
     }
     FakeConsole console;
     BattleRig r;
@@ -149,7 +162,7 @@ TEST(BattleSpawnNatives, TransformIntoAClass) {
     BattleRig outside(false);
     outside.world->class_texts["cw_bat.s"] = "int hp;\n";
     EXPECT_EQ(outside.said("FighterTransform", {text("bear"), text("cw_bat.s")}), "0");
-    EXPECT_TRUE(outside.world->recordedTransforms.empty());
+    EXPECT_TRUE(outside.world->morphs.empty());
 }
 
 constexpr const char* kLargeBomb =

@@ -140,6 +140,28 @@ struct AmbientStart {
     std::uint8_t flag = 0;
 };
 
+// An actor asked to become an instance of an archetype (a morph's end).
+struct PendingArchetype {
+    std::string_view archetype, meshmorph, animation;  // World-owned copies
+    std::uint8_t keep_hp = 0;
+    std::uint8_t present = 0;
+    std::uint8_t set = 0;
+};
+
+// A fighter held at a named point of the actor's model.
+struct Lift {
+    script::runtime::ScriptObject* held = nullptr;
+    std::string point;
+    float height = 0;
+    float blend = 0;
+    std::int32_t drop_clock = 0;
+    std::uint8_t drop = 0;
+    std::uint8_t dropping = 0;
+    std::uint8_t lifting = 0;
+};
+
+inline constexpr std::size_t kAreaInsideSlots = 12;
+
 // The engine record of a world object; its ScriptObject points to it. The
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
@@ -251,6 +273,32 @@ struct WorldObject {
     // change then starts without a cross-fade.
     std::uint8_t hand_flag = 0;
     std::uint8_t skip_next_crossfade = 0;
+
+    // --- actor animation ---
+    // The animation state the level update reads: `anim_clock` is the
+    // animation's time, `hold` its reverse flag.
+    std::uint8_t anim_restarted = 0;
+    std::uint8_t anim_loops = 0;
+    std::int32_t crossfade_ticks = 0;
+    std::uint8_t dead = 0;
+    std::uint8_t morph_finished = 0;
+    PathNodeTag path_point_passed;
+    // --- level object update ---
+    // An anim's fraction of a frame, in thirtieths.
+    std::uint32_t frame_timer = 0;
+    // The clip sounds: the frames after the last sounded one play next tick.
+    std::uint8_t sound_pending = 0;
+    std::string last_sounded_animation;
+    std::int32_t last_sounded_frame = 0;
+    std::string pending_sound;
+    PendingArchetype pending_archetype;
+    Lift lift;
+    // An area's: the party heroes inside its outline at its last check, by party slot.
+    std::array<script::runtime::ScriptObject*, kAreaInsideSlots> inside{};
+    // A morph's pending transformation (startMorph sets it).
+    std::uint8_t morph_pending = 0;
+    std::uint8_t transform_flag = 0;
+    std::int32_t second_stage_life = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -296,14 +344,6 @@ struct AttackEffect {
     script::runtime::ScriptObject* object = nullptr;
     std::uint8_t flags = 0;
     std::uint8_t mode() const { return static_cast<std::uint8_t>((flags >> 1) & 3u); }
-};
-struct MorphState {
-    script::runtime::ScriptObject* object = nullptr;
-};
-struct LightFlash {
-    float x = 0, y = 0, z = 0;
-    float radius = 0;
-    std::uint32_t ticks = 0;
 };
 struct BattleMark {
     script::runtime::ScriptObject* object = nullptr;
@@ -554,6 +594,19 @@ struct World {
     // --- effects in flight ---
     std::vector<Projectile> projectiles;
     std::uint32_t projectile_key_counter = 0;
+    // The other effect lists the effect ageing advances and the scene draws.
+    std::vector<Trail> trails;
+    std::vector<DelayedEffectStep> effect_steps;
+    std::vector<ParticleEmitter> particle_emitters;
+    std::vector<ValueAnimation> value_animations;
+    std::vector<EffectInstance> effects;
+    std::vector<TimedStamp> timed_stamps;
+    std::vector<ParticleGroup> particle_groups;
+    std::vector<EffectCounter> effect_counters;
+    std::vector<AnchoredEmitter> anchored_emitters;
+    std::uint64_t effect_tick = 0;
+    // The screen shake's offset in pixels, which the frame adds to the view.
+    float shake_x = 0, shake_y = 0;
 
     // --- walk routes ---
     // The route search's open map then its closed map, one entry per cell of
@@ -580,6 +633,15 @@ struct World {
     LootScreen loot_screen;
     // The sound director fades the playing voice out.
     std::uint8_t voice_fade = 0;
+    // --- level object update ---
+    // A box whose opening waits for its countdown and its clip, beside box_opening_pending (its flag).
+    script::runtime::ScriptObject* box_opening_object = nullptr;
+    script::runtime::ScriptObject* box_opening_hero = nullptr;
+    std::uint32_t box_opening_countdown = 0;
+    std::uint32_t box_opening_waited = 0;  // ticks waited for the box's clip
+    // The path node event's direction (1 forward) and extra byte, beside node_path and node_point.
+    std::uint8_t node_direction = 0;
+    std::uint8_t node_extra = 0;
 
     // Defined beside the runtime, which a World owns.
     World();
