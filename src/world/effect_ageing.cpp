@@ -214,7 +214,10 @@ void moveFlight(state::Projectile& flight) {
     flight.position.x += flight.speed * flight.direction.x * scale;
     flight.position.y += flight.speed * flight.direction.y * scale;
     flight.position.z += flight.speed * flight.direction.z * scale;
-    if (flight.age >= flight.acceleration_delay) flight.speed = std::min(flight.speed + flight.acceleration, flight.max_speed);
+    if (flight.acceleration != 0.0f && flight.age >= flight.acceleration_delay) {
+        flight.speed += flight.acceleration;
+        if (flight.max_speed > 0.0f) flight.speed = std::min(flight.speed, flight.max_speed);
+    }
     const EffectVec3 covered = minus(flight.position, flight.start);
     const float along = covered.x * flight.direction.x + covered.y * flight.direction.y + covered.z * flight.direction.z;
     if (along >= length(minus(flight.target, flight.start))) {

@@ -362,6 +362,17 @@ void takePendingSound(state::World& world, ScriptObject& actor) {
     requestSoundAt(world, actor, name);
 }
 
+// The path declaration of that name in the level's block.
+std::optional<script::BlockMatch> levelPathBlock(const state::World& world, std::string_view name) {
+    for (const script::ScriptModule& module : world.registry.modules)
+        for (const script::DataBlock& block : module.blocks) {
+            if ((block.kind != "level" && block.kind != "battle") || block.name != world.level_name) continue;
+            for (const script::DataBlock& nested : block.blocks)
+                if (nested.kind == "path" && nested.name == name) return script::BlockMatch{&module, &nested};
+        }
+    return std::nullopt;
+}
+
 // The path's object, made on first use; none when it cannot be made.
 Result<ScriptObject*> pathObject(state::World& world, std::size_t index) {
     if (world.path_objects.size() < world.geometry.paths.size())
@@ -379,7 +390,7 @@ Result<ScriptObject*> pathObject(state::World& world, std::size_t index) {
     state::WorldObject record;
     record.kind = state::ObjectKind::other;
     if (world.block_hook != nullptr) {
-        const auto found = script::findBlock(world.registry, world.level_name, "path", path);
+        const auto found = levelPathBlock(world, path);
         if (!found) return static_cast<ScriptObject*>(nullptr);
         HV_TRY_ASSIGN(ScriptObject * made, createObject(world, name, nullptr, record));
         const Status attached = core::attachBlockComponents(world.registry, *world.runtime, *made, found->module, *found->block);

@@ -116,9 +116,14 @@ std::vector<state::RecordedTransform> transformsOf(state::World& world) {
     for (std::size_t i = 0; i < world.morphs.size(); ++i) {
         const ScriptObject* object = world.morphs[i].object;
         const state::WorldObject& record = *object->engine;
-        out.push_back({object->name, std::string(record.pending_archetype.archetype), std::string(world.morphs[i].mesh),
-                       std::string(world.morphs[i].extra), i < world.sound_queue.size() ? world.sound_queue[i].name : "",
-                       record.transform_flag});
+        state::RecordedTransform t;
+        t.object = std::string(object->name);
+        t.classPath = std::string(record.pending_archetype.archetype);
+        t.animation = std::string(world.morphs[i].mesh);
+        t.idle = std::string(world.morphs[i].extra);
+        if (i < world.sound_queue.size()) t.sound = world.sound_queue[i].name;
+        t.flag = record.transform_flag;
+        out.push_back(std::move(t));
     }
     return out;
 }

@@ -272,7 +272,7 @@ TEST_F(LevelObjectUpdateDeathTest, AFoundationLackingAHookStops) {
         {"live fn OnUpdate()\n        \"every tick\"", "live fn OnTick()\n        \"every tick\"", "has no method Level.OnUpdate"},
         {"live fn OnNode(", "live fn OnPoint(", "has no method Path.OnNode"},
         {"live fn OnEnter(hero)", "live fn OnCome(hero)", "has no method Area.OnEnter"},
-        {"live fn OnLeave(hero)", "live fn OnGo(hero)", "has no method Area.OnLeave"},
+        {"live fn OnLeave(hero)", "live fn OnGo(hero)", "has no method or mark OnLeave"},  // the only OnLeave
     };
     for (const auto& c : cases) {
         std::string text(foundationTraitsText());
