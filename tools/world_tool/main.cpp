@@ -21,15 +21,8 @@
 // "geometry DIR" (the level files of a folder), "place NAME X Y" (a
 // background point, on the walk floor), "party NAME...", "hero NAME", "seed
 // S" (the program's random generator), "@FILE" (its lines as steps; '#'
-// starts a comment line), "take HERO ITEM", "give GIVER RECEIVER ITEM" (refused, or the stack questions' answers),
-// "use USER ITEM TARGET" (medicine on an actor), "action HERO OBJECT SLOT"
-// (the examine questions, then the action), "box OBJECT HERO" (the loot
-// screen it opens), "scr NAME FILE" and "dialog NAME FILE" (FILE's text
-// served as that scriptlet or dialog), "sounds DIR" (DIR's files serve both
-// sound archives), "sfx NAME X Y" (a positional sound request), "audio" (one
-// frame of the sound director) and "audio on|off" (one after every tick);
-// each start prints "play sfx|music|voice NAME gain G pan P loop|once", each
-// stop "stop sfx|music|voice NAME". The battle log
+// starts a comment line). The other families of steps are in the files beside
+// this one, each saying its steps. The battle log
 // is on; its lines are printed as they are written.
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "world_tool/tool.h"
 #include "app/level_archives.h"
 #include "app/seams.h"
 #include "app/start_path.h"
@@ -89,17 +83,9 @@
 #include "data/level/level_geometry.h"
 #include "world/actor_orders.h"
 #include "world/placement.h"
-#include "world/area_actions.h"
-#include "world/item_actions.h"
-#include "world/sound_director.h"
 #include "base/fs.h"
-#include "data/level/dialogue_file.h"
-#include "data/level/scriptlet_file.h"
 
-namespace {
-
-using namespace halvren;
-using script::runtime::ScriptObject;
+namespace halvren::world_tool {
 
 int usage() {
     std::fputs("usage: world_tool (--game FOLDER | --project FOLDER) [--info] STEP...\n"
@@ -112,12 +98,10 @@ int usage() {
                "              \"route X Y TX TY [second]\"\n"
                "              \"go LEVEL\" \"back\" \"menu ACTION [SLOT]\" \"answer yes|no\"\n"
                "              \"arena\" \"object NAME KIND [VAR=VALUE...]\" \"geometry DIR\" \"place NAME X Y\"\n"
-               "              \"party NAME...\" \"hero NAME\" \"seed S\" \"@FILE\"\n"
-               "              \"take HERO ITEM\" \"give GIVER RECEIVER ITEM\" \"use USER ITEM TARGET\"\n"
-               "              \"action HERO OBJECT SLOT\" \"box OBJECT HERO\"\n"
-               "              \"scr NAME FILE\" \"dialog NAME FILE\" \"sounds DIR\" \"sfx NAME X Y\"\n"
-               "              \"audio\" \"audio on|off\"\n",
+               "              \"party NAME...\" \"hero NAME\" \"seed S\" \"@FILE\"\n",
                stderr);
+    for (const StepFamily* family : stepFamilies())
+        std::fprintf(stderr, "              %.*s\n", int(family->usage.size()), family->usage.data());
     return 2;
 }
 
@@ -427,6 +411,8 @@ Lines dump(world::state::World& w) {
     Lines out;
     appendUnlike(out, worldLines(w), freshWorldLines(), "");
     appendBattle(out, w);
+    for (const StepFamily* family : stepFamilies())
+        if (family->worldLines != nullptr) family->worldLines(out, w);
     for (const auto& owned : w.runtime->objects) {
         ScriptObject& object = *owned;
         std::string head = text::cat("object ", object.name, " ");
@@ -451,6 +437,8 @@ Lines dump(world::state::World& w) {
             out.push_back(text::cat(object.name, " screen ", number(screen.x), " ", number(screen.y)));
             out.push_back(text::cat(object.name, " idle ", world::isActorIdle(*object.engine) ? 1 : 0));
         }
+        for (const StepFamily* family : stepFamilies())
+            if (family->objectLines != nullptr) family->objectLines(out, w, object);
     }
     std::vector<std::pair<std::string, std::uint32_t>> counts(w.warning_counts.begin(), w.warning_counts.end());
     std::sort(counts.begin(), counts.end());
@@ -468,36 +456,7 @@ void printChanges(std::string& out, const Lines& before, const Lines& after) {
         if (std::find(before.begin(), before.end(), line) == before.end()) out += text::cat("+ ", line, "\n");
 }
 
-// What the view step draws with: a software renderer over a surface, the
-// models and textures of common/other.dat and the sound archives without a
-// device. Declared before the game view, so that it outlives the view's textures.
-struct ViewHost {
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface{nullptr, SDL_DestroySurface};
-    platform::RendererHandle renderer;
-    std::optional<data::ModelSource> models;
-    std::optional<data::TextureSource> textures;
-    std::unique_ptr<data::SoundCache> sounds;
-    data::Mixer mixer;
-    std::vector<std::string> archives;
-    std::size_t archiveIndex = 0;
-    bool ready = false;
-};
 
-struct Tool {
-    std::string dataFolder;
-    bool project = false;
-    ViewHost host;
-    world::GameView view;
-    std::string out;
-    std::uint64_t idleCounter = 0;  // the idle chatter's, kept across steps
-    std::uint64_t routeWalkers = 0;  // the route step's actors made so far
-    // The menus' state the menu and answer steps act on.
-    world::state::ScreenState screen;
-    bool audioEachTick = false;  // "audio on": the sound director after every tick
-};
-
-
-Status runAudio(Tool& tool, world::state::World& w);
 
 // A tick's lines, its battle log's among them, follow its marker, then the lines it changed.
 Status runTicks(Tool& tool, world::state::World& w, std::string_view rest, Lines before) {
@@ -508,7 +467,8 @@ Status runTicks(Tool& tool, world::state::World& w, std::string_view rest, Lines
     for (std::uint64_t i = 0; i < count; ++i) {
         tool.out += text::cat("tick ", w.tick + 1, "\n");
         HV_TRY(world::worldTick(w));
-        if (tool.audioEachTick) HV_TRY(runAudio(tool, w));
+        for (const StepFamily* family : stepFamilies())
+            if (family->afterTick != nullptr) HV_TRY(family->afterTick(tool, w));
         Lines after = dump(w);
         printChanges(tool.out, before, after);
         before = std::move(after);
@@ -962,6 +922,18 @@ Result<ScriptObject*> namedObject(world::state::World& w, std::string_view name)
     return object;
 }
 
+Result<std::vector<ScriptObject*>> namedObjects(world::state::World& w, std::string_view rest, std::size_t count) {
+    const std::vector<std::string_view> parts = words(rest);
+    if (parts.size() != count) return Error::BadArgs;
+    std::vector<ScriptObject*> found;
+    for (std::string_view name : parts) {
+        ScriptObject* object = script::runtime::objectByName(*w.runtime, name);
+        if (object == nullptr) return Error::NotFound;
+        found.push_back(object);
+    }
+    return found;
+}
+
 // Steps files may nest, a few deep.
 constexpr int kStepFileDepth = 8;
 int stepFileDepth = 0;
@@ -1026,135 +998,6 @@ std::optional<Status> runArenaStep(Tool& tool, std::string_view word, std::strin
     return Status();
 }
 // --- end of the world tick's scenario steps ---
-// --- items, area actions and boxes ---
-Result<std::vector<ScriptObject*>> namedObjects(world::state::World& w, std::string_view rest, std::size_t count) {
-    const std::vector<std::string_view> parts = words(rest);
-    if (parts.size() != count) return Error::BadArgs;
-    std::vector<ScriptObject*> found;
-    for (std::string_view name : parts) {
-        ScriptObject* object = script::runtime::objectByName(*w.runtime, name);
-        if (object == nullptr) return Error::NotFound;
-        found.push_back(object);
-    }
-    return found;
-}
-
-Status runItemStep(Tool& tool, world::state::World& w, std::string_view word, std::string_view rest) {
-    if (word == "take") {
-        HV_TRY_ASSIGN(const auto o, namedObjects(w, rest, 2));
-        return world::takeItem(w, o[1], o[0]);
-    }
-    if (word == "give") {
-        HV_TRY_ASSIGN(const auto o, namedObjects(w, rest, 3));
-        if (!world::canGiveItem(w, *o[2], *o[0], *o[1])) {
-            tool.out += "give refused\n";
-            return {};
-        }
-        tool.out += text::cat("stack ", int(world::isStackable(w, *o[2])), " ", world::stackCountFor(w, *o[0], *o[2]), "\n");
-        world::giveItem(w, *o[0], *o[1], *o[2]);
-        return {};
-    }
-    if (word == "use") {
-        HV_TRY_ASSIGN(const auto o, namedObjects(w, rest, 3));
-        HV_TRY_ASSIGN(const world::ItemUseOutcome outcome, world::useItemOnFighter(w, o[0], *o[2], *o[1]));
-        tool.out += outcome == world::ItemUseOutcome::done ? "use done\n" : "use nothing\n";
-        return {};
-    }
-    if (word == "action") {
-        const std::vector<std::string_view> parts = words(rest);
-        if (parts.size() != 3) return Error::BadArgs;
-        HV_TRY_ASSIGN(const std::uint64_t slot, text::parseU64(parts[2]));
-        if (slot > 255) return Error::BadArgs;
-        HV_TRY_ASSIGN(const auto o, namedObjects(w, text::cat(parts[0], " ", parts[1]), 2));
-        tool.out += text::cat("examine ", int(world::opensExamineScreen(o[1])), "\n");
-        HV_TRY_ASSIGN(const std::uint16_t mask, world::acceptedUseItems(w, o[1], o[0]));
-        tool.out += text::cat("accepted mask ", mask, "\n");
-        return world::runAreaAction(w, o[1], o[0], static_cast<std::uint8_t>(slot));
-    }
-    // box
-    HV_TRY_ASSIGN(const auto o, namedObjects(w, rest, 2));
-    w.loot_screen = {};
-    HV_TRY(world::openBoxFirstTime(w, *o[0], *o[1]));
-    tool.out += text::cat("loot ", objectPart(w.loot_screen.box), " ", objectPart(w.loot_screen.hero), " ",
-                          int(w.loot_screen.open), "\n");
-    return {};
-}
-
-// --- scenes and the sound director ---
-// A folder's files serve both sound archives; a name is a file name of it.
-Status serveSounds(Tool& tool, std::string_view folder) {
-    const std::string root(folder);
-    auto path = [root](std::string_view name) -> std::optional<std::string> {
-        // Only plain names of the folder itself.
-        if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
-            name == "." || name == "..")
-            return std::nullopt;
-        return fs::join(root, std::string(name));
-    };
-    auto find = [path](data::SoundArchive, std::string_view name) -> std::optional<std::uint64_t> {
-        const std::optional<std::string> file = path(name);
-        if (!file || !fs::exists(*file)) return std::nullopt;
-        Result<std::uint64_t> size = fs::fileSize(*file);
-        return size ? std::optional<std::uint64_t>(*size) : std::nullopt;
-    };
-    auto read = [path](data::SoundArchive, std::string_view name) -> Result<std::string> {
-        const std::optional<std::string> file = path(name);
-        if (!file) return Error::NotFound;
-        return fs::readFile(*file);
-    };
-    tool.host.sounds = std::make_unique<data::SoundCache>(data::makeSoundSource(find, read));
-    tool.view.view.sound = {};
-    return {};
-}
-
-// The view's sound, set up over the driver's mixer when it is not yet; the
-// starts and stops are printed.
-Status runAudio(Tool& tool, world::state::World& w) {
-    world::state::LevelSound& sound = tool.view.view.sound;
-    if (sound.active == 0) {
-        sound.cache = tool.host.sounds.get();
-        sound.mixer = &tool.host.mixer;
-        sound.battle_music_allowed = w.inBattle ? 1 : 0;
-        sound.active = 1;
-    }
-    sound.trace = [&tool](std::string_view line) { tool.out += text::cat(line, "\n"); };
-    return world::updateAudio(sound, w, tool.view.camera.scroll_x, tool.view.camera.scroll_y);
-}
-
-Status runSceneStep(Tool& tool, world::state::World& w, std::string_view word, std::string_view rest) {
-    const std::vector<std::string_view> parts = words(rest);
-    if (word == "sounds") {
-        if (parts.size() != 1) return Error::BadArgs;
-        return serveSounds(tool, parts[0]);
-    }
-    if (word == "sfx") {
-        if (parts.size() != 3) return Error::BadArgs;
-        HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(text::cat(parts[1], " ", parts[2]), 2));
-        w.sound_queue.push_back({std::string(parts[0]), at[0], at[1], 1, 0});
-        return {};
-    }
-    if (word == "audio") {
-        if (parts.size() == 1 && (parts[0] == "on" || parts[0] == "off")) {
-            tool.audioEachTick = parts[0] == "on";
-            return {};
-        }
-        if (!parts.empty()) return Error::BadArgs;
-        return runAudio(tool, w);
-    }
-    if (parts.size() != 2) return Error::BadArgs;
-    HV_TRY_ASSIGN(const std::string text, fs::readFile(std::string(parts[1])));
-    if (word == "scr") {
-        data::Scriptlet scriptlet;
-        HV_TRY_ASSIGN(scriptlet.commands, data::parseScriptletCommands(text));
-        w.scriptlet_cache[std::string(parts[0])] = {std::make_shared<const data::Scriptlet>(std::move(scriptlet)), 0};
-        return {};
-    }
-    // dialog
-    w.dialog_cache[std::string(parts[0])] =
-        std::make_shared<const world::state::DialogLines>(data::parseDialogue(text, parts[0], false));
-    return {};
-}
-
 Status runStep(Tool& tool, std::string_view step) {
     const std::size_t blank = step.find(' ');
     const std::string_view word = step.substr(0, blank);
@@ -1175,6 +1018,8 @@ Status runStep(Tool& tool, std::string_view step) {
         return {};
     }
     if (std::optional<Status> scenario = runArenaStep(tool, word, rest)) return *scenario;
+    for (const StepFamily* family : stepFamilies())
+        if (std::optional<Status> done = family->run(tool, word, rest)) return *done;
     if (word == "load" && !rest.empty()) return loadSlot(tool, rest);
     if (word == "slots" && rest.empty()) return listSlots(tool);
     if (word == "menu" && !rest.empty()) return menuStep(tool, rest);
@@ -1249,12 +1094,6 @@ Status runStep(Tool& tool, std::string_view step) {
         HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 2));
         tool.view.camera.pointer_x = at[0];
         tool.view.camera.pointer_y = at[1];
-    } else if ((word == "take" || word == "give" || word == "use" || word == "action" || word == "box") && !rest.empty()) {
-        HV_TRY(runItemStep(tool, w, word, rest));
-    } else if ((word == "sounds" || word == "sfx" || word == "scr" || word == "dialog") && !rest.empty()) {
-        HV_TRY(runSceneStep(tool, w, word, rest));
-    } else if (word == "audio") {
-        HV_TRY(runSceneStep(tool, w, word, rest));
     } else if (word == "point") {
         HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 3));
         const world::state::Vec2 screen = world::worldToScreen(w, at[0], at[1], at[2]);
@@ -1267,6 +1106,23 @@ Status runStep(Tool& tool, std::string_view step) {
     printChanges(tool.out, before, dump(w));
     return {};
 }
+
+namespace {
+std::vector<const StepFamily*>& familyList() {
+    static std::vector<const StepFamily*> families;
+    return families;
+}
+}  // namespace
+
+bool addStepFamily(const StepFamily& family) {
+    std::vector<const StepFamily*>& families = familyList();
+    const auto at = std::lower_bound(families.begin(), families.end(), family.name,
+                                     [](const StepFamily* f, std::string_view name) { return f->name < name; });
+    families.insert(at, &family);
+    return true;
+}
+
+const std::vector<const StepFamily*>& stepFamilies() { return familyList(); }
 
 int run(int argc, char** argv) {
     setLogLevel(LogLevel::warn);
@@ -1307,12 +1163,12 @@ int run(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace
+}  // namespace halvren::world_tool
 
 int main(int argc, char** argv) {
     halvren::app::installSeams();
-    auto code = withMemoryBoundary([&]() -> Result<int> { return run(argc, argv); });
+    auto code = halvren::withMemoryBoundary([&]() -> halvren::Result<int> { return halvren::world_tool::run(argc, argv); });
     if (code) return *code;
-    std::printf("error %s\n", std::string(errorName(code.error())).c_str());
+    std::printf("error %s\n", std::string(halvren::errorName(code.error())).c_str());
     return 1;
 }

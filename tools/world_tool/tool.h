@@ -1,0 +1,113 @@
+// The world tool's shared parts: its record, the dump and the helpers the
+// step families use. A family of steps lives in a file of its own beside
+// main.cpp and enters itself with addStepFamily; its own state stays in its
+// file (one Tool runs per process).
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "data/level/model_source.h"
+#include "data/sound/sound_source.h"
+#include "platform/sdl_handles.h"
+#include "script/runtime/runtime.h"
+#include "world/game_view.h"
+#include "world/level_view.h"
+#include "world/state/screen_state.h"
+
+namespace halvren::world_tool {
+
+using script::runtime::ScriptObject;
+using Lines = std::vector<std::string>;
+
+// What the view step draws with: a software renderer over a surface, the
+// models and textures of common/other.dat and the sound archives without a
+// device. Declared before the game view, so that it outlives the view's textures.
+struct ViewHost {
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface{nullptr, SDL_DestroySurface};
+    platform::RendererHandle renderer;
+    std::optional<data::ModelSource> models;
+    std::optional<data::TextureSource> textures;
+    std::unique_ptr<data::SoundCache> sounds;
+    data::Mixer mixer;
+    std::vector<std::string> archives;
+    std::size_t archiveIndex = 0;
+    bool ready = false;
+};
+
+struct Tool {
+    std::string dataFolder;
+    bool project = false;
+    ViewHost host;
+    world::GameView view;
+    std::string out;
+    std::uint64_t idleCounter = 0;  // the idle chatter's, kept across steps
+    std::uint64_t routeWalkers = 0;  // the route step's actors made so far
+    // The menus' state the menu and answer steps act on.
+    world::state::ScreenState screen;
+};
+
+
+// A family of steps: the steps it answers and the lines it adds to the dump.
+struct StepFamily {
+    std::string_view name;   // families run and dump in the order of their names, never the link's
+    std::string_view usage;  // its steps, for the usage text
+    // The step's outcome; nullopt for a step the family does not know.
+    std::optional<Status> (*run)(Tool& tool, std::string_view word, std::string_view rest) = nullptr;
+    // Lines of the World, after the battle's.
+    void (*worldLines)(Lines& out, world::state::World& w) = nullptr;
+    // Lines of one object, after its record's.
+    void (*objectLines)(Lines& out, world::state::World& w, const ScriptObject& object) = nullptr;
+    // Runs after each world tick of the "tick" step.
+    Status (*afterTick)(Tool& tool, world::state::World& w) = nullptr;
+};
+
+// Enters a family; call it from a namespace-scope initializer of the family's file.
+bool addStepFamily(const StepFamily& family);
+const std::vector<const StepFamily*>& stepFamilies();
+
+// Values as the dump writes them.
+std::string dumpValue(const script::ScriptValue& value);
+std::string quoted(std::string_view text);
+std::string number(float value);
+std::string objectPart(const ScriptObject* object);
+std::string twoDecimals(float value);  // no minus on a zero
+
+// The dump: the World's lines unlike a fresh World's, then every object's.
+Lines dump(world::state::World& w);
+void printChanges(std::string& out, const Lines& before, const Lines& after);
+void printDump(Tool& tool);
+
+// Runs `step` over the World and prints the lines it changed; NotFound without a World.
+template <class Step>
+Status printingChanges(Tool& tool, Step&& step) {
+    if (!tool.view.world) return Error::NotFound;
+    world::state::World& w = *tool.view.world;
+    const Lines before = dump(w);
+    HV_TRY(step(w));
+    printChanges(tool.out, before, dump(w));
+    return {};
+}
+
+// Step arguments.
+std::vector<std::string_view> words(std::string_view text);
+script::ScriptValue argumentValue(std::string_view arg);  // digits an int, with a dot a float, else a text
+Result<std::vector<float>> floatArguments(std::string_view rest, std::size_t count);
+Result<ScriptObject*> namedObject(world::state::World& w, std::string_view name);  // an object with a record
+Result<std::vector<ScriptObject*>> namedObjects(world::state::World& w, std::string_view rest, std::size_t count);
+
+// The level view over the tool's software renderer.
+Status openViewHost(Tool& tool);
+Status enterToolView(Tool& tool);
+world::LevelViewEntry toolViewEntry(Tool& tool);
+
+Status runStep(Tool& tool, std::string_view step);
+
+}  // namespace halvren::world_tool
