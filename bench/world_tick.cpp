@@ -139,7 +139,7 @@ void BM_WorldTick(benchmark::State& state) {
     bare.tick(0);
     bench::SideBySide timing;
     std::int64_t n = 1;
-    long allocations = 0;
+    long allocations = 0, bareAllocations = 0;
     std::int64_t ticks = 0;
     for (auto _ : state) {
         const long before = bench::heapAllocations();
@@ -148,14 +148,17 @@ void BM_WorldTick(benchmark::State& state) {
         });
         allocations += bench::heapAllocations() - before;
         ticks += kTicks;
+        const long beforeBare = bench::heapAllocations();
         timing.reference([&] {
             for (int i = 0; i < kTicks; ++i) bare.tick(n + i);
         });
+        bareAllocations += bench::heapAllocations() - beforeBare;
         n += kTicks;
     }
     timing.report(state, kTicks, 1e-9, "ns_per_tick");
     state.counters["allocations_per_tick"] = ticks > 0 ? double(allocations) / double(ticks) : 0.0;
-    if (allocations != 0) state.SkipWithError("a world tick allocated");
+    state.counters["bare_allocations_per_tick"] = ticks > 0 ? double(bareAllocations) / double(ticks) : 0.0;
+    if (allocations + bareAllocations != 0) state.SkipWithError("a world tick allocated");
 }
 BENCHMARK(BM_WorldTick)->Unit(benchmark::kMillisecond);
 

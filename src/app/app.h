@@ -19,6 +19,7 @@
 #include "render/render_resources.h"
 #include "ui/screens.h"
 #include "world/game_view.h"
+#include "world/state/play_view.h"
 #include "world/state/screen_state.h"
 
 struct SDL_Window;
@@ -108,6 +109,9 @@ struct App {
     std::optional<world::state::ScreenState> screenState;
     // --- level switch ---
     LevelTransition transition;
+    // --- clicks ---
+    // The play view's cursor, modes, marker, popup, keypad and inventory screen.
+    world::state::PlayView playView;
 };
 
 }  // namespace halvren::app

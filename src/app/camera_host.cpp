@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include "app/app.h"
+#include "world/view_scroll.h"
 
 namespace halvren::app {
 
@@ -19,6 +20,20 @@ world::CameraFrame cameraFrameOf(const App& app) {
     frame.hud_shown = app.screens.resources.game.present;
     frame.console_open = app.console.open;
     return frame;
+}
+
+world::state::Vec2 shownPictureSize(const App& app) {
+    if (app.gameView.view_loaded)
+        return {static_cast<float>(app.gameView.backgroundWidth), static_cast<float>(app.gameView.backgroundHeight)};
+    const data::TextureSet& image = app.screens.viewer.image;
+    if (app.screens.viewer.shownFrame >= image.sizes.size()) return {};
+    const auto& size = image.sizes[app.screens.viewer.shownFrame];
+    return {static_cast<float>(size.width), static_cast<float>(size.height)};
+}
+
+void scrollViewBy(App& app, float dx, float dy) {
+    std::uint8_t* follow = app.gameView.view_loaded ? &app.gameView.view.follow_hero : nullptr;
+    world::scrollViewBy(app.gameView.camera, shownPictureSize(app), follow, dx, dy);
 }
 
 world::KeyboardState readSdlKeyboard() {

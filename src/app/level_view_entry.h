@@ -26,7 +26,8 @@ Status enterLevelView(App& app, bool useCache);
 // archive's level. An archive that cannot be opened leaves neither.
 Status selectLevelView(App& app, std::size_t index);
 
-// The archive the developer keys "[" (step -1) and "]" (step 1) move to, wrapping.
+// The entry a step of -1 or 1 moves to among `count`, wrapping: the archive
+// of the keys "[" and "]", the viewer's frame and entry of the arrows.
 std::size_t adjacentArchive(std::size_t index, std::size_t count, int step);
 
 }  // namespace halvren::app

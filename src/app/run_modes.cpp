@@ -15,12 +15,14 @@
 #include "app/video_host.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "app/camera_host.h"
 #include "app/console_host.h"
 #include "app/frame.h"
 #include "ui/frame_png.h"
 #include "app/save_games.h"
 #include "world/camera.h"
 #include "world/start_area.h"
+#include "world/view_scroll.h"
 
 namespace halvren::app {
 
@@ -30,20 +32,12 @@ constexpr std::uint64_t minTimeForTick = 34;
 constexpr std::uint64_t settleCameraSteps = 300;
 
 void clampScroll(App& app, const config::CommandLineOptions& options) {
-    float w = static_cast<float>(app.gameView.backgroundWidth);
-    float h = static_cast<float>(app.gameView.backgroundHeight);
-    if (!app.gameView.view_loaded) {
-        // Without a level view the viewer image's shown frame gives the size.
-        const data::TextureSet& image = app.screens.viewer.image;
-        const bool shown = app.screens.viewer.shownFrame < image.sizes.size();
-        w = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].width) : 0.0f;
-        h = shown ? static_cast<float>(image.sizes[app.screens.viewer.shownFrame].height) : 0.0f;
-    }
-    app.gameView.camera.scroll_x = std::clamp(app.gameView.camera.scroll_x + options.scrollX, 0.0f, std::max(0.0f, w - 640.0f));
-    app.gameView.camera.scroll_y = std::clamp(app.gameView.camera.scroll_y + options.scrollY, 0.0f, std::max(0.0f, h - 480.0f));
+    // The start's scroll is not a scroll by the player: the follow flag stays.
+    world::scrollViewBy(app.gameView.camera, shownPictureSize(app), nullptr, options.scrollX, options.scrollY);
 }
 
-// Enters the level of the current archive as the play view.
+}  // namespace
+
 void togglePlayView(App& app) {
     if (app.gameView.view_loaded) {
         world::closeGameView(app.gameView);
@@ -64,6 +58,8 @@ void togglePlayView(App& app) {
         return;
     }
 }
+
+namespace {
 
 void runConsoleCommands(App& app, const config::CommandLineOptions& options) {
     for (std::size_t i = 0; i < options.consoleCommandsToRun(); ++i) {
@@ -99,6 +95,7 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
         app.screens.showObjects = !options.hideObjects;
         app.screens.showAreas = options.areas;
     }
+    app.screens.walkOverlay = options.walkLayer <= 2 ? options.walkLayer : 0;
     clampScroll(app, options);
 
     if (options.frames != 0 && !app.gameView.view_loaded) {

@@ -24,6 +24,10 @@ std::uint64_t ticksForTime(std::uint64_t ms);
 
 // The first view from the command line; ArchiveNotFound, Usage (--frames
 // without a level view) or the view's error.
+// Leaves the level view, or enters the level of the current archive as the
+// play view; a level that does not start is logged.
+void togglePlayView(App& app);
+
 Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea);
 
 // --shot or --frames: draws and writes PNGs without presenting.

@@ -18,11 +18,13 @@
 #include "render/model_cache.h"
 #include "script/runtime/native_bodies.h"
 #include "script/runtime/trait_calls.h"
+#include "ui/screen_hits.h"
 #include "ui/ui_natives.h"
 #include "ui/ui_text_keys.h"
 #include "world/camera.h"
 #include "world/level_view.h"
 #include "world/model_services.h"
+#include "world/screen_services.h"
 #include "world/state/name_alias.h"
 #include "world/world_natives.h"
 
@@ -55,6 +57,7 @@ void installSeams() {
     world::setKeyboardStateReader(&readSdlKeyboard);
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     world::state::setAliasMapHook(&classic::entityAliases);
+    world::setScreenServices(ui::screenHitServices());
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -82,6 +85,10 @@ std::vector<std::string> unsetSeams() {
     if (world::lightTargetHooks().create == nullptr || world::lightTargetHooks().free == nullptr)
         unset.emplace_back("world light target hooks");
     if (world::state::aliasMapHook() == nullptr) unset.emplace_back("world::state alias map hook");
+    if (const world::ScreenServices& screens = world::screenServices();
+        screens.layoutActionPopup == nullptr || screens.inventorySlotAt == nullptr || screens.menuItemAt == nullptr ||
+        screens.activateMenuItem == nullptr)
+        unset.emplace_back("world screen services");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

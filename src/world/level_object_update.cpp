@@ -506,15 +506,15 @@ bool boxClipPlays(state::World& world, ScriptObject& box) {
 
 Status stepBoxOpening(state::World& world) {
     if (world.box_opening_pending == 0) return {};
-    if (world.box_opening_countdown > 0) {
-        --world.box_opening_countdown;
+    if (world.box_opening.countdown > 0) {
+        --world.box_opening.countdown;
         return {};
     }
-    ScriptObject* box = world.box_opening_object;
+    ScriptObject* box = world.box_opening.object;
     if (box != nullptr && boxClipPlays(world, *box)) return {};
-    ScriptObject* hero = world.box_opening_hero;
-    world.box_opening_object = world.box_opening_hero = nullptr;
-    world.box_opening_countdown = world.box_opening_waited = 0;
+    ScriptObject* hero = world.box_opening.hero;
+    world.box_opening.object = world.box_opening.hero = nullptr;
+    world.box_opening.countdown = world.box_opening_waited = 0;
     world.box_opening_pending = 0;
     if (box == nullptr || hero == nullptr || !enabled(*box) || world.loot_screen.open != 0) return {};
     return openBoxFirstTime(world, *box, *hero);

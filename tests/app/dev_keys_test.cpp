@@ -15,9 +15,12 @@
 #include "base/fs.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
+#include "world/state/world.h"
 #include "support/isolated_run.h"
 #include "support/jpeg_fixture.h"
 #include "support/run_program.h"
+#include "support/sample_archives.h"
+#include "ui/archive_viewer.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
@@ -121,6 +124,193 @@ TEST_F(DevKeys, AnArchiveThatCannotBeOpenedIsTheKeysError) {
     ASSERT_TRUE(press(SDLK_RIGHTBRACKET));
     EXPECT_EQ(app.screens.viewer.archiveIndex, 0u);
     EXPECT_EQ(shownWidth(), kLevels[0].width);
+}
+
+// One level whose archive holds a sprite of three frames before its background.
+class DevKeyTable : public testing::SoftwareRendererTest {
+protected:
+    void SetUp() override {
+        SoftwareRendererTest::SetUp();
+        testing::writeDatArchive(dir.file("dat/common/other.dat"), {});
+        const std::vector<std::uint16_t> pixels(std::size_t{64} * 48, testing::rgb565(255, 0, 0));
+        testing::writeDatArchive(
+            dir.file("dat/a/sprite.dat"),
+            {{"z.spr", testing::writeSprite({testing::rawFrame(1, 1, 0xFFFFFFFF, {1}), testing::rawFrame(2, 1, 0xFFFFFFFF, {1, 2}),
+                                             testing::rawFrame(3, 1, 0xFFFFFFFF, {1, 2, 3})})},
+             {"background\\a.bkg", testing::writeBackground(64, 48, {{0, 0, 64, 48, pixels}})}});
+        app.renderer = renderer_;
+        app.dataFolder = dir.file("dat");
+        auto archives = listLevelArchives(app.dataFolder);
+        ASSERT_TRUE(archives);
+        app.levelArchives = *archives;
+        ASSERT_TRUE(selectLevelView(app, 0));
+    }
+    void TearDown() override {
+        releaseApp(app);
+        SoftwareRendererTest::TearDown();
+    }
+    void press(SDL_Keycode key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            SDL_Event event{};
+            event.type = SDL_EVENT_KEY_DOWN;
+            event.key.key = key;
+            event.key.down = true;
+            LoopContext context;
+            ASSERT_TRUE(handleEvent(app, context, event));
+        }
+    }
+    // A hand-made World standing in for a loaded level with these maps.
+    world::state::World& level(bool walk, bool walk2, bool grid) {
+        app.gameView.world = std::make_unique<world::state::World>();
+        app.gameView.view_loaded = true;
+        world::state::World& world = *app.gameView.world;
+        world.geometry.walkMap.present = walk;
+        world.geometry.walkMap2.present = walk2;
+        world.geometry.grid.present = grid;
+        return world;
+    }
+
+    testing::TempDir dir;
+    App app;
+};
+
+TEST_F(DevKeyTable, TheScaleKeysClampOnlyTheirOwnStep) {
+    press(SDLK_MINUS, 20);
+    EXPECT_FLOAT_EQ(app.screens.viewScale, 0.2f);
+    app.screens.viewScale = 3.98f;
+    press(SDLK_EQUALS);
+    EXPECT_FLOAT_EQ(app.screens.viewScale, 4.0f);
+    // A scale another writer set beyond the bounds: each key clamps the result of its step.
+    app.screens.viewScale = 9.0f;
+    press(SDLK_MINUS);
+    EXPECT_FLOAT_EQ(app.screens.viewScale, 8.95f);
+    press(SDLK_EQUALS);
+    EXPECT_FLOAT_EQ(app.screens.viewScale, 4.0f);
+    app.screens.viewScale = 0.05f;
+    press(SDLK_EQUALS);
+    EXPECT_FLOAT_EQ(app.screens.viewScale, 0.1f);
+}
+
+TEST_F(DevKeyTable, TheViewerArrowsStepFramesAndEntriesWrappingBothWays) {
+    const ui::ArchiveViewer& viewer = app.screens.viewer;
+    ASSERT_EQ(viewer.viewable.size(), 2u);
+    ASSERT_EQ(viewer.image.sizes.size(), 3u);
+    struct Case {
+        SDL_Keycode key;
+        std::size_t position, frame;
+    };
+    const Case cases[] = {{SDLK_RIGHT, 0, 1}, {SDLK_RIGHT, 0, 2}, {SDLK_RIGHT, 0, 0}, {SDLK_LEFT, 0, 2},
+                          {SDLK_DOWN, 1, 0},  {SDLK_DOWN, 0, 0},  {SDLK_UP, 1, 0},    {SDLK_RIGHT, 1, 0}};
+    for (const Case& c : cases) {
+        press(c.key);
+        EXPECT_EQ(viewer.position, c.position) << c.key;
+        EXPECT_EQ(viewer.shownFrame, c.frame) << c.key;
+    }
+    // The background's one frame: Right stays on it; Up reloads the sprite.
+    press(SDLK_UP);
+    EXPECT_EQ(viewer.image.sizes.size(), 3u);
+    // In play mode the arrows still reach the viewer; the other keys are swallowed.
+    app.playMode = true;
+    press(SDLK_RIGHT);
+    EXPECT_EQ(viewer.shownFrame, 1u);
+    press(SDLK_MINUS);
+    press(SDLK_N);
+    EXPECT_FLOAT_EQ(app.screens.viewScale, 1.0f);
+    EXPECT_FLOAT_EQ(app.audio.mixer.masterVolume, 1.0f);
+    // With a level loaded the arrows do nothing.
+    level(true, false, false);
+    press(SDLK_RIGHT);
+    press(SDLK_DOWN);
+    EXPECT_EQ(viewer.shownFrame, 1u);
+    EXPECT_EQ(viewer.position, 0u);
+}
+
+TEST_F(DevKeyTable, MuteHudHomeAndTheLocationRequest) {
+    app.audio.mixer.masterVolume = 0.3f;
+    press(SDLK_N);
+    EXPECT_FLOAT_EQ(app.audio.mixer.masterVolume, 0.0f);
+    press(SDLK_N);
+    EXPECT_FLOAT_EQ(app.audio.mixer.masterVolume, 1.0f);
+    press(SDLK_F1);
+    EXPECT_TRUE(app.screens.debugOverlays);
+    press(SDLK_F1);
+    EXPECT_FALSE(app.screens.debugOverlays);
+    app.gameView.camera.scroll_x = 12.0f;
+    app.gameView.camera.scroll_y = 7.0f;
+    press(SDLK_HOME);
+    EXPECT_EQ(app.gameView.camera.scroll_x, 0.0f);
+    EXPECT_EQ(app.gameView.camera.scroll_y, 0.0f);
+    // Backspace needs both a previous location and a World to request in.
+    app.gameView.previous_level = "city";
+    press(SDLK_BACKSPACE);
+    world::state::World& world = level(true, false, false);
+    app.gameView.previous_level.clear();
+    press(SDLK_BACKSPACE);
+    EXPECT_EQ(world.level_to_load, "");
+    app.gameView.previous_level = "city";
+    press(SDLK_BACKSPACE);
+    EXPECT_EQ(world.level_to_load, "city");
+    // Any other key does nothing.
+    press(SDLK_Z);
+    EXPECT_EQ(world.level_to_load, "city");
+}
+
+TEST_F(DevKeyTable, TheLayerKeysActOnlyInALevel) {
+    press(SDLK_O);
+    press(SDLK_R);
+    press(SDLK_M);
+    EXPECT_TRUE(app.screens.showObjects);
+    EXPECT_FALSE(app.screens.showAreas);
+    EXPECT_EQ(app.screens.walkOverlay, 0);
+    struct Case {
+        const char* what;
+        bool walk, walk2, grid;
+        std::vector<std::uint8_t> overlays;  // after each M
+        bool cells;                          // after them all
+    };
+    const Case cases[] = {
+        {"both maps", true, true, true, {1, 2, 0, 1}, false},
+        {"the first map", true, false, false, {1, 0, 1}, false},
+        {"only the second map", false, true, false, {2, 0, 2}, false},
+        {"a battle grid without maps toggles the cells", false, false, true, {0, 0, 0}, true},
+        {"nothing to show", false, false, false, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level(c.walk, c.walk2, c.grid);
+        app.screens.walkOverlay = 0;
+        app.screens.cellsLayer = false;
+        for (const std::uint8_t overlay : c.overlays) {
+            press(SDLK_M);
+            EXPECT_EQ(app.screens.walkOverlay, overlay);
+        }
+        EXPECT_EQ(app.screens.cellsLayer, c.cells);
+    }
+    press(SDLK_O);
+    EXPECT_FALSE(app.screens.showObjects);
+    press(SDLK_R);
+    EXPECT_TRUE(app.screens.showAreas);
+}
+
+// L enters the level of the viewer's archive and leaves it again.
+TEST_F(DevKeys, LEntersTheLevelOfTheArchiveAndLeavesIt) {
+    testing::TempDir game;
+    testing::writeSampleGameFolder(game.path());
+    app.dataFolder = game.file("dat");
+    auto archives = listLevelArchives(app.dataFolder);
+    ASSERT_TRUE(archives);
+    app.levelArchives = *archives;
+    std::size_t at = 0;
+    while (at < app.levelArchives.size() && ui::levelNameOfArchive(app.levelArchives[at]) != "sample") ++at;
+    ASSERT_LT(at, app.levelArchives.size());
+    ASSERT_TRUE(selectLevelView(app, at));
+    ASSERT_TRUE(press(SDLK_L));
+    EXPECT_TRUE(app.gameView.view_loaded);
+    ASSERT_TRUE(app.gameView.world);
+    EXPECT_EQ(app.gameView.world->level_name, "sample");
+    ASSERT_TRUE(press(SDLK_L));
+    EXPECT_FALSE(app.gameView.view_loaded);
+    EXPECT_FALSE(app.gameView.world);
 }
 
 // The program's own run: keys from the --input script, shots of the viewer.

@@ -37,6 +37,21 @@ std::string uniformWalkMap(std::uint32_t width, std::uint32_t height, std::uint8
     return walkMapBytes(width, height, cells);
 }
 
+std::string walkMapOfRows(const std::vector<std::string>& rows) {
+    std::vector<WalkCellSpec> cells;
+    for (const std::string& row : rows)
+        for (const char c : row) {
+            WalkCellSpec cell;
+            cell.flags = c == '#' ? 0 : 1;
+            if (c == 'S' || c == 'B') cell.flags |= 2;
+            if (c == 'D' || c == 'B') cell.flags |= 4;
+            if (c >= '0' && c <= '9') cell.value = static_cast<std::uint16_t>((c - '0') * 10);
+            cells.push_back(cell);
+        }
+    const auto width = static_cast<std::uint32_t>(rows.empty() ? 0 : rows.front().size());
+    return walkMapBytes(width, static_cast<std::uint32_t>(rows.size()), cells);
+}
+
 std::string areasText(const std::vector<AreaSpec>& areas) {
     std::string out = "areaCnt=" + std::to_string(areas.size()) + "\r\n";
     for (const AreaSpec& area : areas) {

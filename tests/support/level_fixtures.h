@@ -24,6 +24,9 @@ struct WalkCellSpec {
 std::string walkMapBytes(std::uint32_t width, std::uint32_t height, const std::vector<WalkCellSpec>& cells);
 // A width x height map whose every cell has the given flags.
 std::string uniformWalkMap(std::uint32_t width, std::uint32_t height, std::uint8_t flags);
+// A map drawn by rows: '.' walkable, '#' a wall, 'S' and 'D' walkable ends of
+// a link, 'B' both ends; a digit is a walkable cell ten times that high.
+std::string walkMapOfRows(const std::vector<std::string>& rows);
 
 // --- text formats ---------------------------------------------------------------
 

@@ -228,15 +228,15 @@ TEST_F(LevelObjectUpdate, ABoxOpeningWaitsForItsCountdown) {
     ScriptObject& box = object("chest", state::ObjectKind::area);
     ScriptObject& opener = hero("ann", 0);
     world->box_opening_pending = 1;
-    world->box_opening_object = &box;
-    world->box_opening_hero = &opener;
-    world->box_opening_countdown = 2;
+    world->box_opening.object = &box;
+    world->box_opening.hero = &opener;
+    world->box_opening.countdown = 2;
     update(2);
     EXPECT_EQ(world->box_opening_pending, 1);
     world->loot_screen.open = 1;  // an open loot screen takes the opening away
     update();
     EXPECT_EQ(world->box_opening_pending, 0);
-    EXPECT_EQ(world->box_opening_object, nullptr);
+    EXPECT_EQ(world->box_opening.object, nullptr);
 }
 
 // A host without the methods is asked nothing; one with OnUpdate is asked every tick.

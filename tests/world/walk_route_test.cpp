@@ -23,21 +23,8 @@ namespace {
 using namespace script;
 using namespace script::runtime;
 
-// Map rows: '.' walkable, '#' a wall, 'S' and 'D' walkable ends of a link,
-// 'B' both ends; a digit is a walkable cell of that height.
 data::WalkMap mapOf(const std::vector<std::string>& rows) {
-    std::vector<testing::WalkCellSpec> cells;
-    for (const std::string& row : rows)
-        for (char c : row) {
-            testing::WalkCellSpec cell;
-            cell.flags = c == '#' ? 0 : 1;
-            if (c == 'S' || c == 'B') cell.flags |= 2;
-            if (c == 'D' || c == 'B') cell.flags |= 4;
-            if (c >= '0' && c <= '9') cell.value = static_cast<std::uint16_t>((c - '0') * 10);
-            cells.push_back(cell);
-        }
-    auto parsed = data::parseWalkMap(testing::walkMapBytes(static_cast<std::uint32_t>(rows.front().size()),
-                                                           static_cast<std::uint32_t>(rows.size()), cells));
+    auto parsed = data::parseWalkMap(testing::walkMapOfRows(rows));
     EXPECT_TRUE(parsed.ok());
     return parsed.ok() ? std::move(parsed).value() : data::WalkMap{};
 }

@@ -361,7 +361,7 @@ TEST_F(WorldTick, TheActingHeroIsReleasedOnlyWhenIdleAndTheWorldIsFree) {
         {"box opening",
          [](state::World& w, ScriptObject&, ScriptObject&) {
              w.box_opening_pending = 1;
-             w.box_opening_countdown = 5;
+             w.box_opening.countdown = 5;
          },
          false},
         {"queued scriptlet", [](state::World& w, ScriptObject&, ScriptObject&) { w.requested_scriptlets = {"x"}; }, false},
@@ -375,7 +375,7 @@ TEST_F(WorldTick, TheActingHeroIsReleasedOnlyWhenIdleAndTheWorldIsFree) {
         world->loot_screen.open = 0;
         world->safe_target = nullptr;
         world->box_opening_pending = 0;
-        world->box_opening_countdown = 0;
+        world->box_opening.countdown = 0;
         world->requested_scriptlets.clear();
     }
 }

@@ -36,8 +36,8 @@ void effectLines(Lines& out, world::state::World& w) {
     for (const world::state::Trail& t : w.trails) out.push_back(text::cat("trail ", t.projectile, " ", int(t.fill)));
     if (w.shake_x != 0.0f || w.shake_y != 0.0f) out.push_back(text::cat("shake ", number(w.shake_x), " ", number(w.shake_y)));
     if (w.box_opening_pending != 0)
-        out.push_back(text::cat("box_opening ", objectPart(w.box_opening_object), " ", objectPart(w.box_opening_hero), " ",
-                                w.box_opening_countdown));
+        out.push_back(text::cat("box_opening ", objectPart(w.box_opening.object), " ", objectPart(w.box_opening.hero), " ",
+                                w.box_opening.countdown));
 }
 
 void objectEffectLines(Lines& out, world::state::World&, const ScriptObject& object) {

@@ -299,6 +299,9 @@ struct WorldObject {
     std::uint8_t morph_pending = 0;
     std::uint8_t transform_flag = 0;
     std::int32_t second_stage_life = 0;
+    // --- clicks ---
+    // Set when the stance is restored; the idle start it asks for clears it.
+    std::uint8_t stance_restart = 0;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -425,6 +428,13 @@ struct ExamineScreen {
     std::uint16_t accepted = 0;
     std::uint8_t open = 0;
 };
+// A box or safe to open once its countdown (and its opening clip) has run out.
+struct BoxOpening {
+    script::runtime::ScriptObject* object = nullptr;
+    script::runtime::ScriptObject* hero = nullptr;
+    std::uint32_t countdown = 0;  // ticks
+};
+inline constexpr std::uint32_t kBoxOpeningCountdown = 8;
 // A fighter put back where it stood when the party returns.
 struct PendingPlacement {
     std::string fighter;
@@ -634,14 +644,15 @@ struct World {
     // The sound director fades the playing voice out.
     std::uint8_t voice_fade = 0;
     // --- level object update ---
-    // A box whose opening waits for its countdown and its clip, beside box_opening_pending (its flag).
-    script::runtime::ScriptObject* box_opening_object = nullptr;
-    script::runtime::ScriptObject* box_opening_hero = nullptr;
-    std::uint32_t box_opening_countdown = 0;
-    std::uint32_t box_opening_waited = 0;  // ticks waited for the box's clip
+    std::uint32_t box_opening_waited = 0;  // ticks the box opening waited for the box's clip
     // The path node event's direction (1 forward) and extra byte, beside node_path and node_point.
     std::uint8_t node_direction = 0;
     std::uint8_t node_extra = 0;
+    // --- clicks ---
+    // The box to open; box_opening_pending is its flag.
+    BoxOpening box_opening;
+    // Whether the last walk of a click found its target.
+    std::uint8_t walk_target_valid = 0;
 
     // Defined beside the runtime, which a World owns.
     World();

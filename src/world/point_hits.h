@@ -1,0 +1,68 @@
+#pragma once
+
+// What lies under a background point (an actor, an area, an item on the
+// ground), the examine menu's rows and a container's item groups.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "script/runtime/object.h"
+#include "world/state/world.h"
+
+namespace halvren::world {
+
+// An actor within 18 pixels across and from 90 above to 6 below the point.
+script::runtime::ScriptObject* actorAtPoint(state::World& world, state::Vec2 point);
+// The enabled area whose outline (named by its `areaname`) holds the point.
+script::runtime::ScriptObject* areaAtPoint(state::World& world, state::Vec2 point);
+// The nearest item or weapon lying on the ground (no owner) within 28 pixels.
+script::runtime::ScriptObject* groundItemAt(state::World& world, state::Vec2 point);
+
+// One row of an examine menu.
+enum class ExamineRowKind : std::uint8_t { action = 0, item_use = 1, close = 2 };
+struct ExamineRow {
+    ExamineRowKind kind = ExamineRowKind::close;
+    std::uint8_t action = 0;  // the menu slot of an action row
+    script::runtime::ScriptObject* item = nullptr;  // of an item use
+};
+inline constexpr std::size_t kExamineRows = 15;
+// The target's actions of slots 0 to 4 that name an Action row with a name,
+// the use_item_<j> items the hero may use (carried, live, not an empty
+// ammunition stack, bit j of the mask clear), then the closing row; at most 15.
+std::vector<ExamineRow> objectActions(state::World& world, script::runtime::ScriptObject& target, std::uint16_t vetoMask);
+
+inline constexpr std::uint32_t kItemVariables = 13;
+inline constexpr std::size_t kGroupItems = 13;
+// The objects one itm_<j> variable of a container lists.
+struct ItemGroup {
+    std::array<script::runtime::ScriptObject*, kGroupItems> items{};
+    std::uint32_t count = 0;
+    std::uint32_t variable = 0;  // j
+};
+// One group per itm_1 … itm_13 that lists anything, in variable order.
+std::vector<ItemGroup> containerItems(state::World& world, script::runtime::ScriptObject& container);
+// The live objects of the names in itm_<j> that no party hero owns, at most `room`.
+std::size_t itemsOfSlotVar(state::World& world, script::runtime::ScriptObject& object, std::uint32_t variable,
+                           script::runtime::ScriptObject** out, std::size_t room);
+
+// The area's variables the clicks read.
+std::string_view areaName(script::runtime::ScriptObject& area);
+std::string_view walkpathValue(script::runtime::ScriptObject& area);
+std::int32_t examineHiddenValue(script::runtime::ScriptObject& object);
+std::int32_t areaHintHidden(script::runtime::ScriptObject& area);
+script::runtime::VarSlot* approachXSlot(script::runtime::ScriptObject& object);
+script::runtime::VarSlot* approachYSlot(script::runtime::ScriptObject& object);
+
+// The background point of the named point of the area's `areaname` (its
+// outline's control point); found false without an outline of that name.
+struct AreaPoint {
+    state::Vec2 point;
+    bool found = false;
+};
+AreaPoint areaTargetPoint(state::World& world, script::runtime::ScriptObject& area);
+
+}  // namespace halvren::world
