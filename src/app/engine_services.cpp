@@ -13,9 +13,11 @@
 #include "world/actor_anim.h"
 #include "world/actor_orders.h"
 #include "world/area_actions.h"
+#include "world/flights.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
 #include "world/placement.h"
+#include "world/morph.h"
 
 namespace halvren::app {
 
@@ -53,6 +55,9 @@ void installEngineServices() {
     services.startIdleAnim = &world::startIdleAnim;
     services.resolveAnimName = &world::resolveAnimName;
     services.focusFighter = &world::focusFighter;
+    services.transformObject = &world::transformObject;
+    services.aimPointOf = &world::aimPointOf;
+    services.spawnProjectile = &world::spawnProjectile;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

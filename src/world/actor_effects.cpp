@@ -6,14 +6,6 @@
 
 namespace halvren::world {
 
-Status startMorph(state::World& world, script::runtime::ScriptObject& object, std::string_view first,
-                  std::string_view second, std::string_view third) {
-    return withMemoryBoundary([&]() -> Status {
-        world.recordedMorphs.push_back({std::string(object.name), std::string(first), std::string(second), std::string(third)});
-        return {};
-    });
-}
-
 Status scriptletWeaponEffect(state::World& world, script::runtime::ScriptObject& actor, state::EffectPoint target,
                              std::optional<std::int32_t> effectId) {
     return withMemoryBoundary([&]() -> Status {

@@ -155,6 +155,28 @@ struct LastClip {
     std::uint8_t loops = 0, reverse = 0;
 };
 
+// An actor asked to become an instance of an archetype (a morph's end).
+struct PendingArchetype {
+    std::string_view archetype, meshmorph, animation;  // World-owned copies
+    std::uint8_t keep_hp = 0;
+    std::uint8_t present = 0;
+    std::uint8_t set = 0;
+};
+
+// A fighter held at a named point of the actor's model.
+struct Lift {
+    script::runtime::ScriptObject* held = nullptr;
+    std::string point;
+    float height = 0;
+    float blend = 0;
+    std::int32_t drop_clock = 0;
+    std::uint8_t drop = 0;
+    std::uint8_t dropping = 0;
+    std::uint8_t lifting = 0;
+};
+
+inline constexpr std::size_t kAreaInsideSlots = 12;
+
 // The engine record of a world object; its ScriptObject points to it. The
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
@@ -310,6 +332,22 @@ struct WorldObject {
     std::uint8_t clip_sound_restart = 0;
     std::uint8_t links_changed = 0;
     LastClip last_clip;
+    // --- level object update ---
+    // An anim's fraction of a frame, in thirtieths.
+    std::uint32_t frame_timer = 0;
+    // The clip sounds: the frames after the last sounded one play next tick.
+    std::uint8_t sound_pending = 0;
+    std::string last_sounded_animation;
+    std::int32_t last_sounded_frame = 0;
+    std::string pending_sound;
+    PendingArchetype pending_archetype;
+    Lift lift;
+    // An area's: the party heroes inside its outline at its last check, by party slot.
+    std::array<script::runtime::ScriptObject*, kAreaInsideSlots> inside{};
+    // A morph's pending transformation (startMorph sets it).
+    std::uint8_t morph_pending = 0;
+    std::uint8_t transform_flag = 0;
+    std::int32_t second_stage_life = 0;
     // --- clicks ---
     // Set when the stance is restored; the idle start it asks for clears it.
     std::uint8_t stance_restart = 0;
@@ -366,14 +404,6 @@ struct AttackEffect {
     script::runtime::ScriptObject* object = nullptr;
     std::uint8_t flags = 0;
     std::uint8_t mode() const { return static_cast<std::uint8_t>((flags >> 1) & 3u); }
-};
-struct MorphState {
-    script::runtime::ScriptObject* object = nullptr;
-};
-struct LightFlash {
-    float x = 0, y = 0, z = 0;
-    float radius = 0;
-    std::uint32_t ticks = 0;
 };
 struct BattleMark {
     script::runtime::ScriptObject* object = nullptr;
@@ -630,6 +660,19 @@ struct World {
     // --- effects in flight ---
     std::vector<Projectile> projectiles;
     std::uint32_t projectile_key_counter = 0;
+    // The other effect lists the effect ageing advances and the scene draws.
+    std::vector<Trail> trails;
+    std::vector<DelayedEffectStep> effect_steps;
+    std::vector<ParticleEmitter> particle_emitters;
+    std::vector<ValueAnimation> value_animations;
+    std::vector<EffectInstance> effects;
+    std::vector<TimedStamp> timed_stamps;
+    std::vector<ParticleGroup> particle_groups;
+    std::vector<EffectCounter> effect_counters;
+    std::vector<AnchoredEmitter> anchored_emitters;
+    std::uint64_t effect_tick = 0;
+    // The screen shake's offset in pixels, which the frame adds to the view.
+    float shake_x = 0, shake_y = 0;
 
     // --- walk routes ---
     // The route search's cell maps and nodes, kept between searches.
@@ -663,6 +706,11 @@ struct World {
     std::unordered_map<std::string, std::uint32_t> sprite_ids;
     std::uint32_t (*sprite_resolver)(const void* context, std::string_view name) = nullptr;
     const void* sprite_resolver_context = nullptr;
+    // --- level object update ---
+    std::uint32_t box_opening_waited = 0;  // ticks the box opening waited for the box's clip
+    // The path node event's direction (1 forward) and extra byte, beside node_path and node_point.
+    std::uint8_t node_direction = 0;
+    std::uint8_t node_extra = 0;
     // --- clicks ---
     // The box to open; box_opening_pending is its flag.
     BoxOpening box_opening;
