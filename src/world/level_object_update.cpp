@@ -291,7 +291,7 @@ void stopIdleWalk(state::World& world, ScriptObject& actor) {
     const state::WorldObject& record = *actor.engine;
     if (record.hero == 0 || world.inBattle || world.gui_disabled != 0 || world.scriptlet_run.running != 0) return;
     if (!isActorIdle(record) || record.anim_loops == 0) return;
-    if (!text::equalsNoCase(record.current_animation, state::resolveAnimName(record, record.walk_animation))) return;
+    if (!text::equalsNoCase(record.current_animation, resolveAnimName(record, record.walk_route.walkAnim))) return;
     resetActorRoute(world, actor);
 }
 
@@ -457,6 +457,7 @@ Status updateActor(state::World& world, ScriptObject& actor) {
     state::WorldObject& record = *actor.engine;
     const data::Model* model = actorModel(world, actor);
     record.frozen = frozenInBattle(world, actor) ? 1 : 0;
+    animateActor(world, actor, model, levelActorScale(world) * (model != nullptr ? modelSize(*model) : 24.0f));
     if (record.placed != 0 && model != nullptr) HV_TRY(playClipSounds(world, actor, *model));
     stepLift(world, actor, model);
     stopIdleWalk(world, actor);

@@ -52,7 +52,8 @@ struct Rig : test::BattleRig {
     }
     std::string anims() {
         std::string out;
-        for (const auto& a : world->recordedAnims) out += a.actor + ":" + a.animation + " ";
+        for (const auto& held : world->runtime->objects)
+            if (held->engine != nullptr && held->engine->anim_changes != 0) out += std::string(held->name) + ":" + held->engine->current_animation + " ";
         return out;
     }
 };

@@ -25,7 +25,7 @@ TEST(EffectsTool, AMorphStartsAndAgesWithTheWorldTick) {
     for (const char* line : {"+ morph_state @brute \"tiger_mesh\" \"roar\" delay 30 life 30 level 50 growth 0.6\n",
                              "+ brute archetype \"tiger\" \"tiger_mesh\" \"roar\" keep_hp 0 set 0\n",
                              "+ brute morph_pending 50\n",
-                             "+ morph_state @brute \"tiger_mesh\" \"roar\" delay 28 life 30 level 50 growth 0.66\n"})
+                             "+ morph_state @brute \"tiger_mesh\" \"roar\" delay 28 life 30 level 50 growth 0.65999997\n"})
         EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
 }
 

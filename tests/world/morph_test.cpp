@@ -31,7 +31,9 @@ protected:
         made->engine->kind = state::ObjectKind::actor;
         made->active = 1;
         for (std::string_view axis : {"x", "y", "z"}) EXPECT_TRUE(setObjectVar(*made, axis, {ScriptValue::ofFloat(2.0f), VarKind::float_}));
-        if (withAngle) EXPECT_TRUE(setObjectVar(*made, "angle", {ScriptValue::ofFloat(1.0f), VarKind::float_}));
+        if (withAngle) {
+            EXPECT_TRUE(setObjectVar(*made, "angle", {ScriptValue::ofFloat(1.0f), VarKind::float_}));
+        }
         return *made;
     }
     state::World world;

@@ -313,8 +313,10 @@ TEST_F(Scriptlets, UseAnimationPlaceWalkToAndWeapon) {
     world.scriptlet_run.skip = 1;
     tick();
     EXPECT_EQ(guard.engine->second_walk_grid, 0);
-    // Skipped: placed at the empty-named point, no walk or turn order.
-    EXPECT_EQ(guard.engine->order_queue.size(), 3u);
+    // Skipped: placed at the empty-named point, no walk or turn order; the
+    // run's three closing orders ran in the same tick.
+    EXPECT_TRUE(guard.engine->order_queue.empty());
+    EXPECT_TRUE(guard.engine->walk_route.points.empty());
     EXPECT_FLOAT_EQ(world.dolly_request.x, 5.0f);
     EXPECT_EQ(world.dolly_request.zoom_present, 0);
     EXPECT_FALSE(guard.engine->shown_weapon.present);

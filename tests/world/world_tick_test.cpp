@@ -487,7 +487,7 @@ TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
     tick();
     EXPECT_FLOAT_EQ(lamp.engine->anim_clock, 1.0f);
     EXPECT_FLOAT_EQ(still.engine->anim_clock, 0.0f);
-    EXPECT_FLOAT_EQ(walker.engine->anim_clock, 0.0f);
+    EXPECT_FLOAT_EQ(walker.engine->anim_clock, 1.0f);  // an actor's clock is its own animation's
     ASSERT_EQ(world->sound_queue.size(), 1u);
     EXPECT_EQ(world->sound_queue[0].name, "now");
     EXPECT_FLOAT_EQ(world->sound_queue[0].y, 2.0f);
@@ -501,7 +501,9 @@ TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
 }
 
 TEST_F(WorldTick, APendingExplosionWaitsForItsProjectileToLandOrRest) {
-    world->projectiles = {{4, 0, 0}, {5, 0, 0}};
+    world->projectiles.resize(2);
+    world->projectiles[0].id = 4;
+    world->projectiles[1].id = 5;
     for (state::Projectile& flight : world->projectiles) flight.target = {1000.0f, 0.0f, 0.0f};  // still flying
     world->pending_explosions = {{4, 10.0f, 20.0f, 0.0f}, {5, 1.0f, 2.0f, 3.0f}, {9, 7.0f, 8.0f, 9.0f}};
     tick();
