@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
 #include "script/runtime/trait_calls.h"
@@ -26,7 +27,6 @@ using script::runtime::ScriptObject;
 namespace {
 
 constexpr std::int32_t kMedicineItemKind = 20;
-constexpr std::int32_t kBackpackPlace = 1;
 constexpr std::int32_t kEmptiedBoxAction = 2;
 constexpr float kExamineBoxWidth = 158.0f;
 constexpr float kExamineRowHeight = 30.0f;
@@ -199,7 +199,7 @@ void lootItem(state::World& world, ScriptObject& container, ScriptObject& item, 
         if (const std::optional<std::uint32_t> at = item.vars.indexOf(*id))
             (void)item.vars.storeText(*at, user, world.runtime->retiredTexts);
     }
-    script::runtime::setPlaceValue(item, kBackpackPlace);
+    script::runtime::setPlaceValue(item, script::runtime::kBackpackPlace);
     queueUiSound(world, UiSound::take);
     mergeAmmo(world, item);
     ScriptObject* left[kContainerItemsRoom];
