@@ -5,6 +5,7 @@
 #include "rules/rules.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/symbols.h"
 #include "world/state/popup_texts.h"
 #include "base/text.h"
@@ -26,8 +27,6 @@ using script::runtime::ScriptObject;
 
 namespace {
 
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::int32_t kBackpackPlace = 1;
 constexpr std::int32_t kOutOfRangeText = 514;
 constexpr std::int32_t kOutOfRangeKind = 7;
 
@@ -124,7 +123,7 @@ void mergeAmmo(state::World& world, ScriptObject& item) {
 }
 
 void giveItem(state::World& world, ScriptObject& giver, ScriptObject& receiver, ScriptObject& item) {
-    if (placeValue(item) == kHandPlace && giver.engine != nullptr) {
+    if (placeValue(item) == script::runtime::kHandPlace && giver.engine != nullptr) {
         const bool combat = world.level_object != nullptr && script::runtime::isCombatLevel(world.level_object->cls);
         const std::uint8_t unarmed = combat ? 7 : 0;
         state::WorldObject& record = *giver.engine;
@@ -138,7 +137,7 @@ void giveItem(state::World& world, ScriptObject& giver, ScriptObject& receiver, 
             }
         }
     }
-    script::runtime::setPlaceValue(item, kBackpackPlace);
+    script::runtime::setPlaceValue(item, script::runtime::kBackpackPlace);
     if (const std::optional<script::SymbolId> id = script::lookupSymbol("owner")) {
         // A give never fails: a text the store cannot hold leaves the owner as it was.
         if (const std::optional<std::uint32_t> at = item.vars.indexOf(*id))
