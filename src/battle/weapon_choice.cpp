@@ -7,6 +7,7 @@
 #include "combat/ai/fighter_facts.h"
 #include "combat/strike_lookups.h"
 #include "core/hooks/engine_services.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "world/state/world.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using script::runtime::ScriptObject;
 
-constexpr std::int32_t kHandPlace = 11;
 constexpr std::int32_t kPartyPlace = 200;
 constexpr std::size_t kPairRoom = 16;
 
@@ -54,7 +54,7 @@ ScriptObject* fighterWeapon(world::state::World& world, const state::FighterSlot
     const combat::HeldWeapons held = heldWeapons(world, slot);
     if (hero) {
         auto find = core::engineServices().findItemAt;
-        if (ScriptObject* hand = find != nullptr ? find(*world.runtime, *slot.object, kHandPlace) : nullptr) {
+        if (ScriptObject* hand = find != nullptr ? find(*world.runtime, *slot.object, script::runtime::kHandPlace) : nullptr) {
             for (ScriptObject* weapon : held)
                 if (weapon == hand) return hand;
             if (hand->engine != nullptr && hand->engine->kind == world::state::ObjectKind::weapon &&

@@ -25,6 +25,7 @@
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
 #include "rules/rows/value_row.h"
+#include "script/runtime/item_places.h"
 #include "world/state/world.h"
 
 namespace halvren::battle {
@@ -41,7 +42,6 @@ constexpr std::int32_t kArmorTextFirst = 571;
 constexpr std::uint32_t kMissSoundDelay = 12;
 constexpr std::uint16_t kArmorSeenBit = 0x200;
 constexpr std::int32_t kArmorPlace = 13;
-constexpr std::int32_t kHandPlace = 11;
 constexpr std::array<std::string_view, 3> kArmorTexts = {"Light Armor", "Medium Armor", "Heavy Armor"};
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kBackFrom = 2.238384765682728;
@@ -172,7 +172,7 @@ void hitVisual(world::state::World& world, ScriptObject& weapon, ScriptObject& t
 // The hero's weapon in hand when its WeaponFlags row allows a counter.
 bool holdsCounterWeapon(world::state::World& world, ScriptObject& hero) {
     auto find = core::engineServices().findItemAt;
-    ScriptObject* held = find != nullptr ? find(*world.runtime, hero, kHandPlace) : nullptr;
+    ScriptObject* held = find != nullptr ? find(*world.runtime, hero, script::runtime::kHandPlace) : nullptr;
     if (held == nullptr || held->engine == nullptr || held->engine->kind != world::state::ObjectKind::weapon) return false;
     return !classic::pickWeaponFxRows(keyOf(world, *held)).noCounter;
 }
