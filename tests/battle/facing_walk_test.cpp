@@ -8,6 +8,9 @@
 #include "battle/facing.h"
 #include "battle/weapon_choice.h"
 #include "combat/strike_lookups.h"
+#include "core/abilities/ability_components.h"
+#include "core/hooks/engine_services.h"
+#include "rules/rows/ability_rows.h"
 #include "rules/rows/attack_rows.h"
 #include "rules/rules.h"
 #include "script/symbols.h"
@@ -176,6 +179,71 @@ TEST(WeaponChoice, TheHandFirstThenThePartysThenTheWidestAim) {
     EXPECT_EQ(fighterWeapon(*r.world, r.fighter(0)), &r.object("axe"));
     // A neutral fighter without weapons has none.
     EXPECT_EQ(fighterWeapon(*r.world, r.fighter(3)), nullptr);
+}
+
+// The bear holds weapons of classic ids 10 to 13 (13 only when asked) and
+// gets a DoubleStrike abilities component with pairs [[10, 11], [12, 13]].
+TEST(WeaponChoice, DoubleStrikePairsAreUsedOnceInOrderAndOnlyWhenAllAreHeld) {
+    Rig r;
+    const auto weapon = [&](std::string_view name, std::int32_t id) {
+        ScriptObject& o = r.object(name);
+        const auto slot = script::internName("classic_id");
+        ASSERT_TRUE(slot);
+        if (auto* found = script::runtime::findObjectVariable(o, *slot)) found->value = ScriptValue::ofInt(id);
+        else ASSERT_TRUE(script::runtime::setObjectVar(o, "classic_id", {ScriptValue::ofInt(id), VarKind::int_}));
+        script::runtime::VarSlot* owner = script::runtime::ownerSlot(o);
+        ASSERT_NE(owner, nullptr);
+        owner->value = ScriptValue::ofString("bear");
+    };
+    weapon("club", 10);
+    weapon("pistol", 11);
+    weapon("stick", 12);
+    static rules::AbilityPairIds ids[] = {{10, 11}, {12, 13}};
+    static rules::AbilitiesRow row;
+    row.doubleStrike = true;
+    row.pairs.ids = {ids, 2};
+    const core::EngineServices installed = core::engineServices();
+    core::engineServices().fighterAbilities = [](script::runtime::ScriptRuntime&, ScriptObject&) {
+        return static_cast<const rules::AbilitiesRow*>(&row);
+    };
+    ASSERT_TRUE(core::attachAbilityComponents(r.rt(), r.object("bear")));
+    core::engineServices() = installed;
+    state::FighterSlot& bear = r.fighter(1);
+    EXPECT_TRUE(hasDoubleStrike(r.object("bear")));
+    EXPECT_FALSE(hasDoubleStrike(r.object("fox")));
+
+    EXPECT_FALSE(pairDoubleStrike(*r.world, bear).found);  // no weapon 13: no pair at all
+    weapon("twig", 13);
+    const auto pairAt = [&](std::uint8_t counter) {
+        bear.pair_counter = counter;
+        const WeaponPair pair = pairDoubleStrike(*r.world, bear);
+        if (!pair.found) return std::string("none");
+        return std::string(pair.first->name) + "+" + std::string(pair.second->name);
+    };
+    EXPECT_EQ(pairAt(0), "club+pistol");
+    EXPECT_EQ(pairAt(1), "stick+twig");
+    EXPECT_EQ(pairAt(2), "none");
+
+    // An element that is not a pair of two ends the reading: one pair counts.
+    static ScriptValue first[] = {ScriptValue::ofInt(10), ScriptValue::ofInt(11)};
+    static ScriptValue second[] = {ScriptValue::ofInt(12), ScriptValue::ofInt(13)};
+    static ScriptValue pairs[] = {ScriptValue::ofList(first, 2), ScriptValue::ofInt(5), ScriptValue::ofList(second, 2)};
+    ScriptObject& abilities = *r.object("bear").components.back();
+    script::runtime::VarSlot* slot = script::runtime::findObjectVariable(abilities, *script::lookupSymbol("pairs"));
+    ASSERT_NE(slot, nullptr);
+    slot->value = ScriptValue::ofList(pairs, 3);
+    EXPECT_EQ(pairAt(0), "club+pistol");
+    EXPECT_EQ(pairAt(1), "none");
+}
+
+// A weapon in the hero's hand that its held list leaves out (it recharges)
+// still fights when it has an attack zone.
+TEST(WeaponChoice, AHeldRechargingWeaponInHandStillFights) {
+    Rig r;
+    ScriptObject& axe = r.object("axe");
+    script::runtime::setPlaceValue(axe, 11);
+    axe.engine->recharge_counter = 2;
+    EXPECT_EQ(fighterWeapon(*r.world, r.fighter(0)), &axe);
 }
 
 TEST(WeaponChoice, TheBestMonsterAttackRow) {
