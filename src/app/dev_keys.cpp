@@ -9,6 +9,7 @@
 #include "app/level_view_entry.h"
 #include "app/run_modes.h"
 #include "ui/archive_viewer.h"
+#include "world/placement.h"
 
 namespace halvren::app {
 
@@ -84,6 +85,13 @@ Status handleDevKey(App& app, LoopContext&, std::uint32_t key) {
         const int step = key == SDLK_LEFTBRACKET ? -1 : 1;
         return selectLevelView(app, adjacentArchive(app.screens.viewer.archiveIndex, count, step));
     }
+    case SDLK_H:
+        if (level && app.gameView.world)
+            world::placePartyInView(*app.gameView.world, app.gameView.camera.scroll_x, app.gameView.camera.scroll_y);
+        return {};
+    case SDLK_K:
+        if (level && app.gameView.world) world::resetActiveAnimStates(*app.gameView.world);
+        return {};
     case SDLK_L: togglePlayView(app); return {};
     case SDLK_M:
         if (level) stepWalkOverlay(app);

@@ -13,9 +13,11 @@
 #include "world/actor_anim.h"
 #include "world/actor_orders.h"
 #include "world/area_actions.h"
+#include "world/flights.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
 #include "world/placement.h"
+#include "world/morph.h"
 
 namespace halvren::app {
 
@@ -51,6 +53,11 @@ void installEngineServices() {
     };
     services.lookWalkSpeed = [](const world::state::WorldObject& actor) { return world::lookWalkSpeed(actor); };
     services.startIdleAnim = &world::startIdleAnim;
+    services.resolveAnimName = &world::resolveAnimName;
+    services.focusFighter = &world::focusFighter;
+    services.transformObject = &world::transformObject;
+    services.aimPointOf = &world::aimPointOf;
+    services.spawnProjectile = &world::spawnProjectile;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 

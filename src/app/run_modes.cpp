@@ -20,6 +20,7 @@
 #include "app/frame.h"
 #include "ui/frame_png.h"
 #include "app/save_games.h"
+#include "world/placement.h"
 #include "world/camera.h"
 #include "world/start_area.h"
 #include "world/view_scroll.h"
@@ -128,6 +129,8 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
     if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
 
     if (app.gameView.view_loaded && app.gameView.world) {
+        if (options.heroes)
+            world::placePartyInView(*app.gameView.world, app.gameView.camera.scroll_x, app.gameView.camera.scroll_y);
         for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(tickWorld(app));
         runConsoleCommands(app, options);
         const std::size_t count = options.consoleCommandsToRun();

@@ -99,7 +99,6 @@ Status startBattleWalk(state::BattleState& battle, world::state::World& world, s
             route.heights.push_back(std::nanf(""));
             route.linkTags.push_back({});
         }
-        actor->turned_animation = world::state::resolveAnimName(*actor, "walk");
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
@@ -107,13 +106,15 @@ Status startBattleWalk(state::BattleState& battle, world::state::World& world, s
     if (auto speed = core::engineServices().lookWalkSpeed) look = speed(*actor);
     route.walkSpeed = look * (world.level_object != nullptr ? script::runtime::speedScaleValue(*world.level_object) : 1.0f);
     route.pathWalk = 0;
+    // The walker plays the actor's own "walk" once it has turned.
+    route.walkAnim = "walk";
     actor->anim_blocking = 0;
     actor->turn_target = 0.0f;
     actor->turning = 0;
     actor->turn_first = 1;
     const script::runtime::Point3 at = script::runtime::positionOf(fighter);
-    actor->turn_anchor_x = at.x;
-    actor->turn_anchor_y = at.y;
+    actor->anchor_x = at.x;
+    actor->anchor_y = at.y;
     actor->turned = 0;
     battle.action.set(state::BattleActionKind::walk);
     battle.action.walker = index;

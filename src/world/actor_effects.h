@@ -9,15 +9,13 @@
 #include "base/result.h"
 #include "script/runtime/object.h"
 #include "world/state/recorded_effects.h"
+#include "world/morph.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
 
-// Recorded in the World until objects morph.
-Status startMorph(state::World& world, script::runtime::ScriptObject& object, std::string_view first,
-                  std::string_view second, std::string_view third);
-// The effect of the effect row with the id (1024 when absent) from the actor
-// toward the point. Recorded in the World until the scene draws effects.
+// A ball of the effect row with the id (1024 when absent) thrown from the
+// actor toward the point; it explodes there once it has landed.
 Status scriptletWeaponEffect(state::World& world, script::runtime::ScriptObject& actor, state::EffectPoint target,
                              std::optional<std::int32_t> effectId);
 // The "blaster" attack effect of kind 2, aimed at the actor's own position.

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/level/model.h"
 #include "script/runtime/object.h"
 #include "world/state/world.h"
+
+namespace halvren::battle::state {
+struct BattleState;
+}
 
 namespace halvren::world {
 
@@ -16,9 +21,23 @@ namespace halvren::world {
 Status appendActorOrder(std::vector<state::ActorOrder>& queue, state::ActorOrder order);
 Status pushActorOrderFront(std::vector<state::ActorOrder>& queue, state::ActorOrder order);
 
-// Runs the actor's queued orders. Recorded in the World until orders run;
-// the orders stay queued.
+// Runs the actor's queued orders until one ends the pass, the actor walks or
+// a blocking animation plays; then its idle when it has nothing left to do.
+// Errors: a failed call or walk order's (the orders behind it stay), OutOfMemory.
 Status runActorOrders(state::World& world, script::runtime::ScriptObject& actor);
+
+// Moves the actor by the root motion of its animation, to where the
+// animation left its body; nothing without its model and clip.
+void justify(state::World& world, script::runtime::ScriptObject& actor);
+void justifyOnModel(const state::World& world, script::runtime::ScriptObject& actor, const data::Model& model);
+
+// The `state` variable for a scriptlet mode: states 1 and 2 become 3 unless
+// the mode is 2, states 0 and 3 become 1 unless it is 1.
+void setActorStateForMode(script::runtime::ScriptObject& actor, std::int32_t mode);
+
+// Makes the slot's fighter the World's focused one, queues the hero-select
+// sound when asked, and plays its fight look unless it defends or walks.
+void focusFighter(battle::state::BattleState& battle, state::World& world, std::uint16_t index, bool sound);
 
 // Appends the order, then runs the queue; an append failure is returned
 // without running.

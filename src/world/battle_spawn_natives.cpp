@@ -17,6 +17,7 @@
 #include "script/traits.h"
 #include "world/actor_anim.h"
 #include "world/battle_tiles.h"
+#include "world/morph.h"
 #include "world/object_startup.h"
 #include "world/state/recorded_effects.h"
 #include "world/world_natives.h"
@@ -104,8 +105,8 @@ Result<ScriptValue> nativeFighterTransform(void* context, ScriptRuntime& runtime
     // Looked up again: loading a class may have grown the battle's lists.
     battle = battle::runningBattle(context);
     if (battle == nullptr || *at >= battle->fighters.size() || battle->fighters[*at].object == nullptr) return ScriptValue::ofInt(0);
-    HV_TRY(state::transformObject(world, battle->fighters[*at].object->name, into, core::argText(args, count, 2),
-                                  core::argText(args, count, 3), core::argText(args, count, 4), 1));
+    HV_TRY(transformObject(battle, world, *battle->fighters[*at].object, into, core::argText(args, count, 2),
+                           core::argText(args, count, 3), core::argText(args, count, 4), 1));
     return ScriptValue::ofInt(1);
 }
 

@@ -57,7 +57,7 @@ void walkFighterToTile(state::World& world, const battle::state::FighterSlot& sl
     }
     const float levelScale = world.level_object != nullptr ? script::runtime::speedScaleValue(*world.level_object) : 1.0f;
     route.walkSpeed = lookWalkSpeed(record) * levelScale;
-    playActorAnim(world, fighter, state::resolveAnimName(record, "walk"), 1, 0);
+    playActorAnim(world, fighter, resolveAnimName(record, "walk"), 1, 0);
 }
 
 Result<ScriptObject*> makeBattleObject(state::World& world, std::string_view prefix, std::string_view archetype,

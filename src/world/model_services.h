@@ -2,6 +2,8 @@
 
 // The scene renderer's models and actor scale as the world's natives reach them.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "data/level/model.h"
@@ -35,6 +37,22 @@ float levelActorScale(const state::World& world);
 // The first point of that name ignoring case, the empty name finding the
 // first unnamed point; none when there is none.
 const data::ModelPoint* modelPointNamed(const data::Model& model, std::string_view name);
+// The clip named like the name (ASCII case-insensitive; the empty name finds
+// the first unnamed clip); none when there is none.
+const data::ModelClip* findModelClip(const data::Model& model, std::string_view name);
+// The clip of the actor's animation: in a project the clip its look's slot
+// of that name gives (its stance's entry first, then the default stance 0),
+// else the clip of the animation's own name.
+const data::ModelClip* pickModelClip(const state::WorldObject& actor, const data::Model& model);
+// The model frame of the actor's animation: looping, first + whole ticks mod
+// the clip's length, else first + min(time, last - first); mirrored while
+// it plays backwards. None without a clip of that name.
+std::optional<std::uint32_t> modelClipFrame(const state::WorldObject& actor, const data::Model& model);
+// `frame` as an int (0 when missing), its slot, and `sprite` as text (empty when missing).
+std::int32_t frameValue(script::runtime::ScriptObject& object);
+script::runtime::VarSlot* frameSlot(script::runtime::ScriptObject& object);
+std::string_view spriteValue(script::runtime::ScriptObject& object);
+
 // A model's origin: offset x and y, then height.
 inline float modelOriginX(const data::Model& model) { return model.vector11[0]; }
 inline float modelOriginY(const data::Model& model) { return model.vector11[1]; }

@@ -28,7 +28,7 @@ ScriptObject* nodeActor(void* context) {
 
 // Played once, holding its last frame; resolving reads the look and changes nothing.
 void playOnceHeld(state::World& world, ScriptObject& actor, std::string_view animation) {
-    playActorAnim(world, actor, state::resolveAnimName(*actor.engine, animation), 0, 1);
+    playActorAnim(world, actor, resolveAnimName(*actor.engine, animation), 0, 1);
 }
 
 NativeResult nodeAnimation(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {

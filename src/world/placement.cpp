@@ -7,7 +7,9 @@
 #include "core/abilities/fighter_setup.h"
 #include "script/value.h"
 #include "world/actor_anim.h"
+#include "world/actor_orders.h"
 #include "world/area_outline.h"
+#include "script/runtime/runtime.h"
 
 namespace halvren::world {
 
@@ -106,6 +108,34 @@ void placeActorAtPoint(state::World& world, ScriptObject& actor, const NamedPoin
     if (record == nullptr) return;
     stopActor(world, actor, *record);
     standAt(world, actor, *record, record->second_walk_grid != 0, point.x, point.y, point.angle);
+}
+
+void placePartyInView(state::World& world, float x, float y) {
+    if (!world.runtime) return;
+    std::uint32_t k = 0;
+    for (const auto& held : world.runtime->objects) {
+        ScriptObject* object = held.get();
+        if (object == nullptr || object->active == 0 || object->engine == nullptr) continue;
+        state::WorldObject& record = *object->engine;
+        if (record.kind != state::ObjectKind::actor || record.placed != 0) continue;
+        const float vx = x + 280.0f + 40.0f * static_cast<float>(k);
+        const float vy = y + 300.0f + 10.0f * static_cast<float>(k);
+        const state::Vec3 at = state::backgroundToWorldAt(world.projection, vx, vy, 0.0f);
+        script::runtime::setPosition(*object, {at.x, at.y, at.z});
+        setAngleValue(*object, 0.8f);
+        record.placed = 1;
+        ++k;
+    }
+}
+
+void resetActiveAnimStates(state::World& world) {
+    if (!world.runtime) return;
+    for (const auto& held : world.runtime->objects) {
+        ScriptObject* object = held.get();
+        if (object == nullptr || object->engine == nullptr || object->engine->kind != state::ObjectKind::active_anim)
+            continue;
+        setActorStateForMode(*object, 0);
+    }
 }
 
 void setAngleValue(ScriptObject& object, float angle) {

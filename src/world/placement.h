@@ -54,6 +54,13 @@ void placeActorsAtNamedPoints(state::World& world, std::string_view area, std::i
 // its own walk map's floor.
 void placeActorAtPoint(state::World& world, script::runtime::ScriptObject& actor, const NamedPoint& point);
 
+// Lines up the active actors not placed yet at the view point (x, y): the
+// k-th at (x + 280 + 40k, y + 300 + 10k), on the floor, facing 0.8.
+void placePartyInView(state::World& world, float x, float y);
+
+// Active animations in state 1 or 2 go to 3, in 0 or 3 to 1.
+void resetActiveAnimStates(state::World& world);
+
 // The angle variable takes the angle: truncated into an int variable.
 void setAngleValue(script::runtime::ScriptObject& object, float angle);
 

@@ -14,7 +14,6 @@
 #include "world/actor_effects.h"
 #include "world/object_startup.h"
 #include "world/scriptlet_runner.h"
-#include "world/actor_anim.h"
 #include "world/actor_orders.h"
 #include "world/area_outline.h"
 #include "world/names.h"
@@ -140,7 +139,7 @@ Status attackWord(state::ScriptletRun& run, state::World& world, const Scriptlet
                            static_cast<std::uint8_t>(twoHanded ? 1 : 0), 1};
     record.stance = twoHanded ? 1 : 0;
     if (run.skip != 0) return {};
-    const std::string name = state::resolveAnimName(record, twoHanded ? "attack_sniper" : "attack_gun");
+    const std::string name = resolveAnimName(record, twoHanded ? "attack_sniper" : "attack_gun");
     return tickActorOrders(world, *actor, ActorOrder::animationEx(name, 1, 0, 0));
 }
 

@@ -372,7 +372,7 @@ void startWalking(state::World& world, ScriptObject& actor, state::WorldObject& 
     }
     route.pathWalk = 0;
     record.anim_blocking = 0;
-    playActorAnim(world, actor, state::resolveAnimName(record, route.walkAnim), 1, 0);
+    playActorAnim(world, actor, resolveAnimName(record, route.walkAnim), 1, 0);
 }
 
 }  // namespace

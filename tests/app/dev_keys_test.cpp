@@ -15,6 +15,8 @@
 #include "base/fs.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
+#include "script/runtime/runtime.h"
+#include "world/state/camera_projection.h"
 #include "world/state/world.h"
 #include "support/isolated_run.h"
 #include "support/jpeg_fixture.h"
@@ -290,6 +292,37 @@ TEST_F(DevKeyTable, TheLayerKeysActOnlyInALevel) {
     EXPECT_FALSE(app.screens.showObjects);
     press(SDLK_R);
     EXPECT_TRUE(app.screens.showAreas);
+}
+
+// H lines the unplaced actors up in the view at the scroll; K closes every
+// open active animation (state 2 becomes 3). Neither acts outside a level.
+TEST_F(DevKeyTable, HPlacesThePartyInViewAndKResetsTheActiveAnims) {
+    world::state::World& w = level(true, false, false);
+    const auto make = [&](const char* name, world::state::ObjectKind kind) {
+        script::runtime::ScriptObject* object = *w.runtime->createObject(name, nullptr);
+        w.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
+        object->engine = w.engineRecords.back().get();
+        object->engine->kind = kind;
+        for (const char* axis : {"x", "y", "z", "angle"})
+            EXPECT_TRUE(script::runtime::setObjectVar(*object, axis, {script::ScriptValue::ofFloat(-1.0f), script::VarKind::float_}));
+        return object;
+    };
+    script::runtime::ScriptObject* hero = make("Kestrov", world::state::ObjectKind::actor);
+    script::runtime::ScriptObject* door = make("door", world::state::ObjectKind::active_anim);
+    ASSERT_TRUE(script::runtime::setObjectVar(*door, "state", {script::ScriptValue::ofInt(2), script::VarKind::int_}));
+    app.gameView.camera.scroll_x = 40.0f;
+    app.gameView.camera.scroll_y = 10.0f;
+    app.gameView.view_loaded = false;
+    press(SDLK_H);
+    EXPECT_EQ(hero->engine->placed, 0);
+    app.gameView.view_loaded = true;
+    press(SDLK_H);
+    const world::state::Vec3 at = world::state::backgroundToWorldAt(w.projection, 40.0f + 280.0f, 10.0f + 300.0f, 0.0f);
+    EXPECT_EQ(script::runtime::positionOf(*hero).x, at.x);
+    EXPECT_EQ(script::runtime::positionOf(*hero).y, at.y);
+    EXPECT_EQ(hero->engine->placed, 1);
+    press(SDLK_K);
+    EXPECT_EQ(script::runtime::valueAsFloat(script::runtime::findObjectVariable(*door, *script::lookupSymbol("state"))->value), 3.0f);
 }
 
 // L enters the level of the viewer's archive and leaves it again.

@@ -47,6 +47,10 @@ protected:
         return *std::find_if(steps.begin(), steps.end(), [&](const UpdateStep& s) { return s.name == name; });
     }
     world::state::World& w() { return *app.gameView.world; }
+    std::string heroAnimation() {
+        auto* hero = script::runtime::objectByName(*w().runtime, "belqa");
+        return hero != nullptr && hero->engine != nullptr ? hero->engine->current_animation : "no hero";
+    }
 
     testing::TempDir dir;
     App app;
@@ -66,12 +70,11 @@ TEST_F(IdleChatterStep, RunsBetweenTheWorldAndTheCameraInPlayModeOnly) {
     update(1033);
     EXPECT_EQ(w().tick, 1u);
     EXPECT_EQ(app.gameView.idle_chatter_ticks, 1799u);
-    EXPECT_TRUE(w().recordedAnims.empty());
+    EXPECT_EQ(heroAnimation(), "");
     app.playMode = true;
     update(1066);  // the camera's last tick was the first, so one tick counts
     EXPECT_EQ(app.gameView.idle_chatter_ticks, 0u);
-    ASSERT_EQ(w().recordedAnims.size(), 1u);
-    EXPECT_EQ(w().recordedAnims[0].animation, "medicine");
+    EXPECT_EQ(heroAnimation(), "medicine");
     EXPECT_EQ(w().scriptlet_run.running, 1);
     EXPECT_FALSE(app.gameView.clock.stopped);
 }
@@ -89,7 +92,7 @@ TEST_F(IdleChatterStep, AFailureLogsItsLineAndStopsTheWorld) {
     update(5000);
     update(6000);
     EXPECT_EQ(w().tick, 1u);
-    EXPECT_TRUE(w().recordedAnims.empty());
+    EXPECT_EQ(heroAnimation(), "");
 }
 
 }  // namespace

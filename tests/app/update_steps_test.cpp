@@ -145,5 +145,38 @@ TEST_F(UpdateStepsTest, EachFramePlaysTheMenusPendingSounds) {
     app.audio.mixer.playing.clear();
 }
 
+// --heroes lines the unplaced actors up in view at the scroll before the
+// first tick; without it nobody moves.
+TEST_F(UpdateStepsTest, HeroesLineTheUnplacedActorsUpInTheView) {
+    world::state::World& w = *app.gameView.world;
+    std::vector<script::runtime::ScriptObject*> party;
+    for (const char* name : {"Kestrov", "Belqa"}) {
+        script::runtime::ScriptObject* hero = *w.runtime->createObject(name, nullptr);
+        w.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
+        hero->engine = w.engineRecords.back().get();
+        hero->engine->kind = world::state::ObjectKind::actor;
+        for (const char* axis : {"x", "y", "z", "angle"})
+            ASSERT_TRUE(script::runtime::setObjectVar(*hero, axis, {script::ScriptValue::ofFloat(-1.0f), script::VarKind::float_}));
+        party.push_back(hero);
+    }
+    config::CommandLineOptions options;
+    options.shotPath = dir.file("shot.png");
+    options.scrollX = 1.0f;  // no settling
+    ASSERT_TRUE(runBatch(app, options));
+    EXPECT_EQ(script::runtime::positionOf(*party[0]).x, -1.0f);
+    app.gameView.camera.scroll_x = 40.0f;
+    app.gameView.camera.scroll_y = 10.0f;
+    options.heroes = true;
+    ASSERT_TRUE(runBatch(app, options));
+    for (std::size_t k = 0; k < party.size(); ++k) {
+        const float fk = static_cast<float>(k);
+        const world::state::Vec3 at =
+            world::state::backgroundToWorldAt(w.projection, 40.0f + 280.0f + 40.0f * fk, 10.0f + 300.0f + 10.0f * fk, 0.0f);
+        EXPECT_EQ(script::runtime::positionOf(*party[k]).x, at.x) << k;
+        EXPECT_EQ(script::runtime::positionOf(*party[k]).y, at.y) << k;
+        EXPECT_EQ(party[k]->engine->placed, 1);
+    }
+}
+
 }  // namespace
 }  // namespace halvren::app

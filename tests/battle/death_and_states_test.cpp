@@ -48,7 +48,10 @@ struct Rig : test::BattleRig {
     }
     std::string anims() {
         std::string out;
-        for (const auto& a : world->recordedAnims) out += a.actor + ":" + a.animation + " ";
+        // The objects that played an animation, with the animation they play.
+        for (const auto& object : world->runtime->objects)
+            if (object != nullptr && object->engine != nullptr && object->engine->anim_changes != 0)
+                out += std::string(object->name) + ":" + object->engine->current_animation + " ";
         return out;
     }
 };

@@ -52,7 +52,8 @@ struct Rig : test::BattleRig {
     }
     std::string anims() {
         std::string out;
-        for (const auto& a : world->recordedAnims) out += a.actor + ":" + a.animation + " ";
+        for (const auto& held : world->runtime->objects)
+            if (held->engine != nullptr && held->engine->anim_changes != 0) out += std::string(held->name) + ":" + held->engine->current_animation + " ";
         return out;
     }
 };
@@ -141,7 +142,7 @@ TEST(BattleWalk, AFootprintMovesAtOnceAndTheRouteRunsThroughItsCentres) {
     EXPECT_FLOAT_EQ(route.points[1].y, 200 + 4 * 16);
     EXPECT_EQ(route.nextPoint, 0u);
     EXPECT_EQ(r.object("bear").engine->turn_first, 1);
-    EXPECT_EQ(r.object("bear").engine->turned_animation, "walk");
+    EXPECT_EQ(r.object("bear").engine->walk_route.walkAnim, "walk");
     EXPECT_EQ(r.battle().action.kind, state::BattleActionKind::walk);
     EXPECT_EQ(r.battle().action.walker, 1);
 }

@@ -205,7 +205,9 @@ TEST_F(RuntimeHooks, OpenFromAndArms) {
     EXPECT_EQ(ask(open, 5, "CanBeStruck", {tile(3, 2)}), "no answer");  // the open tile, ahead along x
     EXPECT_EQ(ask(open, 5, "CanBeStruck", {tile(1, 2)}), "false");
     EXPECT_EQ(ask(open, 5, "OnDodge", {referenceTo(fighter)}), "no answer");
-    EXPECT_EQ(world.recordedAnims, (std::vector<world::state::RecordedAnim>{{"Tank", "dodge_a", 0, 1}}));
+    EXPECT_EQ(fighter.engine->current_animation, "dodge_a");
+    EXPECT_EQ(fighter.engine->anim_blocking, 1);
+    EXPECT_EQ(fighter.engine->anim_changes, 1u);
 
     // Arms: left arm one tile to the left (right -1), right arm one to the right.
     battle.grid = {5, 5, {}, std::vector<std::uint16_t>(25, battle::state::kFreeTile)};
@@ -216,12 +218,13 @@ TEST_F(RuntimeHooks, OpenFromAndArms) {
                                            {"right_right", ScriptValue::ofInt(1)}, {"right_ahead", ScriptValue::ofInt(0)},
                                            {"blocked", ScriptValue::ofString("stuck")}});
     EXPECT_EQ(ask(arms, 6, "OnMoveEnd", {}), "no answer");
-    EXPECT_EQ(world.recordedAnims.size(), 1u);  // only one arm blocked
+    EXPECT_EQ(fighter.engine->anim_changes, 1u);  // only one arm blocked
     ScriptObject& rock2 = object("rock2");
     addSlot(rock2, battle::state::kNeutralSide, 2, 3);
     battle.grid.cells[3 * 5 + 2] = 2;
     EXPECT_EQ(ask(arms, 6, "OnMoveEnd", {}), "no answer");
-    EXPECT_EQ(world.recordedAnims.back(), (world::state::RecordedAnim{"Tank", "stuck", 0, 1}));
+    EXPECT_EQ(fighter.engine->current_animation, "stuck");
+    EXPECT_EQ(fighter.engine->anim_changes, 2u);
 
     rules::WeaponClassRow classes[2];
     classes[0].classicId = 40;

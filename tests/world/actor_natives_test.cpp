@@ -103,20 +103,25 @@ TEST_F(ActorNatives, QueuedOrdersCarryTheirPayloads) {
           ActorOrder::setStance(0)}},
         {"ActorPutFrontItem", {s("cook")}, {}, "cook"},
     };
+    std::uint32_t runs = 0;
     for (const Case& c : cases) {
         ScriptObject* target = objectByName(*world.runtime, c.actor);
         target->engine->order_queue.clear();
+        target->engine->order_wait = 10;  // a run only counts the wait down
         EXPECT_EQ(call(c.native, c.args), "0") << c.native;
         EXPECT_EQ(target->engine->order_queue, c.orders) << c.native;
+        runs += 10 - target->engine->order_wait;
+        target->engine->order_wait = 0;
     }
     // Only the two that run their orders at once ran them, once per call.
-    EXPECT_EQ(world.recordedOrderRuns.size(), 5u);
+    EXPECT_EQ(runs, 5u);
     EXPECT_EQ(guard.engine->stance, 0);
 }
 
 // The orders keep their own texts; only argToObject counts a miss.
 TEST_F(ActorNatives, OrderTextsAreCopiesAndMissesCountByTheRow) {
     ScriptObject& guard = actor("guard");
+    guard.engine->order_wait = 9;  // busy: the queued orders stay
     std::vector<ScriptValue> args = {s("guard"), s("wave")};
     std::string text = "salute";
     args[1] = ScriptValue::ofString(text);
@@ -125,10 +130,11 @@ TEST_F(ActorNatives, OrderTextsAreCopiesAndMissesCountByTheRow) {
     ASSERT_EQ(guard.engine->order_queue.size(), 1u);
     EXPECT_EQ(guard.engine->order_queue[0].name, "salute");
     // A queued delay waits behind the orders already queued.
+    const std::uint32_t wait = guard.engine->order_wait;
     EXPECT_EQ(call("Actor_QueueDelay", {s("guard"), i(3)}), "0");
     ASSERT_EQ(guard.engine->order_queue.size(), 2u);
     EXPECT_EQ(guard.engine->order_queue[1], ActorOrder::wait(3));
-    EXPECT_EQ(guard.engine->order_wait, 0u);
+    EXPECT_EQ(guard.engine->order_wait, wait);
     EXPECT_EQ(call("Actor_QueueState", {s("ghost"), i(1)}), "0");
     EXPECT_EQ(call("Actor_SetAnimation", {s("ghost"), s("wave")}), "0");
     EXPECT_EQ(call("Actor_SetState", {s("ghost"), i(1)}), "0");
@@ -217,8 +223,8 @@ TEST_F(ActorNatives, SetStateRestartsTheIdleOfAnIdleActor) {
     for (ScriptObject* a : {&idle, &busy}) a->engine->idle_override = "yawn";
     EXPECT_EQ(call("Actor_SetState", {s("idle"), i(2), i(1)}), "0");
     EXPECT_EQ(call("Actor_SetState", {s("busy"), i(2)}), "0");
-    ASSERT_EQ(world.recordedIdleStarts.size(), 1u);
-    EXPECT_EQ(world.recordedIdleStarts[0].actor, "idle");
+    EXPECT_EQ(idle.engine->anim_changes, 1u);  // the idle: the empty one, looping
+    EXPECT_EQ(busy.engine->anim_changes, 0u);
     EXPECT_EQ(idle.engine->pose_dirty, 1);
     EXPECT_EQ(busy.engine->pose_dirty, 0);
     EXPECT_EQ(idle.engine->idle_override, "");
@@ -228,7 +234,7 @@ TEST_F(ActorNatives, SetStateRestartsTheIdleOfAnIdleActor) {
     EXPECT_EQ(call("SetActorState", {i(2), i(1)}, &self), "0");
     EXPECT_EQ(self.engine->idle_override, "yawn");
     EXPECT_EQ(self.engine->pose_dirty, 0);
-    EXPECT_EQ(world.recordedIdleStarts.size(), 1u);
+    EXPECT_EQ(self.engine->anim_changes, 0u);
 }
 
 TEST_F(ActorNatives, StopActorEmptiesTheQueueAndEndsTheWalk) {
@@ -244,7 +250,7 @@ TEST_F(ActorNatives, StopActorEmptiesTheQueueAndEndsTheWalk) {
     EXPECT_EQ(r.order_wait, 0u);
     EXPECT_EQ(r.walk_route.nextPoint, 0u);
     EXPECT_EQ(r.stop, 1);
-    ASSERT_EQ(world.recordedRouteResets.size(), 1u);
+    EXPECT_TRUE(r.walk_route.points.empty());
     ScriptObject& still = actor("still");
     EXPECT_EQ(call("StopActor", {s("still")}), "0");
     EXPECT_EQ(still.engine->stop, 0);
@@ -282,7 +288,7 @@ TEST_F(ActorNatives, NodeNativesOutsideANodeResponseDoNothing) {
     const std::string before = nodeState(*guard.engine);
     for (const NodeCall& c : nodeCalls()) EXPECT_EQ(call(c.native, c.args, &guard), "0") << c.native;
     EXPECT_EQ(nodeState(*guard.engine), before);
-    EXPECT_TRUE(world.recordedAnims.empty());
+    EXPECT_EQ(guard.engine->anim_changes, 0u);
 }
 
 TEST_F(ActorNatives, NodeNativesActOnTheNodeActor) {
@@ -299,29 +305,24 @@ TEST_F(ActorNatives, NodeNativesActOnTheNodeActor) {
     std::vector<std::string> states;
     for (const NodeCall& c : nodeCalls()) {
         EXPECT_EQ(call(c.native, c.args), "0") << c.native;
-        states.push_back(text::cat(c.native, ": ", nodeState(*walker.engine)));
+        states.push_back(text::cat(c.native, ": ", nodeState(*walker.engine), " plays ", walker.engine->current_animation,
+                                   " ", int(walker.engine->anim_loops)));
     }
     const std::vector<std::string> expected = {
-        "ActorAnimation: 1 hold 1 walk walk 0 loop 0 queued  0 0 wait 0 rot 0",
-        "ActorQueueWalkAnimation: 1 hold 1 walk walk 0 loop 0 queued limp 1 1 wait 0 rot 0",
-        "ActorSetWalkAnimation: 1 hold 1 walk run 300 loop 1 queued limp 1 1 wait 0 rot 0",
-        "ActorAsyncWalkAnimation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 0",
-        "ActorEnableRotation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 1",
-        "ActorDisableInterpolation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 1",
-        "ActorQueueWaitForAnimation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 1",
-        "ActorDelay: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 6 rot 1",
-        "ActorAdjustAngle: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 6 rot 1",
+        "ActorAnimation: 1 hold 1 walk walk 0 loop 0 queued  0 0 wait 0 rot 0 plays wave 0",
+        "ActorQueueWalkAnimation: 1 hold 1 walk walk 0 loop 0 queued limp 1 1 wait 0 rot 0 plays wave 0",
+        "ActorSetWalkAnimation: 1 hold 1 walk run 300 loop 1 queued limp 1 1 wait 0 rot 0 plays run 1",
+        "ActorAsyncWalkAnimation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 0 plays limp 0",
+        "ActorEnableRotation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 1 plays limp 0",
+        "ActorDisableInterpolation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 1 plays limp 0",
+        "ActorQueueWaitForAnimation: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 0 rot 1 plays limp 0",
+        "ActorDelay: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 6 rot 1 plays limp 0",
+        "ActorAdjustAngle: 1 hold 1 walk run 300 loop 1 queued  1 1 wait 6 rot 1 plays limp 0",
     };
     EXPECT_EQ(states, expected);
     // The node point past the path's end stands for its last point.
     EXPECT_EQ(findObjectVariable(walker, *lookupSymbol("angle"))->value.payload.f, 1.25f);
-    ASSERT_EQ(world.recordedAnims.size(), 3u);
-    EXPECT_EQ(world.recordedAnims[0].animation, "wave");
-    EXPECT_EQ(world.recordedAnims[0].loop, 0);
-    EXPECT_EQ(world.recordedAnims[1].animation, "run");  // the walk, looped
-    EXPECT_EQ(world.recordedAnims[1].loop, 1);
-    EXPECT_EQ(world.recordedAnims[2].animation, "limp");  // the queued walk, once
-    EXPECT_EQ(world.recordedAnims[2].loop, 0);
+    EXPECT_EQ(walker.engine->anim_changes, 3u);  // the animation, the walk looped, the queued walk once
 }
 
 TEST_F(ActorNatives, NodeAnimationAndAsyncAnimationAgree) {
@@ -331,10 +332,9 @@ TEST_F(ActorNatives, NodeAnimationAndAsyncAnimationAgree) {
         for (const char* native : {"ActorAnimation", "ActorAsyncAnimation"}) {
             ScriptObject& a = actor(native);
             world.node_actor = &a;
-            world.recordedAnims.clear();
             EXPECT_EQ(call(native, args), "0");
-            ASSERT_EQ(world.recordedAnims.size(), 1u);
-            states.push_back(nodeState(*a.engine) + " " + world.recordedAnims[0].animation);
+            ASSERT_EQ(a.engine->anim_changes, 1u);
+            states.push_back(nodeState(*a.engine) + " " + a.engine->current_animation);
         }
         EXPECT_EQ(states[0], states[1]);
     }

@@ -89,11 +89,13 @@ TEST_F(ActorOrders, TheEighteenKindsCarryTheirPayloads) {
 TEST_F(ActorOrders, TickAppendsThenRunsTheQueue) {
     ScriptObject& a = actor("guard");
     ASSERT_TRUE(tickActorOrders(world, a, ActorOrder::wait(2)));
+    EXPECT_TRUE(a.engine->order_queue.empty());
+    EXPECT_EQ(a.engine->order_wait, 2u);
+    // The wait counts down one per run; the walk waits behind it.
     ASSERT_TRUE(tickActorOrders(world, a, ActorOrder::walk(5.0f, 6.0f)));
-    ASSERT_EQ(a.engine->order_queue.size(), 2u);
-    EXPECT_EQ(a.engine->order_queue[1].kind, ActorOrderKind::walk);
-    ASSERT_EQ(world.recordedOrderRuns.size(), 2u);
-    EXPECT_EQ(world.recordedOrderRuns[0].actor, "guard");
+    ASSERT_EQ(a.engine->order_queue.size(), 1u);
+    EXPECT_EQ(a.engine->order_queue[0].kind, ActorOrderKind::walk);
+    EXPECT_EQ(a.engine->order_wait, 1u);
 }
 
 TEST_F(ActorOrders, IdleOnlyWhenNothingIsLeftToDo) {

@@ -110,6 +110,24 @@ TEST(BattleSpawnNatives, SidesDummiesAndTheLogLine) {
     EXPECT_EQ(gSpawns.size(), 2u);
 }
 
+// The transformations started, as the morph list and the objects' pending changes hold them.
+std::vector<state::RecordedTransform> transformsOf(state::World& world) {
+    std::vector<state::RecordedTransform> out;
+    for (std::size_t i = 0; i < world.morphs.size(); ++i) {
+        const ScriptObject* object = world.morphs[i].object;
+        const state::WorldObject& record = *object->engine;
+        state::RecordedTransform t;
+        t.object = std::string(object->name);
+        t.classPath = std::string(record.pending_archetype.archetype);
+        t.animation = std::string(world.morphs[i].mesh);
+        t.idle = std::string(world.morphs[i].extra);
+        if (i < world.sound_queue.size()) t.sound = world.sound_queue[i].name;
+        t.flag = record.transform_flag;
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
 TEST(BattleSpawnNatives, TransformIntoAClass) {
     struct Case {
         const char* name;
@@ -140,7 +158,7 @@ TEST(BattleSpawnNatives, TransformIntoAClass) {
         r.world->class_texts["tr_bat.s"] = "int hp;\n";
         EXPECT_EQ(r.said("FighterTransform", c.args), c.answer);
         EXPECT_EQ(gCompiled, c.compiled);
-        EXPECT_EQ(r.world->recordedTransforms, c.transforms);
+        EXPECT_EQ(transformsOf(*r.world), c.transforms);
     }
     FakeConsole console;
     BattleRig r;
@@ -149,7 +167,7 @@ TEST(BattleSpawnNatives, TransformIntoAClass) {
     BattleRig outside(false);
     outside.world->class_texts["cw_bat.s"] = "int hp;\n";
     EXPECT_EQ(outside.said("FighterTransform", {text("bear"), text("cw_bat.s")}), "0");
-    EXPECT_TRUE(outside.world->recordedTransforms.empty());
+    EXPECT_TRUE(outside.world->morphs.empty());
 }
 
 constexpr const char* kLargeBomb =
@@ -176,8 +194,9 @@ TEST(BattleSpawnNatives, LargeTimeBombs) {
     ASSERT_NE(first.engine, nullptr);
     EXPECT_EQ(first.engine->placed, 1);
     EXPECT_EQ(first.engine->device_number, 6);
-    ASSERT_EQ(r.world->recordedIdleStarts.size(), 2u);
-    EXPECT_EQ(r.world->recordedIdleStarts[0].actor, "TimeBombLarge1");
+    // Each bomb starts its idle: with no idles of its own, the empty one looping.
+    EXPECT_EQ(first.engine->anim_changes, 1u);
+    EXPECT_EQ(first.engine->anim_loops, 1);
     // Outside the grid, too few arguments: nothing, and no number spent.
     EXPECT_EQ(r.said("PutLargeTimeBomb", {num(8), num(0)}), "0");
     EXPECT_EQ(r.said("PutLargeTimeBomb", {num(0), num(-1)}), "0");

@@ -39,8 +39,9 @@ TEST(WalkFighterToTile, OneStraightPointAtTheWalkSpeed) {
     EXPECT_EQ(route.facedPoint, -1);
     EXPECT_FLOAT_EQ(route.walkSpeed, 1.0f);
     EXPECT_EQ(wolf.engine->placed, 1);
-    ASSERT_EQ(r.world->recordedAnims.size(), 1u);
-    EXPECT_EQ(r.world->recordedAnims[0], (state::RecordedAnim{"wolf", "walk", 1, 0}));
+    EXPECT_EQ(wolf.engine->current_animation, "walk");
+    EXPECT_EQ(wolf.engine->anim_loops, 1);
+    EXPECT_EQ(wolf.engine->anim_blocking, 0);
 
     // Without a grid nothing moves.
     BattleRig flat(true, false);
@@ -49,7 +50,7 @@ TEST(WalkFighterToTile, OneStraightPointAtTheWalkSpeed) {
     walkFighterToTile(*flat.world, flat.fighter(2), 3, 2);
     EXPECT_FLOAT_EQ(script::runtime::positionOf(fox).x, 5.0f);
     EXPECT_TRUE(fox.engine->walk_route.points.empty());
-    EXPECT_TRUE(flat.world->recordedAnims.empty());
+    EXPECT_EQ(fox.engine->anim_changes, 0u);
 }
 
 TEST(BattleSpawnHooks, ABlockWithItsStartCallsAtThePoint) {
@@ -73,8 +74,7 @@ TEST(BattleSpawnHooks, ABlockWithItsStartCallsAtThePoint) {
               "12");
     EXPECT_FLOAT_EQ(script::runtime::positionOf(**made).y, 20.0f);
     EXPECT_EQ((*made)->engine->placed, 1);
-    ASSERT_EQ(r.world->recordedIdleStarts.size(), 1u);
-    EXPECT_EQ(r.world->recordedIdleStarts[0].actor, "lure_7");
+    EXPECT_NE((*made)->engine->anim_changes, 0u);  // its idle started
 
     // An archetype no block names makes nothing and is no error; nor is a missing class file.
     auto none = battleSpawnHooks(*r.world, "lure_", "nowhere", record, {});

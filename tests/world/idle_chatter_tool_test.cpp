@@ -53,14 +53,15 @@ TEST_F(IdleChatterTool, TheIntervalStartsTheHerosAnimationAndDialog) {
     const auto r = run({"start camp belqa", "chatter 1799", "chatter 1", "chatter 30"});
     ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
     const std::string before = r.stdoutText.substr(0, r.stdoutText.find("idle 1799\n"));
-    EXPECT_FALSE(has(before, "anim_request")) << r.stdoutText;
-    EXPECT_TRUE(has(r.stdoutText, "idle 1799\nidle 0\n+ scriptlet_run 1 \"dialog\" 0 2 ")) << r.stdoutText;
-    EXPECT_TRUE(has(r.stdoutText, "+ anim_request \"belqa\" \"medicine\" 0 1\n")) << r.stdoutText;
+    EXPECT_FALSE(has(before, "anim \"medicine\"")) << r.stdoutText;
+    const std::string after = r.stdoutText.substr(r.stdoutText.find("idle 1799\nidle 0\n"));
+    EXPECT_TRUE(has(after, "+ scriptlet_run 1 \"dialog\" 0 2 ")) << r.stdoutText;
+    EXPECT_TRUE(has(after, "+ belqa anim \"medicine\" loop 0 blocking 1 ")) << r.stdoutText;
     EXPECT_TRUE(r.stdoutText.ends_with("idle 0\n")) << r.stdoutText;
     // Kestrov's row names no animation: the dialog alone.
     const auto k = run({"start camp kestrov", "chatter 1800"});
     ASSERT_EQ(k.exitCode, 0) << k.stderrText;
-    EXPECT_FALSE(has(k.stdoutText, "anim_request")) << k.stdoutText;
+    EXPECT_FALSE(has(k.stdoutText, " blocking 1 ")) << k.stdoutText;
     EXPECT_TRUE(has(k.stdoutText, "+ scriptlet_run 1 \"dialog\" 0 3 ")) << k.stdoutText;
 }
 
@@ -71,21 +72,21 @@ TEST_F(IdleChatterTool, ACutsceneResetsTheCounterAPartyOfOneKeepsIt) {
     EXPECT_TRUE(has(cut.stdoutText, "idle 1000\n")) << cut.stdoutText;
     EXPECT_TRUE(has(cut.stdoutText, "idle 0\n")) << cut.stdoutText;
     EXPECT_TRUE(cut.stdoutText.ends_with("idle 1799\n")) << cut.stdoutText;
-    EXPECT_FALSE(has(cut.stdoutText, "anim_request")) << cut.stdoutText;
+    EXPECT_FALSE(has(cut.stdoutText, " blocking 1 ")) << cut.stdoutText;
 
     // With two of the three heroes gone the counter neither grows nor resets.
     const auto one = run({"start camp belqa", "chatter 1000", "native belqa DeleteObject tomas",
                           "native belqa DeleteObject kestrov", "chatter 5000"});
     ASSERT_EQ(one.exitCode, 0) << one.stdoutText << one.stderrText;
     EXPECT_TRUE(one.stdoutText.ends_with("idle 1000\n")) << one.stdoutText;
-    EXPECT_FALSE(has(one.stdoutText, "anim_request")) << one.stdoutText;
+    EXPECT_FALSE(has(one.stdoutText, " blocking 1 ")) << one.stdoutText;
 }
 
 TEST_F(IdleChatterTool, AHeroWithoutARowResetsTheCounterAndNothingPlays) {
     const auto r = run({"start camp tomas", "chatter 1800", "chatter 5"});
     ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
     EXPECT_TRUE(r.stdoutText.ends_with("idle 0\nidle 5\n")) << r.stdoutText;
-    EXPECT_FALSE(has(r.stdoutText, "anim_request")) << r.stdoutText;
+    EXPECT_FALSE(has(r.stdoutText, " blocking 1 ")) << r.stdoutText;
     EXPECT_FALSE(has(r.stdoutText, "\"dialog\"")) << r.stdoutText;
 }
 
@@ -109,11 +110,15 @@ TEST(IdleChatterProject, AnIntervalBelowOneChattersEveryCall) {
                                        {"--project", dir.file("quest"), "start camp vera", "chatter 0", "chatter 0", "dump"},
                                        options);
     ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
-    EXPECT_EQ(count(r.stdoutText, "+ anim_request \"vera\" \"wave\" 0 1\n"), 1u) << r.stdoutText;
+    // The first call starts the animation with a cross-fade, the second restarts it.
+    EXPECT_EQ(count(r.stdoutText, "+ vera anim \"wave\" loop 0 blocking 1 done 0 async 0 crossfade 10 changes 2\n"), 1u)
+        << r.stdoutText;
     const std::size_t last = r.stdoutText.rfind("idle 0\n");
     ASSERT_NE(last, std::string::npos) << r.stdoutText;
-    // The dump after both calls holds two plays.
-    EXPECT_EQ(count(r.stdoutText.substr(last), "\nanim_request \"vera\" \"wave\" 0 1\n"), 2u) << r.stdoutText;
+    // The dump after both calls: the idle, then two plays.
+    EXPECT_EQ(count(r.stdoutText.substr(last), "\nvera anim \"wave\" loop 0 blocking 1 done 0 async 0 crossfade 0 changes 3\n"),
+              1u)
+        << r.stdoutText;
 }
 
 }  // namespace

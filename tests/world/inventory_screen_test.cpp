@@ -71,7 +71,7 @@ TEST_F(InventoryScreen, ClosingPutsADraggedItemBackAndRestoresTheStance) {
     EXPECT_EQ(varOf(knife, "place").kind, ValueKind::float_);
     EXPECT_FLOAT_EQ(varOf(knife, "place").payload.f, 1.0f);
     EXPECT_EQ(nato.engine->stance, 0);
-    EXPECT_EQ(world.recordedIdleStarts.size(), 2u);  // no animation assigned: two starts
+    EXPECT_EQ(nato.engine->anim_changes, 2u);  // no animation assigned: two starts
     // A screen of another World takes this one and forgets its hand item, restoring nothing.
     state::World other;
     screen.world = &other;
@@ -91,9 +91,14 @@ TEST_F(InventoryScreen, TheStanceIsLeftToADefendingFighterAndOtherStancesStay) {
     ScriptObject& nato = hero("nato");
     nato.engine->stance = 4;
     nato.engine->current_animation = "stand";
+    // Each idle start plays the stance's one idle.
+    nato.engine->idle_counts[4] = nato.engine->idle_counts[0] = 1;
+    nato.engine->idles[4][0] = {"lie", 1, 0};
+    nato.engine->idles[0][0] = {"rest", 1, 0};
     restoreHeroStance(world, nato);
     EXPECT_EQ(nato.engine->stance, 4);
-    EXPECT_EQ(world.recordedIdleStarts.size(), 1u);  // an animation assigned: one start
+    EXPECT_EQ(nato.engine->anim_changes, 1u);  // an animation assigned: one start
+    EXPECT_EQ(nato.engine->current_animation, "lie");
     world.inBattle = true;
     world.battle = std::make_unique<battle::state::BattleState>();
     world.battle->fighters.resize(1);
@@ -102,11 +107,12 @@ TEST_F(InventoryScreen, TheStanceIsLeftToADefendingFighterAndOtherStancesStay) {
     nato.engine->stance = 1;
     restoreHeroStance(world, nato);
     EXPECT_EQ(nato.engine->stance, 1);
-    EXPECT_EQ(world.recordedIdleStarts.size(), 1u);
+    EXPECT_EQ(nato.engine->anim_changes, 1u);
     world.battle->fighters[0].defend = 0;
     restoreHeroStance(world, nato);
     EXPECT_EQ(nato.engine->stance, 0);  // the level is no combat level
-    EXPECT_EQ(world.recordedIdleStarts.size(), 2u);
+    EXPECT_EQ(nato.engine->anim_changes, 2u);
+    EXPECT_EQ(nato.engine->current_animation, "rest");
 }
 
 TEST(ViewScroll, TheScrollStaysWithinThePictureLessTheView) {

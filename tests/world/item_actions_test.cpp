@@ -98,16 +98,20 @@ TEST_F(Items, GivingTheWeaponInHandChangesOnlyAHandStance) {
     };
     const Case cases[] = {{1, 0, 1}, {0, 0, 0}, {8, 0, 1}, {3, 3, 0}};
     for (const Case& c : cases) {
-        world.recordedIdleStarts.clear();
         ScriptObject& giver = hero(text::cat("giver", int(c.stance)));
         ScriptObject& receiver = hero(text::cat("receiver", int(c.stance)));
         giver.engine->stance = c.stance;
         giver.engine->hand_flag = 1;
+        giver.engine->idle_counts[0] = 1;
+        giver.engine->idles[0][0] = {"rest", 1, 0};
         ScriptObject& gun = item(text::cat("gun", int(c.stance)), 2, 9, giver.name, 1, 11, ObjectKind::weapon);
         giveItem(world, giver, receiver, gun);
         EXPECT_EQ(giver.engine->stance, c.after) << int(c.stance);
-        EXPECT_EQ(world.recordedIdleStarts.size(), c.idleStarts) << int(c.stance);
-        EXPECT_EQ(giver.engine->skip_next_crossfade, c.idleStarts) << int(c.stance);
+        // The idle starts without a cross-fade.
+        EXPECT_EQ(giver.engine->anim_changes, c.idleStarts) << int(c.stance);
+        EXPECT_EQ(giver.engine->current_animation, c.idleStarts != 0 ? "rest" : "") << int(c.stance);
+        EXPECT_EQ(giver.engine->crossfade_ticks, 0) << int(c.stance);
+        EXPECT_EQ(giver.engine->skip_next_crossfade, 0) << int(c.stance);
         EXPECT_EQ(giver.engine->hand_flag, c.stance == 3 ? 1 : 0) << int(c.stance);
         EXPECT_EQ(intVar(gun, "place"), 1);
         EXPECT_EQ(varOf(gun, "owner").payload.s, receiver.name);
@@ -118,10 +122,9 @@ TEST_F(Items, GivingTheWeaponInHandChangesOnlyAHandStance) {
     walker.engine->order_wait = 3;
     ScriptObject& knife = make("knife", ObjectKind::weapon);
     var(knife, "place", flo(11.0f), VarKind::float_);
-    world.recordedIdleStarts.clear();
     giveItem(world, walker, hero("friend"), knife);
     EXPECT_EQ(walker.engine->stance, 0);
-    EXPECT_TRUE(world.recordedIdleStarts.empty());
+    EXPECT_EQ(walker.engine->anim_changes, 0u);
     EXPECT_EQ(varOf(knife, "place").kind, ValueKind::float_);
     EXPECT_FLOAT_EQ(valueAsFloat(varOf(knife, "place")), 1.0f);
 }

@@ -137,12 +137,12 @@ TEST_F(ItemNatives, AnimationPlaysOnceAndSetsItsBytes) {
     EXPECT_EQ(call("Item_Animation", nullptr, {txt("chest"), txt("open"), num(1)}), 0);
     EXPECT_EQ(chest.engine->animation_playing, 1);
     EXPECT_EQ(chest.engine->hold, 1);
+    EXPECT_EQ(chest.engine->current_animation, "open");
+    EXPECT_EQ(chest.engine->anim_loops, 0);
     EXPECT_EQ(call("Item_Animation", nullptr, {txt("chest")}), 0);
     EXPECT_EQ(chest.engine->hold, 0);
-    ASSERT_EQ(world.recordedAnims.size(), 2u);
-    EXPECT_EQ(world.recordedAnims[0].animation, "open");
-    EXPECT_EQ(world.recordedAnims[0].loop, 0);
-    EXPECT_EQ(world.recordedAnims[1].animation, "");
+    EXPECT_EQ(chest.engine->current_animation, "");
+    EXPECT_EQ(chest.engine->anim_changes, 2u);
 }
 
 TEST_F(ItemNatives, WalkCircleClearsCellsStrictlyInsideItsRadius) {

@@ -130,7 +130,6 @@ TEST(RestoreLevel, SavedObjectsAreFoundMadeOrSkipped) {
     crate.reserved = 1;
     crate.idle = "sway";
     saved.objects.push_back(crate);
-    camp.world->recordedAnims.clear();
     ASSERT_TRUE(restoreLevel(saved, *camp.world));
 
     EXPECT_EQ(camp.object("mist"), nullptr);
@@ -147,9 +146,8 @@ TEST(RestoreLevel, SavedObjectsAreFoundMadeOrSkipped) {
     EXPECT_EQ(made->engine->animation_playing, 1);
     EXPECT_EQ(made->engine->hold, 1);
     EXPECT_EQ(made->engine->anim_clock, 1000000.0f);
-    ASSERT_EQ(camp.world->recordedAnims.size(), 1u);
-    EXPECT_EQ(camp.world->recordedAnims[0].actor, "lamp");
-    EXPECT_EQ(camp.world->recordedAnims[0].animation, "flicker");
+    EXPECT_EQ(made->engine->current_animation, "flicker");
+    EXPECT_EQ(made->engine->anim_loops, 0);
 
     const state::WorldObject& record = *camp.object("crate")->engine;
     EXPECT_EQ(camp.object("crate")->active, 0);

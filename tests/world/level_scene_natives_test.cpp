@@ -413,14 +413,18 @@ TEST_F(WorldNatives, QueuedObjectCallsBecomeOrdersOfTheActor) {
     ScriptObject& nato = object("nato");
     object("door", state::ObjectKind::other);
     ScriptObject& crate = object("crate", state::ObjectKind::item);
+    nato.engine->order_wait = 5;  // busy: the order stays queued
     EXPECT_EQ(call("Actor_QueueGOScriptFunc", {s("nato"), s("door"), s("Open")}), "0");
     EXPECT_EQ(call("Actor_QueueGOScriptFunc", {s("nato"), s("nowhere"), s("Open")}), "0");
     EXPECT_EQ(call("Actor_QueueGOScriptFunc", {s("crate"), s("door"), s("Open")}), "0");
     ASSERT_EQ(nato.engine->order_queue.size(), 1u);
     EXPECT_EQ(nato.engine->order_queue[0], state::ActorOrder::call("door", "Open"));
     EXPECT_TRUE(crate.engine->order_queue.empty());
-    ASSERT_EQ(world.recordedOrderRuns.size(), 1u);
-    EXPECT_EQ(world.recordedOrderRuns[0].actor, "nato");
+    // The native runs the queue at once: the call goes unless the actor is busy.
+    nato.engine->order_queue.clear();
+    nato.engine->order_wait = 0;
+    EXPECT_EQ(call("Actor_QueueGOScriptFunc", {s("nato"), s("door"), s("Open")}), "0");
+    EXPECT_TRUE(nato.engine->order_queue.empty());
 }
 
 TEST_F(WorldNatives, RandomSoundsPickByTheTickAndAtMostTenPieces) {

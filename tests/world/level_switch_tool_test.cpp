@@ -63,7 +63,6 @@ TEST_F(LevelSwitchTool, TheStartAreaPlacesTheParty) {
     };
     swap("object kestrov actor hero fighter\n", "object kestrov actor hero fighter placed\n");
     swap("kestrov var x 0\nkestrov var y 0\n", "kestrov var x 753\nkestrov var y 184\n");
-    swap("object city level\n", "route_reset \"kestrov\"\nobject city level\n");
     swap("kestrov screen 0 0\n", "kestrov screen 560.1171 379.4694\n");  // the exit's point, projected
     EXPECT_EQ(atExit.stdoutText, expected);
     const auto missing = run({"start city@gate kestrov"});

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "world/area_outline.h"
+#include "world/click_support.h"
 #include "world/camera_projection.h"
 #include "world/placement.h"
 #include "world/state/world.h"
@@ -209,6 +211,7 @@ TEST_F(Placement, NamedPointPlacementStopsTheActorFirst) {
         record.turn_target = 2.0f;
         record.anim_blocking = 1;
         record.anim_done = 0;
+        record.walk_route.points = {{1.0f, 1.0f}};
     };
 
     struct Case {
@@ -221,15 +224,13 @@ TEST_F(Placement, NamedPointPlacementStopsTheActorFirst) {
         busy();
         setPosition(a, {-1.0f, -1.0f, -1.0f});
         record.placed = 0;
-        const std::size_t resets = world.recordedRouteResets.size();
         placeActorAtNamedPoint(world, a, c.area, c.index, 0);
         EXPECT_TRUE(record.order_queue.empty()) << c.area << c.index;
         EXPECT_EQ(record.order_wait, 0u);
         EXPECT_EQ(record.turning, 0);
         EXPECT_FLOAT_EQ(record.turn_target, 0.0f);
         EXPECT_EQ(record.anim_done, 1);
-        EXPECT_EQ(world.recordedRouteResets.size(), resets + 1);
-        EXPECT_EQ(world.recordedRouteResets.back().actor, "hero");
+        EXPECT_TRUE(record.walk_route.points.empty());
         EXPECT_EQ(record.placed, c.moves ? 1 : 0) << c.area << c.index;
         EXPECT_EQ(at(a).x == -1.0f, !c.moves) << c.area << c.index;
     }
@@ -305,13 +306,14 @@ TEST_F(Placement, PointPlacementUsesTheActorsOwnWalkMap) {
     a.engine->second_walk_grid = 1;
     a.engine->order_queue.push_back(state::ActorOrder::wait(1));
     a.engine->turning = 1;
+    a.engine->walk_route.points = {{1.0f, 1.0f}};
     placeActorAtPoint(world, a, {"p", 4.0f, 4.0f, 3.0f});
     EXPECT_FLOAT_EQ(at(a).z, 6.0f);
     EXPECT_FLOAT_EQ(angleOf(a), 3.0f);
     EXPECT_EQ(a.engine->placed, 1);
     EXPECT_TRUE(a.engine->order_queue.empty());
     EXPECT_EQ(a.engine->turning, 0);
-    EXPECT_EQ(world.recordedRouteResets.size(), 1u);
+    EXPECT_TRUE(a.engine->walk_route.points.empty());
 }
 
 TEST(AreaOutline, SquareAndItsEdges) {
@@ -356,6 +358,84 @@ TEST(AreaOutline, FoundByNameIgnoringCase) {
     EXPECT_EQ(findAreaOutline(areas, "EXIT"), &areas[0]);
     EXPECT_EQ(findAreaOutline(areas, ""), &areas[1]);
     EXPECT_EQ(findAreaOutline(areas, "exi"), nullptr);
+}
+
+}  // namespace
+}  // namespace halvren::world
+
+namespace halvren::world {
+namespace {
+
+class PartyInView : public ::testing::Test {
+protected:
+    ScriptObject& object(std::string_view name, state::ObjectKind kind, VarKind angleKind = VarKind::float_) {
+        ScriptObject* made = *world.runtime->createObject(name, nullptr);
+        world.engineRecords.push_back(std::make_unique<state::WorldObject>());
+        world.engineRecords.back()->kind = kind;
+        made->engine = world.engineRecords.back().get();
+        for (std::string_view axis : {"x", "y", "z"})
+            EXPECT_TRUE(setObjectVar(*made, axis, {ScriptValue::ofFloat(-1.0f), VarKind::float_}));
+        EXPECT_TRUE(setObjectVar(*made, "angle", {zeroOfKind(angleKind), angleKind}));
+        return *made;
+    }
+    state::World world;
+};
+
+TEST_F(PartyInView, UnplacedActiveActorsLineUpOnceInWorldOrder) {
+    ScriptObject& first = object("first", state::ObjectKind::actor);
+    ScriptObject& placed = object("placed", state::ObjectKind::actor);
+    placed.engine->placed = 1;
+    ScriptObject& gone = object("gone", state::ObjectKind::actor);
+    gone.active = 0;
+    object("lamp", state::ObjectKind::anim);
+    ScriptObject& second = object("second", state::ObjectKind::actor, VarKind::int_);
+    placePartyInView(world, 100.0f, 20.0f);
+    const state::Vec3 a = state::backgroundToWorldAt(world.projection, 380.0f, 320.0f, 0.0f);
+    const state::Vec3 b = state::backgroundToWorldAt(world.projection, 420.0f, 330.0f, 0.0f);
+    // The isometric inverse without a camera.
+    EXPECT_NEAR(a.x, 0.8660254f * 380.0f + 0.5f * 1.4121f * 320.0f, 1e-2);
+    EXPECT_NEAR(a.y, 0.8660254f * 1.4121f * 320.0f - 0.5f * 380.0f, 1e-2);
+    EXPECT_EQ(positionOf(first).x, a.x);
+    EXPECT_EQ(positionOf(first).y, a.y);
+    EXPECT_EQ(positionOf(first).z, 0.0f);
+    EXPECT_FLOAT_EQ(valueAsFloat(angleSlot(first)->value), 0.8f);
+    EXPECT_EQ(positionOf(second).x, b.x);
+    EXPECT_EQ(angleSlot(second)->value.payload.i, 0);  // 0.8 in an int variable
+    EXPECT_EQ(positionOf(placed).x, -1.0f);
+    EXPECT_EQ(positionOf(gone).x, -1.0f);
+    EXPECT_EQ(first.engine->placed + second.engine->placed, 2);
+    // A second line-up moves nobody.
+    setPosition(first, {5.0f, 5.0f, 5.0f});
+    placePartyInView(world, 0.0f, 0.0f);
+    EXPECT_EQ(positionOf(first).x, 5.0f);
+    EXPECT_EQ(positionOf(second).x, b.x);
+}
+
+TEST_F(PartyInView, SelectedActorAndActiveAnimStates) {
+    ScriptObject& hero = object("hero", state::ObjectKind::actor);
+    object("door", state::ObjectKind::item);
+    EXPECT_EQ(selectedActor(world), nullptr);
+    world.selected_hero = "hero";
+    EXPECT_EQ(selectedActor(world), &hero);
+    world.selected_hero = "door";
+    EXPECT_EQ(selectedActor(world), nullptr);
+    world.selected_hero = "nobody";
+    EXPECT_EQ(selectedActor(world), nullptr);
+
+    const int states[] = {0, 1, 2, 3, 4};
+    std::vector<ScriptObject*> anims;
+    for (int s : states) {
+        ScriptObject& a = object(text::cat("anim", s), state::ObjectKind::active_anim);
+        EXPECT_TRUE(setObjectVar(a, "state", {ScriptValue::ofInt(s), VarKind::int_}));
+        anims.push_back(&a);
+    }
+    ScriptObject& plain = object("plain", state::ObjectKind::anim);
+    EXPECT_TRUE(setObjectVar(plain, "state", {ScriptValue::ofInt(1), VarKind::int_}));
+    resetActiveAnimStates(world);
+    std::vector<int> after;
+    for (ScriptObject* a : anims) after.push_back(static_cast<int>(valueAsFloat(stateSlot(*a)->value)));
+    EXPECT_EQ(after, (std::vector<int>{1, 3, 3, 1, 4}));
+    EXPECT_EQ(stateSlot(plain)->value.payload.i, 1);
 }
 
 }  // namespace

@@ -219,6 +219,7 @@ TEST_F(Scriptlets, SkipRunsThroughEveryWaitButForeverInOneTick) {
 
 TEST_F(Scriptlets, ActorWordsQueueOrdersAndClampTheirValues) {
     ScriptObject& guard = object("guard");
+    guard.engine->order_wait = 100000;  // busy: every order stays queued
     library.points = {{"door", 600, 420, -1.0f}, {"", 5, 6, 0}};
     run("ANIMATION(\"guard\", \"wave\", 300, 1)\nANIMATION(\"guard\", \"nod\", 0)\n"
         "SYSTEMANIMATION(\"guard\", \"sit\", \"x\")\nSYSTEMANIMATION(\"guard\", \"sit\", 4, 1)\n"
@@ -293,11 +294,13 @@ TEST_F(Scriptlets, UseAnimationPlaceWalkToAndWeapon) {
     // A place drops the orders queued before it.
     run("PLACE(\"guard\", \"door\", -1)\nUSEANIMATION(\"guard\", \"gun\")\nUSEANIMATION(\"guard\", \"rock\")\n"
         "USEANIMATION(\"guard\", \"gone\")\nWEAPON(\"guard\", \"rifle\", 1)\n");
+    // The first use animation plays at once; the next waits for it.
+    EXPECT_EQ(guard.engine->current_animation, "aim");
+    EXPECT_EQ(guard.engine->anim_blocking, 1);
     const auto& q = guard.engine->order_queue;
     ASSERT_GE(q.size(), 2u);
-    EXPECT_EQ(q[0].name, "aim");
-    EXPECT_EQ(q[1].name, "n/a");
-    EXPECT_EQ(q[2].kind, state::ActorOrderKind::idle);  // the run's end
+    EXPECT_EQ(q[0].name, "n/a");
+    EXPECT_EQ(q[1].kind, state::ActorOrderKind::idle);  // the run's end
     EXPECT_EQ(guard.engine->second_walk_grid, 1);
     EXPECT_FLOAT_EQ(positionOf(guard).x != 0.0f ? 1.0f : 0.0f, 1.0f);
     EXPECT_EQ(guard.engine->shown_weapon.model, "rifle");
@@ -310,8 +313,10 @@ TEST_F(Scriptlets, UseAnimationPlaceWalkToAndWeapon) {
     world.scriptlet_run.skip = 1;
     tick();
     EXPECT_EQ(guard.engine->second_walk_grid, 0);
-    // Skipped: placed at the empty-named point, no walk or turn order.
-    EXPECT_EQ(guard.engine->order_queue.size(), 3u);
+    // Skipped: placed at the empty-named point, no walk or turn order; the
+    // run's three closing orders ran in the same tick.
+    EXPECT_TRUE(guard.engine->order_queue.empty());
+    EXPECT_TRUE(guard.engine->walk_route.points.empty());
     EXPECT_FLOAT_EQ(world.dolly_request.x, 5.0f);
     EXPECT_EQ(world.dolly_request.zoom_present, 0);
     EXPECT_FALSE(guard.engine->shown_weapon.present);

@@ -106,11 +106,9 @@ TEST_F(WalkRoutes, GoalIsTheTargetCellOrTheNearestWalkableCellOfItsWindow) {
     };
     for (const Case& c : cases) {
         world.geometry.walkMap = mapOf(c.rows);
-        const std::size_t resets = world.recordedRouteResets.size();
         const Route route = walk(c.fromX, c.fromY, c.toX, c.toY);
         if (c.last.empty()) {
             EXPECT_TRUE(route.empty()) << c.what;
-            EXPECT_EQ(world.recordedRouteResets.size(), resets + 1) << c.what;
         } else {
             ASSERT_FALSE(route.empty()) << c.what;
             EXPECT_EQ(route.back(), c.last) << c.what;
@@ -136,9 +134,7 @@ TEST_F(WalkRoutes, StartSnapsToTheNearestCellOrTheWindowTowardTheGoal) {
     EXPECT_EQ(walk(-5.0f, 4.0f, 4.0f, 4.0f), (Route{"-0.50,4.00 0.00", "4.00,4.00 0.00"}));
     // 15 cells out the window still reaches the map; 20 cells out it does not.
     EXPECT_FALSE(walk(-15.0f * 8.0f + 4.0f, 4.0f, 4.0f, 4.0f).empty());
-    const std::size_t resets = world.recordedRouteResets.size();
     EXPECT_TRUE(walk(-20.0f * 8.0f + 4.0f, 4.0f, 4.0f, 4.0f).empty());
-    EXPECT_EQ(world.recordedRouteResets.size(), resets + 1);
 }
 
 TEST_F(WalkRoutes, StandingOnTheGoalGivesItsCentreAndALinkEndsPath) {
@@ -189,16 +185,15 @@ TEST_F(WalkRoutes, TheWalkStartsWithTheLooksSpeedOrTheOverride) {
     EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 3.0f);
     EXPECT_EQ(record.anim_blocking, 0);
     EXPECT_EQ(record.walk_route.pathWalk, 0);
-    ASSERT_FALSE(world.recordedAnims.empty());
-    EXPECT_EQ(world.recordedAnims.back().animation, "walk");
-    EXPECT_EQ(world.recordedAnims.back().loop, 1);
-    EXPECT_EQ(world.recordedAnims.back().blocking, 0);
+    EXPECT_EQ(record.current_animation, "walk");
+    EXPECT_EQ(record.anim_loops, 1);
+    EXPECT_EQ(record.anim_blocking, 0);
 
     record.walk_route.walkOverride = {"run", 4.0f, 1, 1};
     ASSERT_TRUE(findWalkRoute(world, actor, {20.0f, 4.0f}));
     EXPECT_EQ(record.walk_route.walkAnim, "run");
     EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 8.0f);
-    EXPECT_EQ(world.recordedAnims.back().animation, "run");
+    EXPECT_EQ(record.current_animation, "run");
     record.walk_route.walkOverride.speedGiven = 0;
     ASSERT_TRUE(findWalkRoute(world, actor, {20.0f, 4.0f}));
     EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 3.0f);

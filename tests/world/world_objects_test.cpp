@@ -123,7 +123,9 @@ TEST(WorldRecord, PruningDropsOrUnlinksTheRecordsOfDisabledObjects) {
     world.hit_targets = {{gone}, {here}};
     world.scene_records = {{gone, {}}, {here, {}}};
     world.battle_marks = {{gone, 1}};
-    world.morphs = {{here}, {gone}};
+    world.morphs.resize(2);
+    world.morphs[0].object = here;
+    world.morphs[1].object = gone;
     state::pruneLevelReferences(world);
     ASSERT_EQ(world.attack_effects.size(), 2u);
     EXPECT_EQ(world.attack_effects[0].object, nullptr);

@@ -358,7 +358,12 @@ TEST_F(WorldTick, TheActingHeroIsReleasedOnlyWhenIdleAndTheWorldIsFree) {
         {"busy hero", [](state::World&, ScriptObject& h, ScriptObject&) { h.engine->order_wait = 5; }, false},
         {"loot screen", [](state::World& w, ScriptObject&, ScriptObject&) { w.loot_screen.open = 1; }, false},
         {"safe keypad", [](state::World& w, ScriptObject&, ScriptObject& s) { w.safe_target = &s; }, false},
-        {"box opening", [](state::World& w, ScriptObject&, ScriptObject&) { w.box_opening_pending = 1; }, false},
+        {"box opening",
+         [](state::World& w, ScriptObject&, ScriptObject&) {
+             w.box_opening_pending = 1;
+             w.box_opening.countdown = 5;
+         },
+         false},
         {"queued scriptlet", [](state::World& w, ScriptObject&, ScriptObject&) { w.requested_scriptlets = {"x"}; }, false},
     };
     for (const Case& c : cases) {
@@ -370,6 +375,7 @@ TEST_F(WorldTick, TheActingHeroIsReleasedOnlyWhenIdleAndTheWorldIsFree) {
         world->loot_screen.open = 0;
         world->safe_target = nullptr;
         world->box_opening_pending = 0;
+        world->box_opening.countdown = 0;
         world->requested_scriptlets.clear();
     }
 }
@@ -481,7 +487,7 @@ TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
     tick();
     EXPECT_FLOAT_EQ(lamp.engine->anim_clock, 1.0f);
     EXPECT_FLOAT_EQ(still.engine->anim_clock, 0.0f);
-    EXPECT_FLOAT_EQ(walker.engine->anim_clock, 0.0f);
+    EXPECT_FLOAT_EQ(walker.engine->anim_clock, 1.0f);  // an actor's clock is its own animation's
     ASSERT_EQ(world->sound_queue.size(), 1u);
     EXPECT_EQ(world->sound_queue[0].name, "now");
     EXPECT_FLOAT_EQ(world->sound_queue[0].y, 2.0f);
@@ -495,7 +501,10 @@ TEST_F(WorldTick, ItemAnimationTimeDelayedSoundsAndWorldTextEffects) {
 }
 
 TEST_F(WorldTick, APendingExplosionWaitsForItsProjectileToLandOrRest) {
-    world->projectiles = {{4, 0, 0}, {5, 0, 0}};
+    world->projectiles.resize(2);
+    world->projectiles[0].id = 4;
+    world->projectiles[1].id = 5;
+    for (state::Projectile& flight : world->projectiles) flight.target = {1000.0f, 0.0f, 0.0f};  // still flying
     world->pending_explosions = {{4, 10.0f, 20.0f, 0.0f}, {5, 1.0f, 2.0f, 3.0f}, {9, 7.0f, 8.0f, 9.0f}};
     tick();
     ASSERT_EQ(world->explosions.size(), 1u);  // no projectile 9 in flight

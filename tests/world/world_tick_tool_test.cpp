@@ -28,6 +28,12 @@ TEST(WorldTickTool, TheArenaScenarioTicksTheSameEveryRun) {
     EXPECT_EQ(first.stdoutText, second.stdoutText);
 }
 
+// Order steps queue an actor's orders, payloads in order; the ticks run them.
+TEST(WorldTickTool, AnArenaActorGivenOrders) {
+    const std::string steps = "@" + std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world_tick/orders.steps";
+    testing::expectWorldToolGolden(runTool({steps}), "orders", 0, "world_tick");
+}
+
 // A place step stands the actor on the floor height of the walk cell under the point.
 TEST(WorldTickTool, PlaceStandsAnActorOnTheWalkFloorOfTheGeometry) {
     testing::TempDir dir;
@@ -69,6 +75,12 @@ TEST(WorldTickTool, BadScenarioStepsAreNamedErrors) {
         {{"arena", "hero ghost"}, "error NotFound\n"},
         {{"arena", "party ghost"}, "error NotFound\n"},
         {{"seed seven"}, "error InvalidCharacter\n"},
+        {{"arena", "object x actor", "order x fly"}, "error BadArgs\n"},
+        {{"arena", "object x actor", "order x wait"}, "error BadArgs\n"},
+        {{"arena", "object x actor", "order x stance 300"}, "error BadArgs\n"},
+        {{"arena", "object x actor", "order x walk 1 y"}, "error InvalidCharacter\n"},
+        {{"arena", "order ghost wait 1"}, "error NotFound\n"},
+        {{"arena", "object x actor", "speed x"}, "error BadArgs\n"},
         {{"@" + dir.file("loop.steps")}, "error BadArgs\n"},
     };
     for (const Case& c : cases) {

@@ -318,10 +318,6 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("earthquake_ticks ", w.earthquake_ticks));
     add(text::cat("music ", int(w.music_requested), " ", int(w.music_fade), " ", int(w.level_music_resume)));
     add(text::cat("camera ", int(w.zoom_reset), " ", int(w.camera_recentre)));
-    for (const auto& a : w.recordedAnims)
-        add(text::cat("anim_request ", quoted(a.actor), " ", quoted(a.animation), " ", a.loop, " ", a.blocking));
-    for (const auto& c : w.recordedOrderRuns) add(text::cat("order_run ", quoted(c.actor)));
-    for (const auto& c : w.recordedRouteResets) add(text::cat("route_reset ", quoted(c.actor)));
     for (const auto& m : w.recordedMorphs)
         add(text::cat("morph ", quoted(m.object), " ", quoted(m.first), " ", quoted(m.second), " ", quoted(m.third)));
     for (const auto& e : w.recordedWeaponEffects)

@@ -110,8 +110,8 @@ void strikeObjectLines(Lines& out, world::state::World&, const ScriptObject& obj
         out.push_back(text::cat(object.name, " turn ", number(r->turn_target), " ", int(r->turning), " ", int(r->idle_after_turn)));
     if (r->turn_first == 0) return;
     // A battle walk's route.
-    out.push_back(text::cat(object.name, " turn_first ", number(r->turn_anchor_x), " ", number(r->turn_anchor_y), " ",
-                            quoted(r->turned_animation), " speed ", number(r->walk_route.walkSpeed)));
+    out.push_back(text::cat(object.name, " turn_first ", number(r->anchor_x), " ", number(r->anchor_y), " ",
+                            quoted(r->walk_route.walkAnim), " speed ", number(r->walk_route.walkSpeed)));
     for (std::size_t i = 0; i < r->walk_route.points.size(); ++i)
         out.push_back(text::cat(object.name, " route ", i, " ", number(r->walk_route.points[i].x), " ",
                                 number(r->walk_route.points[i].y)));

@@ -86,9 +86,15 @@ std::size_t partySize(rules::RowView<rules::ValueRow> values) {
 }
 
 std::vector<script::runtime::ScriptObject*> partyHeroes(world::state::World& world) {
+    std::vector<script::runtime::ScriptObject*> party;
+    partyHeroes(world, party);
+    return party;
+}
+
+void partyHeroes(world::state::World& world, std::vector<script::runtime::ScriptObject*>& party) {
     const rules::Rules& active = rules::activeRules();
     const std::size_t size = partySize(active.view<rules::ValueRow>());
-    std::vector<script::runtime::ScriptObject*> party;
+    party.clear();
     auto add = [&](script::runtime::ScriptObject* object) {
         if (object == nullptr || party.size() >= size) return;
         const world::state::WorldObject* record = object->engine;
@@ -105,7 +111,6 @@ std::vector<script::runtime::ScriptObject*> partyHeroes(world::state::World& wor
         at = end + 1;
     }
     for (const auto& object : world.runtime->objects) add(object.get());
-    return party;
 }
 
 float standAngleToward(float dx, float dy, float gridRotation) {

@@ -10,8 +10,11 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "classic/object_row_cache.h"
 #include "rules/rows/ability_rows.h"
+#include "rules/rows/fx_launch.h"
 #include "script/runtime/runtime.h"
+#include "world/state/flight_records.h"
 #include "world/state/medicine_use.h"
 
 namespace halvren::world::state {
@@ -73,6 +76,19 @@ struct EngineServices {
     // The look's walk speed for "walk".
     float (*lookWalkSpeed)(const world::state::WorldObject& actor) = nullptr;
     void (*startIdleAnim)(world::state::World& world, script::runtime::ScriptObject& actor) = nullptr;
+    // --- actor animation and orders (the world's) ---
+    std::string (*resolveAnimName)(const world::state::WorldObject& actor, std::string_view name) = nullptr;
+    void (*focusFighter)(battle::state::BattleState& battle, world::state::World& world, std::uint16_t index,
+                         bool sound) = nullptr;
+    // --- effects and morphs (the world's) ---
+    Status (*transformObject)(battle::state::BattleState* battle, world::state::World& world,
+                              script::runtime::ScriptObject& object, std::string_view name, std::string_view mesh,
+                              std::string_view extra, std::string_view sound, std::int32_t flag) = nullptr;
+    world::state::EffectVec3 (*aimPointOf)(script::runtime::ScriptObject& object, float scale,
+                                           world::state::EffectVec3 offset) = nullptr;
+    void (*spawnProjectile)(world::state::Projectile& out, world::state::World& world, script::runtime::ScriptObject* shooter,
+                            const rules::FxLaunch& launch, const world::state::Projectile& setup, bool second,
+                            const classic::ObjectRowKey* key) = nullptr;
 };
 
 EngineServices& engineServices();

@@ -1,5 +1,6 @@
 #include "data/level/model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/fs.h"
@@ -323,6 +324,26 @@ Status checkModelClips(const Model& model) {
         if (clip.firstFrame > clip.lastFrame || clip.lastFrame >= model.frameCount) return Error::AnimOutOfRange;
     }
     return {};
+}
+
+std::optional<std::array<float, 3>> modelPointNamed(const Model& model, std::uint32_t frame, std::string_view name,
+                                                    std::array<float, 3> base) {
+    const ModelPoint* found = nullptr;
+    for (const ModelPoint& point : model.points)
+        if (text::equalsNoCase(point.name, name)) {
+            found = &point;
+            break;
+        }
+    if (found == nullptr || model.boneCount == 0 || found->bone >= model.boneCount || found->bone >= model.bones.size())
+        return std::nullopt;
+    if (model.frameCount > 0) frame = std::min(frame, model.frameCount - 1);
+    const std::size_t at = static_cast<std::size_t>(frame) * model.boneCount + found->bone;
+    if (at >= model.boneTransforms.size()) return std::nullopt;
+    const std::array<float, 12>& m = model.boneTransforms[at];
+    const std::array<float, 3>& rest = model.bones[found->bone];
+    const float px = base[0] + found->x + rest[0], py = base[1] + found->y + rest[1], pz = base[2] + found->z + rest[2];
+    return std::array<float, 3>{m[0] * px + m[3] * py + m[6] * pz + m[9], m[1] * px + m[4] * py + m[7] * pz + m[10],
+                                m[2] * px + m[5] * py + m[8] * pz + m[11]};
 }
 
 Result<std::string> modelAssetPath(std::string_view name, std::string_view extension) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,13 @@ Status checkModelClips(const Model& model);
 
 // All three files, checked against each other.
 Result<Model> buildModel(std::string_view msh, std::string_view ani, std::string_view bfr, bool has2sFile);
+
+// The named point (ASCII case-insensitive) at the frame, in model space:
+// base + its offset + its bone's rest position, through the bone's 3 x 4
+// transform of that frame (column-major, translation last; the frame held
+// below the frame count). None without such a point, bone or transform.
+std::optional<std::array<float, 3>> modelPointNamed(const Model& model, std::uint32_t frame, std::string_view name,
+                                                    std::array<float, 3> base = {});
 
 // "models/<name><extension>", NoSpaceLeft beyond 256 bytes.
 Result<std::string> modelAssetPath(std::string_view name, std::string_view extension);

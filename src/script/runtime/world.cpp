@@ -35,6 +35,16 @@ void freeWorldContents(World& world) {
     world.attack_effects.clear();
     world.morphs.clear();
     world.light_flashes.clear();
+    world.projectiles.clear();
+    world.trails.clear();
+    world.effect_steps.clear();
+    world.particle_emitters.clear();
+    world.value_animations.clear();
+    world.effects.clear();
+    world.timed_stamps.clear();
+    world.particle_groups.clear();
+    world.effect_counters.clear();
+    world.anchored_emitters.clear();
     world.battle_marks.clear();
     world.hit_targets.clear();
     world.scene_records.clear();

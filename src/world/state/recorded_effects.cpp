@@ -20,15 +20,5 @@ Status fireWeaponEffect(World& world, std::string_view actor, EffectPoint from, 
     });
 }
 
-Status transformObject(World& world, std::string_view object, std::string_view classPath, std::string_view animation,
-                       std::string_view idle, std::string_view sound, std::int32_t flag) {
-    return withMemoryBoundary([&]() -> Status {
-        world.recordedTransforms.push_back({std::string(object), std::string(classPath), std::string(animation),
-                                            std::string(idle), std::string(sound), flag});
-        return {};
-    });
-}
-
-std::string resolveAnimName(const WorldObject&, std::string_view name) { return std::string(name); }
 
 }  // namespace halvren::world::state

@@ -1,6 +1,6 @@
 #pragma once
 
-// Attack and weapon effects and animation names the battle asks for, recorded until the scene plays them.
+// Attack and weapon effects the battle asks for, recorded until the scene plays them.
 
 #include <cstdint>
 #include <string>
@@ -20,11 +20,5 @@ Status spawnAttackEffect(World& world, std::string_view actor, std::string_view 
                          EffectPoint target);
 // Recorded in the World until the scene draws weapon effects.
 Status fireWeaponEffect(World& world, std::string_view actor, EffectPoint from, std::int32_t kind);
-// Recorded in the World, by the object's name, until fighters morph into
-// other classes.
-Status transformObject(World& world, std::string_view object, std::string_view classPath, std::string_view animation,
-                       std::string_view idle, std::string_view sound, std::int32_t flag);
-// The name itself until looks resolve animation names.
-std::string resolveAnimName(const WorldObject& actor, std::string_view name);
 
 }  // namespace halvren::world::state

@@ -140,6 +140,43 @@ struct AmbientStart {
     std::uint8_t flag = 0;
 };
 
+// An extra animation channel, restarted with the main animation.
+struct AnimChannel {
+    std::uint8_t enabled = 0, frozen = 0;
+    std::uint32_t counter = 0;
+    std::uint8_t blend = 0;
+    float time = 0.0f, previous_time = 0.0f;
+};
+
+// The clip last played, as the model showed it.
+struct LastClip {
+    std::string name;
+    float time = 0.0f;
+    std::uint8_t loops = 0, reverse = 0;
+};
+
+// An actor asked to become an instance of an archetype (a morph's end).
+struct PendingArchetype {
+    std::string_view archetype, meshmorph, animation;  // World-owned copies
+    std::uint8_t keep_hp = 0;
+    std::uint8_t present = 0;
+    std::uint8_t set = 0;
+};
+
+// A fighter held at a named point of the actor's model.
+struct Lift {
+    script::runtime::ScriptObject* held = nullptr;
+    std::string point;
+    float height = 0;
+    float blend = 0;
+    std::int32_t drop_clock = 0;
+    std::uint8_t drop = 0;
+    std::uint8_t dropping = 0;
+    std::uint8_t lifting = 0;
+};
+
+inline constexpr std::size_t kAreaInsideSlots = 12;
+
 // The engine record of a world object; its ScriptObject points to it. The
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
@@ -260,16 +297,57 @@ struct WorldObject {
     float shock_light_level = 0.0f;
     // Set when a strike of 0 makes the fighter play its hit reaction.
     std::uint8_t reacting = 0;
-    // The idle starts once the turn on the spot ends.
-    std::uint8_t idle_after_turn = 0;
-    // A battle walk turns on the spot toward each leg first, from the anchor
-    // point, then plays the animation named here.
-    std::uint8_t turn_first = 0;
-    std::uint8_t turned = 0;
-    float turn_anchor_x = 0.0f, turn_anchor_y = 0.0f;
-    std::string turned_animation;
-    // Set when the actor is moved or turned since its animation started.
+    // --- actor animation ---
+    // The current animation's name is current_animation, its time anim_clock,
+    // the forced idle idle_override, the look entries anim_slots, the
+    // root-motion list not_in_place with its reference clip `reference`, the
+    // angle offset `angle`, the reverse flag `hold` with its walk and pending
+    // preferences walk_loop and hold_on_start, the pending name
+    // queued_walk_animation (its skip-the-cross-fade preference pose_on_start).
+    std::string previous_animation;
+    std::uint8_t anim_restarted = 0;
+    std::uint32_t anim_changes = 0;
+    std::uint8_t anim_loops = 0;
+    std::int32_t crossfade_ticks = 0;
+    std::uint8_t mid_crossfade = 0;
+    std::uint8_t crossfade_wait = 0;  // walking waits while set
+    std::int32_t previous_frame = 0, current_frame = 0;
+    std::array<float, 4> root_motion{}, previous_root_motion{};  // x, y, z, angle
+    std::array<AnimChannel, 4> channels{};
+    std::uint8_t dead = 0;
     std::uint8_t moved = 0;
+    std::uint8_t idle_deferred = 0, idle_pending = 0, idle_when_drained = 0, idle_after_turn = 0;
+    std::uint8_t fade_state = 0;  // 0 none, 2 fading in, 3 fading out
+    std::string fade_name;
+    std::int32_t fade_ticks = 0;
+    std::uint8_t fade_away = 0, faded_out = 0;
+    std::int32_t fade_away_delay = 0;
+    std::int32_t morph_ticks = 0;
+    std::uint8_t morph_finished = 0;
+    std::uint8_t walk_held = 0;
+    std::uint8_t turn_first = 0, turned = 0;
+    float walk_facing = 0.0f;  // the angle the walker turns toward
+    float anchor_x = 0.0f, anchor_y = 0.0f;  // turn-first mode: a leg's start
+    PathNodeTag path_point_passed;
+    std::uint8_t clip_sound_restart = 0;
+    std::uint8_t links_changed = 0;
+    LastClip last_clip;
+    // --- level object update ---
+    // An anim's fraction of a frame, in thirtieths.
+    std::uint32_t frame_timer = 0;
+    // The clip sounds: the frames after the last sounded one play next tick.
+    std::uint8_t sound_pending = 0;
+    std::string last_sounded_animation;
+    std::int32_t last_sounded_frame = 0;
+    std::string pending_sound;
+    PendingArchetype pending_archetype;
+    Lift lift;
+    // An area's: the party heroes inside its outline at its last check, by party slot.
+    std::array<script::runtime::ScriptObject*, kAreaInsideSlots> inside{};
+    // A morph's pending transformation (startMorph sets it).
+    std::uint8_t morph_pending = 0;
+    std::uint8_t transform_flag = 0;
+    std::int32_t second_stage_life = 0;
     // --- clicks ---
     // Set when the stance is restored; the idle start it asks for clears it.
     std::uint8_t stance_restart = 0;
@@ -326,14 +404,6 @@ struct AttackEffect {
     script::runtime::ScriptObject* object = nullptr;
     std::uint8_t flags = 0;
     std::uint8_t mode() const { return static_cast<std::uint8_t>((flags >> 1) & 3u); }
-};
-struct MorphState {
-    script::runtime::ScriptObject* object = nullptr;
-};
-struct LightFlash {
-    float x = 0, y = 0, z = 0;
-    float radius = 0;
-    std::uint32_t ticks = 0;
 };
 struct BattleMark {
     script::runtime::ScriptObject* object = nullptr;
@@ -590,6 +660,19 @@ struct World {
     // --- effects in flight ---
     std::vector<Projectile> projectiles;
     std::uint32_t projectile_key_counter = 0;
+    // The other effect lists the effect ageing advances and the scene draws.
+    std::vector<Trail> trails;
+    std::vector<DelayedEffectStep> effect_steps;
+    std::vector<ParticleEmitter> particle_emitters;
+    std::vector<ValueAnimation> value_animations;
+    std::vector<EffectInstance> effects;
+    std::vector<TimedStamp> timed_stamps;
+    std::vector<ParticleGroup> particle_groups;
+    std::vector<EffectCounter> effect_counters;
+    std::vector<AnchoredEmitter> anchored_emitters;
+    std::uint64_t effect_tick = 0;
+    // The screen shake's offset in pixels, which the frame adds to the view.
+    float shake_x = 0, shake_y = 0;
 
     // --- walk routes ---
     // The route search's cell maps and nodes, kept between searches.
@@ -618,6 +701,16 @@ struct World {
     // --- strikes ---
     // Hit bursts started, for the scene to draw.
     std::vector<HitBurst> hit_bursts;
+    // --- actor animation ---
+    // Level sprite ids by lower-cased name; the resolver gives a missing one (0 without it).
+    std::unordered_map<std::string, std::uint32_t> sprite_ids;
+    std::uint32_t (*sprite_resolver)(const void* context, std::string_view name) = nullptr;
+    const void* sprite_resolver_context = nullptr;
+    // --- level object update ---
+    std::uint32_t box_opening_waited = 0;  // ticks the box opening waited for the box's clip
+    // The path node event's direction (1 forward) and extra byte, beside node_path and node_point.
+    std::uint8_t node_direction = 0;
+    std::uint8_t node_extra = 0;
     // --- clicks ---
     // The box to open; box_opening_pending is its flag.
     BoxOpening box_opening;
