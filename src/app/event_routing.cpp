@@ -11,6 +11,7 @@
 #include "app/console_host.h"
 #include "app/dev_keys.h"
 #include "app/hud_host.h"
+#include "app/input_support.h"
 #include "app/menu_host.h"
 #include "app/pointer_routing.h"
 #include "app/run_loop.h"
@@ -39,24 +40,6 @@ constexpr std::size_t kConsolePage = 20;
 constexpr std::size_t kWheelConsoleLines = 3;
 constexpr std::uint32_t kFastForward = 8;
 constexpr const char* kGreeting = "Halvren console - type help";
-
-bool levelShown(const App& app) { return app.gameView.view_loaded && app.gameView.world != nullptr; }
-
-world::state::World* shownWorld(App& app) { return levelShown(app) ? app.gameView.world.get() : nullptr; }
-
-battle::state::BattleState* runningBattle(App& app) {
-    world::state::World* world = shownWorld(app);
-    return world != nullptr && world->inBattle && world->battle != nullptr ? world->battle.get() : nullptr;
-}
-
-bool hasGameUi(const App& app) { return app.screens.resources.game.present; }
-bool hasInventoryUi(const App& app) { return app.screens.resources.inventory.present; }
-
-void playSound(App& app, world::UiSound sound) { data::playUiClick(data::outputOf(app.audio), world::uiSoundName(sound)); }
-
-void playPending(App& app) {
-    world::playPendingUiSounds(data::outputOf(app.audio), app.screenState ? &*app.screenState : nullptr);
-}
 
 void rewriteSettings(App& app) {
     if (app.settingsPaths.file) (void)config::writeSettingsFile(app.settings, app.settingsPaths);
@@ -299,11 +282,6 @@ void scrollByKey(App& app, float dx, float dy) {
     if (app.gameView.view_loaded) app.gameView.view.follow_hero = 0;
 }
 
-bool counterPhase(App& app) {
-    const battle::state::BattleState* battle = runningBattle(app);
-    return battle != nullptr && battle->phase == battle::state::BattlePhase::counter;
-}
-
 bool swallowedInCounter(SDL_Keycode key) {
     switch (key) {
     case SDLK_TAB:
@@ -328,7 +306,7 @@ bool swallowed(App& app, SDL_Keycode key, bool repeat) {
     if (counterPhase(app) && swallowedInCounter(key)) return true;
     if (app.playMode) {
         if (isSwallowedDevKey(key)) return true;
-        if (key == SDLK_TAB && levelShown(app) && !app.gameView.world->gridReady) return true;
+        if (key == SDLK_TAB && shownWorld(app) != nullptr && !app.gameView.world->gridReady) return true;
         if (repeat && !repeats(key)) return true;
     }
     return false;
@@ -344,7 +322,7 @@ void selectPartyHero(App& app, std::size_t place) {
 }
 
 Status pressGiveButton(App& app) {
-    if (!levelShown(app) || !hasGameUi(app)) return {};
+    if (shownWorld(app) == nullptr || !hasGameUi(app)) return {};
     app.playView.game_ui.pressed = {battle::kGiveButton, 1};
     const battle::FramePoint centre = battle::giveButtonCentre();
     return handleBattleMenuClick(app, centre.x, centre.y);
@@ -465,7 +443,7 @@ Result<EventResult> routeKeyDown(App& app, LoopContext& context, const SDL_Keybo
 }
 
 void routeKeyUp(App& app, const SDL_KeyboardEvent& event) {
-    if (event.key == SDLK_TAB && !app.playMode && levelShown(app)) app.gameView.clock.speed = 1;
+    if (event.key == SDLK_TAB && !app.playMode && shownWorld(app) != nullptr) app.gameView.clock.speed = 1;
     if ((event.key == SDLK_LEFT || event.key == SDLK_RIGHT) && app.screenState) {
         world::state::ScreenState& screen = *app.screenState;
         screen.key_hold = 0;

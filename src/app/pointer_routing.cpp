@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/camera_host.h"
 #include "app/hud_host.h"
+#include "app/input_support.h"
 #include "app/menu_host.h"
 #include "app/play_clicks.h"
 #include "app/run_loop.h"
@@ -39,29 +40,6 @@ constexpr float kHeroPanelWidth = 185.0f;
 constexpr float kHeroPanelHeight = 336.0f;
 constexpr std::uint32_t kHeroCardRows = 3;
 constexpr std::size_t kHeroCardEntries = 8;
-
-bool levelShown(const App& app) { return app.gameView.view_loaded && app.gameView.world != nullptr; }
-world::state::World* shownWorld(App& app) { return levelShown(app) ? app.gameView.world.get() : nullptr; }
-bool hasGameUi(const App& app) { return app.screens.resources.game.present; }
-bool hasInventoryUi(const App& app) { return app.screens.resources.inventory.present; }
-bool hasSafeUi(const App& app) { return app.screens.resources.safe.present; }
-bool menuOpen(const App& app) { return app.screenState && app.screenState->menu_open != 0; }
-
-battle::state::BattleState* runningBattle(App& app) {
-    world::state::World* world = shownWorld(app);
-    return world != nullptr && world->inBattle && world->battle != nullptr ? world->battle.get() : nullptr;
-}
-
-bool counterPhase(App& app) {
-    const battle::state::BattleState* battle = runningBattle(app);
-    return battle != nullptr && battle->phase == battle::state::BattlePhase::counter;
-}
-
-void playSound(App& app, world::UiSound sound) { data::playUiClick(data::outputOf(app.audio), world::uiSoundName(sound)); }
-
-void playPending(App& app) {
-    world::playPendingUiSounds(data::outputOf(app.audio), app.screenState ? &*app.screenState : nullptr);
-}
 
 std::uint32_t followRow(float y, float top, float span, std::size_t count, std::uint32_t rows) {
     const float share = std::clamp((y - top) / span, 0.0f, 1.0f);
@@ -112,7 +90,7 @@ void dragScrollbars(App& app, float y) {
 void dragView(App& app, LoopContext& context, float dx, float dy) {
     if (!context.viewDrag) return;
     context.dragDistance += std::fabs(dx) + std::fabs(dy);
-    if (context.dragDistance >= kDragClick && levelShown(app)) app.gameView.view.follow_hero = 0;
+    if (context.dragDistance >= kDragClick && shownWorld(app) != nullptr) app.gameView.view.follow_hero = 0;
     const world::state::Vec2 size = shownPictureSize(app);
     world::state::ViewCamera& camera = app.gameView.camera;
     camera.scroll_x = std::clamp(camera.scroll_x - dx, 0.0f, std::max(size.x - 640.0f, 0.0f));
@@ -371,7 +349,13 @@ Status releaseLeft(App& app, LoopContext& context, float x, float y) {
         }
         if (world->examine_screen.open != 0) return world::clickExamineScreen(*world, x, y, app.gameView.camera.scroll_x);
         if (view.inventory.open != 0) {
-            applyInventoryClick(app, world::clickInventory(view.inventory, *world, x, y));
+            // A closing answer (3 is one too) refreshes the battle's overlays.
+            std::int32_t answer = world::clickInventory(view.inventory, *world, x, y);
+            if (answer == 3) answer = 1;
+            applyInventoryClick(app, answer);
+            if (answer == 1) {
+                if (battle::state::BattleState* battle = runningBattle(app)) battle::buildReachAndAim(*battle, *world);
+            }
             return {};
         }
     }

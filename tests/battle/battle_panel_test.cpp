@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/rows/dispatch.h"
+#include "rules/rows/extra_store.h"
+#include "rules/rows/menu_rows.h"
+#include "rules/rules.h"
 #include "script/symbols.h"
 #include "support/battle_rig.h"
 
@@ -70,6 +74,36 @@ TEST(PanelButtons, TheBuiltInRowsAnswerByTheirRectanglesOnTheFrame) {
     const FramePoint centre = giveButtonCentre();
     EXPECT_FLOAT_EQ(centre.x, 56.5f);
     EXPECT_FLOAT_EQ(centre.y, 453.0f);
+}
+
+// Loaded rows stand in for the built-in ones; only the first 32 count.
+TEST(PanelButtons, AThirtyThirdLoadedRowIsNeverHit) {
+    static const rules::PanelPlaceRow defaults{};
+    static const rules::RowKindSpec layout{"PanelPlace", sizeof(rules::PanelPlaceRow), alignof(rules::PanelPlaceRow),
+                                           &defaults, nullptr, 0};
+    for (const std::size_t rows : {32u, 33u}) {
+        SCOPED_TRACE(rows);
+        rules::resetRules();
+        rules::setProjectMode(true);
+        rules::ExtraRulesBuilder& builder = rules::extraRulesBuilder();
+        for (std::size_t i = 0; i < rows; ++i) {
+            rules::PanelPlaceRow row;
+            row.button = rules::PanelButton::push;
+            row.rect = {static_cast<float>(i), 0, static_cast<float>(i), 0};
+            if (i + 1 == rows) {
+                row.button = rules::PanelButton::give;
+                row.rect = {600, 0, 630, 10};
+            }
+            ASSERT_TRUE(rules::appendBuilderRow(rules::rulesArena(), layout, builder.list(rules::ExtraSlot::PanelPlace), &row));
+        }
+        ASSERT_TRUE(rules::installRules(rules::rulesBuilder().record()));
+        rules::installExtraRows(builder);
+        EXPECT_EQ(battleButtonAt(610, 415).found, rows == 32);
+        EXPECT_EQ(battleButtonAt(40, 433).found, false);  // the built-in give button is gone
+        EXPECT_EQ(giveButtonCentre().x, rows == 32 ? 615.0f : 0.0f);
+        rules::setProjectMode(false);
+        rules::resetRules();
+    }
 }
 
 TEST_F(BattlePanel, TheEnabledTableInAndOutOfABattle) {
