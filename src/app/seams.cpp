@@ -8,7 +8,6 @@
 #include "app/engine_services.h"
 #include "base/text.h"
 #include "battle/battle_natives.h"
-#include "battle/battle_panel.h"
 #include "classic/build_entity_table.h"
 #include "classic/class_sources.h"
 #include "classic/object_row_cache.h"
@@ -60,7 +59,6 @@ void installSeams() {
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     world::state::setAliasMapHook(&classic::entityAliases);
     world::setScreenServices(ui::screenHitServices());
-    battle::setReachAndAimHook(&battle::clearReachAndAim);
     world::setSelectHeroHook(&world::nameSelectedHero);
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
@@ -94,7 +92,6 @@ std::vector<std::string> unsetSeams() {
         screens.activateMenuItem == nullptr || screens.backpackItemsOf == nullptr || screens.listTabItems == nullptr ||
         screens.heroStatBar == nullptr)
         unset.emplace_back("world screen services");
-    if (battle::reachAndAimHook() == nullptr) unset.emplace_back("battle reach and aim hook");
     if (world::selectHeroHook() == nullptr) unset.emplace_back("world select hero hook");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;

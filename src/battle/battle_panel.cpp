@@ -27,11 +27,6 @@ constexpr std::int32_t kArmorKind = 30;
 constexpr std::uint8_t kDefendStance = 4;
 constexpr std::int32_t kFemale = 1;
 
-ReachAndAimHook& hookCell() {
-    static ReachAndAimHook hook = nullptr;
-    return hook;
-}
-
 rules::RowView<rules::PanelPlaceRow> consideredRows() {
     rules::RowView<rules::PanelPlaceRow> rows = rules::extraRows<rules::PanelPlaceRow>();
     rows.count = std::min(rows.count, kPanelRowsConsidered);
@@ -137,10 +132,7 @@ void defendSelected(state::BattleState& battle, world::state::World& world) {
     slot->done = true;
     if (slot->rageTurns > 0) --slot->rageTurns;
     battle.aim_armed = false;
-    static script::runtime::VarNameCache walkRangeCell;
-    const std::int32_t range =
-        slot->turn_walk_range_set || slot->object == nullptr ? slot->turn_walk_range : intVar(*slot->object, walkRangeCell, "walk_range");
-    slot->walked = static_cast<float>(range);
+    slot->walked = static_cast<float>(walkRangeThisTurn(*slot));
     if (slot->object != nullptr && slot->object->engine != nullptr) {
         slot->object->engine->stance = kDefendStance;
         slot->object->engine->current_animation.clear();
@@ -192,19 +184,6 @@ void storeListScroll(world::state::GameUiState& ui, world::state::World& world, 
             return;
         }
     ui.list_rows.emplace_back(std::string(actor->name), row);
-}
-
-void setReachAndAimHook(ReachAndAimHook hook) { hookCell() = hook; }
-ReachAndAimHook reachAndAimHook() { return hookCell(); }
-
-void buildReachAndAim(state::BattleState& battle, world::state::World& world) {
-    if (const ReachAndAimHook hook = hookCell(); hook != nullptr) hook(battle, world);
-}
-
-void clearReachAndAim(state::BattleState& battle, world::state::World&) {
-    std::fill(battle.reachMap.begin(), battle.reachMap.end(), -1.0f);
-    battle.aim_candidates.clear();
-    battle.aim_candidate_count = 0;
 }
 
 }  // namespace halvren::battle

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/result.h"
+#include "battle/reach_aim.h"
 #include "battle/state/battle_state.h"
 #include "world/state/play_view.h"
 
@@ -55,16 +56,6 @@ Status toggleAttackMode(world::state::PlayView& view, state::BattleState& battle
 void restoreListScroll(world::state::GameUiState& ui, world::state::World& world);
 // The selected actor keeps the quick item list's first row.
 void storeListScroll(world::state::GameUiState& ui, world::state::World& world, std::uint32_t row);
-
-// The selected fighter's reach and aim candidates, recomputed after every
-// change the panel makes. A seam until the reach fill is built; its stand-in
-// empties both.
-using ReachAndAimHook = void (*)(state::BattleState& battle, world::state::World& world);
-void setReachAndAimHook(ReachAndAimHook hook);
-ReachAndAimHook reachAndAimHook();
-void buildReachAndAim(state::BattleState& battle, world::state::World& world);
-// Every reach tile -1 and no aim candidate.
-void clearReachAndAim(state::BattleState& battle, world::state::World& world);
 
 // The slot of the battle's selected fighter; none without a selection.
 state::FighterSlot* selectedSlot(state::BattleState& battle);

@@ -9,6 +9,7 @@
 #include "battle/combat_texts.h"
 #include "battle/immunity/fighter_vars.h"
 #include "battle/immunity/protection.h"
+#include "battle/reach_aim.h"
 #include "core/hooks/engine_services.h"
 #include "rules/rows/extra_store.h"
 #include "script/runtime/trait_calls.h"
@@ -119,11 +120,7 @@ void applyStateEffect(state::BattleState& battle, world::state::World& world, st
         case Effect::defend: slot.defend = 1; break;
         case Effect::sleep: {
             slot.sleepTurns = lasting;
-            static script::runtime::VarNameCache walkRange;
-            const std::int64_t range = slot.turn_walk_range_set
-                                           ? slot.turn_walk_range
-                                           : immunity::slotAsInt(script::runtime::cachedObjectVariable(object, walkRange, "walk_range"));
-            slot.walked = static_cast<float>(range);
+            slot.walked = static_cast<float>(walkRangeThisTurn(slot));
             slot.done = true;
             if (slot.defend == 0 && object.engine != nullptr) {
                 object.engine->stance = kSleepStance;

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "battle/rules/attack_zone.h"
 #include "battle/strike/hook_calls.h"
-#include "battle/strike/zone_stand_in.h"
+#include "combat/ai/fighter_facts.h"
+#include "combat/strike_lookups.h"
 #include "core/hooks/engine_services.h"
 #include "script/runtime/runtime.h"
 #include "world/state/world.h"
@@ -28,8 +30,15 @@ std::int32_t placeOf(ScriptObject& object) {
     return place != nullptr ? script::valueAsInt(place->value) : 0;
 }
 
+combat::HeldWeapons heldWeapons(world::state::World& world, const state::FighterSlot& slot) {
+    static_assert(combat::kHeldWeaponRoom == combat::ai::kHeldWeaponsRoom);
+    combat::HeldWeapons held;
+    held.count = static_cast<std::uint32_t>(combat::ai::listHeldWeapons(world, slot, held.items.data()));
+    return held;
+}
+
 std::size_t aimOffsets(ScriptObject& weapon) {
-    const rules::PatternRow* zone = strike::zoneStandIn(weapon);
+    const rules::PatternRow* zone = immunity::attackZoneValue(weapon);
     return zone != nullptr ? zone->steps.count : 0;
 }
 
@@ -42,14 +51,14 @@ bool isAbilities(const ScriptObject& component) {
 ScriptObject* fighterWeapon(world::state::World& world, const state::FighterSlot& slot) {
     if (slot.object == nullptr || !world.runtime) return nullptr;
     const bool hero = slot.side == state::kHeroSide;
-    const combat::HeldWeapons held = strike::heldStandIn(world, *slot.object, hero);
+    const combat::HeldWeapons held = heldWeapons(world, slot);
     if (hero) {
         auto find = core::engineServices().findItemAt;
         if (ScriptObject* hand = find != nullptr ? find(*world.runtime, *slot.object, kHandPlace) : nullptr) {
             for (ScriptObject* weapon : held)
                 if (weapon == hand) return hand;
             if (hand->engine != nullptr && hand->engine->kind == world::state::ObjectKind::weapon &&
-                strike::zoneStandIn(*hand) != nullptr)
+                immunity::attackZoneValue(*hand) != nullptr)
                 return hand;
         }
         for (ScriptObject* weapon : held)
@@ -84,7 +93,7 @@ WeaponPair pairDoubleStrike(world::state::World& world, const state::FighterSlot
         read[count++] = {script::valueAsInt(pair.payload.list.items[0]), script::valueAsInt(pair.payload.list.items[1])};
     }
     if (count == 0) return {};
-    const combat::HeldWeapons held = strike::heldStandIn(world, *slot.object, slot.side == state::kHeroSide);
+    const combat::HeldWeapons held = heldWeapons(world, slot);
     const auto lastOf = [&](std::int32_t id) {
         ScriptObject* found = nullptr;
         for (ScriptObject* weapon : held)

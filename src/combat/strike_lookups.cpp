@@ -1,6 +1,7 @@
 #include "combat/strike_lookups.h"
 
 #include "base/text.h"
+#include "battle/rules/attack_zone.h"
 #include "combat/tile_value.h"
 #include "rules/rules.h"
 #include "script/value.h"
@@ -37,12 +38,11 @@ int partRank(const rules::NameOrId& part, const script::runtime::ObjectIdentity&
 
 HeldWeapons weaponsOfOwner(script::runtime::ScriptRuntime& runtime, std::string_view owner) {
     HeldWeapons found;
-    static script::runtime::VarNameCache zone;
     for (const auto& held : runtime.objects) {
         ScriptObject& object = *held;
         const world::state::WorldObject* record = object.engine;
         if (record == nullptr || record->kind != world::state::ObjectKind::weapon || record->disabled) continue;
-        if (script::runtime::cachedObjectVariable(object, zone, "attack_zone") == nullptr) continue;
+        if (battle::immunity::attackZoneValue(object) == nullptr) continue;
         if (!text::equalsNoCase(textOf(script::runtime::ownerSlot(object)), owner)) continue;
         found.items[found.count++] = &object;
         if (found.count == kHeldWeaponRoom) break;

@@ -9,6 +9,7 @@
 #include "rules/rows/extra_store.h"
 #include "rules/rows/music_rows.h"
 #include "rules/rows/scene_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/native_bodies.h"
 #include "script/runtime/trait_calls.h"
 #include "world/actor_anim.h"
@@ -27,7 +28,6 @@ using state::ActorOrder;
 using NativeResult = Result<ScriptValue>;
 
 constexpr std::size_t kPlaceNameBytes = 32;
-constexpr std::int32_t kHandPlace = 11;
 
 state::World& worldOf(void* context) { return *static_cast<state::World*>(context); }
 
@@ -112,7 +112,7 @@ NativeResult setAsyncAnimation(void* context, ScriptRuntime& runtime, ScriptObje
 // The two-handed item in the actor's hand, with its mesh; none without one.
 ScriptObject* twoHandedItemInHand(ScriptRuntime& runtime, ScriptObject& actor) {
     const auto findItemAt = core::engineServices().findItemAt;
-    ScriptObject* item = findItemAt != nullptr ? findItemAt(runtime, actor, kHandPlace) : nullptr;
+    ScriptObject* item = findItemAt != nullptr ? findItemAt(runtime, actor, script::runtime::kHandPlace) : nullptr;
     if (item == nullptr) return nullptr;
     const auto id = script::lookupSymbol("two_handed");
     const script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(*item, *id) : nullptr;

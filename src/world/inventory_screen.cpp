@@ -5,6 +5,7 @@
 #include "battle/state/battle_state.h"
 #include "core/abilities/fighter_setup.h"
 #include "core/hooks/engine_services.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "world/actor_anim.h"
 
@@ -14,14 +15,12 @@ using script::runtime::ScriptObject;
 
 namespace {
 
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::int32_t kBackpackPlace = 1;
 constexpr std::uint8_t kOutsideStance = 0;
 constexpr std::uint8_t kBattleStance = 7;
 
 ScriptObject* itemInHand(state::World& world, ScriptObject& hero) {
     const auto find = core::engineServices().findItemAt;
-    return find != nullptr ? find(*world.runtime, hero, kHandPlace) : nullptr;
+    return find != nullptr ? find(*world.runtime, hero, script::runtime::kHandPlace) : nullptr;
 }
 
 bool defendingFighter(const state::World& world, const ScriptObject& hero) {
@@ -54,7 +53,7 @@ void closeInventoryScreen(state::InventoryScreen& screen, state::World& world) {
             const std::vector<ScriptObject*> party = core::partyHeroes(world);
             if (screen.hero_place < party.size()) restoreHeroStance(world, *party[screen.hero_place]);
         }
-        if (screen.dragged != nullptr) script::runtime::setPlaceValue(*screen.dragged, kBackpackPlace);
+        if (screen.dragged != nullptr) script::runtime::setPlaceValue(*screen.dragged, script::runtime::kBackpackPlace);
     } else {
         screen.world = &world;
         screen.hand_item = nullptr;

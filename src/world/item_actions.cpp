@@ -5,6 +5,7 @@
 #include "rules/rules.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/symbols.h"
 #include "world/state/popup_texts.h"
 #include "base/text.h"
@@ -26,8 +27,6 @@ using script::runtime::ScriptObject;
 
 namespace {
 
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::int32_t kBackpackPlace = 1;
 constexpr std::int32_t kOutOfRangeText = 514;
 constexpr std::int32_t kOutOfRangeKind = 7;
 
@@ -148,8 +147,8 @@ void setOwnerName(state::World& world, ScriptObject& item, std::string_view owne
 }
 
 void giveItem(state::World& world, ScriptObject& giver, ScriptObject& receiver, ScriptObject& item) {
-    if (placeValue(item) == kHandPlace) releaseHand(world, giver);
-    script::runtime::setPlaceValue(item, kBackpackPlace);
+    if (placeValue(item) == script::runtime::kHandPlace) releaseHand(world, giver);
+    script::runtime::setPlaceValue(item, script::runtime::kBackpackPlace);
     setOwnerName(world, item, receiver.name);
     mergeAmmo(world, item);
 }

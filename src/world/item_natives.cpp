@@ -8,6 +8,7 @@
 #include "core/hooks/engine_hooks.h"
 #include "core/hooks/engine_services.h"
 #include "core/natives/native_args.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/native_bodies.h"
 #include "world/actor_anim.h"
 #include "world/area_outline.h"
@@ -26,7 +27,6 @@ using script::runtime::ScriptRuntime;
 using script::runtime::VarSlot;
 
 constexpr std::int32_t kGroundPlace = 0;
-constexpr std::int32_t kHandPlace = 11;
 
 ScriptValue zero() { return ScriptValue::ofInt(0); }
 
@@ -103,10 +103,10 @@ Result<ScriptValue> setPlace(void* context, ScriptRuntime& runtime, ScriptObject
         ScriptObject* former = script::runtime::objectByName(runtime, owner->value.payload.s);
         const auto id = script::lookupSymbol("owner");
         HV_TRY(script::runtime::storeVariable(runtime, *item, *item->vars.indexOf(*id), ScriptValue::ofString({})));
-        if (oldPlace == kHandPlace && isActor(former)) {
+        if (oldPlace == script::runtime::kHandPlace && isActor(former)) {
             state::World& world = worldOfNative(context);
             const auto findItemAt = core::engineServices().findItemAt;
-            ScriptObject* held = findItemAt != nullptr ? findItemAt(runtime, *former, kHandPlace) : nullptr;
+            ScriptObject* held = findItemAt != nullptr ? findItemAt(runtime, *former, script::runtime::kHandPlace) : nullptr;
             battle::setFighterStance(world, world.level_object, *former,
                                      isKind(held, state::ObjectKind::weapon) ? held : nullptr);
         }

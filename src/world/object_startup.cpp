@@ -10,6 +10,7 @@
 #include "core/abilities/ability_components.h"
 #include "core/abilities/fighter_setup.h"
 #include "core/hooks/engine_services.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "world/world_objects.h"
 
@@ -20,8 +21,6 @@ namespace {
 using script::runtime::ScriptObject;
 using script::runtime::ScriptRuntime;
 
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::int32_t kBackpackPlace = 1;
 
 Status callFunction(ScriptRuntime& runtime, ScriptObject& object, std::string_view name) {
     auto result = script::runtime::callObjectFunction(runtime, object, name, nullptr, 0);
@@ -140,7 +139,7 @@ Result<ScriptObject*> initItemClass(state::World& world, std::string_view object
             HV_TRY(script::runtime::setObjectVar(*object, "owner", {script::ScriptValue::ofString(""), script::VarKind::string}));
         HV_TRY_ASSIGN(script::SymbolId id, script::internLowered("owner"));
         HV_TRY(script::runtime::storeVariable(runtime, *object, *object->vars.indexOf(id), script::ScriptValue::ofString(owner)));
-        script::runtime::setPlaceValue(*object, kBackpackPlace);
+        script::runtime::setPlaceValue(*object, script::runtime::kBackpackPlace);
     }
     if (countGiven) script::runtime::setCountValue(*object, count);
     return object;
@@ -192,7 +191,7 @@ void equipHandWeapons(state::World& world) {
         if (actor.engine == nullptr || actor.engine->kind != state::ObjectKind::actor) continue;
         const bool hero = actor.engine->hero != 0;
         if (!combat && !hero) continue;
-        ScriptObject* held = findItemAt != nullptr ? findItemAt(runtime, actor, kHandPlace) : nullptr;
+        ScriptObject* held = findItemAt != nullptr ? findItemAt(runtime, actor, script::runtime::kHandPlace) : nullptr;
         if (hero) {
             battle::setFighterStance(world, level, actor, isWeapon(held) ? held : nullptr);
         } else if (isWeapon(held) && !script::runtime::meshmorphName(*held).empty()) {

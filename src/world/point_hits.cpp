@@ -44,10 +44,6 @@ bool inPlay(const ScriptObject& object) {
 
 bool isKind(const ScriptObject& object, state::ObjectKind kind) { return object.engine->kind == kind; }
 
-bool isItemOrWeapon(const ScriptObject& object) {
-    return isKind(object, state::ObjectKind::item) || isKind(object, state::ObjectKind::weapon);
-}
-
 bool ownedByPartyHero(state::World& world, ScriptObject& item) {
     const std::string_view owner = ownerText(item);
     if (owner.empty()) return false;
@@ -57,6 +53,10 @@ bool ownedByPartyHero(state::World& world, ScriptObject& item) {
 }
 
 }  // namespace
+
+bool isItemOrWeapon(const ScriptObject& object) {
+    return object.engine != nullptr && (isKind(object, state::ObjectKind::item) || isKind(object, state::ObjectKind::weapon));
+}
 
 std::string_view areaName(ScriptObject& area) { return slotText(areanameSlot(area)); }
 std::string_view walkpathValue(ScriptObject& area) { return slotText(walkpathSlot(area)); }

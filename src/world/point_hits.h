@@ -15,6 +15,9 @@
 
 namespace halvren::world {
 
+// An item or a weapon.
+bool isItemOrWeapon(const script::runtime::ScriptObject& object);
+
 // An actor within 18 pixels across and from 90 above to 6 below the point.
 script::runtime::ScriptObject* actorAtPoint(state::World& world, state::Vec2 point);
 // The enabled area whose outline (named by its `areaname`) holds the point.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
 #include "script/runtime/trait_calls.h"
@@ -26,19 +27,12 @@ using script::runtime::ScriptObject;
 namespace {
 
 constexpr std::int32_t kMedicineItemKind = 20;
-constexpr std::int32_t kBackpackPlace = 1;
 constexpr std::int32_t kEmptiedBoxAction = 2;
-constexpr float kNearEnough = 40.0f;
 constexpr float kExamineBoxWidth = 158.0f;
 constexpr float kExamineRowHeight = 30.0f;
 constexpr std::int32_t kLootRowHeight = 68;
 constexpr std::int32_t kLootButtonHeight = 30;
 constexpr std::int32_t kLootButtons = 3;
-
-bool isItemOrWeapon(const ScriptObject& object) {
-    return object.engine != nullptr &&
-           (object.engine->kind == state::ObjectKind::item || object.engine->kind == state::ObjectKind::weapon);
-}
 
 state::Vec2 areaPointOr(state::World& world, ScriptObject& area, state::Vec2 fallback) {
     const AreaPoint named = areaTargetPoint(world, area);
@@ -83,12 +77,6 @@ Result<bool> useHeldItem(state::World& world, ScriptObject& hero, state::Vec2 po
         HV_TRY(useOnObject(world, *actor, item, &hero));
     }
     return true;
-}
-
-bool standsNear(state::World& world, ScriptObject& hero, state::Vec2 point) {
-    const state::Vec2 at = screenPosOf(world, hero);
-    const double dx = static_cast<double>(at.x) - point.x, dy = static_cast<double>(at.y) - point.y;
-    return std::sqrt(dx * dx + dy * dy) < kNearEnough;
 }
 
 void closeLoot(state::World& world) { world.loot_screen = {}; }
@@ -211,7 +199,7 @@ void lootItem(state::World& world, ScriptObject& container, ScriptObject& item, 
         if (const std::optional<std::uint32_t> at = item.vars.indexOf(*id))
             (void)item.vars.storeText(*at, user, world.runtime->retiredTexts);
     }
-    script::runtime::setPlaceValue(item, kBackpackPlace);
+    script::runtime::setPlaceValue(item, script::runtime::kBackpackPlace);
     queueUiSound(world, UiSound::take);
     mergeAmmo(world, item);
     ScriptObject* left[kContainerItemsRoom];

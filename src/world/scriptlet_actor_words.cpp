@@ -8,6 +8,7 @@
 #include "core/hooks/engine_services.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/music_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "world/actor_anim.h"
@@ -29,7 +30,6 @@ using script::runtime::ScriptObject;
 using state::ActorOrder;
 using state::ObjectKind;
 
-constexpr std::int32_t kHandPlace = 11;
 constexpr std::int32_t kAmmoKind = 10;
 
 ScriptObject* objectArg(state::World& world, const ScriptletArgs& args, std::size_t i) {
@@ -129,7 +129,7 @@ Status attackWord(state::ScriptletRun& run, state::World& world, const Scriptlet
     ScriptObject* actor = actorArg(world, args, 0);
     if (actor == nullptr) return {};
     auto findItemAt = core::engineServices().findItemAt;
-    ScriptObject* weapon = findItemAt != nullptr ? findItemAt(*world.runtime, *actor, kHandPlace) : nullptr;
+    ScriptObject* weapon = findItemAt != nullptr ? findItemAt(*world.runtime, *actor, script::runtime::kHandPlace) : nullptr;
     if (weapon == nullptr) return {};
     const std::optional<script::SymbolId> twoId = script::lookupSymbol("two_handed");
     const script::runtime::VarSlot* twoSlot = twoId ? script::runtime::findObjectVariable(*weapon, *twoId) : nullptr;

@@ -58,14 +58,6 @@ std::optional<WalkCell> snapCell(const data::WalkMap& map, WalkCell cell) {
 
 bool hasRoute(const ScriptObject& hero) { return !hero.engine->walk_route.points.empty(); }
 
-// Below 40 pixels from the point; a distance that is not a number is not near.
-bool standsNear(const state::World& world, ScriptObject& hero, state::Vec2 point) {
-    const state::Vec2 at = screenPosOf(world, hero);
-    const double dx = static_cast<double>(at.x) - point.x, dy = static_cast<double>(at.y) - point.y;
-    const double distance = std::sqrt(dx * dx + dy * dy);
-    return distance < kNearEnough;
-}
-
 std::optional<std::size_t> windowIndex(WalkCell destination, WalkCell cell) {
     const std::int64_t dx = cell.x - destination.x, dy = cell.y - destination.y;
     if (dx < -kHalfWindow || dx >= kHalfWindow || dy < -kHalfWindow || dy >= kHalfWindow) return std::nullopt;
@@ -140,6 +132,12 @@ Status follow(state::World& world, ScriptObject& hero, FollowWindow& window, Wal
 }
 
 }  // namespace
+
+bool standsNear(const state::World& world, ScriptObject& hero, state::Vec2 point) {
+    const state::Vec2 at = screenPosOf(world, hero);
+    const double dx = static_cast<double>(at.x) - point.x, dy = static_cast<double>(at.y) - point.y;
+    return std::sqrt(dx * dx + dy * dy) < kNearEnough;
+}
 
 void removeFormationDisc(FollowWindow& window, WalkCell destination, WalkCell cell) {
     for (std::int64_t dy = -4; dy <= 4; ++dy)

@@ -23,6 +23,10 @@ struct WalkCell {
     std::int64_t x = 0, y = 0;
 };
 
+// Whether the hero stands within 40 pixels of the point (a distance that is
+// not a number is not near): the acceptance of a walk without a route.
+bool standsNear(const state::World& world, script::runtime::ScriptObject& hero, state::Vec2 point);
+
 // Marks every window cell within 4 cells of `cell` as taken.
 void removeFormationDisc(FollowWindow& window, WalkCell destination, WalkCell cell);
 

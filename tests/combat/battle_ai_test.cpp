@@ -258,6 +258,8 @@ TEST(ListHeldWeapons, OwnersThePartysPlaceRechargeAndAmmo) {
     shells->engine->kind = world::state::ObjectKind::item;
     r.setVar("shells", "classic_id", ScriptValue::ofInt(55), VarKind::int_);
     r.setVar("shells", "owner", ScriptValue::ofString("wolf"), VarKind::string);
+    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0), out)), "colt spare ");  // no `count`: none held
+    r.setVar("shells", "count", ScriptValue::ofInt(1), VarKind::int_);
     EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0), out)), "colt spare needy ");
 }
 

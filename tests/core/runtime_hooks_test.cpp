@@ -159,6 +159,11 @@ TEST_F(RuntimeHooks, BattleMethodsNeedASlot) {
     }();
     enemy.methodSet[bit / 64] |= std::uint64_t{1} << (bit % 64);
     EXPECT_EQ(method(&enemy, "reward"), "0");
+    // Without the mark, an explosive obstacle's kill gives no reward either.
+    enemy.methodSet[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
+    EXPECT_EQ(method(&enemy, "reward"), "16");
+    world.battle->fighters[0].explodable = 1;
+    EXPECT_EQ(method(&enemy, "reward"), "0");
 }
 
 TEST_F(RuntimeHooks, HostVariablesAreTheBattlesOwn) {

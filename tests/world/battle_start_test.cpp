@@ -243,11 +243,15 @@ TEST_F(Enlistment, RuleWeaponsFromClassTexts) {
         rules::RowError code = rules::RowError::notAValue;
         ASSERT_TRUE(rules::parseRuleRow(arena, rules::rulesBuilder(), *call, code)) << rules::rowErrorText(code);
     }
-    ASSERT_TRUE(rules::installRules(rules::rulesBuilder().record()));
+    // The built-in Pattern rows give the weapons their attack zone.
+    rules::Rules record = rules::rulesBuilder().record();
+    record.slots[std::size_t(rules::RuleSlot::Pattern)] = rules::builtinRules().slot(rules::RuleSlot::Pattern);
+    ASSERT_TRUE(rules::installRules(record));
     ASSERT_TRUE(installLevelRuntime(world, world.source_names));
     world.block_hook = nullptr;
     world.class_texts["Weapon.s"] = "string owner;\nint place;\nint attack_zone;\nint max_damage;\n";
-    world.class_texts["cw_knife.s"] = "#include Weapon.s\n";
+    // Both weapons have an attack zone: the owner's weapons are the ones with one.
+    world.class_texts["cw_knife.s"] = "#include Weapon.s\nfunction init()\n{\n  attack_zone = 1;\n};\n";
     world.class_texts["knife.ss"] = "attack_zone = 1;\n";
     battle.log.emplace();
     fighter("f", 16, 16);

@@ -1,6 +1,7 @@
 // Battles built step by step through world_tool: the grid, fighters,
 // weapons in hand, the phase and turn, slot fields, blows, states and
-// leaving the field; the outputs compared whole.
+// leaving the field; strikes, walks, turns, reach and aim; the outputs
+// compared whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +56,63 @@ TEST(BattleStepsTool, BadBattleStepsAreNamedErrors) {
         {{"arena", "object ox actor", "grid 4 3", "fighter ox hero 0 0", "state ox fire"}, "error BadArgs\n"},
         {{"arena", "grid 4 3", "phase lunch"}, "error BadArgs\n"},
         {{"arena", "class x"}, "error InvalidCharacter\n"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramRun r = runTool(c.steps);
+        EXPECT_EQ(r.exitCode, 1) << c.steps.back();
+        EXPECT_TRUE(has(r.stdoutText + r.stderrText, c.error)) << c.steps.back() << "\n" << r.stdoutText << r.stderrText;
+    }
+}
+
+TEST(StrikeStepsTool, TheStrikeBattleRunsTheSameEveryTime) {
+    const std::string steps = "@" + std::string(HALVREN_SOURCE_DIR) + "/tests/projects/battle_steps/strike.steps";
+    const testing::ProgramRun first = runTool({steps});
+    testing::expectWorldToolGolden(first, "strike", 0, "battle_steps");
+    EXPECT_EQ(runTool({steps}).stdoutText, first.stdoutText);
+}
+
+// A fighter that has acted keeps its reach but has no aim; an enemy's
+// turn shows nothing.
+TEST(StrikeStepsTool, ReachFollowsThePhaseAndTheActedFlag) {
+    const std::vector<std::string> setUp = {"arena", "object elk actor walk_range=1", "object colt weapon class=1 owner=elk",
+                                            "grid 3 3", "fighter elk hero 1 1"};
+    std::vector<std::string> steps = setUp;
+    steps.insert(steps.end(), {"phase player", "slot elk done 1", "reach elk"});
+    testing::ProgramRun r = runTool(steps);
+    ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+    for (const char* line : {"reach 1 0 0.00\n", "reach 0 1 0.00\n", "reach 1 1 1.00\n", "reach 2 1 0.00\n", "reach 1 2 0.00\n"})
+        EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
+    EXPECT_FALSE(has(r.stdoutText, "reach 0 0 ")) << r.stdoutText;  // a diagonal costs 1.51
+    EXPECT_FALSE(has(r.stdoutText, "aim ")) << r.stdoutText;
+
+    steps = setUp;
+    steps.insert(steps.end(), {"phase enemy", "reach elk"});
+    r = runTool(steps);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_FALSE(has(r.stdoutText, "reach ")) << r.stdoutText;
+}
+
+TEST(StrikeStepsTool, BadStrikeStepsAreNamedErrors) {
+    struct Case {
+        std::vector<std::string> steps;
+        const char* error;
+    };
+    const std::vector<std::string> battle = {"arena", "object elk actor", "object colt weapon class=1", "grid 3 3",
+                                             "fighter elk hero 1 1"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = battle;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {{"arena", "object elk actor", "reach elk"}, "error NotFound\n"},  // no battle
+        {with({"reach ox"}), "error NotFound\n"},
+        {with({"reach elk 1"}), "error BadArgs\n"},
+        {with({"roll elk colt 1"}), "error BadArgs\n"},
+        {with({"roll elk colt 1 1 0 300"}), "error BadArgs\n"},
+        {with({"damage elk colt elk 5 maybe"}), "error BadArgs\n"},
+        {with({"walk elk 1;1"}), "error BadArgs\n"},
+        {with({"face elk 1"}), "error BadArgs\n"},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun r = runTool(c.steps);

@@ -1,7 +1,8 @@
 // Strikes, walks and facing in a battle: "roll A W X Y [V P]" (the roll's
 // damage, chance and outcome), "damage A W VICTIM D hit|miss" (the damage
-// chain, then the attacker's experience), "walk F X,Y X,Y…" and "face F X Y"
-// (the fighter turns toward the tile).
+// chain, then the attacker's experience), "walk F X,Y X,Y…", "face F X Y"
+// (the fighter turns toward the tile) and "reach F" (F selected: a line per
+// reached tile with the budget left, then one per aim candidate).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/text.h"
 #include "battle/battle_walk.h"
 #include "battle/facing.h"
+#include "battle/reach_aim.h"
 #include "battle/strike/damage_chain.h"
 #include "battle/strike/experience.h"
 #include "battle/strike/strike_roll.h"
@@ -79,17 +81,26 @@ Status runStrikeStep(Tool& tool, world::state::World& w, std::string_view word, 
         }
         return battle::startBattleWalk(b, w, fighter, path.data(), path.size());
     }
-    {
+    if (word == "face") {
         if (parts.size() != 3) return Error::BadArgs;
         HV_TRY_ASSIGN(const std::int32_t x, intArgument(parts[1]));
         HV_TRY_ASSIGN(const std::int32_t y, intArgument(parts[2]));
         battle::faceTile(w, b.fighters[fighter], x, y);
         return {};
     }
+    if (parts.size() != 1) return Error::BadArgs;
+    b.selection = {fighter, true};
+    battle::buildReachAndAim(b, w);
+    for (std::size_t i = 0; i < b.reachMap.size(); ++i)
+        if (b.reachMap[i] >= 0)
+            tool.out += text::cat("reach ", i % b.grid.width, " ", i / b.grid.width, " ", twoDecimals(b.reachMap[i]), "\n");
+    for (const battle::state::AimTile& aim : b.aim_candidates)
+        tool.out += text::cat("aim ", aim.x, " ", aim.y, " ", int(aim.variant), " ", int(aim.percent), "\n");
+    return {};
 }
 
 std::optional<Status> runStrikeFamily(Tool& tool, std::string_view word, std::string_view rest) {
-    if (word != "roll" && word != "damage" && word != "walk" && word != "face") return std::nullopt;
+    if (word != "roll" && word != "damage" && word != "walk" && word != "face" && word != "reach") return std::nullopt;
     const std::vector<std::string_view> parts = words(rest);
     if (parts.empty()) return Error::BadArgs;
     return printingChanges(tool, [&](world::state::World& w) -> Status {
@@ -124,7 +135,8 @@ void strikeWorldLines(Lines& out, world::state::World& w) {
 }
 
 const StepFamily kStrikes{"strikes",
-                          "\"roll A W X Y [V P]\" \"damage A W VICTIM D hit|miss\" \"walk F X,Y X,Y...\" \"face F X Y\"",
+                          "\"roll A W X Y [V P]\" \"damage A W VICTIM D hit|miss\" \"walk F X,Y X,Y...\" \"face F X Y\" "
+                          "\"reach F\"",
                           runStrikeFamily, strikeWorldLines, strikeObjectLines};
 [[maybe_unused]] const bool registered = addStepFamily(kStrikes);
 

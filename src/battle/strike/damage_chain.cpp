@@ -12,6 +12,7 @@
 #include "battle/immunity/fighter_vars.h"
 #include "battle/immunity/protection.h"
 #include "battle/rules/armor.h"
+#include "battle/rules/attack_zone.h"
 #include "battle/rules/weapon_class.h"
 #include "battle/state_effects.h"
 #include "battle/strike/experience.h"
@@ -187,7 +188,7 @@ Status dealDamage(state::BattleState& battle, world::state::World& world, std::u
     const auto slotOf = [&](std::uint16_t i) -> FighterSlot& { return battle.fighters[i]; };
 
     // 1. Weapon class; 2. miss.
-    const immunity::WeaponClass weaponClass = immunity::lookupWeaponClass(strike::classValue(weapon));
+    const immunity::WeaponClass weaponClass = immunity::lookupWeaponClass(immunity::classValue(weapon));
     if (missed) return showMiss(battle, world, target);
 
     // 3. Neutral target.

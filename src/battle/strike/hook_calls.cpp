@@ -27,12 +27,6 @@ Result<std::int32_t> chainValue(state::BattleState& battle, world::state::World&
     return after;
 }
 
-std::int32_t classValue(script::runtime::ScriptObject& weapon) {
-    static script::runtime::VarNameCache cache;
-    const auto* slot = script::runtime::cachedObjectVariable(weapon, cache, "class");
-    return slot != nullptr ? script::valueAsInt(slot->value) : 0;
-}
-
 script::ScriptValue refOf(script::runtime::ScriptObject* object) {
     return object != nullptr ? script::runtime::referenceTo(*object) : script::ScriptValue::nil();
 }

@@ -50,9 +50,6 @@ Result<std::int32_t> chainValue(state::BattleState& battle, world::state::World&
                                 script::ScriptValue* args, std::uint32_t count, std::int32_t value,
                                 const script::runtime::ScriptObject* traceHost);
 
-// The weapon's `class` as an int, 0 when missing.
-std::int32_t classValue(script::runtime::ScriptObject& weapon);
-
 // A reference to the object, nil for none.
 script::ScriptValue refOf(script::runtime::ScriptObject* object);
 

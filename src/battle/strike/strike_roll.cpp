@@ -7,9 +7,9 @@
 #include "battle/battle_log.h"
 #include "battle/combat_texts.h"
 #include "battle/immunity/fighter_vars.h"
+#include "battle/rules/attack_zone.h"
 #include "battle/rules/weapon_class.h"
 #include "battle/strike/hook_calls.h"
-#include "battle/strike/zone_stand_in.h"
 #include "classic/classic_texts.h"
 #include "classic/object_row_cache.h"
 #include "combat/strike_lookups.h"
@@ -69,7 +69,7 @@ Result<StrikeRoll> rollStrike(state::BattleState& battle, world::state::World& w
     // 1. Hit tiles and targets.
     const std::int32_t base = strike::saturate32(intVar(weapon, maxDamageName, "max_damage") * aim.percent / 100);
     StrikeRoll roll{base, 100, false, false, false};
-    const rules::PatternRow* zone = strike::zoneStandIn(weapon);
+    const rules::PatternRow* zone = immunity::attackZoneValue(weapon);
     if (zone == nullptr || aim.variant >= rules::patternZoneCount) return roll;
     const auto offsets = zone->zones[aim.variant];
     std::array<Tile, kKeptTileRoom> kept;
@@ -93,7 +93,7 @@ Result<StrikeRoll> rollStrike(state::BattleState& battle, world::state::World& w
     if (target == nullptr) return roll;
 
     // 2. The roll switch.
-    const immunity::WeaponClass weaponClass = immunity::lookupWeaponClass(strike::classValue(weapon));
+    const immunity::WeaponClass weaponClass = immunity::lookupWeaponClass(immunity::classValue(weapon));
     const bool switchOn = weaponClass.kind != rules::WeaponClassKind::time_bomb && !battle.exploding;
     const bool hero = attacker.side == state::kHeroSide;
     const bool enraged = attacker.rageTurns > 0;

@@ -31,21 +31,6 @@ std::string_view textOf(const VarSlot* slot) {
 constexpr std::int32_t kPartyPlace = 200;
 constexpr std::int32_t kGenericClass = 100;
 
-// Whether the fighter holds an item of the classic id.
-bool holdsItemOf(script::runtime::ScriptRuntime& runtime, std::string_view fighter, std::int32_t classicId) {
-    for (const auto& held : runtime.objects) {
-        ScriptObject& object = *held;
-        const world::state::WorldObject* r = object.engine;
-        if (r == nullptr || r->disabled != 0) continue;
-        if (r->kind != world::state::ObjectKind::item && r->kind != world::state::ObjectKind::weapon) continue;
-        if (script::runtime::classicIdValue(object) != classicId) continue;
-        if (!text::equalsNoCase(textOf(script::runtime::ownerSlot(object)), fighter)) continue;
-        const VarSlot* count = script::runtime::countSlot(object);
-        if (count == nullptr || script::valueAsInt(count->value) > 0) return true;
-    }
-    return false;
-}
-
 bool isClassRow(const rules::AiProfileRow& row) { return row.fighter.name.empty() && row.fighter.id == 0; }
 
 std::int32_t classRowKey(const rules::AiProfileRow& row) {
@@ -141,10 +126,24 @@ std::size_t listHeldWeapons(world::state::World& world, const battle::state::Fig
         if (!owned || r->recharge_counter >= 1) continue;
         static script::runtime::VarNameCache ammoCell;
         const std::int32_t ammo = intOf(script::runtime::cachedObjectVariable(weapon, ammoCell, "ammo"));
-        if (ammo != 0 && ammo != -1 && !holdsItemOf(runtime, fighter, ammo)) continue;
+        if (ammo != 0 && ammo != -1 && countHeldItemsOf(world, fighter, ammo) < 1) continue;
         out[count++] = &weapon;
     }
     return count;
+}
+
+std::int64_t countHeldItemsOf(world::state::World& world, std::string_view owner, std::int32_t classicId) {
+    if (!world.runtime) return 0;
+    std::int64_t total = 0;
+    for (const auto& held : world.runtime->objects) {
+        ScriptObject& object = *held;
+        const world::state::WorldObject* r = object.engine;
+        if (r == nullptr || (r->kind != world::state::ObjectKind::item && r->kind != world::state::ObjectKind::weapon)) continue;
+        if (script::runtime::classicIdValue(object) != classicId) continue;
+        if (!text::equalsNoCase(textOf(script::runtime::ownerSlot(object)), owner)) continue;
+        total += intOf(script::runtime::countSlot(object));
+    }
+    return total;
 }
 
 AiProfile resolveAiProfile(world::state::World& world, ScriptObject& fighter, bool isEnemy) {

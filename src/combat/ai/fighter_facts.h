@@ -30,6 +30,10 @@ inline constexpr std::size_t kHeldWeaponsRoom = 16;
 std::size_t listHeldWeapons(world::state::World& world, const battle::state::FighterSlot& slot,
                             script::runtime::ScriptObject** out);
 
+// The total `count` of the owner's items and weapons of the classic id; an
+// empty owner counts the unowned ones.
+std::int64_t countHeldItemsOf(world::state::World& world, std::string_view owner, std::int32_t classicId);
+
 // The plan profile as far as the battle reads it.
 struct AiProfile {
     std::string_view scoring;  // the AiScoring row's name

@@ -14,6 +14,7 @@
 #include "core/hooks/engine_services.h"
 #include "rules/rows/value_row.h"
 #include "rules/rules.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 #include "world/state/world.h"
@@ -37,7 +38,6 @@ using script::runtime::ScriptRuntime;
 using script::ScriptValue;
 using script::ValueKind;
 
-constexpr std::int32_t kHandPlace = 11;
 constexpr std::int32_t kArmorPlace = 13;
 constexpr std::uint8_t kHealedTextKind = 1;  // hp_gain
 
@@ -225,7 +225,7 @@ Result<ScriptValue> nativeMethodHook(void* context, ScriptRuntime& runtime, Scri
     }
     if (method == "equipped") {
         std::int32_t place = 0;
-        if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "hand") place = kHandPlace;
+        if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "hand") place = script::runtime::kHandPlace;
         else if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "armor") place = kArmorPlace;
         else return Error::NoSuchPlace;
         const EngineServices& services = engineServices();

@@ -20,6 +20,15 @@ SymbolAnswer runtimeSymbolLookup(const void* context, std::string_view name) {
 
 std::string_view keepText(CheckContext& context, std::string_view text) { return context.allocator->copyText(text); }
 
+void clearTraitScope(CheckContext& context) {
+    context.closure.clear();
+    context.pendingClosure = nullptr;
+    context.namedClosure.clear();
+    context.hostKind = {};
+    context.methods.clear();
+    context.trait = nullptr;
+}
+
 std::string_view moduleName(const CheckContext& context) {
     return context.module == nullptr ? std::string_view() : context.module->name;
 }

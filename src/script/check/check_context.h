@@ -145,6 +145,9 @@ struct CheckContext {
     TraitPass* traitPass = nullptr;
 };
 
+// Forgets the trait being checked: its closure, host kind and methods.
+void clearTraitScope(CheckContext& context);
+
 // Fills the diagnostic out (the context's file, `line`, `message`, empty
 // notes) and gives LinkError.
 Error checkFault(CheckContext& context, std::uint32_t line, std::string message);

@@ -18,12 +18,7 @@ namespace {
 void resetForModule(CheckContext& context, const ScriptModule& module, std::string_view fileName) {
     context.module = &module;
     context.file = fileName;
-    context.closure.clear();
-    context.pendingClosure = nullptr;
-    context.namedClosure.clear();
-    context.hostKind = {};
-    context.methods.clear();
-    context.trait = nullptr;
+    clearTraitScope(context);
     context.component = nullptr;
     context.function = nullptr;
 }

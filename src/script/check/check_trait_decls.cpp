@@ -73,15 +73,6 @@ Status checkSupertraitCycle(CheckContext& context, const TraitDecl& start, const
 
 namespace {
 
-void clearTraitContext(CheckContext& context) {
-    context.closure.clear();
-    context.pendingClosure = nullptr;
-    context.namedClosure.clear();
-    context.hostKind = {};
-    context.methods.clear();
-    context.trait = nullptr;
-}
-
 Status checkTraitSteps(CheckContext& context, const TraitDecl& trait) {
     context.file = trait.sourceFile;
     const std::string prefix = text::cat("trait ", trait.name, ": ");
@@ -137,7 +128,7 @@ Status checkTraitSteps(CheckContext& context, const TraitDecl& trait) {
     for (const TraitMethodDecl& member : trait.methods)
         if (member.hasBody != 0 && member.function != nullptr) HV_TRY(checkFunction(context, *member.function));
 
-    clearTraitContext(context);
+    clearTraitScope(context);
     return {};
 }
 
@@ -145,7 +136,7 @@ Status checkTraitSteps(CheckContext& context, const TraitDecl& trait) {
 
 Status checkTrait(CheckContext& context, const TraitDecl& trait) {
     Status status = checkTraitSteps(context, trait);
-    if (!status) clearTraitContext(context);
+    if (!status) clearTraitScope(context);
     return status;
 }
 
