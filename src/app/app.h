@@ -112,6 +112,9 @@ struct App {
     // --- clicks ---
     // The play view's cursor, modes, marker, popup, keypad and inventory screen.
     world::state::PlayView playView;
+    // --- player input ---
+    // Wheel amounts add up until one step is due.
+    float wheelAccumulator = 0.0f;
 };
 
 }  // namespace halvren::app

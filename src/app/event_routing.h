@@ -16,9 +16,14 @@ struct EventResult {
     bool quit = false;
 };
 
-// Routes one SDL event; an error ends the run loop. Seam: quitting, the
-// pointer position, the input marker and the developer keys; the other keys,
-// menus, console and clicks come with the event routing.
+// Routes one SDL event, by its type, to the console, the menus, the battle
+// panel, the play keys, the pointer routing or the window keys; an error
+// ends the run loop. The caller's event is left as it came.
 Result<EventResult> handleEvent(App& app, LoopContext& context, SDL_Event& event);
+
+// options.cfg from the values the options pages change.
+void writeOptions(App& app);
+// The picture the in-game menu opens over; the screens draw it.
+void captureMenuBackground(App& app);
 
 }  // namespace halvren::app

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "app/console_host.h"
+#include "world/click_support.h"
 
 namespace halvren::app {
 
@@ -102,8 +103,13 @@ bool waitPending(App& app, InputScript& script) {
         }
     }
     if (script.heroCardWait) {
-        // The post-battle hero card does not exist yet, so it is never shown.
-        return true;
+        // Held until the post-battle hero card shows; then closed as its Close button does.
+        world::state::HeroCard& card = app.playView.game_ui.hero_card;
+        if (card.open == 0) return true;
+        card.open = 0;
+        card.closed = 1;
+        if (app.gameView.view_loaded && app.gameView.world) world::queueUiSound(*app.gameView.world, world::UiSound::give);
+        script.heroCardWait = false;
     }
     if (script.waitFrames > 0) {
         --script.waitFrames;

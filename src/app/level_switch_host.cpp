@@ -23,6 +23,16 @@ bool wonBattleDone(const world::state::World& w) {
            b.phase_ticks >= kWonBattleTicks;
 }
 
+constexpr std::uint32_t kGameOverTicks = 90;
+
+// A battle lost, or the party defeated, 90 ticks ago.
+bool gameOverDue(const world::state::World& w) {
+    if (w.inBattle && w.battle != nullptr && w.battle->phase == battle::state::BattlePhase::lost &&
+        w.battle->phase_ticks >= kGameOverTicks)
+        return true;
+    return w.game_over.on != 0 && w.game_over.ticks >= kGameOverTicks;
+}
+
 bool currentIsCombat(const world::state::World& w) {
     return w.level_object != nullptr && script::runtime::isCombatLevel(w.level_object->cls);
 }
@@ -42,6 +52,10 @@ bool checkLevelFlow(App& app, std::uint64_t now) {
     world::GameView& view = app.gameView;
     if (!view.world) return false;
     world::state::World& w = *view.world;
+    world::state::GameUiState& ui = app.playView.game_ui;
+    // The screens capture the background and raise the question.
+    if (gameOverDue(w) && app.screens.resources.game.present && ui.game_over_up == 0 && ui.game_over_requested == 0)
+        ui.game_over_requested = 1;
     // The post-battle hero card is the screens' to bring; until then nothing holds the way back.
     if (wonBattleDone(w)) world::backLevelName(view);
     if (w.credits_requested != 0 && w.scriptlet_run.running == 0) {

@@ -6,6 +6,7 @@
 
 #include "base/result.h"
 #include "world/menu_actions.h"
+#include "world/screen_services.h"
 
 namespace halvren::app {
 
@@ -14,5 +15,9 @@ struct App;
 // Nothing happens without the App's menu state (the viewer, the batch modes).
 Status runMenuAction(App& app, std::uint64_t slot, world::MenuAction action);
 Status answerConfirmation(App& app, bool yes);
+
+// What a chosen menu item asks for: an action runs (a record with none runs
+// the action none), a page change opens the page; a toggle is the page's own.
+Status runMenuRecord(App& app, std::uint64_t slot, const world::MenuActionRecord& record);
 
 }  // namespace halvren::app

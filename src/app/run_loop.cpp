@@ -40,6 +40,15 @@ RedrawKey redrawKeyOf(const App& app) {
     return key;
 }
 
+// On the menu pages SDL's text input is on exactly while a save name is typed.
+void keepTextInputInStep(App& app, SDL_Window* window) {
+    if (!app.screenState || app.console.open || window == nullptr) return;
+    const bool active = SDL_TextInputActive(window);
+    const bool wanted = app.screenState->menu_open != 0 && app.screenState->typing != 0;
+    if (wanted && !active) SDL_StartTextInput(window);
+    else if (!wanted && active) SDL_StopTextInput(window);
+}
+
 void update(App& app, bool fixedStep) {
     const std::uint64_t start = SDL_GetPerformanceCounter();
     UpdateContext context;
@@ -140,6 +149,7 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
             if (result.quit) return {};
         }
         if (app.quit) return {};
+        keepTextInputInStep(app, context.window);
 
         const bool fixedStep = app.inputScriptActive || options.frames > 0 || !options.shotPath.empty();
         bool unfocused = false;

@@ -27,6 +27,10 @@ struct LoopContext {
     SDL_Renderer* renderer = nullptr;  // borrowed
     const config::CommandLineOptions* options = nullptr;
     std::vector<float>* mixDump = nullptr;  // only with --mix-dump
+    // --- the pointer routing ---
+    float dragDistance = 0.0f;  // |dx| + |dy| since the press that started a view drag
+    bool viewDrag = false;
+    bool pressConsumed = false;  // the matching release does nothing
 };
 
 constexpr std::uint64_t worldStepMs = 33;

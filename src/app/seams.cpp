@@ -21,6 +21,7 @@
 #include "ui/screen_hits.h"
 #include "ui/ui_natives.h"
 #include "ui/ui_text_keys.h"
+#include "world/battle_menu.h"
 #include "world/camera.h"
 #include "world/level_view.h"
 #include "world/model_services.h"
@@ -58,6 +59,7 @@ void installSeams() {
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     world::state::setAliasMapHook(&classic::entityAliases);
     world::setScreenServices(ui::screenHitServices());
+    world::setSelectHeroHook(&world::nameSelectedHero);
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -87,8 +89,10 @@ std::vector<std::string> unsetSeams() {
     if (world::state::aliasMapHook() == nullptr) unset.emplace_back("world::state alias map hook");
     if (const world::ScreenServices& screens = world::screenServices();
         screens.layoutActionPopup == nullptr || screens.inventorySlotAt == nullptr || screens.menuItemAt == nullptr ||
-        screens.activateMenuItem == nullptr)
+        screens.activateMenuItem == nullptr || screens.backpackItemsOf == nullptr || screens.listTabItems == nullptr ||
+        screens.heroStatBar == nullptr)
         unset.emplace_back("world screen services");
+    if (world::selectHeroHook() == nullptr) unset.emplace_back("world select hero hook");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

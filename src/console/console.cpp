@@ -2,6 +2,8 @@
 // table (builtin_words.cpp).
 #include "console/console.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace halvren::console {
@@ -24,6 +26,32 @@ const CommandHandler* CommandTable::find(std::string_view word) const {
         if (text::equalsNoCase(name, word)) return &handler;
     }
     return nullptr;
+}
+
+void splitHelpColumns(Console& console, std::string_view text) {
+    constexpr std::size_t kWidth = 80;
+    constexpr std::size_t kGap = 2;
+    std::vector<std::string_view> entries;
+    std::size_t widest = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view entry = text.substr(0, end);
+        if (!entry.empty()) {
+            entries.push_back(entry);
+            widest = std::max(widest, entry.size());
+        }
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    const std::size_t columns = std::max<std::size_t>(1, (kWidth + kGap) / (widest + kGap));
+    for (std::size_t i = 0; i < entries.size(); i += columns) {
+        std::string line;
+        for (std::size_t j = i; j < std::min(entries.size(), i + columns); ++j) {
+            if (j > i) line.append(widest + kGap - entries[j - 1].size(), ' ');
+            line.append(entries[j]);
+        }
+        pushLimited(console.scrollback, std::move(line), Console::scrollbackLimit);
+    }
 }
 
 void runConsoleLine(Console& console, const CommandTable& commands, std::string_view line) {

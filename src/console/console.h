@@ -38,6 +38,10 @@ private:
     std::vector<std::pair<std::string, CommandHandler>> entries_;
 };
 
+// Prints the text's lines into the scrollback, laid out side by side in
+// columns as wide as the longest line and as many as fit 80 characters.
+void splitHelpColumns(Console& console, std::string_view text);
+
 // Runs one line as if typed into the console: history, echo, then the word.
 void runConsoleLine(Console& console, const CommandTable& commands, std::string_view line);
 

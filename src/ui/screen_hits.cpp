@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
+#include "battle/immunity/fighter_vars.h"
+#include "world/object_vars.h"
 #include "world/screen_point.h"
 
 namespace halvren::ui {
@@ -43,6 +46,81 @@ world::MenuActionRecord activateMenuItem(const world::MenuItem& item) {
     return record;
 }
 
-world::ScreenServices screenHitServices() { return {&layoutActionPopup, &inventorySlotAt, &menuItemAt, &activateMenuItem}; }
+namespace {
+
+constexpr std::int32_t kBackpackPlace = 1;
+constexpr std::int32_t kAmmoKind = 10;
+constexpr std::int32_t kMedicineKind = 20;
+constexpr std::int32_t kArmorKind = 30;
+constexpr float kStatCap = 100.0f;
+
+bool isCarried(const script::runtime::ScriptObject& object) {
+    const world::state::WorldObject* record = object.engine;
+    return record != nullptr && !world::state::objectGone(&object) && record->disabled == 0 &&
+           (record->kind == world::state::ObjectKind::item || record->kind == world::state::ObjectKind::weapon);
+}
+
+std::uint8_t tabOf(script::runtime::ScriptObject& item) {
+    if (item.engine->kind == world::state::ObjectKind::weapon) return 0;
+    switch (world::itemKindValue(item)) {
+    case kAmmoKind: return 0;
+    case kMedicineKind:
+    case kArmorKind: return 1;
+    default: return 2;
+    }
+}
+
+float slotFloat(const script::runtime::VarSlot* slot) {
+    return slot != nullptr ? script::runtime::valueAsFloat(slot->value) : 0.0f;
+}
+
+}  // namespace
+
+world::ItemList backpackItemsOf(world::state::World& world, script::runtime::ScriptObject& owner) {
+    world::ItemList items;
+    for (const auto& object : world.runtime->objects) {
+        if (!isCarried(*object) || world::placeValue(*object) != kBackpackPlace ||
+            !text::equalsNoCase(world::ownerText(*object), owner.name))
+            continue;
+        const std::int32_t kind = world::itemKindValue(*object);
+        if (object->engine->kind == world::state::ObjectKind::weapon || kind == kMedicineKind ||
+            (kind == kAmmoKind && world::countValue(*object) > 0))
+            items.push_back(object.get());
+    }
+    return items;
+}
+
+world::ItemList listTabItems(world::state::World& world, script::runtime::ScriptObject& hero, std::uint8_t tab) {
+    world::ItemList items;
+    for (const auto& object : world.runtime->objects) {
+        if (!isCarried(*object) || world::placeValue(*object) != kBackpackPlace || tabOf(*object) != tab) continue;
+        if (tab != 2 && !text::equalsNoCase(world::ownerText(*object), hero.name)) continue;
+        if (world::itemKindValue(*object) == kAmmoKind && world::countValue(*object) <= 0) continue;
+        items.push_back(object.get());
+    }
+    return items;
+}
+
+world::StatBar heroStatBar(script::runtime::ScriptObject& hero, std::uint32_t row) {
+    static script::runtime::VarNameCache accuracy, counterAttack;
+    switch (row) {
+    case 0:
+    case 2: return {};
+    case 1: return {static_cast<float>(world::hpValue(hero)), static_cast<float>(world::maxHpValue(hero))};
+    case 3: return {slotFloat(battle::immunity::luckSlot(hero)), kStatCap};
+    case 4: return {slotFloat(script::runtime::cachedObjectVariable(hero, accuracy, "accuracy")), kStatCap};
+    case 5: return {slotFloat(script::runtime::cachedObjectVariable(hero, counterAttack, "counter_attack")), kStatCap};
+    default: {
+        const std::int64_t most = battle::immunity::maxRageValue(hero);
+        const std::int64_t rage = battle::immunity::rageValue(hero);
+        return {static_cast<float>(rage < 0 || rage > most ? 0 : rage), static_cast<float>(most)};
+    }
+    }
+}
+
+world::ScreenServices screenHitServices() {
+    return {&layoutActionPopup, &inventorySlotAt, &menuItemAt, &activateMenuItem,
+            &backpackItemsOf,   &listTabItems,    &heroStatBar};
+}
 
 }  // namespace halvren::ui

@@ -31,6 +31,8 @@ struct Screens {
     // The walk overlay (0 off, 1 the walk map, 2 the second one) and the battle grid's cells.
     std::uint8_t walkOverlay = 0;
     bool cellsLayer = false;
+    // The archive viewer steps through its images by itself.
+    bool viewerAutoplay = false;
 };
 
 }  // namespace halvren::ui

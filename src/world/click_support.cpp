@@ -44,6 +44,17 @@ std::string_view uiSoundName(UiSound sound) {
     case UiSound::walk_ok: name = row ? row->walkOk : ""; fallback = "setway"; break;
     case UiSound::walk_bad: name = row ? row->walkBad : ""; fallback = "setway-wrong"; break;
     case UiSound::safe_key: name = row ? row->safeKey : ""; fallback = "safekey"; break;
+    case UiSound::item_choose: name = row ? row->itemChoose : ""; fallback = "Itemchoose"; break;
+    case UiSound::item_put: name = row ? row->itemPut : ""; fallback = "Itemput"; break;
+    case UiSound::weapons_tab: name = row ? row->weaponsTab : ""; fallback = "invbuttonweapons"; break;
+    case UiSound::items_tab: name = row ? row->itemsTab : ""; fallback = "invbuttonitems"; break;
+    case UiSound::keys_tab: name = row ? row->keysTab : ""; fallback = "invbuttonkeys"; break;
+    case UiSound::set_points: name = row ? row->setPoints : ""; fallback = "upgrade_setpoints"; break;
+    case UiSound::slide_in: name = row ? row->menuSlideIn : ""; fallback = "battle_menuslide_in"; break;
+    case UiSound::slide_out: name = row ? row->menuSlideOut : ""; fallback = "battle_menuslide_out"; break;
+    case UiSound::menu_open: name = row ? row->menuOpen : ""; fallback = "menu1"; break;
+    case UiSound::click: name = row ? row->click : ""; fallback = "click"; break;
+    case UiSound::keyboard: name = row ? row->keyboard : ""; fallback = "keyboard"; break;
     }
     return name.empty() ? fallback : name;
 }

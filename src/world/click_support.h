@@ -21,7 +21,10 @@ bool canSelectHero(state::World& world, script::runtime::ScriptObject& hero);
 void queueUiSound(state::World& world, std::string_view name);
 
 // The UI sound settings' names: the loaded rules' row while current, else the built-in one.
-enum class UiSound : std::uint8_t { select, loot_check, take, give, walk_ok, walk_bad, safe_key };
+enum class UiSound : std::uint8_t {
+    select, loot_check, take, give, walk_ok, walk_bad, safe_key,
+    item_choose, item_put, weapons_tab, items_tab, keys_tab, set_points, slide_in, slide_out, menu_open, click, keyboard,
+};
 std::string_view uiSoundName(UiSound sound);
 void queueUiSound(state::World& world, UiSound sound);
 

@@ -122,27 +122,34 @@ void mergeAmmo(state::World& world, ScriptObject& item) {
     }
 }
 
-void giveItem(state::World& world, ScriptObject& giver, ScriptObject& receiver, ScriptObject& item) {
-    if (placeValue(item) == script::runtime::kHandPlace && giver.engine != nullptr) {
-        const bool combat = world.level_object != nullptr && script::runtime::isCombatLevel(world.level_object->cls);
-        const std::uint8_t unarmed = combat ? 7 : 0;
-        state::WorldObject& record = *giver.engine;
-        const std::uint8_t stance = record.stance;
-        if (stance == 0 || stance == 1 || stance == 7 || stance == 8) {
-            record.hand_flag = 0;
-            record.stance = unarmed;
-            if (stance != unarmed && isActorIdle(record)) {
-                record.skip_next_crossfade = 1;
-                startIdleAnim(world, giver);
-            }
+void releaseHand(state::World& world, ScriptObject& giver) {
+    if (giver.engine == nullptr) return;
+    const bool combat = world.level_object != nullptr && script::runtime::isCombatLevel(world.level_object->cls);
+    const std::uint8_t unarmed = combat ? 7 : 0;
+    state::WorldObject& record = *giver.engine;
+    const std::uint8_t stance = record.stance;
+    if (stance == 0 || stance == 1 || stance == 7 || stance == 8) {
+        record.hand_flag = 0;
+        record.stance = unarmed;
+        if (stance != unarmed && isActorIdle(record)) {
+            record.skip_next_crossfade = 1;
+            startIdleAnim(world, giver);
         }
     }
-    script::runtime::setPlaceValue(item, script::runtime::kBackpackPlace);
+}
+
+void setOwnerName(state::World& world, ScriptObject& item, std::string_view owner) {
     if (const std::optional<script::SymbolId> id = script::lookupSymbol("owner")) {
-        // A give never fails: a text the store cannot hold leaves the owner as it was.
+        // A text the store cannot hold leaves the owner as it was.
         if (const std::optional<std::uint32_t> at = item.vars.indexOf(*id))
-            (void)item.vars.storeText(*at, receiver.name, world.runtime->retiredTexts);
+            (void)item.vars.storeText(*at, owner, world.runtime->retiredTexts);
     }
+}
+
+void giveItem(state::World& world, ScriptObject& giver, ScriptObject& receiver, ScriptObject& item) {
+    if (placeValue(item) == script::runtime::kHandPlace) releaseHand(world, giver);
+    script::runtime::setPlaceValue(item, script::runtime::kBackpackPlace);
+    setOwnerName(world, item, receiver.name);
     mergeAmmo(world, item);
 }
 
@@ -180,8 +187,10 @@ bool isStackable(state::World& world, ScriptObject& item) {
 }
 
 Status giveItemToHero(state::PlayView& view, state::World& world, ScriptObject& receiver) {
-    if (view.play_screen_up == 0 || view.held_item == nullptr) return {};
-    ScriptObject& item = *view.held_item;
+    // The item to give, chosen on the quick list or the hand button, before the one on the cursor.
+    ScriptObject*& carried = view.give_item != nullptr ? view.give_item : view.held_item;
+    if (view.play_screen_up == 0 || carried == nullptr) return {};
+    ScriptObject& item = *carried;
     ScriptObject* giver = script::runtime::objectByName(*world.runtime, world.selected_hero);
     if (giver == nullptr || giver->engine == nullptr || giver->engine->kind != state::ObjectKind::actor) return {};
     if (giver != &receiver && !hasNoHands(receiver) && world.inBattle && world.battle != nullptr) {
@@ -190,7 +199,7 @@ Status giveItemToHero(state::PlayView& view, state::World& world, ScriptObject& 
             return showOutOfRange(world, *giver);
     }
     if (!canGiveItem(world, item, *giver, receiver)) return {};
-    view.held_item = nullptr;
+    carried = nullptr;
     if (isStackable(world, item) && view.inventory_state > state::kQuantityPromptState) {
         state::QuantityPrompt& prompt = view.quantity_prompt;
         prompt.open = 1;

@@ -4,6 +4,7 @@
 // one item on another object.
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/result.h"
 #include "world/state/medicine_use.h"
@@ -17,6 +18,11 @@ Status takeItem(state::World& world, script::runtime::ScriptObject* item, script
 
 // A carried ammunition item joins the older stack of its owner.
 void mergeAmmo(state::World& world, script::runtime::ScriptObject& item);
+// The giver's hand empties: a hand stance becomes the unarmed one (7 on a
+// combat level, else 0) and an idle giver restarts its idle.
+void releaseHand(state::World& world, script::runtime::ScriptObject& giver);
+// Writes an existing `owner` variable; a text the store cannot hold leaves it.
+void setOwnerName(state::World& world, script::runtime::ScriptObject& item, std::string_view owner);
 void giveItem(state::World& world, script::runtime::ScriptObject& giver, script::runtime::ScriptObject& receiver,
               script::runtime::ScriptObject& item);
 bool canGiveItem(state::World& world, script::runtime::ScriptObject& item, script::runtime::ScriptObject& giver,
@@ -25,7 +31,7 @@ bool canGiveItem(state::World& world, script::runtime::ScriptObject& item, scrip
 std::int32_t stackCountFor(state::World& world, script::runtime::ScriptObject& hero, script::runtime::ScriptObject& item);
 // Whether a give of the item asks how many.
 bool isStackable(state::World& world, script::runtime::ScriptObject& item);
-// The item on the cursor dropped onto the receiver.
+// The item to give (else the one on the cursor) dropped onto the receiver.
 Status giveItemToHero(state::PlayView& view, state::World& world, script::runtime::ScriptObject& receiver);
 // "Out of range" over a fighter of the running battle.
 Status showOutOfRange(state::World& world, script::runtime::ScriptObject& fighter);

@@ -48,13 +48,32 @@ struct MenuActionRecord {
     bool operator==(const MenuActionRecord&) const = default;
 };
 
+// A hero panel stat row's value and its maximum.
+struct StatBar {
+    float value = 0.0f;
+    float maximum = 0.0f;
+};
+
+using ItemList = std::vector<script::runtime::ScriptObject*>;
+
 struct ScreenServices {
     ActionPopupLayout (*layoutActionPopup)(state::World& world, const std::vector<ExamineRow>& rows,
                                            script::runtime::ScriptObject& target, float scrollX) = nullptr;
     state::InventoryZone (*inventorySlotAt)(state::World& world, float x, float y) = nullptr;
     MenuHit (*menuItemAt)(const state::ScreenState& screen, float x, float y) = nullptr;
     MenuActionRecord (*activateMenuItem)(const MenuItem& item) = nullptr;
+    // --- the items and stats the pointer acts on ---
+    // The owner's backpack items the quick item list shows, in its order.
+    ItemList (*backpackItemsOf)(state::World& world, script::runtime::ScriptObject& owner) = nullptr;
+    // The hero's backpack items of an inventory tab (0 weapons and
+    // ammunition, 1 medicine and armour, 2 other).
+    ItemList (*listTabItems)(state::World& world, script::runtime::ScriptObject& hero, std::uint8_t tab) = nullptr;
+    StatBar (*heroStatBar)(script::runtime::ScriptObject& hero, std::uint32_t row) = nullptr;
 };
+
+// The item at row + the first row of the screen's current tab, or none.
+script::runtime::ScriptObject* inventoryEntryAt(const state::InventoryScreen& screen, state::World& world,
+                                                script::runtime::ScriptObject& hero, std::uint32_t row);
 
 ScreenServices& screenServices();
 void setScreenServices(const ScreenServices& services);

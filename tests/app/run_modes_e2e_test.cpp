@@ -146,7 +146,7 @@ TEST_F(RunModesEndToEnd, UnknownArchiveEndsTheRun) {
 
 TEST_F(RunModesEndToEnd, InputScriptRunsToTheEndWithReports) {
     // Commands after a line break would be ignored: one line, trimmed at the ends.
-    dir.write("script.txt", "\n w 3; p Escape; c 320,240; s shot.png; v 1; w 40\r\n");
+    dir.write("script.txt", "\n w 3; p F12; c 320,240; s shot.png; v 1; w 40\r\n");
     testing::ProgramRun result = run({"--input", "@script.txt", "--perf", "--mix-dump", "mix.raw"});
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
     expectPng("shot.png", 640, 480);
@@ -185,7 +185,7 @@ TEST_F(RunModesEndToEnd, RealWindowUnderAnXServer) {
     x11.env["SDL_AUDIODRIVER"] = "dummy";
     testing::ProgramRun result = testing::runProgram(
         "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", HALVREN_BINARY, dir.file("game"), "--input",
-                              "w 3; m 100,100; c 320,240; p Escape; s frame.png; S window.png; w 2"},
+                              "w 3; m 100,100; c 320,240; p F12; s frame.png; S window.png; w 2"},
         x11);
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
     expectPng("frame.png", 640, 480);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "world/state/camera_projection.h"
+#include "world/state/game_ui_state.h"
 #include "world/state/popup_texts.h"
 
 namespace halvren::script::runtime {
@@ -68,6 +69,14 @@ struct SafeScreen {
 // The inventory screen's zone kinds the clicks act on.
 inline constexpr std::int32_t kInventoryCloseZone = 8;
 inline constexpr std::int32_t kInventoryHeroInfoZone = 9;
+// The slots a press on the screen acts on; the index is the list row, the
+// tab or the party place.
+inline constexpr std::int32_t kInventoryListZone = 1;
+inline constexpr std::int32_t kInventoryBackpackZone = 2;
+inline constexpr std::int32_t kInventoryArmorZone = 3;
+inline constexpr std::int32_t kInventoryHandZone = 4;
+inline constexpr std::int32_t kInventoryTabZone = 5;
+inline constexpr std::int32_t kInventoryPortraitZone = 6;
 
 struct InventoryZone {
     std::int32_t index = -1;
@@ -86,6 +95,14 @@ struct InventoryScreen {
     // Per-view fields the opening clears: the hovered slot and the drag's start.
     std::int32_t hovered = -1;
     std::int32_t drag_from = -1;
+    // --- the pointer on the screen ---
+    std::uint8_t tab = 0;  // 0 weapons and ammunition, 1 medicine and armour, 2 other
+    std::uint32_t first_row = 0;  // of the list's 16 rows
+    std::uint8_t list_drag = 0;
+    script::runtime::ScriptObject* details = nullptr;  // the item the screen describes
+    std::uint32_t loot_first_row = 0;  // of the loot screen's list
+    std::uint8_t press = 0;  // a left press is held, at press_x, press_y
+    float press_x = 0.0f, press_y = 0.0f;
 };
 
 struct PlayView {
@@ -105,6 +122,8 @@ struct PlayView {
     InventoryScreen inventory;
     // The skills panel: the text that names its hero.
     PanelText skills_panel;
+    // --- player input ---
+    GameUiState game_ui;
 };
 
 }  // namespace halvren::world::state

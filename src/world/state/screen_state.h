@@ -39,6 +39,13 @@ struct ScreenState {
 
     // The menu flagged a click, which the next frame plays.
     bool menu_clicked = false;
+    // --- keys and pointer ---
+    std::int32_t cursor = -1;          // the current page's selected item; -1: none
+    std::int8_t key_hold = 0;          // a held Left (-1) or Right (+1) moves the slider
+    std::int8_t arrow_direction = 0;   // a pressed slider arrow
+    std::uint8_t options_changed = 0;  // not yet written to options.cfg
+    std::uint8_t from_game = 0;        // opened from the game with Escape
+    std::uint8_t save_allowed = 0;
 };
 
 }  // namespace halvren::world::state

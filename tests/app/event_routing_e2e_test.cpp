@@ -1,0 +1,111 @@
+// The program's own routes from --input: the scaling key rewriting
+// halvren.cfg, and Escape ending a run outside play mode.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/fs.h"
+#include "support/dat_writer.h"
+#include "support/image_fixtures.h"
+#include "support/isolated_run.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace halvren::app {
+namespace {
+
+void writeOneLevel(const testing::TempDir& dir) {
+    testing::writeDatArchive(dir.file("dat/common/other.dat"), {});
+    const std::vector<std::uint16_t> pixels(std::size_t{64} * 48, testing::rgb565(0, 0, 255));
+    testing::writeDatArchive(dir.file("dat/a/sprite.dat"),
+                             {{"background\\a.bkg", testing::writeBackground(64, 48, {{0, 0, 64, 48, pixels}})}});
+}
+
+std::string scalingLine(const testing::IsolatedRun& isolated) {
+    auto text = fs::readFile(isolated.appData.file("Halvren/halvren.cfg"));
+    if (!text) return "no file";
+    const std::size_t at = text->find("\nscaling = ");
+    return at == std::string::npos ? "no key" : text->substr(at + 1, text->find('\n', at + 1) - at - 1);
+}
+
+TEST(EventRoutingEndToEnd, TheScalingKeyRewritesTheSettingsAndSixPressesComeBack) {
+    testing::TempDir dir;
+    writeOneLevel(dir);
+    testing::IsolatedRun isolated;
+    isolated.options.workingFolder = dir.path();
+    testing::ProgramRun run = isolated.run({dir.path(), "--input", "p F10; q"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(scalingLine(isolated), "scaling = sharp");
+    run = isolated.run({dir.path(), "--input", "p F10; p F10; p F10; p F10; p F10; q"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(scalingLine(isolated), "scaling = integer");  // sharp and five more
+}
+
+TEST(EventRoutingEndToEnd, EscapeOutsidePlayModeEndsTheRun) {
+    testing::TempDir dir;
+    writeOneLevel(dir);
+    testing::IsolatedRun isolated;
+    isolated.options.workingFolder = dir.path();
+    const testing::ProgramRun run = isolated.run({dir.path(), "--input", "s before.png; w 1; p Escape; w 2; s after.png; w 1"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(dir.file("before.png")));
+    EXPECT_FALSE(fs::exists(dir.file("after.png")));
+}
+
+// A project battle on the sample game's level, clicked through its panel and
+// its keys: two runs write the same battle log and the same shots.
+TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
+    testing::TempDir project;
+    project.write("halvren.mod", "format = hvs\n");
+    project.write("src/assets/levels/sample/grid.cm",
+                  "centerX=0\ncenterY=0\ncenterZ=0\nrotation=0\nxSize=32\nySize=32\nwidth=4\nheight=3\n....\n....\n..O.\n");
+    project.write("src/main.hvs",
+                  "game quest {\n"
+                  "    start = sample;\n"
+                  "    party = [nato];\n"
+                  "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+                  "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+                  "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+                  "}\n"
+                  "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                  "battle sample { fighter wolf { hp = 3; walk_range = 2; x = 64; y = 48; } }\n"
+                  "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
+                  " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
+                  " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
+                  "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
+                  " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
+                  " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
+                  "UiSounds();\n");
+    // Defend, the give button twice, a portrait, the right click, the next weapon, end turn.
+    const std::string script =
+        "w 3; c 240,440; w 2; c 50,440; c 50,440; b 280,430; r 320,200; p q; p x; p g; w 2; c 590,440; p e; w 3; "
+        "s shot1.png; v 1; w 1; s shot2.png; w 1; q";
+    std::string logs[2];
+    std::string shots[2][2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        testing::TempDir work;
+        testing::IsolatedRun isolated;
+        isolated.options.workingFolder = work.path();
+        isolated.options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+        isolated.options.env["HALVREN_BATTLE_LOG"] = work.file("battle.log");
+        const testing::ProgramRun run =
+            isolated.run({project.path(), "--start", "battle:sample", "--mute", "--input", script});
+        ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+        EXPECT_EQ(run.stderrText.find("error"), std::string::npos) << run.stderrText;
+        auto log = fs::readFile(work.file("battle.log"));
+        ASSERT_TRUE(log);
+        logs[i] = *log;
+        for (int k = 0; k < 2; ++k) {
+            auto bytes = fs::readFile(work.file(k == 0 ? "shot1.png" : "shot2.png"));
+            ASSERT_TRUE(bytes) << k;
+            shots[i][k] = *bytes;
+        }
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(shots[0][0], shots[1][0]);
+    EXPECT_EQ(shots[0][1], shots[1][1]);
+}
+
+}  // namespace
+}  // namespace halvren::app
