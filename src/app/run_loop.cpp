@@ -40,15 +40,6 @@ RedrawKey redrawKeyOf(const App& app) {
     return key;
 }
 
-// On the menu pages SDL's text input is on exactly while a save name is typed.
-void keepTextInputInStep(App& app, SDL_Window* window) {
-    if (!app.screenState || app.console.open || window == nullptr) return;
-    const bool active = SDL_TextInputActive(window);
-    const bool wanted = app.screenState->menu_open != 0 && app.screenState->typing != 0;
-    if (wanted && !active) SDL_StartTextInput(window);
-    else if (!wanted && active) SDL_StopTextInput(window);
-}
-
 void update(App& app, bool fixedStep) {
     const std::uint64_t start = SDL_GetPerformanceCounter();
     UpdateContext context;
@@ -63,6 +54,14 @@ void update(App& app, bool fixedStep) {
 }
 
 }  // namespace
+
+void keepTextInputInStep(App& app, SDL_Window* window) {
+    if (!app.screenState || app.console.open || window == nullptr) return;
+    const bool active = SDL_TextInputActive(window);
+    const bool wanted = app.screenState->menu_open != 0 && app.screenState->typing != 0;
+    if (wanted && !active) SDL_StartTextInput(window);
+    else if (!wanted && active) SDL_StopTextInput(window);
+}
 
 std::uint64_t advanceWorldClock(world::WorldClock& clock, std::uint64_t now, const std::function<Status()>& tick) {
     clock.lastUpdate = now;

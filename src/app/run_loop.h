@@ -35,6 +35,10 @@ struct LoopContext {
 
 constexpr std::uint64_t worldStepMs = 33;
 
+// On the menu pages SDL's text input is on exactly while a save name is
+// typed; the open console keeps its own.
+void keepTextInputInStep(App& app, SDL_Window* window);
+
 // Runs the world ticks due at `now` on the 33 ms clock (speed ticks per step,
 // no cap on catch-up). A failed tick is logged, stops the world and drops the
 // remaining ticks. Returns the ticks run.

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/run_loop.h"
 #include "base/log.h"
 #include "support/isolated_run.h"
 #include "support/temp_dir.h"
+#include "world/click_support.h"
 
 namespace halvren::app {
 namespace {
@@ -96,6 +98,29 @@ TEST(InputScript, SceneWaitFollowsTheRunningScriptlet) {
     for (int frame = 0; frame < 3000; ++frame) ASSERT_EQ(feedInputScript(app, script), ScriptProgress::running) << frame;
     app.gameView.world->scriptlet_run.running = 0;
     EXPECT_EQ(feedInputScript(app, script), ScriptProgress::ended);
+    app.gameView.world.reset();
+    app.gameView.view_loaded = false;
+}
+
+// "R" holds the script until the post-battle hero card shows, then closes
+// it as its Close button does (its sound queued) and lets the script go.
+TEST(InputScript, TheHeroCardWaitClosesTheCardOnceItShows) {
+    App app;
+    app.gameView.world = std::make_unique<world::state::World>();
+    app.gameView.view_loaded = true;
+    world::state::HeroCard& card = app.playView.game_ui.hero_card;
+    InputScript script;
+    script.text = "R";
+    script.active = true;
+    for (int frame = 0; frame < 3000; ++frame) ASSERT_EQ(feedInputScript(app, script), ScriptProgress::running) << frame;
+    EXPECT_EQ(card.closed, 0);
+    EXPECT_TRUE(app.gameView.world->sound_queue.empty());
+    card.open = 1;
+    EXPECT_EQ(feedInputScript(app, script), ScriptProgress::ended);
+    EXPECT_EQ(card.open, 0);
+    EXPECT_EQ(card.closed, 1);
+    ASSERT_EQ(app.gameView.world->sound_queue.size(), 1u);
+    EXPECT_EQ(app.gameView.world->sound_queue[0].name, world::uiSoundName(world::UiSound::give));
     app.gameView.world.reset();
     app.gameView.view_loaded = false;
 }
@@ -218,6 +243,35 @@ TEST_F(InputEvents, DoubleClickDownUpWheelAndKeys) {
     events = feed("p " + std::string(32, 'A'));  // too long: the empty name
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].key.key, SDLK_UNKNOWN);
+}
+
+// SDL's text input follows the save-name entry of the menu pages, and is
+// left alone while the console is open or no menu state exists.
+TEST_F(InputEvents, TextInputIsOnExactlyWhileASaveNameIsTyped) {
+    SDL_StopTextInput(app.window);
+    keepTextInputInStep(app, app.window);  // no menu state: untouched
+    EXPECT_FALSE(SDL_TextInputActive(app.window));
+    app.screenState.emplace();
+    struct Step {
+        std::uint8_t menuOpen, typing;
+        bool console;
+        bool active;
+    };
+    const Step steps[] = {
+        {1, 0, false, false}, {1, 1, false, true},  {1, 1, false, true},  // started once, kept
+        {0, 1, false, false},                                               // typing without the menu
+        {1, 1, true, false},                                                // the console's own
+        {1, 1, false, true},  {1, 0, false, false},
+    };
+    for (const Step& step : steps) {
+        app.screenState->menu_open = step.menuOpen;
+        app.screenState->typing = step.typing;
+        app.console.open = step.console;
+        keepTextInputInStep(app, app.window);
+        EXPECT_EQ(SDL_TextInputActive(app.window), step.active)
+            << int(step.menuOpen) << " " << int(step.typing) << " " << step.console;
+    }
+    app.console.open = false;
 }
 
 }  // namespace

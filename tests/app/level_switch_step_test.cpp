@@ -6,9 +6,11 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/level_switch_host.h"
 #include "app/shutdown.h"
 #include "app/update_steps.h"
 #include "base/log.h"
+#include "battle/state/battle_state.h"
 #include "support/class_levels.h"
 #include "support/temp_dir.h"
 
@@ -78,6 +80,51 @@ TEST_F(LevelSwitchStep, AFailedSwitchStopsTheWorldAndTheLoopRunsOn) {
     update(2000);
     update(3000);
     EXPECT_EQ(level(), "none");
+}
+
+// The game-over question is asked 90 ticks after a lost battle, or after
+// the party's defeat, once the game screen exists and while none is up.
+TEST_F(LevelSwitchStep, TheGameOverQuestionComesNinetyTicksAfterALostBattleOrADefeat) {
+    struct Case {
+        const char* name;
+        battle::state::BattlePhase phase;
+        std::uint32_t phaseTicks;
+        world::state::GameOver defeat;
+        bool screen, alreadyUp;
+        std::uint8_t requested;
+    };
+    using battle::state::BattlePhase;
+    const Case cases[] = {
+        {"lost, 89 ticks", BattlePhase::lost, 89, {}, true, false, 0},
+        {"lost, 90 ticks", BattlePhase::lost, 90, {}, true, false, 1},
+        {"won, 200 ticks", BattlePhase::won, 200, {}, true, false, 0},
+        {"defeated 89 ticks ago", BattlePhase::player, 0, {89, 1}, true, false, 0},
+        {"defeated 90 ticks ago", BattlePhase::player, 0, {90, 1}, true, false, 1},
+        {"defeat flag off", BattlePhase::player, 0, {500, 0}, true, false, 0},
+        {"no game screen", BattlePhase::lost, 90, {}, false, false, 0},
+        {"already up", BattlePhase::lost, 90, {}, true, true, 0},
+    };
+    world::state::World& w = *app.gameView.world;
+    for (const Case& c : cases) {
+        w.battle = std::make_unique<battle::state::BattleState>();
+        w.inBattle = true;
+        w.battle->phase = c.phase;
+        w.battle->phase_ticks = c.phaseTicks;
+        w.game_over = c.defeat;
+        app.screens.resources.game.present = c.screen;
+        app.playView.game_ui = {};
+        app.playView.game_ui.game_over_up = c.alreadyUp ? 1 : 0;
+        checkLevelFlow(app, 1000);
+        EXPECT_EQ(app.playView.game_ui.game_over_requested, c.requested) << c.name;
+    }
+    // The run loop's own update asks it.
+    w.battle.reset();
+    w.inBattle = false;
+    w.game_over = {120, 1};
+    app.screens.resources.game.present = true;
+    app.playView.game_ui = {};
+    update(1000);
+    EXPECT_EQ(app.playView.game_ui.game_over_requested, 1);
 }
 
 }  // namespace
