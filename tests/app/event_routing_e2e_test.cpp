@@ -68,7 +68,9 @@ TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
                   "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
                   "}\n"
                   "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
-                  "battle sample { fighter wolf { hp = 3; walk_range = 2; x = 64; y = 48; } }\n"
+                  // A component that does not exist puts a line in the battle log at the start.
+                  "battle sample { fighter wolf { hp = 3; walk_range = 2; x = 64; y = 48;"
+                  " abilities = Abilities(scripts = [Missing()]); } }\n"
                   "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
                   " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
                   " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
@@ -95,6 +97,7 @@ TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
         EXPECT_EQ(run.stderrText.find("error"), std::string::npos) << run.stderrText;
         auto log = fs::readFile(work.file("battle.log"));
         ASSERT_TRUE(log);
+        EXPECT_NE(log->find("  wolf: no component Missing\n"), std::string::npos) << *log;  // the battle started
         logs[i] = *log;
         for (int k = 0; k < 2; ++k) {
             auto bytes = fs::readFile(work.file(k == 0 ? "shot1.png" : "shot2.png"));
