@@ -92,6 +92,43 @@ TEST(StrikeStepsTool, ReachFollowsThePhaseAndTheActedFlag) {
     EXPECT_FALSE(has(r.stdoutText, "reach ")) << r.stdoutText;
 }
 
+// An enemy's blow on a hero arms the hero's counterattack from its
+// counter_attack (100 × 10 beats every draw of 0–999), unless it cannot
+// strike back: attack_locked, frozen, nothing in hand, or not the enemy's turn.
+TEST(StrikeStepsTool, AnEnemysBlowArmsTheHerosCounterUnlessItCannotStrikeBack) {
+    struct Case {
+        const char* name;
+        const char* heroVars;
+        std::vector<std::string> more;
+        const char* phase;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {"armed", "", {"hand wolf colt"}, "enemy", "attacker 1 counter 1 "},
+        {"attack_locked", " attack_locked=1", {"hand wolf colt"}, "enemy", "attacker 1 counter 0 "},
+        {"frozen", "", {"hand wolf colt", "slot wolf freeze 2"}, "enemy", "attacker 1 counter 0 "},
+        {"empty hand", "", {}, "enemy", "attacker 1 counter 0 "},
+        {"the player's turn", "", {"hand wolf colt"}, "player", "attacker 1 counter 0 "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> steps = {"arena",
+                                          std::string("object wolf actor hp=20 counter_attack=100") + c.heroVars,
+                                          "object bear actor hp=30",
+                                          "object colt weapon class=1 owner=wolf max_damage=20",
+                                          "object claw weapon class=1 owner=bear max_damage=9",
+                                          "grid 4 3",
+                                          "fighter wolf hero 0 1",
+                                          "fighter bear enemy 1 1",
+                                          "hand bear claw"};
+        steps.insert(steps.end(), c.more.begin(), c.more.end());
+        steps.insert(steps.end(), {std::string("phase ") + c.phase, "damage bear claw wolf 5 hit"});
+        const testing::ProgramRun r = runTool(steps);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.stdoutText << r.stderrText;
+        const std::string after = r.stdoutText.substr(r.stdoutText.rfind("+ slot 0 @wolf "));
+        EXPECT_TRUE(has(after, c.counter)) << c.name << "\n" << after;
+    }
+}
+
 TEST(StrikeStepsTool, BadStrikeStepsAreNamedErrors) {
     struct Case {
         std::vector<std::string> steps;
