@@ -135,10 +135,15 @@ struct Level {
 
 void BM_WorldTick(benchmark::State& state) {
     Level full(true), bare(false);
-    full.tick(0);
-    bare.tick(0);
+    // One whole walk of the heroes over the areas first: a handler's body is
+    // compiled at its first call, which the measured ticks must not count.
+    constexpr int kWarmUpTicks = 130;
+    for (int i = 0; i < kWarmUpTicks; ++i) {
+        full.tick(i);
+        bare.tick(i);
+    }
     bench::SideBySide timing;
-    std::int64_t n = 1;
+    std::int64_t n = kWarmUpTicks;
     long allocations = 0, bareAllocations = 0;
     std::int64_t ticks = 0;
     for (auto _ : state) {

@@ -12,12 +12,15 @@
 #include "base/text.h"
 #include "battle/state/battle_state.h"
 #include "classic/class_loading.h"
+#include "core/abilities/ability_components.h"
 #include "core/abilities/fighter_setup.h"
 #include "core/blocks/block_apply.h"
 #include "core/blocks/block_lookup.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
 #include "rules/rules.h"
+#include "script/parser.h"
+#include "script/registry.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "world/actor_anim.h"
@@ -297,6 +300,38 @@ void stopIdleWalk(state::World& world, ScriptObject& actor) {
 
 constexpr std::array<std::string_view, 2> kFighterPrefixes = {"fighter characters::", "fighter "};
 
+// The actor's class becomes the archetype's own record; its kind's class,
+// which holds the kind's functions, stays above it.
+Status takeArchetypeClass(state::World& world, ScriptObject& actor, const script::BlockMatch& found) {
+    return withMemoryBoundary([&]() -> Status {
+        script::runtime::ScriptRuntime& runtime = *world.runtime;
+        script::runtime::ScriptClass* old = actor.cls;
+        script::runtime::ScriptClass* cls = runtime.newClass();
+        cls->className = "hv";
+        cls->parent = old != nullptr && old->className == "hv" ? old->parent : old;
+        const std::string_view module = found.module != nullptr ? std::string_view(found.module->name) : std::string_view();
+        cls->sourcePath = module.empty() ? runtime.arena.copyText(found.block->name)
+                                         : script::joinQualifiedName(runtime.arena, module, found.block->name);
+        actor.cls = cls;
+        return {};
+    });
+}
+
+// The engine's ability components are made again for the new archetype;
+// the script components follow them, in their order.
+Status rebuildComponents(state::World& world, ScriptObject& actor) {
+    return withMemoryBoundary([&]() -> Status {
+        std::vector<ScriptObject*> scripted;
+        for (ScriptObject* component : actor.components)
+            if (component->cls == nullptr || component->cls->nativeHandlers == nullptr) scripted.push_back(component);
+        actor.components.clear();
+        const Status rebuilt = core::attachAbilityComponents(*world.runtime, actor);
+        actor.components.insert(actor.components.end(), scripted.begin(), scripted.end());
+        script::runtime::recomputeMethodSet(*world.runtime, actor);
+        return rebuilt;
+    });
+}
+
 // Whether the archetype was taken; a warning and false when there is none.
 Result<bool> takeArchetype(state::World& world, ScriptObject& actor, std::string_view name) {
     if (world.block_hook != nullptr) {
@@ -306,6 +341,7 @@ Result<bool> takeArchetype(state::World& world, ScriptObject& actor, std::string
             return false;
         }
         script::runtime::recomputeMethodSet(*world.runtime, actor);
+        HV_TRY(takeArchetypeClass(world, actor, *found));
         HV_TRY_ASSIGN(const auto look, readLookField(world, found->module, *found->block));
         if (look) HV_TRY(applyActorFields(world, actor, look->module, *look->block));
         HV_TRY(applyBlockValues(world, actor, found->module, *found->block));
@@ -336,7 +372,7 @@ Status carryOutArchetype(state::World& world, ScriptObject& actor) {
     ScriptObject* hosts[] = {&actor};
     HV_TRY(script::runtime::callTraitMethod(*world.runtime, hosts, 1, script::runtime::hookMethod(onCreate, "Object.OnCreate"),
                                             nullptr, 0));
-    if (world.block_hook != nullptr) script::runtime::recomputeMethodSet(*world.runtime, actor);
+    if (world.block_hook != nullptr) HV_TRY(rebuildComponents(world, actor));
     if (!pending.meshmorph.empty()) {
         static script::runtime::VarNameCache meshmorph;
         if (VarSlot* slot = script::runtime::cachedObjectVariable(actor, meshmorph, "meshmorph"))
@@ -392,7 +428,14 @@ Result<ScriptObject*> pathObject(state::World& world, std::size_t index) {
     if (world.block_hook != nullptr) {
         const auto found = levelPathBlock(world, path);
         if (!found) return static_cast<ScriptObject*>(nullptr);
-        HV_TRY_ASSIGN(ScriptObject * made, createObject(world, name, nullptr, record));
+        script::runtime::ScriptClass* cls = nullptr;
+        HV_TRY(withMemoryBoundary([&]() -> Status {
+            cls = world.runtime->newClass();
+            cls->className = "hv:path";
+            cls->sourcePath = world.runtime->arena.copyText(script::joinPath(world.level_name, path));
+            return {};
+        }));
+        HV_TRY_ASSIGN(ScriptObject * made, createObject(world, name, cls, record));
         const Status attached = core::attachBlockComponents(world.registry, *world.runtime, *made, found->module, *found->block);
         if (!attached) {
             if (attached.error() != Error::ScriptFault) return attached.error();
