@@ -30,7 +30,10 @@ constexpr const char* kObjects =
     "weapon sour { classic_id = 7001; }\n"
     "weapon tuned { classic_id = 7001; }\n"
     "weapon named { classic_id = 7001; }\n"
-    "weapon stick { classic_id = 7002; }\n";
+    "weapon stick { classic_id = 7002; }\n"
+    "actor rider1 { }\n"
+    "actor rider2 { }\n"
+    "actor rider3 { }\n";
 
 void setVar(test::BattleRig& rig, std::string_view object, std::string_view name, script::ScriptValue value) {
     script::VarKind kind = script::VarKind::int_;
@@ -53,6 +56,7 @@ protected:
         rig = std::make_unique<test::BattleRig>(true, true, kObjects);
         for (const char* name : {"drone", "hawk"}) rig->make("fighter", name);
         for (const char* name : {"plain", "longgun", "quiet", "sour", "tuned", "named", "stick"}) rig->make("weapon", name);
+        for (const char* name : {"rider1", "rider2", "rider3"}) rig->make("actor", name);
         using V = script::ScriptValue;
         setVar(*rig, "drone", "battle_class", V::ofInt(100));
         setVar(*rig, "longgun", "long_attack", V::ofInt(1));
@@ -288,6 +292,49 @@ TEST_F(AttackTiming, SignedAndClampedDelays) {
     for (const Case& c : cases) {
         EXPECT_EQ(signedDelay(c.spec), c.signedValue) << c.spec.constant;
         EXPECT_EQ(rules::effectDelay(c.spec), c.clamped) << c.spec.constant;
+    }
+}
+
+TEST_F(AttackTiming, TheAttackAnimationsFadeInPlayAndHoldBackClipSounds) {
+    load("MonsterAttack(fighter = \"fox\", anim = \"swipe\", hit_delay = 5, linked_anim = \"wave\");\n"
+         "HeroAttack(weapon = 7001, anim = \"aim\", wait = 5);\n"
+         "WeaponFlags(weapon = 7002, silent_frames = true);\n"
+         "HeroAttack(weapon = 7002, anim = \"aim\", wait = 5);\n");
+    world::state::World& w = *rig->world;
+    ScriptObject& fox = rig->object("fox");
+    // Three actors ride on the fox, one on the wolf: only the fox's second
+    // rider plays the linked animation.
+    rig->object("rider1").engine->carrier_link.carrier = &fox;
+    rig->object("rider2").engine->carrier_link.carrier = &rig->object("wolf");
+    rig->object("rider3").engine->carrier_link.carrier = &fox;
+    for (const char* name : {"rider1", "rider2", "rider3"}) rig->object(name).engine->current_animation = "idle";
+    fox.engine->fade_mode = 1;
+    fox.engine->alpha = 40;
+    startAttackAnimation(w, fox, 1, &rig->object("plain"));
+    EXPECT_EQ(fox.engine->fade_state, 2);
+    EXPECT_EQ(fox.engine->fade_name, "in_fadein");
+    EXPECT_EQ(fox.engine->alpha, 255);
+    EXPECT_EQ(fox.engine->current_animation, "swipe");
+    EXPECT_EQ(fox.engine->anim_blocking, 1);
+    EXPECT_EQ(fox.engine->anim_async, 1);
+    EXPECT_EQ(rig->object("rider1").engine->current_animation, "idle");
+    EXPECT_EQ(rig->object("rider2").engine->current_animation, "idle");
+    EXPECT_EQ(rig->object("rider3").engine->current_animation, "wave");
+
+    // A hero with a silent-frames weapon holds its clip sounds back; another
+    // weapon, or the same weapon for another side, does not.
+    struct Case {
+        const char* weapon;
+        std::uint8_t side;
+        std::uint8_t restart;
+    };
+    ScriptObject& wolf = rig->object("wolf");
+    for (const Case& c : {Case{"stick", 0, 1}, Case{"plain", 0, 0}, Case{"stick", 1, 0}}) {
+        startAttackAnimation(w, wolf, c.side, &rig->object(c.weapon));
+        EXPECT_EQ(wolf.engine->current_animation, "aim") << c.weapon;
+        EXPECT_EQ(wolf.engine->anim_async, 1) << c.weapon;
+        EXPECT_EQ(wolf.engine->clip_sound_restart, c.restart) << c.weapon << " " << int(c.side);
+        EXPECT_EQ(wolf.engine->fade_state, 0) << c.weapon;  // no fade mode, no fade
     }
 }
 
