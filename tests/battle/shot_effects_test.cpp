@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_random.h"
 #include "base/program_state.h"
 #include "battle/shot_effects.h"
 #include "classic/entity_table.h"
@@ -16,6 +17,7 @@
 #include "support/battle_rig.h"
 #include "script/symbols.h"
 #include "support/row_calls.h"
+#include "world/weapon_effects.h"
 
 namespace halvren::battle {
 namespace {
@@ -267,6 +269,33 @@ TEST_F(ShotEffects, AFlightOlderThanItsFlightTimeCountsAsArrived) {
     flight.launch_ticks = 20;
     flight.age = 110;
     EXPECT_EQ(flightStatus(w, key), FlightStatus::flying);
+}
+
+TEST_F(ShotEffects, AWeaponEffectRunsNoMissingFlashQueuesItsSoundAndRunsItsHit) {
+    load("WeaponFx(id = 1051, hit = [explosion(100.0), shake(7), cloud(at = target(130.0), rand_draws = 3, "
+         "c = C(effect = \"gas2\"))]);\n"
+         "WeaponSound(weapon = 1051, sound = \"boom\");\n");
+    world::state::World& w = *rig->world;
+    programRandomSeed(11);
+    const std::uint32_t expectedState = randomAdvance(11, 3);
+    world::fireWeaponEffect(w, obj("gunner"), 1051, {10, 20, 30});
+    EXPECT_EQ(explosionLifts(), std::vector<int>{300});  // 30 up, then 100 × 0.15
+    EXPECT_EQ(w.earthquake_ticks, 7);
+    ASSERT_EQ(w.effect_step_records.size(), 1u);
+    EXPECT_EQ(w.effect_step_records[0].kind, static_cast<std::uint8_t>(rules::FxStepKind::cloud));
+    EXPECT_EQ(w.effect_step_records[0].shooter, &obj("gunner"));
+    EXPECT_EQ(programRandomState(), expectedState);  // the cloud's draws
+    ASSERT_EQ(w.sound_queue.size(), 1u);
+    EXPECT_EQ(w.sound_queue[0].name, "boom");
+    EXPECT_EQ(w.sound_queue[0].positional, 1);
+    const world::state::Vec2 at = world::state::projectToBackground(w.projection, {10, 20, 30});
+    EXPECT_FLOAT_EQ(w.sound_queue[0].x, at.x);
+    EXPECT_FLOAT_EQ(w.sound_queue[0].y, at.y);
+    EXPECT_TRUE(w.light_flashes.empty());
+    // A shot's own sound comes first.
+    world::startWeaponEffect(w, obj("gunner"), {"zap", nullptr, 0, 0, 1051, 26}, {0, 0, 0});
+    ASSERT_EQ(w.sound_queue.size(), 2u);
+    EXPECT_EQ(w.sound_queue[1].name, "zap");
 }
 
 TEST_F(ShotEffects, EquippingMovesTheOldItemToTheBackpack) {
