@@ -239,6 +239,22 @@ void leftAssignsFirstLocal(ScriptRig& rig) {
     sum.left = assignedToFirstLocal(rig, sum.left);
 }
 
+// The same in the last statement's index (`x[(x = i)]`) and in the end of
+// the first loop's range (`for i in x .. (x = e)`).
+void indexAssignsFirstLocal(ScriptRig& rig) {
+    ScriptFunction& f = *rig.function("f");
+    IndexOps& index = f.body[f.body.count - 1].ops.expr->ops.index;
+    index.index = assignedToFirstLocal(rig, index.index);
+}
+void rangeEndAssignsFirstLocal(ScriptRig& rig) {
+    ScriptFunction& f = *rig.function("f");
+    for (ScriptStatement& statement : f.body)
+        if (statement.kind == StatementKind::forStatement) {
+            statement.ops.forStmt.end = assignedToFirstLocal(rig, statement.ops.forStmt.end);
+            return;
+        }
+}
+
 void idIsClassic(ScriptRig& rig) { rig.function("id")->script = 0; }
 
 // Names of ints, as a level's tables give them to int variables.
@@ -396,6 +412,15 @@ std::vector<Row> expressionRows() {
         {"var x = 1; return [x, id(x), x + 1];"},
         {"var x = 1;\nreturn x + 5;", {}, false, rightAssignsFirstLocal},
         {"var x = 1;\nreturn 5 + x;", {}, false, leftAssignsFirstLocal},
+        {"var x = [4, 5];\nreturn x[1 - 1];", {}, false, indexAssignsFirstLocal},
+        {"var x = 1; var t = 0; for i in x .. x + 3 { t = t * 10 + i; } return [t, x];", {}, false,
+         rangeEndAssignsFirstLocal},
+        // Locals read in place beside operands that cannot change them.
+        {"var x = 2; var l2 = [1, 2, 3]; return [x + l2[x - 1], x * -x, x + (x and a), x - self.hits, l2[x % 3]];",
+         {I(1)}},
+        {"var x = 2; var t = 0; for i in x .. x * 3 { t += i; } return t;"},
+        {"var x = 2;\nreturn x + l[\nx];"},
+        {"var l2 = [1];\nreturn l2[\nnil + 1];"},
         {"return -a;", {I(kMin)}},
         {"return -a;", {F(2.5f)}},
         {"return -a;", {S("x")}},

@@ -160,6 +160,34 @@ namespace {
 
 bool isLeaf(const ExprNode* node) { return node->kind == ExprKind::literal || node->kind == ExprKind::local; }
 
+// Whether evaluating the node leaves the frame's locals as they are: only an
+// assignment writes one, and calls and nodes the walk evaluates are taken
+// as if they could. Trees of more than `room` nodes are taken so too, so
+// that the test stays short.
+bool leavesLocals(const ExprNode* node, int& room) {
+    if (--room < 0) return false;
+    switch (node->kind) {
+        case ExprKind::literal:
+        case ExprKind::local:
+        case ExprKind::self:
+        case ExprKind::host:
+        case ExprKind::name: return true;
+        case ExprKind::unary: return leavesLocals(node->ops.unary.operand, room);
+        case ExprKind::binary:
+            return leavesLocals(node->ops.binary.left, room) && leavesLocals(node->ops.binary.right, room);
+        case ExprKind::logical:
+            return leavesLocals(node->ops.logical.left, room) && leavesLocals(node->ops.logical.right, room);
+        case ExprKind::index:
+            return leavesLocals(node->ops.index.container, room) && leavesLocals(node->ops.index.index, room);
+        case ExprKind::field: return leavesLocals(node->ops.field.receiver, room);
+        default: return false;
+    }
+}
+bool leavesLocals(const ExprNode* node) {
+    int room = 32;
+    return leavesLocals(node, room);
+}
+
 class Compiler {
 public:
     explicit Compiler(const ScriptFunction& function) : function_(function) {}
@@ -273,10 +301,11 @@ private:
     }
 
     // Both operands as the walk takes them: the left one's value before the
-    // right one runs, even when the right one changes the left's local.
+    // right one runs, even when the right one changes the left's local. A
+    // local the right one cannot change is read in place.
     std::pair<Value, Value> compilePair(const ExprNode* first, const ExprNode* second, std::uint32_t depth) {
         Value left = compileExpr(first, depth, -1);
-        if (left.operand.from == From::local && !isLeaf(second)) left = moveTo(takeTemp(), left);
+        if (left.operand.from == From::local && !leavesLocals(second)) left = moveTo(takeTemp(), left);
         Value right = compileExpr(second, depth, -1);
         return {left, right};
     }
@@ -737,7 +766,7 @@ private:
                     break;
                 }
                 Value first = compileExpr(ops.first, 0, -1);
-                if (first.operand.from == From::local && !isLeaf(ops.end)) first = moveTo(takeTemp(), first);
+                if (first.operand.from == From::local && !leavesLocals(ops.end)) first = moveTo(takeTemp(), first);
                 Value end = compileExpr(ops.end, 0, -1);
                 Instr prep;
                 prep.op = Op::forPrep;
