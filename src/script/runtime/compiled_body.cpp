@@ -76,6 +76,8 @@ enum class Op : std::uint8_t {
     // More operators of binary, assignBinary and jumpUnless on their own.
     binaryMul, binaryDiv, binaryMod, assignMul, jumpUnlessLe, jumpUnlessGt, jumpUnlessEq, jumpUnlessNe,
     assignAddTL, assignAddLT,
+    // move, ret and assignLocal by the place of their operand.
+    moveL, moveK, retT, assignLocalT,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -1077,8 +1079,10 @@ const BindPlan kNoPlan{};
 // The call site's plan for the callee, made on its first entry; kNoPlan
 // where a default needs evaluating or there are too many parameters.
 [[gnu::noinline]] const BindPlan* planFor(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
-                                          const CompiledBody& body, const NamedValue* named) {
+                                          const CompiledBody& body) {
     instr.plan = &kNoPlan;
+    const Span<NamedArg> named =
+        instr.named != 0 ? static_cast<const ExprNode*>(instr.node)->ops.call->named : Span<NamedArg>{};
     if (callee.params.count > kPlanParams || instr.count + instr.named >= kFromNil) return &kNoPlan;
     BindPlan plan;
     plan.body = &body;
@@ -1103,9 +1107,9 @@ const BindPlan kNoPlan{};
 // callee, with nothing bound.
 [[gnu::always_inline]] inline bool bindByPlan(ScriptRuntime& runtime, const Instr& instr, Level& level,
                                               const ScriptFunction& callee, const CompiledBody& body,
-                                              const ScriptValue* args, const NamedValue* named) {
+                                              const ScriptValue* args) {
     const auto* plan = static_cast<const BindPlan*>(instr.plan);
-    if (plan == nullptr) plan = planFor(runtime, instr, callee, body, named);
+    if (plan == nullptr) plan = planFor(runtime, instr, callee, body);
     if (plan->body != &body) return false;
     if (!body.paramsFillLocals)
         for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
@@ -1121,15 +1125,20 @@ const BindPlan kNoPlan{};
     return true;
 }
 
-// The call's named arguments onto the runtime's stack, as callWithNamedArgs
-// puts them there; none when the stack is full.
-[[gnu::noinline]] const NamedValue* pushNamed(ScriptRuntime& runtime, const Instr& instr, const ScriptValue* args) {
+// Room for the call's named arguments on the runtime's stack, as
+// callWithNamedArgs takes it; none when the stack is full. A call bound by
+// its plan reads its arguments where they are: fillNamed writes them only
+// for the other bindings.
+inline NamedValue* reserveNamed(ScriptRuntime& runtime, const Instr& instr) {
     const std::uint32_t base = runtime.namedTop;
     if (instr.named > kNamedStackSize - base) return nullptr;
-    NamedValue* room = runtime.namedStack.get() + base;
+    runtime.namedTop = base + instr.named;
+    return runtime.namedStack.get() + base;
+}
+[[gnu::noinline]] const NamedValue* fillNamed(const Instr& instr, NamedValue* room, const ScriptValue* args) {
+    if (room == nullptr) return nullptr;
     const auto& given = static_cast<const ExprNode*>(instr.node)->ops.call->named;
     for (std::uint32_t i = 0; i < instr.named; ++i) room[i] = {given[i].name, args[instr.count + i]};
-    runtime.namedTop = base + instr.named;
     return room;
 }
 
@@ -1194,6 +1203,20 @@ Operand placed(Operand operand) {
 bool operandsAre(const Instr& instr, From a, From b) { return instr.a.from == a && instr.b.from == b; }
 
 Op specialised(const Instr& instr) {
+    // These store their lines as the general ones do.
+    switch (instr.op) {
+        case Op::move:
+            if (instr.a.from == From::local) return Op::moveL;
+            if (instr.a.from == From::constant) return Op::moveK;
+            break;
+        case Op::ret:
+            if (instr.a.from == From::temp) return Op::retT;
+            break;
+        case Op::assignLocal:
+            if (instr.a.from == From::temp) return Op::assignLocalT;
+            break;
+        default: break;
+    }
     // Only the general ops store a line.
     if (instr.storeLine != kKeepLine) return instr.op;
     if (instr.op == Op::forNext) return Op::forNextQuiet;
@@ -1561,9 +1584,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
         // Named arguments go on the runtime's stack for the call, as
         // callWithNamedArgs puts them.
-        const NamedValue* named = nullptr;
+        NamedValue* named = nullptr;
         if (instr.named != 0) [[unlikely]] {
-            named = pushNamed(runtime, instr, args);
+            named = reserveNamed(runtime, instr);
             if (named == nullptr) {
                 sync(instr);
                 pending = Error::StackOverflow;
@@ -1572,7 +1595,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         }
         if (inner == nullptr) {
             sync(instr);
-            if (!callOutside(runtime, instr, self, callee, args, named, temps[instr.dst], pending)) return false;
+            if (!callOutside(runtime, instr, self, callee, args, fillNamed(instr, named, args), temps[instr.dst], pending))
+                return false;
             runtime.evalNesting = base;
             ++ip;
             return true;
@@ -1611,9 +1635,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
-        } else if (inner->plainParams && (bindByPlan(runtime, instr, level, callee, *inner, args, named) ||
-                                          bindPlainLevel(level, callee, *inner, args, instr.count, named, instr.named))) {
-        } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
+        } else if (inner->plainParams &&
+                   (bindByPlan(runtime, instr, level, callee, *inner, args) ||
+                    bindPlainLevel(level, callee, *inner, args, instr.count, fillNamed(instr, named, args), instr.named))) {
+        } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count,
+                                                      fillNamed(instr, named, args), instr.named);
                    !bound) {
             // The call ends before its body: back to the caller, whose frame
             // a fault without a place takes.
@@ -1687,8 +1713,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
         &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
-        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignAddLT) + 1);
+        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
+        &&op_assignLocalT};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignLocalT) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1712,6 +1739,16 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         {
             op_move:
                 temps[instr.dst] = in(instr.a);
+                setLine(instr.storeLine);
+                ++ip;
+                NEXT;
+            op_moveL:
+                temps[instr.dst] = at.template operator()<int(From::local)>(instr.a);
+                setLine(instr.storeLine);
+                ++ip;
+                NEXT;
+            op_moveK:
+                temps[instr.dst] = at.template operator()<int(From::constant)>(instr.a);
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
@@ -2006,6 +2043,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             }
+            op_assignLocalT: {
+                const ScriptValue& value = at.template operator()<int(From::temp)>(instr.a);
+                setLine(instr.storeLine);
+                if (!store(instr, value)) return fail(storeError);
+                ++ip;
+                NEXT;
+            }
             OPERATOR_CASE(assignBinary, assignBinary, -1, -1, -1)
             OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub), -1, -1)
@@ -2021,6 +2065,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     NEXT;
                 }
                 frame->returnValue = in(instr.a);
+                sync(instr);
+                return BlockExit::return_;
+            op_retT:
+                if (current != nullptr) {
+                    leave(at.template operator()<int(From::temp)>(instr.a));
+                    NEXT;
+                }
+                frame->returnValue = at.template operator()<int(From::temp)>(instr.a);
                 sync(instr);
                 return BlockExit::return_;
             op_retNone:
