@@ -699,6 +699,29 @@ std::vector<Row> callRows() {
     };
 }
 
+// An operator into a temporary that an assignment to a local takes as its
+// left operand, over numbers of both kinds, wrapping ints, zero divisors and
+// values that are not numbers.
+std::vector<Row> pairedOperatorRows() {
+    const ScriptValue values[] = {I(3), I(0), I(-1), I(kMax), F(0.5f), F(0.0f), S("t"), kNil};
+    const char* forms[] = {
+        "var r = 1; for i in 0 .. 3 { r = r * a + b; } return r;",
+        "var r = 1; for i in 0 .. 3 { r = a - r * b; r = r / a - i; } return r;",
+        "var r = 2;\nr = r %\na\n% b;\nreturn r;",
+        "var r = 1; r = (a + 1) * 2 + b; r = r * 2 % b; return r;",
+        "var int r = 1; r = r * a + b; return r;",
+        "var float r = 1; r = a / b + a; return r;",
+        "var string r = \"s\"; r = a + b + b; return r;",
+        "var r = 1;\nfor i in 0 .. 2 {\nr = (r + a) *\nb;\n}\nreturn r;",
+    };
+    std::vector<Row> rows;
+    for (const ScriptValue& x : values)
+        for (const ScriptValue& y : values)
+            for (const char* form : forms) rows.push_back({form, {x, y}});
+    return rows;
+}
+
+TEST(CompiledBody, PairedOperatorsMatchTheWalk) { compareRows(pairedOperatorRows()); }
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
 TEST(CompiledBody, ExpressionsMatchTheWalk) { compareRows(expressionRows()); }

@@ -78,6 +78,10 @@ enum class Op : std::uint8_t {
     assignAddTL, assignAddLT,
     // move, ret and assignLocal by the place of their operand.
     moveL, moveK, retT, assignLocalT,
+    // A binary into a temporary that the next op, an assignBinary, takes as
+    // its left operand: both at once where they are numbers, else the
+    // binary alone.
+    binaryAssign, binaryMulAssignAdd,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -1288,6 +1292,37 @@ void finish(Instr& instr, const Instr* code) {
     instr.op = specialised(instr);
 }
 
+bool isArithmetic(BinaryOp op) { return op <= BinaryOp::div || op == BinaryOp::mod; }
+
+// A binary op and the assignBinary after it that reads its answer, where
+// neither stores a line and nothing jumps between them.
+void fusePairs(const std::vector<Instr>& compiled, Instr* code) {
+    std::vector<bool> landed(compiled.size() + 1, false);
+    for (const Instr& instr : compiled) {
+        if (instr.target >= 0) landed[static_cast<std::size_t>(instr.target)] = true;
+        if (instr.continueTo >= 0) landed[static_cast<std::size_t>(instr.continueTo)] = true;
+    }
+    const auto isBinary = [](Op op) {
+        return op == Op::binary || op == Op::binaryAdd || op == Op::binarySub || op == Op::binaryMul ||
+               op == Op::binaryDiv || op == Op::binaryMod || op == Op::binaryAddTT || op == Op::binarySubLK;
+    };
+    const auto isAssign = [](Op op) {
+        return op == Op::assignBinary || op == Op::assignAdd || op == Op::assignSub || op == Op::assignMul ||
+               op == Op::assignAddTL;
+    };
+    for (std::size_t i = 0; i + 1 < compiled.size(); ++i) {
+        const Instr& first = code[i];
+        const Instr& second = code[i + 1];
+        if (!isBinary(first.op) || !isAssign(second.op) || landed[i + 1] || first.storeLine != kKeepLine ||
+            second.storeLine != kKeepLine || !isArithmetic(first.binop) || !isArithmetic(second.binop) ||
+            second.hasSlot != 0 || second.a.from != From::temp || second.a.index != first.dst ||
+            (second.b.from == From::temp && second.b.index == first.dst))
+            continue;
+        code[i].op = first.binop == BinaryOp::mul && second.binop == BinaryOp::add ? Op::binaryMulAssignAdd
+                                                                                    : Op::binaryAssign;
+    }
+}
+
 }  // namespace
 
 const CompiledBody* compiledBodyToRun(ScriptRuntime& runtime, const ScriptFunction& function) {
@@ -1309,6 +1344,7 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         auto* instrs = static_cast<Instr*>(runtime.code.allocate(sizeof(Instr) * code.size(), alignof(Instr)));
         std::uninitialized_copy(code.begin(), code.end(), instrs);
         for (std::size_t i = 0; i < code.size(); ++i) finish(instrs[i], instrs);
+        fusePairs(code, instrs);
         body = runtime.code.make<CompiledBody>();
         body->code = instrs;
         body->count = static_cast<std::uint32_t>(code.size());
@@ -1701,6 +1737,46 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return bool(stored);
     };
 
+    // Both ops of a binaryAssign where they take numbers into an untyped
+    // local; false with nothing done otherwise (texts, faults, conversions
+    // are the two ops' own).
+    auto binaryAssign = [&]<int kFirst, int kSecond>(const Instr& instr) __attribute__((always_inline)) {
+        const BinaryOp first = kFirst < 0 ? instr.binop : static_cast<BinaryOp>(kFirst);
+        const Instr& next = (&instr)[1];
+        const BinaryOp second = kSecond < 0 ? next.binop : static_cast<BinaryOp>(kSecond);
+        const ScriptValue& x = in(instr.a);
+        const ScriptValue& y = in(instr.b);
+        const ScriptValue& z = in(next.b);
+        LocalSlot& local = locals[next.count];
+        if (!local.set || local.kind != VarKind::any) return false;
+        if (intOperands<-1>(x, y)) {
+            const std::int32_t answer = leaf::intAnswer(first, x.payload.i, y.payload.i).number;
+            if (z.kind == ValueKind::int_) {
+                storeIntOp(local.value, second, answer, z.payload.i);
+            } else if (!leaf::floatAnswer(second, ScriptValue::ofInt(answer), z, local.value)) {
+                return false;
+            }
+            temps[instr.dst] = ScriptValue::ofInt(answer);
+            return true;
+        }
+        const auto number = [](const ScriptValue& v, float& f) {
+            if (v.kind == ValueKind::float_) f = v.payload.f;
+            else if (v.kind == ValueKind::int_) f = static_cast<float>(v.payload.i);
+            else return false;
+            return true;
+        };
+        float a, b, c;
+        if (!number(x, a) || !number(y, b) || !number(z, c)) return false;
+        const float answer = first == BinaryOp::mod ? (b == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(a, b))
+                                                    : leaf::floatArith(static_cast<int>(first), a, b);
+        const float value = second == BinaryOp::mod
+                                ? (c == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(answer, c))
+                                : leaf::floatArith(static_cast<int>(second), answer, c);
+        temps[instr.dst] = ScriptValue::ofFloat(answer);
+        local.value = ScriptValue::ofFloat(value);
+        return true;
+    };
+
     // One indirect jump per instruction, each after its own op: each is
     // predicted from the op before it.
     static const void* const kLabels[] = {
@@ -1714,8 +1790,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
         &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
-        &&op_assignLocalT};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignLocalT) + 1);
+        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::binaryMulAssignAdd) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1753,6 +1829,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             OPERATOR_CASE(binary, binary, -1, -1, -1)
+            op_binaryAssign:
+                if (!binaryAssign.template operator()<-1, -1>(instr)) goto op_binary;
+                ip += 2;
+                NEXT;
+            op_binaryMulAssignAdd:
+                if (!binaryAssign.template operator()<int(BinaryOp::mul), int(BinaryOp::add)>(instr)) goto op_binary;
+                ip += 2;
+                NEXT;
             OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub), -1, -1)
             OPERATOR_CASE(binaryMul, binary, int(BinaryOp::mul), -1, -1)
