@@ -529,6 +529,13 @@ std::vector<Row> constructRows() {
         {"hits = 2; hits = hits + shared; shared = shared - 1; return [hits, shared];", {}, false, hostHoldsShared},
         {"for i in 0 .. 3 { hits += shared; shared = i; } return [hits, shared];", {}, false, hostHoldsShared},
         {"shared = \"7\"; shared = 2.5; return shared;", {}, false, hostHoldsShared},
+        // A component of few variables, whose misses are searched in place.
+        {"component T { var int hits; var int b2; var c3 = 1;\n"
+         "fn f() { for i in 0 .. 3 { b2 = b2 + shared + c3; hits = hits + b2; c3 = c3 * 2; } return [hits, b2, c3, shared]; } }",
+         {}, false, hostHoldsShared},
+        {"component T { var int hits; var b2 = 1;\n"
+         "fn f() { hits = b2 + 1;\nreturn b2 + shared +\nnowhere; } }",
+         {}, false, hostHoldsShared},
         {"fl = 2; fl = fl + 1; s = \"x\"; flag = 1; return [fl, s, flag];"},
         {"hits = 1;\nreturn nowhere + 1;"},
         {"hits = 1;\nnowhere = 1;"},

@@ -1168,6 +1168,21 @@ inline NamedValue* reserveNamed(ScriptRuntime& runtime, const Instr& instr) {
     return scriptFault(runtime, &frame, message);
 }
 
+// VarTable::slotOf, with a small table's miss (a host's variable read from a
+// component) searched here.
+[[gnu::always_inline]] inline VarSlot* variableOf(VarTable& vars, SymbolId id, std::uint32_t& hint) {
+    const std::uint32_t count = vars.count();
+    if (hint < count && vars.keyAt(hint) == id) [[likely]]
+        return &vars.slotAt(hint);
+    if (count > 4) return vars.slotOfMissed(id, hint);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (vars.keyAt(i) == id) {
+            hint = i;
+            return &vars.slotAt(i);
+        }
+    return nullptr;
+}
+
 // What methodFind keeps in a temporary for methodEnter.
 struct MethodTarget {
     ScriptObject* object;
@@ -1995,7 +2010,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
                 if (ScriptObject* self = frame->self) [[likely]] {
-                    if (const VarSlot* slot = self->vars.slotOf(ops.symbol, ops.slotHint)) [[likely]] {
+                    if (const VarSlot* slot = variableOf(self->vars, ops.symbol, ops.slotHint)) [[likely]] {
                         temps[instr.dst] = slot->value;
                         ++ip;
                         NEXT;
