@@ -82,6 +82,7 @@ enum class Op : std::uint8_t {
     // its left operand: both at once where they are numbers, else the
     // binary alone.
     binaryAssign, binaryMulAssignAdd,
+    binaryAddLL,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -1248,6 +1249,7 @@ Op specialised(const Instr& instr) {
     switch (instr.op) {
         case Op::binary:
             if (op == BinaryOp::add && tt) return Op::binaryAddTT;
+            if (op == BinaryOp::add && ll) return Op::binaryAddLL;
             if (op == BinaryOp::sub && lk) return Op::binarySubLK;
             break;
         case Op::assignBinary:
@@ -1319,7 +1321,8 @@ void fusePairs(const std::vector<Instr>& compiled, Instr* code) {
     }
     const auto isBinary = [](Op op) {
         return op == Op::binary || op == Op::binaryAdd || op == Op::binarySub || op == Op::binaryMul ||
-               op == Op::binaryDiv || op == Op::binaryMod || op == Op::binaryAddTT || op == Op::binarySubLK;
+               op == Op::binaryDiv || op == Op::binaryMod || op == Op::binaryAddTT || op == Op::binarySubLK ||
+               op == Op::binaryAddLL;
     };
     const auto isAssign = [](Op op) {
         return op == Op::assignBinary || op == Op::assignAdd || op == Op::assignSub || op == Op::assignMul ||
@@ -1805,8 +1808,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
         &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
-        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::binaryMulAssignAdd) + 1);
+        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
+        &&op_binaryAddLL};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::binaryAddLL) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1858,6 +1862,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             OPERATOR_CASE(binaryDiv, binary, int(BinaryOp::div), -1, -1)
             OPERATOR_CASE(binaryMod, binary, int(BinaryOp::mod), -1, -1)
             OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
+            OPERATOR_CASE(binaryAddLL, binary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
             op_call: {
                 setLine(instr.storeLine);
