@@ -239,6 +239,22 @@ void leftAssignsFirstLocal(ScriptRig& rig) {
     sum.left = assignedToFirstLocal(rig, sum.left);
 }
 
+// The same in the last statement's index (`x[(x = i)]`) and in the end of
+// the first loop's range (`for i in x .. (x = e)`).
+void indexAssignsFirstLocal(ScriptRig& rig) {
+    ScriptFunction& f = *rig.function("f");
+    IndexOps& index = f.body[f.body.count - 1].ops.expr->ops.index;
+    index.index = assignedToFirstLocal(rig, index.index);
+}
+void rangeEndAssignsFirstLocal(ScriptRig& rig) {
+    ScriptFunction& f = *rig.function("f");
+    for (ScriptStatement& statement : f.body)
+        if (statement.kind == StatementKind::forStatement) {
+            statement.ops.forStmt.end = assignedToFirstLocal(rig, statement.ops.forStmt.end);
+            return;
+        }
+}
+
 void idIsClassic(ScriptRig& rig) { rig.function("id")->script = 0; }
 
 // Names of ints, as a level's tables give them to int variables.
@@ -396,6 +412,15 @@ std::vector<Row> expressionRows() {
         {"var x = 1; return [x, id(x), x + 1];"},
         {"var x = 1;\nreturn x + 5;", {}, false, rightAssignsFirstLocal},
         {"var x = 1;\nreturn 5 + x;", {}, false, leftAssignsFirstLocal},
+        {"var x = [4, 5];\nreturn x[1 - 1];", {}, false, indexAssignsFirstLocal},
+        {"var x = 1; var t = 0; for i in x .. x + 3 { t = t * 10 + i; } return [t, x];", {}, false,
+         rangeEndAssignsFirstLocal},
+        // Locals read in place beside operands that cannot change them.
+        {"var x = 2; var l2 = [1, 2, 3]; return [x + l2[x - 1], x * -x, x + (x and a), x - self.hits, l2[x % 3]];",
+         {I(1)}},
+        {"var x = 2; var t = 0; for i in x .. x * 3 { t += i; } return t;"},
+        {"var x = 2;\nreturn x + l[\nx];"},
+        {"var l2 = [1];\nreturn l2[\nnil + 1];"},
         {"return -a;", {I(kMin)}},
         {"return -a;", {F(2.5f)}},
         {"return -a;", {S("x")}},
@@ -504,6 +529,13 @@ std::vector<Row> constructRows() {
         {"hits = 2; hits = hits + shared; shared = shared - 1; return [hits, shared];", {}, false, hostHoldsShared},
         {"for i in 0 .. 3 { hits += shared; shared = i; } return [hits, shared];", {}, false, hostHoldsShared},
         {"shared = \"7\"; shared = 2.5; return shared;", {}, false, hostHoldsShared},
+        // A component of few variables, whose misses are searched in place.
+        {"component T { var int hits; var int b2; var c3 = 1;\n"
+         "fn f() { for i in 0 .. 3 { b2 = b2 + shared + c3; hits = hits + b2; c3 = c3 * 2; } return [hits, b2, c3, shared]; } }",
+         {}, false, hostHoldsShared},
+        {"component T { var int hits; var b2 = 1;\n"
+         "fn f() { hits = b2 + 1;\nreturn b2 + shared +\nnowhere; } }",
+         {}, false, hostHoldsShared},
         {"fl = 2; fl = fl + 1; s = \"x\"; flag = 1; return [fl, s, flag];"},
         {"hits = 1;\nreturn nowhere + 1;"},
         {"hits = 1;\nnowhere = 1;"},
@@ -674,6 +706,29 @@ std::vector<Row> callRows() {
     };
 }
 
+// An operator into a temporary that an assignment to a local takes as its
+// left operand, over numbers of both kinds, wrapping ints, zero divisors and
+// values that are not numbers.
+std::vector<Row> pairedOperatorRows() {
+    const ScriptValue values[] = {I(3), I(0), I(-1), I(kMax), F(0.5f), F(0.0f), S("t"), kNil};
+    const char* forms[] = {
+        "var r = 1; for i in 0 .. 3 { r = r * a + b; } return r;",
+        "var r = 1; for i in 0 .. 3 { r = a - r * b; r = r / a - i; } return r;",
+        "var r = 2;\nr = r %\na\n% b;\nreturn r;",
+        "var r = 1; r = (a + 1) * 2 + b; r = r * 2 % b; return r;",
+        "var int r = 1; r = r * a + b; return r;",
+        "var float r = 1; r = a / b + a; return r;",
+        "var string r = \"s\"; r = a + b + b; return r;",
+        "var r = 1;\nfor i in 0 .. 2 {\nr = (r + a) *\nb;\n}\nreturn r;",
+    };
+    std::vector<Row> rows;
+    for (const ScriptValue& x : values)
+        for (const ScriptValue& y : values)
+            for (const char* form : forms) rows.push_back({form, {x, y}});
+    return rows;
+}
+
+TEST(CompiledBody, PairedOperatorsMatchTheWalk) { compareRows(pairedOperatorRows()); }
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
 TEST(CompiledBody, ExpressionsMatchTheWalk) { compareRows(expressionRows()); }

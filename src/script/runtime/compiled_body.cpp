@@ -76,6 +76,13 @@ enum class Op : std::uint8_t {
     // More operators of binary, assignBinary and jumpUnless on their own.
     binaryMul, binaryDiv, binaryMod, assignMul, jumpUnlessLe, jumpUnlessGt, jumpUnlessEq, jumpUnlessNe,
     assignAddTL, assignAddLT,
+    // move, ret and assignLocal by the place of their operand.
+    moveL, moveK, retT, assignLocalT,
+    // A binary into a temporary that the next op, an assignBinary, takes as
+    // its left operand: both at once where they are numbers, else the
+    // binary alone.
+    binaryAssign, binaryMulAssignAdd,
+    binaryAddLL,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -159,6 +166,34 @@ struct CompiledBody {
 namespace {
 
 bool isLeaf(const ExprNode* node) { return node->kind == ExprKind::literal || node->kind == ExprKind::local; }
+
+// Whether evaluating the node leaves the frame's locals as they are: only an
+// assignment writes one, and calls and nodes the walk evaluates are taken
+// as if they could. Trees of more than `room` nodes are taken so too, so
+// that the test stays short.
+bool leavesLocals(const ExprNode* node, int& room) {
+    if (--room < 0) return false;
+    switch (node->kind) {
+        case ExprKind::literal:
+        case ExprKind::local:
+        case ExprKind::self:
+        case ExprKind::host:
+        case ExprKind::name: return true;
+        case ExprKind::unary: return leavesLocals(node->ops.unary.operand, room);
+        case ExprKind::binary:
+            return leavesLocals(node->ops.binary.left, room) && leavesLocals(node->ops.binary.right, room);
+        case ExprKind::logical:
+            return leavesLocals(node->ops.logical.left, room) && leavesLocals(node->ops.logical.right, room);
+        case ExprKind::index:
+            return leavesLocals(node->ops.index.container, room) && leavesLocals(node->ops.index.index, room);
+        case ExprKind::field: return leavesLocals(node->ops.field.receiver, room);
+        default: return false;
+    }
+}
+bool leavesLocals(const ExprNode* node) {
+    int room = 32;
+    return leavesLocals(node, room);
+}
 
 class Compiler {
 public:
@@ -273,10 +308,11 @@ private:
     }
 
     // Both operands as the walk takes them: the left one's value before the
-    // right one runs, even when the right one changes the left's local.
+    // right one runs, even when the right one changes the left's local. A
+    // local the right one cannot change is read in place.
     std::pair<Value, Value> compilePair(const ExprNode* first, const ExprNode* second, std::uint32_t depth) {
         Value left = compileExpr(first, depth, -1);
-        if (left.operand.from == From::local && !isLeaf(second)) left = moveTo(takeTemp(), left);
+        if (left.operand.from == From::local && !leavesLocals(second)) left = moveTo(takeTemp(), left);
         Value right = compileExpr(second, depth, -1);
         return {left, right};
     }
@@ -737,7 +773,7 @@ private:
                     break;
                 }
                 Value first = compileExpr(ops.first, 0, -1);
-                if (first.operand.from == From::local && !isLeaf(ops.end)) first = moveTo(takeTemp(), first);
+                if (first.operand.from == From::local && !leavesLocals(ops.end)) first = moveTo(takeTemp(), first);
                 Value end = compileExpr(ops.end, 0, -1);
                 Instr prep;
                 prep.op = Op::forPrep;
@@ -1048,8 +1084,10 @@ const BindPlan kNoPlan{};
 // The call site's plan for the callee, made on its first entry; kNoPlan
 // where a default needs evaluating or there are too many parameters.
 [[gnu::noinline]] const BindPlan* planFor(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
-                                          const CompiledBody& body, const NamedValue* named) {
+                                          const CompiledBody& body) {
     instr.plan = &kNoPlan;
+    const Span<NamedArg> named =
+        instr.named != 0 ? static_cast<const ExprNode*>(instr.node)->ops.call->named : Span<NamedArg>{};
     if (callee.params.count > kPlanParams || instr.count + instr.named >= kFromNil) return &kNoPlan;
     BindPlan plan;
     plan.body = &body;
@@ -1074,9 +1112,9 @@ const BindPlan kNoPlan{};
 // callee, with nothing bound.
 [[gnu::always_inline]] inline bool bindByPlan(ScriptRuntime& runtime, const Instr& instr, Level& level,
                                               const ScriptFunction& callee, const CompiledBody& body,
-                                              const ScriptValue* args, const NamedValue* named) {
+                                              const ScriptValue* args) {
     const auto* plan = static_cast<const BindPlan*>(instr.plan);
-    if (plan == nullptr) plan = planFor(runtime, instr, callee, body, named);
+    if (plan == nullptr) plan = planFor(runtime, instr, callee, body);
     if (plan->body != &body) return false;
     if (!body.paramsFillLocals)
         for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
@@ -1092,15 +1130,20 @@ const BindPlan kNoPlan{};
     return true;
 }
 
-// The call's named arguments onto the runtime's stack, as callWithNamedArgs
-// puts them there; none when the stack is full.
-[[gnu::noinline]] const NamedValue* pushNamed(ScriptRuntime& runtime, const Instr& instr, const ScriptValue* args) {
+// Room for the call's named arguments on the runtime's stack, as
+// callWithNamedArgs takes it; none when the stack is full. A call bound by
+// its plan reads its arguments where they are: fillNamed writes them only
+// for the other bindings.
+inline NamedValue* reserveNamed(ScriptRuntime& runtime, const Instr& instr) {
     const std::uint32_t base = runtime.namedTop;
     if (instr.named > kNamedStackSize - base) return nullptr;
-    NamedValue* room = runtime.namedStack.get() + base;
+    runtime.namedTop = base + instr.named;
+    return runtime.namedStack.get() + base;
+}
+[[gnu::noinline]] const NamedValue* fillNamed(const Instr& instr, NamedValue* room, const ScriptValue* args) {
+    if (room == nullptr) return nullptr;
     const auto& given = static_cast<const ExprNode*>(instr.node)->ops.call->named;
     for (std::uint32_t i = 0; i < instr.named; ++i) room[i] = {given[i].name, args[instr.count + i]};
-    runtime.namedTop = base + instr.named;
     return room;
 }
 
@@ -1124,6 +1167,21 @@ const BindPlan kNoPlan{};
     message += "..";
     writeValue(message, end);
     return scriptFault(runtime, &frame, message);
+}
+
+// VarTable::slotOf, with a small table's miss (a host's variable read from a
+// component) searched here.
+[[gnu::always_inline]] inline VarSlot* variableOf(VarTable& vars, SymbolId id, std::uint32_t& hint) {
+    const std::uint32_t count = vars.count();
+    if (hint < count && vars.keyAt(hint) == id) [[likely]]
+        return &vars.slotAt(hint);
+    if (count > 4) return vars.slotOfMissed(id, hint);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (vars.keyAt(i) == id) {
+            hint = i;
+            return &vars.slotAt(i);
+        }
+    return nullptr;
 }
 
 // What methodFind keeps in a temporary for methodEnter.
@@ -1165,6 +1223,20 @@ Operand placed(Operand operand) {
 bool operandsAre(const Instr& instr, From a, From b) { return instr.a.from == a && instr.b.from == b; }
 
 Op specialised(const Instr& instr) {
+    // These store their lines as the general ones do.
+    switch (instr.op) {
+        case Op::move:
+            if (instr.a.from == From::local) return Op::moveL;
+            if (instr.a.from == From::constant) return Op::moveK;
+            break;
+        case Op::ret:
+            if (instr.a.from == From::temp) return Op::retT;
+            break;
+        case Op::assignLocal:
+            if (instr.a.from == From::temp) return Op::assignLocalT;
+            break;
+        default: break;
+    }
     // Only the general ops store a line.
     if (instr.storeLine != kKeepLine) return instr.op;
     if (instr.op == Op::forNext) return Op::forNextQuiet;
@@ -1177,6 +1249,7 @@ Op specialised(const Instr& instr) {
     switch (instr.op) {
         case Op::binary:
             if (op == BinaryOp::add && tt) return Op::binaryAddTT;
+            if (op == BinaryOp::add && ll) return Op::binaryAddLL;
             if (op == BinaryOp::sub && lk) return Op::binarySubLK;
             break;
         case Op::assignBinary:
@@ -1236,6 +1309,38 @@ void finish(Instr& instr, const Instr* code) {
     instr.op = specialised(instr);
 }
 
+bool isArithmetic(BinaryOp op) { return op <= BinaryOp::div || op == BinaryOp::mod; }
+
+// A binary op and the assignBinary after it that reads its answer, where
+// neither stores a line and nothing jumps between them.
+void fusePairs(const std::vector<Instr>& compiled, Instr* code) {
+    std::vector<bool> landed(compiled.size() + 1, false);
+    for (const Instr& instr : compiled) {
+        if (instr.target >= 0) landed[static_cast<std::size_t>(instr.target)] = true;
+        if (instr.continueTo >= 0) landed[static_cast<std::size_t>(instr.continueTo)] = true;
+    }
+    const auto isBinary = [](Op op) {
+        return op == Op::binary || op == Op::binaryAdd || op == Op::binarySub || op == Op::binaryMul ||
+               op == Op::binaryDiv || op == Op::binaryMod || op == Op::binaryAddTT || op == Op::binarySubLK ||
+               op == Op::binaryAddLL;
+    };
+    const auto isAssign = [](Op op) {
+        return op == Op::assignBinary || op == Op::assignAdd || op == Op::assignSub || op == Op::assignMul ||
+               op == Op::assignAddTL;
+    };
+    for (std::size_t i = 0; i + 1 < compiled.size(); ++i) {
+        const Instr& first = code[i];
+        const Instr& second = code[i + 1];
+        if (!isBinary(first.op) || !isAssign(second.op) || landed[i + 1] || first.storeLine != kKeepLine ||
+            second.storeLine != kKeepLine || !isArithmetic(first.binop) || !isArithmetic(second.binop) ||
+            second.hasSlot != 0 || second.a.from != From::temp || second.a.index != first.dst ||
+            (second.b.from == From::temp && second.b.index == first.dst))
+            continue;
+        code[i].op = first.binop == BinaryOp::mul && second.binop == BinaryOp::add ? Op::binaryMulAssignAdd
+                                                                                    : Op::binaryAssign;
+    }
+}
+
 }  // namespace
 
 const CompiledBody* compiledBodyToRun(ScriptRuntime& runtime, const ScriptFunction& function) {
@@ -1257,6 +1362,7 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         auto* instrs = static_cast<Instr*>(runtime.code.allocate(sizeof(Instr) * code.size(), alignof(Instr)));
         std::uninitialized_copy(code.begin(), code.end(), instrs);
         for (std::size_t i = 0; i < code.size(); ++i) finish(instrs[i], instrs);
+        fusePairs(code, instrs);
         body = runtime.code.make<CompiledBody>();
         body->code = instrs;
         body->count = static_cast<std::uint32_t>(code.size());
@@ -1532,9 +1638,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
         // Named arguments go on the runtime's stack for the call, as
         // callWithNamedArgs puts them.
-        const NamedValue* named = nullptr;
+        NamedValue* named = nullptr;
         if (instr.named != 0) [[unlikely]] {
-            named = pushNamed(runtime, instr, args);
+            named = reserveNamed(runtime, instr);
             if (named == nullptr) {
                 sync(instr);
                 pending = Error::StackOverflow;
@@ -1543,7 +1649,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         }
         if (inner == nullptr) {
             sync(instr);
-            if (!callOutside(runtime, instr, self, callee, args, named, temps[instr.dst], pending)) return false;
+            if (!callOutside(runtime, instr, self, callee, args, fillNamed(instr, named, args), temps[instr.dst], pending))
+                return false;
             runtime.evalNesting = base;
             ++ip;
             return true;
@@ -1582,9 +1689,11 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         } else if (plain) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
             bindLevel(level, callee, args);
-        } else if (inner->plainParams && (bindByPlan(runtime, instr, level, callee, *inner, args, named) ||
-                                          bindPlainLevel(level, callee, *inner, args, instr.count, named, instr.named))) {
-        } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count, named, instr.named);
+        } else if (inner->plainParams &&
+                   (bindByPlan(runtime, instr, level, callee, *inner, args) ||
+                    bindPlainLevel(level, callee, *inner, args, instr.count, fillNamed(instr, named, args), instr.named))) {
+        } else if (Status bound = bindLevelParameters(runtime, level, callee, args, instr.count,
+                                                      fillNamed(instr, named, args), instr.named);
                    !bound) {
             // The call ends before its body: back to the caller, whose frame
             // a fault without a place takes.
@@ -1646,6 +1755,46 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return bool(stored);
     };
 
+    // Both ops of a binaryAssign where they take numbers into an untyped
+    // local; false with nothing done otherwise (texts, faults, conversions
+    // are the two ops' own).
+    auto binaryAssign = [&]<int kFirst, int kSecond>(const Instr& instr) __attribute__((always_inline)) {
+        const BinaryOp first = kFirst < 0 ? instr.binop : static_cast<BinaryOp>(kFirst);
+        const Instr& next = (&instr)[1];
+        const BinaryOp second = kSecond < 0 ? next.binop : static_cast<BinaryOp>(kSecond);
+        const ScriptValue& x = in(instr.a);
+        const ScriptValue& y = in(instr.b);
+        const ScriptValue& z = in(next.b);
+        LocalSlot& local = locals[next.count];
+        if (!local.set || local.kind != VarKind::any) return false;
+        if (intOperands<-1>(x, y)) {
+            const std::int32_t answer = leaf::intAnswer(first, x.payload.i, y.payload.i).number;
+            if (z.kind == ValueKind::int_) {
+                storeIntOp(local.value, second, answer, z.payload.i);
+            } else if (!leaf::floatAnswer(second, ScriptValue::ofInt(answer), z, local.value)) {
+                return false;
+            }
+            temps[instr.dst] = ScriptValue::ofInt(answer);
+            return true;
+        }
+        const auto number = [](const ScriptValue& v, float& f) {
+            if (v.kind == ValueKind::float_) f = v.payload.f;
+            else if (v.kind == ValueKind::int_) f = static_cast<float>(v.payload.i);
+            else return false;
+            return true;
+        };
+        float a, b, c;
+        if (!number(x, a) || !number(y, b) || !number(z, c)) return false;
+        const float answer = first == BinaryOp::mod ? (b == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(a, b))
+                                                    : leaf::floatArith(static_cast<int>(first), a, b);
+        const float value = second == BinaryOp::mod
+                                ? (c == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(answer, c))
+                                : leaf::floatArith(static_cast<int>(second), answer, c);
+        temps[instr.dst] = ScriptValue::ofFloat(answer);
+        local.value = ScriptValue::ofFloat(value);
+        return true;
+    };
+
     // One indirect jump per instruction, each after its own op: each is
     // predicted from the op before it.
     static const void* const kLabels[] = {
@@ -1658,8 +1807,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
         &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
-        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::assignAddLT) + 1);
+        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
+        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
+        &&op_binaryAddLL};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::binaryAddLL) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1686,13 +1837,32 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
+            op_moveL:
+                temps[instr.dst] = at.template operator()<int(From::local)>(instr.a);
+                setLine(instr.storeLine);
+                ++ip;
+                NEXT;
+            op_moveK:
+                temps[instr.dst] = at.template operator()<int(From::constant)>(instr.a);
+                setLine(instr.storeLine);
+                ++ip;
+                NEXT;
             OPERATOR_CASE(binary, binary, -1, -1, -1)
+            op_binaryAssign:
+                if (!binaryAssign.template operator()<-1, -1>(instr)) goto op_binary;
+                ip += 2;
+                NEXT;
+            op_binaryMulAssignAdd:
+                if (!binaryAssign.template operator()<int(BinaryOp::mul), int(BinaryOp::add)>(instr)) goto op_binary;
+                ip += 2;
+                NEXT;
             OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(binarySub, binary, int(BinaryOp::sub), -1, -1)
             OPERATOR_CASE(binaryMul, binary, int(BinaryOp::mul), -1, -1)
             OPERATOR_CASE(binaryDiv, binary, int(BinaryOp::div), -1, -1)
             OPERATOR_CASE(binaryMod, binary, int(BinaryOp::mod), -1, -1)
             OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
+            OPERATOR_CASE(binaryAddLL, binary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
             op_call: {
                 setLine(instr.storeLine);
@@ -1845,7 +2015,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
                 if (ScriptObject* self = frame->self) [[likely]] {
-                    if (const VarSlot* slot = self->vars.slotOf(ops.symbol, ops.slotHint)) [[likely]] {
+                    if (const VarSlot* slot = variableOf(self->vars, ops.symbol, ops.slotHint)) [[likely]] {
                         temps[instr.dst] = slot->value;
                         ++ip;
                         NEXT;
@@ -1977,6 +2147,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             }
+            op_assignLocalT: {
+                const ScriptValue& value = at.template operator()<int(From::temp)>(instr.a);
+                setLine(instr.storeLine);
+                if (!store(instr, value)) return fail(storeError);
+                ++ip;
+                NEXT;
+            }
             OPERATOR_CASE(assignBinary, assignBinary, -1, -1, -1)
             OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub), -1, -1)
@@ -1992,6 +2169,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     NEXT;
                 }
                 frame->returnValue = in(instr.a);
+                sync(instr);
+                return BlockExit::return_;
+            op_retT:
+                if (current != nullptr) {
+                    leave(at.template operator()<int(From::temp)>(instr.a));
+                    NEXT;
+                }
+                frame->returnValue = at.template operator()<int(From::temp)>(instr.a);
                 sync(instr);
                 return BlockExit::return_;
             op_retNone:
