@@ -12,6 +12,7 @@
 #include "classic/build_entity_table.h"
 #include "classic/class_sources.h"
 #include "classic/object_row_cache.h"
+#include "battle/turn_services.h"
 #include "core/hooks/engine_services.h"
 #include "core/natives/natives.h"
 #include "data/level/row_cache_generation.h"
@@ -61,7 +62,6 @@ void installSeams() {
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     world::state::setAliasMapHook(&classic::entityAliases);
     world::setScreenServices(ui::screenHitServices());
-    world::setSelectHeroHook(&world::nameSelectedHero);
     world::setBattleClickHooks(battleClickEntries());
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
@@ -79,6 +79,12 @@ std::vector<std::string> unsetSeams() {
         std::memcpy(&slot, reinterpret_cast<const char*>(&services) + i * sizeof(AnyFunction), sizeof(AnyFunction));
         if (slot == nullptr) unset.push_back(text::cat("core::EngineServices slot ", i));
     }
+    const battle::TurnServices& turns = battle::turnServices();
+    for (std::size_t i = 0; i < sizeof(battle::TurnServices) / sizeof(AnyFunction); ++i) {
+        AnyFunction slot = nullptr;
+        std::memcpy(&slot, reinterpret_cast<const char*>(&turns) + i * sizeof(AnyFunction), sizeof(AnyFunction));
+        if (slot == nullptr) unset.push_back(text::cat("battle::TurnServices slot ", i));
+    }
     if (script::runtime::tileValueHook() == nullptr) unset.emplace_back("script::runtime tile value hook");
     if (script::runtime::classicSourcesHook() == nullptr) unset.emplace_back("script::runtime classic sources hook");
     if (data::rowCacheGenerationHook() == nullptr) unset.emplace_back("data row cache generation hook");
@@ -95,7 +101,6 @@ std::vector<std::string> unsetSeams() {
         screens.activateMenuItem == nullptr || screens.backpackItemsOf == nullptr || screens.listTabItems == nullptr ||
         screens.heroStatBar == nullptr)
         unset.emplace_back("world screen services");
-    if (world::selectHeroHook() == nullptr) unset.emplace_back("world select hero hook");
     if (const world::BattleClickHooks& clicks = world::battleClickHooks();
         clicks.tileAtScreenPoint == nullptr || clicks.clickBattleTile == nullptr || clicks.useMedicine == nullptr)
         unset.emplace_back("world battle click hooks");

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "base/memory_boundary.h"
+#include "battle/attack_start.h"
 #include "battle/battle_walk.h"
 #include "battle/facing.h"
 #include "battle/reach_aim.h"
 #include "battle/rules/attack_zone.h"
 #include "battle/strike/hook_calls.h"
+#include "battle/turn_calls.h"
 #include "battle/weapon_choice.h"
 #include "combat/ai/aim_tiles.h"
 #include "combat/ai/enemy_plan.h"
@@ -33,12 +35,6 @@ constexpr std::int32_t kAimShownThen = 44;
 constexpr float kRunnerDiagonal = 1.5f;
 constexpr std::int32_t kPassiveMode = 2;
 
-// Until the attack start and the turn change land.
-Status startAttack(state::BattleState&, world::state::World&, std::uint16_t, ScriptObject*, const state::AimTile&) {
-    return {};
-}
-Status switchSides(state::BattleState&, world::state::World&) { return {}; }
-Status endEnemiesTurn(state::BattleState&, world::state::World&) { return {}; }
 
 template <class Text>
 std::string shortest(Text value) {
@@ -136,7 +132,7 @@ Status endSide(state::BattleState& battle, world::state::World& world, std::uint
     battle.runner_position = 0;
     battle.runner_stage = kPlan;
     clearRunnerPause(battle);
-    if (side == state::kHeroSide) return switchSides(battle, world);
+    if (side == state::kHeroSide) return switchTurnSide(battle, world);
     return endEnemiesTurn(battle, world);
 }
 

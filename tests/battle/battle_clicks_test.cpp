@@ -18,7 +18,7 @@ constexpr const char* kSource =
     "weapon colt { class = pistol; owner = \"wolf\"; }\n"
     "weapon rifle { class = pistol; owner = \"wolf\"; }\n"
     "fighter mule { }\n"
-    "fighter crate { action = 1; }\n";
+    "fighter crate { }\n";
 
 // The wolf (hero, (1, 1)) is selected in the player's phase with 3 moves
 // and the colt in hand; the fox (enemy) stands at (1, 4), the bear at (4, 1)
@@ -61,7 +61,7 @@ struct Rig : test::BattleRig {
     }
     std::string texts() {
         std::string out;
-        for (const auto& t : battle().text_effects) out += std::string(t.text) + " ";
+        for (const auto& t : battle().text_effects) out += std::string(t.shown()) + " ";
         return out;
     }
 };
@@ -156,6 +156,7 @@ TEST(BattleClicks, AWeaponThatCannotFireSaysWhyAndSpendsNothing) {
 TEST(BattleClicks, TakingFromANeutralNeighbour) {
     Rig r;
     r.slot("crate", state::kNeutralSide, 2, 1);
+    r.set("crate", "action", 1);
     EXPECT_TRUE(isTakeableNeighbour(r.battle(), 4));
     EXPECT_FALSE(isTakeableNeighbour(r.battle(), 3));  // the owl has no action
     r.fighter(0).done = true;

@@ -36,7 +36,7 @@ struct Rig : test::BattleRig {
     }
     std::string texts() {
         std::string out;
-        for (const auto& t : battle().text_effects) out += std::string(t.text) + " ";
+        for (const auto& t : battle().text_effects) out += std::string(t.shown()) + " ";
         return out;
     }
 };
@@ -54,7 +54,7 @@ TEST(BattleMedicine, WhoMayUseItOnWhom) {
     const auto none = [](Rig&) {};
     const Case cases[] = {
         {"a side neighbour", "salve", 2, 1, none, MedicineAnswer::used, "4 ", true},
-        {"itself", "salve", 1, 1, none, MedicineAnswer::used, "", true},
+        {"itself", "salve", 1, 1, none, MedicineAnswer::used, "4 ", true},
         {"an enemy's tile", "salve", 1, 4, none, MedicineAnswer::nothing, "", false},
         {"an empty tile", "salve", 0, 0, none, MedicineAnswer::nothing, "", false},
         {"outside the grid", "salve", 8, 1, none, MedicineAnswer::nothing, "", false},

@@ -189,7 +189,6 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.vars);
     freeList(battle.blockedTiles);
     freeList(battle.appearList);
-    freeList(battle.recordedTurnSwitches);
     battle.tile_lists = nullptr;
 }
 
