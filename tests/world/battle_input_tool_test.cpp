@@ -36,6 +36,9 @@ TEST(BattleInputTool, ClicksWalkFaceAndPush) {
          {"push 1 1"},
          {"pushed\n", "+ push 0 1 to 2,1 \"pull_wood_box\" after 47\n"}},
         {"a push at an empty tile", {"push 5 1"}, {"not pushed\n"}},
+        {"medicine on itself, then on the enemy",
+         {"object salve item kind=20 hp=4 count=2 owner=wolf", "medicine salve 0 1", "medicine salve 4 3"},
+         {"medicine used\n", "medicine nothing\n", "turn 0: wolf gives wolf salve: heal +4+0\n"}},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun r = runTool(c.steps);
