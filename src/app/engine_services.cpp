@@ -4,6 +4,7 @@
 #include "battle/facing.h"
 #include "battle/strike/experience.h"
 #include "battle/combat_texts.h"
+#include "battle/turn_services.h"
 #include "combat/fighter_profiles.h"
 #include "combat/tile_value.h"
 #include "console/spawn_fighter.h"
@@ -13,7 +14,12 @@
 #include "world/actor_anim.h"
 #include "world/actor_orders.h"
 #include "world/area_actions.h"
+#include "world/battle_tiles.h"
+#include "world/dialog_start.h"
+#include "world/enlistment.h"
+#include "world/object_startup.h"
 #include "world/flights.h"
+#include "world/hero_selection.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
 #include "world/placement.h"
@@ -62,6 +68,15 @@ void installEngineServices() {
     services.startWeaponEffect = &world::startWeaponEffect;
     services.spawnAttackEffect = &world::spawnAttackEffect;
     script::runtime::setTileValueHook(&combat::tileValue);
+    battle::TurnServices& turns = battle::turnServices();
+    turns.isActorIdle = &world::isActorIdle;
+    turns.walkFighterToTile = &world::walkFighterToTile;
+    turns.appendActorOrder = &world::appendActorOrder;
+    turns.startDialog = &world::startDialog;
+    turns.enlistFighters = &world::enlistFighters;
+    turns.refreshSideRoles = &world::refreshSideRoles;
+    turns.makeBattleObject = &world::makeBattleObject;
+    turns.selectBattleFighter = &world::selectBattleFighter;
 }
 
 }  // namespace halvren::app

@@ -22,6 +22,7 @@
 #include "core/abilities/fighter_setup.h"
 #include "ui/menu_pages.h"
 #include "world/battle_menu.h"
+#include "world/hero_selection.h"
 #include "world/click_support.h"
 #include "world/hud_items.h"
 #include "world/inventory_screen.h"
@@ -350,7 +351,7 @@ Result<EventResult> playKey(App& app, LoopContext& context, SDL_Keycode key, SDL
         break;
     case SDLK_RETURN:
     case SDLK_E:
-        if (battle != nullptr) HV_TRY(battle::switchTurnSide(*battle, *world, nullptr));
+        if (battle != nullptr) HV_TRY(battle::switchTurnSide(*battle, *world));
         break;
     case SDLK_ESCAPE: result.quit = escapeKey(app); break;
     case SDLK_SPACE:

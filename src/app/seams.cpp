@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/battle_click_host.h"
 #include "app/camera_host.h"
 #include "app/engine_services.h"
 #include "base/text.h"
@@ -11,6 +12,7 @@
 #include "classic/build_entity_table.h"
 #include "classic/class_sources.h"
 #include "classic/object_row_cache.h"
+#include "battle/turn_services.h"
 #include "core/hooks/engine_services.h"
 #include "core/natives/natives.h"
 #include "data/level/row_cache_generation.h"
@@ -26,6 +28,7 @@
 #include "world/level_view.h"
 #include "world/model_services.h"
 #include "world/screen_services.h"
+#include "world/world_clicks.h"
 #include "world/state/name_alias.h"
 #include "world/world_natives.h"
 
@@ -59,7 +62,7 @@ void installSeams() {
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     world::state::setAliasMapHook(&classic::entityAliases);
     world::setScreenServices(ui::screenHitServices());
-    world::setSelectHeroHook(&world::nameSelectedHero);
+    world::setBattleClickHooks(battleClickEntries());
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -75,6 +78,12 @@ std::vector<std::string> unsetSeams() {
         AnyFunction slot = nullptr;
         std::memcpy(&slot, reinterpret_cast<const char*>(&services) + i * sizeof(AnyFunction), sizeof(AnyFunction));
         if (slot == nullptr) unset.push_back(text::cat("core::EngineServices slot ", i));
+    }
+    const battle::TurnServices& turns = battle::turnServices();
+    for (std::size_t i = 0; i < sizeof(battle::TurnServices) / sizeof(AnyFunction); ++i) {
+        AnyFunction slot = nullptr;
+        std::memcpy(&slot, reinterpret_cast<const char*>(&turns) + i * sizeof(AnyFunction), sizeof(AnyFunction));
+        if (slot == nullptr) unset.push_back(text::cat("battle::TurnServices slot ", i));
     }
     if (script::runtime::tileValueHook() == nullptr) unset.emplace_back("script::runtime tile value hook");
     if (script::runtime::classicSourcesHook() == nullptr) unset.emplace_back("script::runtime classic sources hook");
@@ -92,7 +101,9 @@ std::vector<std::string> unsetSeams() {
         screens.activateMenuItem == nullptr || screens.backpackItemsOf == nullptr || screens.listTabItems == nullptr ||
         screens.heroStatBar == nullptr)
         unset.emplace_back("world screen services");
-    if (world::selectHeroHook() == nullptr) unset.emplace_back("world select hero hook");
+    if (const world::BattleClickHooks& clicks = world::battleClickHooks();
+        clicks.tileAtScreenPoint == nullptr || clicks.clickBattleTile == nullptr || clicks.useMedicine == nullptr)
+        unset.emplace_back("world battle click hooks");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

@@ -9,4 +9,13 @@ Status performAttack(state::BattleState& battle, world::state::World& world, std
     return {};
 }
 
+void applyTileStates(state::BattleState& battle, world::state::World& world, std::size_t fighter) {
+    (void)battle, (void)world, (void)fighter;
+}
+
+world::state::EffectVec3 tilePoint(const world::state::World& world, std::int32_t x, std::int32_t y) {
+    (void)world, (void)x, (void)y;
+    return {};
+}
+
 }  // namespace halvren::battle

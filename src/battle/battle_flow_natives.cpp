@@ -41,15 +41,15 @@ Result<ScriptValue> nativeAIGetTurnNo(void* context, ScriptRuntime&, ScriptObjec
     return ScriptValue::ofInt(battle != nullptr ? battle->turn : 0);
 }
 
-Result<ScriptValue> nativeEndTurnGlobal(void* context, ScriptRuntime&, ScriptObject* self, const ScriptValue*, std::uint32_t) {
+Result<ScriptValue> nativeEndTurnGlobal(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue*, std::uint32_t) {
     state::BattleState* battle = runningBattle(context);
     if (battle == nullptr) return ScriptValue::ofInt(0);
-    // While a strike plays out the turn ends once the battle is free.
-    if (battle->busy == 1 && battle->endTurnHold != 0) {
-        battle->pendingTurnEnd = 1;
+    // While an action plays out the heroes' turn ends at the next idle tick.
+    if (battle->phase == state::BattlePhase::player && battle->action.kind != state::BattleActionKind::none) {
+        battle->endTurnRequest = true;
         return ScriptValue::ofInt(0);
     }
-    HV_TRY(switchTurnSide(*battle, *static_cast<world::state::World*>(context), self));
+    HV_TRY(switchTurnSide(*battle, *static_cast<world::state::World*>(context)));
     return ScriptValue::ofInt(0);
 }
 

@@ -135,7 +135,7 @@ void nextWeaponOfSelected(state::BattleState& battle, world::state::World& world
 }
 
 Status toggleAttackMode(world::state::PlayView& view, state::BattleState& battle, world::state::World& world) {
-    if (battle.phase == state::BattlePhase::counter) return switchTurnSide(battle, world, nullptr);
+    if (battle.phase == state::BattlePhase::counter) return switchTurnSide(battle, world);
     if (battle.aim_armed) {
         battle.aim_armed = false;
         return {};

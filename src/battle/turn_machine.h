@@ -8,7 +8,10 @@
 
 namespace halvren::battle {
 
-// Advances the battle by one tick.
+// Advances the battle by one tick: the floating texts, the transformation
+// countdown, Battle.OnTick, then the phase's work (the appearance, the
+// side-change pause, the playing action and the checks of an idle tick, or
+// the wind-down of a battle that is over).
 Status tickBattle(state::BattleState& battle, world::state::World& world);
 
 }  // namespace halvren::battle

@@ -4,6 +4,7 @@
 #include "battle/turn_calls.h"
 #include "core/abilities/fighter_setup.h"
 #include "world/click_support.h"
+#include "world/hero_selection.h"
 #include "world/hook_calls.h"
 #include "world/inventory_screen.h"
 #include "world/item_actions.h"
@@ -26,11 +27,6 @@ enum Button : std::uint8_t {
     kInventory = 0, kGive = 1, kHand = 2, kShortList = 3, kPush = 4, kDefend = 5, kTurn = 6, kEndTurn = 7,
     kSkills = 8, kStats = 9,
 };
-
-SelectHeroHook& hookCell() {
-    static SelectHeroHook hook = nullptr;
-    return hook;
-}
 
 bool inBattle(const state::World& world) { return world.inBattle && world.battle != nullptr; }
 
@@ -113,7 +109,7 @@ Status handleBattleMenuClick(state::PlayView& view, state::World& world, const P
         if (inBattle(world)) battle::defendSelected(*world.battle, world);
         return {};
     case kEndTurn:
-        if (inBattle(world)) return battle::switchTurnSide(*world.battle, world, nullptr);
+        if (inBattle(world)) return battle::switchTurnSide(*world.battle, world);
         return {};
     case kSkills: toggleSkillsPanel(view, world); return {};
     case kStats: toggleStatsPopup(view, world); return {};
@@ -153,14 +149,5 @@ Status clickHeroPortrait(state::PlayView& view, state::World& world, const Panel
     if (targets.follow != nullptr) *targets.follow = 1;
     return {};
 }
-
-void setSelectHeroHook(SelectHeroHook hook) { hookCell() = hook; }
-SelectHeroHook selectHeroHook() { return hookCell(); }
-
-void selectHeroByName(state::World& world, std::string_view name) {
-    if (const SelectHeroHook hook = hookCell(); hook != nullptr) hook(world, name);
-}
-
-void nameSelectedHero(state::World& world, std::string_view name) { world.selected_hero = std::string(name); }
 
 }  // namespace halvren::world

@@ -26,12 +26,5 @@ Status handleBattleMenuClick(state::PlayView& view, state::World& world, const P
 // A portrait button was released.
 Status clickHeroPortrait(state::PlayView& view, state::World& world, const PanelClickTargets& targets, float x, float y);
 
-// Selecting a hero by name. A seam until hero selection is built; its
-// stand-in only names the hero.
-using SelectHeroHook = void (*)(state::World& world, std::string_view name);
-void setSelectHeroHook(SelectHeroHook hook);
-SelectHeroHook selectHeroHook();
-void selectHeroByName(state::World& world, std::string_view name);
-void nameSelectedHero(state::World& world, std::string_view name);
 
 }  // namespace halvren::world

@@ -30,28 +30,42 @@ ScriptValue text(std::string_view t) { return ScriptValue::ofString(t); }
 ScriptValue num(std::int32_t i) { return ScriptValue::ofInt(i); }
 
 TEST(BattleNatives, OutcomeTurnAndTurnEnd) {
+    using state::BattlePhase;
     struct Case {
         const char* name;
         bool inBattle;
         std::function<void(state::BattleState&)> before;
         const char* native;
         const char* answer;
-        std::uint8_t outcome, declared, pending;
-        std::vector<std::string> switches;
+        std::uint8_t outcome, declared;
+        bool request;           // the end-turn request left for the next idle tick
+        BattlePhase phase;      // the phase after the call
+        bool switchRequested;   // asked for during the appearance
     };
+    const auto heroesTurn = [](state::BattleState& b) { b.phase = BattlePhase::player; };
     const Case cases[] = {
-        {"won", true, nullptr, "BattleWin", "1", 1, 1, 0, {}},
-        {"lost", true, [](state::BattleState& b) { b.outcome = 1; }, "BattleLose", "1", 0, 1, 0, {}},
-        {"won outside a battle", false, nullptr, "BattleWin", "0", 0, 0, 0, {}},
-        {"lost outside a battle", false, nullptr, "BattleLose", "0", 0, 0, 0, {}},
-        {"the turn", true, nullptr, "AIGetTurnNo", "4", 0, 0, 0, {}},
-        {"no turn outside a battle", false, nullptr, "AIGetTurnNo", "0", 0, 0, 0, {}},
-        {"the turn ends at once", true, nullptr, "EndTurnGlobal", "0", 0, 0, 0, {"wolf"}},
-        {"a busy battle ends it later", true, [](state::BattleState& b) { b.busy = 1; b.endTurnHold = 2; },
-         "EndTurnGlobal", "0", 0, 0, 1, {}},
-        {"busy without the hold ends it now", true, [](state::BattleState& b) { b.busy = 1; }, "EndTurnGlobal", "0", 0, 0, 0,
-         {"wolf"}},
-        {"no turn end outside a battle", false, nullptr, "EndTurnGlobal", "0", 0, 0, 0, {}},
+        {"won", true, nullptr, "BattleWin", "1", 1, 1, false, BattlePhase::appear, false},
+        {"lost", true, [](state::BattleState& b) { b.outcome = 1; }, "BattleLose", "1", 0, 1, false, BattlePhase::appear, false},
+        {"won outside a battle", false, nullptr, "BattleWin", "0", 0, 0, false, BattlePhase::appear, false},
+        {"lost outside a battle", false, nullptr, "BattleLose", "0", 0, 0, false, BattlePhase::appear, false},
+        {"the turn", true, nullptr, "AIGetTurnNo", "4", 0, 0, false, BattlePhase::appear, false},
+        {"no turn outside a battle", false, nullptr, "AIGetTurnNo", "0", 0, 0, false, BattlePhase::appear, false},
+        {"the heroes' turn ends at once", true, heroesTurn, "EndTurnGlobal", "0", 0, 0, false, BattlePhase::enemy, false},
+        {"a playing action ends it at the next idle tick", true,
+         [](state::BattleState& b) {
+             b.phase = BattlePhase::player;
+             b.action.set(state::BattleActionKind::walk);
+         },
+         "EndTurnGlobal", "0", 0, 0, true, BattlePhase::player, false},
+        {"an action in the enemies' turn asks nothing", true,
+         [](state::BattleState& b) {
+             b.phase = BattlePhase::enemy;
+             b.action.set(state::BattleActionKind::attack);
+         },
+         "EndTurnGlobal", "0", 0, 0, false, BattlePhase::enemy, false},
+        {"the appearance keeps the switch for the heroes' turn", true, nullptr, "EndTurnGlobal", "0", 0, 0, false,
+         BattlePhase::appear, true},
+        {"no turn end outside a battle", false, heroesTurn, "EndTurnGlobal", "0", 0, 0, false, BattlePhase::player, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,8 +74,9 @@ TEST(BattleNatives, OutcomeTurnAndTurnEnd) {
         EXPECT_EQ(r.said(c.native, {}), c.answer);
         EXPECT_EQ(r.battle().outcome, c.outcome);
         EXPECT_EQ(r.battle().outcomeDeclared, c.declared);
-        EXPECT_EQ(r.battle().pendingTurnEnd, c.pending);
-        EXPECT_EQ(r.battle().recordedTurnSwitches, c.switches);
+        EXPECT_EQ(r.battle().endTurnRequest, c.request);
+        EXPECT_EQ(r.battle().phase, c.phase);
+        EXPECT_EQ(r.battle().switch_requested, c.switchRequested);
     }
 }
 

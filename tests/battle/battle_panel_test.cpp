@@ -226,7 +226,7 @@ TEST_F(BattlePanel, TheRightClickEndsTheCounterCancelsFacingOrFlipsTheAttackMode
     EXPECT_EQ(view.attack_mode, 0);
     rig.battle().phase = state::BattlePhase::counter;
     ASSERT_TRUE(toggleAttackMode(view, rig.battle(), *rig.world));
-    EXPECT_EQ(rig.battle().recordedTurnSwitches.size(), 1u);
+    EXPECT_EQ(rig.battle().phase, state::BattlePhase::enemy);
     EXPECT_EQ(view.attack_mode, 0);
 }
 

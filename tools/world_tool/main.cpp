@@ -1169,6 +1169,10 @@ int run(int argc, char** argv) {
     classic::loadTextsAndEntities(tool.dataFolder, rules::projectMode());
     for (int i = first; i < argc; ++i) {
         const Status done = runStep(tool, argv[i]);
+        if (done && tool.timedOut) {
+            std::fwrite(tool.out.data(), 1, tool.out.size(), stdout);
+            return 1;
+        }
         if (!done) {
             tool.out += text::cat("error ", errorName(done.error()), "\n");
             std::fwrite(tool.out.data(), 1, tool.out.size(), stdout);

@@ -52,6 +52,8 @@ struct Tool {
     std::uint64_t routeWalkers = 0;  // the route step's actors made so far
     // The menus' state the menu and answer steps act on.
     world::state::ScreenState screen;
+    // Set by a step that gave up waiting: the run stops there with exit code 1.
+    bool timedOut = false;
 };
 
 

@@ -180,6 +180,7 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.plannerTable);
     freeList(battle.decoys);
     freeList(battle.current_plan_path);
+    freeList(battle.current_plan.path);
     freeList(battle.runnerReach);
     freeList(battle.fighters);
     freeList(battle.text_effects);
@@ -188,7 +189,6 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.vars);
     freeList(battle.blockedTiles);
     freeList(battle.appearList);
-    freeList(battle.recordedTurnSwitches);
     battle.tile_lists = nullptr;
 }
 

@@ -402,6 +402,7 @@ struct BattleState {
     SideChangePause side_pause;
     std::vector<PlacedDevice> decoys;
     std::vector<AimTile> current_plan_path;  // the copied plan's aim and path tiles
+    AiPlan current_plan;  // the side runner's plan of its current fighter
     std::uint64_t aim_candidate_count = 0;
     std::vector<float> runnerReach;
     std::vector<FighterSlot> fighters;
@@ -446,8 +447,8 @@ struct BattleState {
     std::uint8_t busy = 0;
     std::uint8_t endTurnHold = 0;
     std::uint8_t pendingTurnEnd = 0;
-    // Calls of the turn flow not built yet, kept in the order asked.
-    std::vector<std::string> recordedTurnSwitches;  // the caller's name, empty for none
+    // Ticks an aftermath or settle wait has stood; it lets go past 900.
+    std::uint32_t wait_ticks = 0;
     // Ticks spent in the current phase; a won battle goes back once it reaches 241.
     std::uint32_t phase_ticks = 0;
     // What the camera reads of the turn flow: slots are battle indices, kNoSlot for none.

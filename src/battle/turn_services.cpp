@@ -1,0 +1,10 @@
+#include "battle/turn_services.h"
+
+namespace halvren::battle {
+
+TurnServices& turnServices() {
+    static TurnServices services;
+    return services;
+}
+
+}  // namespace halvren::battle

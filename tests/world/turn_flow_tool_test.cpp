@@ -1,0 +1,155 @@
+// A battle's turn flow through world_tool: the appearance, the pause
+// between the sides with its turn starts, the switch, the outcome and the
+// wind-down, and the hero selection, each shown by the tool's own ticks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/world_tool_run.h"
+
+namespace halvren {
+namespace {
+
+bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+std::size_t countOf(const std::string& text, const std::string& line) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+}
+
+testing::ProgramRun runTool(const std::vector<std::string>& steps) {
+    std::vector<std::string> args = {"--game", HALVREN_SAMPLE_GAME};
+    args.insert(args.end(), steps.begin(), steps.end());
+    return testing::runProgram(testing::worldToolPath(), args);
+}
+
+// A hero and an enemy on a 4 x 4 grid, with a battle level.
+std::vector<std::string> duel(std::vector<std::string> more) {
+    std::vector<std::string> steps = {"arena",
+                                      "object camp level",
+                                      "object wolf actor hp=100 walk_range=3",
+                                      "object bear actor hp=20",
+                                      "grid 4 4",
+                                      "fighter wolf hero 0 0",
+                                      "fighter bear enemy 3 3"};
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+TEST(TurnFlowTool, PausesTurnStartsAndOutcomes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"a battle without fighters is lost at the end of its opening pause",
+         {"arena", "grid 3 3", "until lost"},
+         {"until lost: 2 ticks\n"},
+         {}},
+        {"the opening pause hands the heroes' turn over on its second tick",
+         duel({"until player"}),
+         {"until player: 2 ticks\n", "+ phase player turn 0\n", "+ selection 0\n", "selected_hero \"wolf\"\n"},
+         {}},
+        {"the enemies' turn goes on 81 ticks after the switch",
+         duel({"until player", "end", "until enemy"}),
+         {"+ side_pause 1 next 0 wait 0 delay 80 devices 1\n", "until enemy: 81 ticks\n"},
+         {}},
+        {"a hero burning at its turn start takes the first blow, then 60 ticks pass",
+         duel({"slot wolf burn 3", "until player"}),
+         {"turn 0: wolf burning: 15\n", "until player: 63 ticks\n"},
+         {}},
+        {"a hero set burning in the enemies' turn (one turn more) takes nothing yet",
+         duel({"slot wolf burn 4", "until player"}),
+         {"until player: 2 ticks\n"},
+         {"burning:"}},
+        {"three blows in one tick, each logged, and one wait",
+         duel({"slot wolf burn 3", "slot wolf gas 3", "slot wolf bitten 1", "until player"}),
+         {"turn 0: wolf burning: 15\n", "turn 0: wolf poisoned: 15\n", "turn 0: wolf poisoned: 20\n",
+          "until player: 63 ticks\n"},
+         {}},
+        {"a fighter killed by its burn takes no gas blow, and the battle is lost",
+         duel({"object elk actor hp=10", "fighter elk hero 1 1", "slot elk burn 3", "slot elk gas 3", "until lost"}),
+         {"turn 0: elk burning: 15\n", "+ phase lost turn 0\n"},
+         {"elk poisoned"}},
+        {"an explodable barrel gets its turn start with the heroes",
+         duel({"object barrel actor hp=50 explosive=1", "fighter barrel neutral 2 0", "slot barrel burn 3", "until player"}),
+         {"turn 0: barrel burning: 15\n", "  barrel explodes\n"},
+         {}},
+        {"an enemy's burn waits for the enemies' turn start",
+         duel({"slot bear burn 3", "until player", "end", "until enemy"}),
+         {"turn 0: bear burning: 15\n", "until enemy: 142 ticks\n"},
+         {}},
+        {"the world's selected hero is selected when it can fight",
+         duel({"object elk actor hp=5", "fighter elk hero 1 1", "hero elk", "until player"}),
+         {"+ selection 2\n"},
+         {"+ selection 0\n"}},
+        {"a hero out of the party keeps no battle going; its fall is the loss",
+         {"arena", "object elk actor hp=5 outside_party=1", "object bear actor hp=20", "grid 4 4", "fighter elk hero 0 0",
+          "fighter bear enemy 3 3", "until lost"},
+         {"until lost: 2 ticks\n"},
+         {}},
+        {"a fallen hero loses the battle while another stands",
+         duel({"object elk actor hp=5", "fighter elk hero 1 1", "until player", "kill elk 5", "until lost"}),
+         {"until lost: 1 ticks\n"},
+         {}},
+        {"a switch asked for in the appear phase ends the heroes' first turn at once",
+         duel({"end", "until enemy"}),
+         {"+ switch_requested\n", "+ phase enemy turn 0\n", "until enemy: 83 ticks\n"},
+         {}},
+        {"selection by name in the heroes' turn",
+         duel({"object elk actor hp=5", "fighter elk hero 1 1", "until player", "select elk"}),
+         {"+ selection 2\n", "+ selected_hero \"elk\"\n"},
+         {}},
+        {"no selection in the counter phase, nor of an enemy",
+         duel({"until player", "phase counter", "select wolf", "phase player", "select bear"}),
+         {},
+         {"- selection 0\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::ProgramRun r = runTool(c.steps);
+        ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+        for (const std::string& line : c.present) EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
+        for (const std::string& line : c.absent) EXPECT_FALSE(has(r.stdoutText, line)) << line;
+    }
+}
+
+// The end music is asked for once, on the 90th tick after the outcome: the
+// victory track after a win, the game-over track after a loss.
+TEST(TurnFlowTool, TheEndMusicComesOnceOnTheNinetiethTick) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        const char* music;
+    };
+    const Case cases[] = {
+        {"won", duel({"until player", "kill bear 20", "until won", "tick 89"}), "+ music_queue \"victory\" 1\n"},
+        {"lost", duel({"until player", "kill wolf 100", "until lost", "tick 89"}), "+ music_queue \"gameover\" 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps = c.steps;
+        testing::ProgramRun r = runTool(steps);
+        ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+        EXPECT_FALSE(has(r.stdoutText, "music_queue")) << r.stdoutText;
+        steps.push_back("tick 200");
+        r = runTool(steps);
+        EXPECT_EQ(countOf(r.stdoutText, c.music), 1u) << r.stdoutText;
+    }
+}
+
+// A wait that never ends stops the run: "timeout", exit code 1.
+TEST(TurnFlowTool, UntilGivesUpWithTimeout) {
+    const testing::ProgramRun r = runTool(duel({"until player", "end", "until player 50"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(has(r.stdoutText, "timeout\n")) << r.stdoutText;
+    EXPECT_FALSE(has(r.stdoutText, "error ")) << r.stdoutText;
+}
+
+}  // namespace
+}  // namespace halvren
