@@ -18,6 +18,7 @@
 #include "world/item_actions.h"
 #include "world/placement.h"
 #include "world/morph.h"
+#include "world/weapon_effects.h"
 
 namespace halvren::app {
 
@@ -58,6 +59,8 @@ void installEngineServices() {
     services.transformObject = &world::transformObject;
     services.aimPointOf = &world::aimPointOf;
     services.spawnProjectile = &world::spawnProjectile;
+    services.startWeaponEffect = &world::startWeaponEffect;
+    services.spawnAttackEffect = &world::spawnAttackEffect;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 
