@@ -13,6 +13,8 @@
 #include "world/actor_anim.h"
 #include "world/actor_orders.h"
 #include "world/area_actions.h"
+#include "world/battle_tiles.h"
+#include "world/camera.h"
 #include "world/flights.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
@@ -61,6 +63,12 @@ void installEngineServices() {
     services.spawnProjectile = &world::spawnProjectile;
     services.startWeaponEffect = &world::startWeaponEffect;
     services.spawnAttackEffect = &world::spawnAttackEffect;
+    services.worldToScreen = [](const world::state::World& world, float x, float y, float z, float& sx, float& sy) {
+        const world::state::Vec2 at = world::worldToScreen(world, x, y, z);
+        sx = at.x;
+        sy = at.y;
+    };
+    services.battleSpawnHooks = &world::battleSpawnHooks;
     script::runtime::setTileValueHook(&combat::tileValue);
 }
 
