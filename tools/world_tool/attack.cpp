@@ -3,8 +3,9 @@
 // one out at once with its own roll or with the roll handed (then prints
 // "roll after damage D"), "recharge W N" sets a weapon's recharge counter
 // and "counter" starts a pending counterattack (prints "counter yes|no").
-// The dump shows the playing action, the close-up, the tiles on fire or
-// gas, placed devices and balls, and each object's recharge, lift and fade.
+// The dump shows the attack action and its first struck fighter, the
+// close-up, the armed transform, the tiles on fire or gas, placed devices
+// and balls, and each object's recharge, lift and spinning model links.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -112,7 +113,9 @@ void attackWorldLines(Lines& out, world::state::World& w) {
                                 int(camera.hold), " ", camera.countdown));
     if (!w.inBattle || w.battle == nullptr) return;
     const BattleState& b = *w.battle;
-    if (b.action.kind != battle::state::BattleActionKind::none) {
+    const bool attacking = b.action.kind == battle::state::BattleActionKind::attack ||
+                           b.action.kind == battle::state::BattleActionKind::aftermath;
+    if (attacking) {
         const battle::state::AttackPayload& a = b.action.attack;
         std::string line = text::cat("action ", kindWord(b.action.kind));
         if (b.action.kind == battle::state::BattleActionKind::attack)
@@ -132,8 +135,8 @@ void attackWorldLines(Lines& out, world::state::World& w) {
                               a.hold ? " hold" : "", a.launched ? " launched" : "", a.struck ? " struck" : "");
         out.push_back(std::move(line));
     }
-    if (b.first_struck.set) out.push_back(text::cat("first_struck ", b.first_struck.fighter));
-    if (b.transformCountdown != 0) out.push_back(text::cat("transform_countdown ", b.transformCountdown));
+    if (attacking && b.first_struck.set) out.push_back(text::cat("first_struck ", b.first_struck.fighter));
+    if (b.transformCountdown != 0 && b.transformCountdown != -10) out.push_back(text::cat("transform_countdown ", b.transformCountdown));
     if (b.device_counter != 0) out.push_back(text::cat("device_counter ", b.device_counter));
     for (std::size_t i = 0; i < b.fireTurns.size(); ++i)
         if (b.fireTurns[i] != 0) out.push_back(text::cat("fire ", i % b.grid.width, " ", i / b.grid.width, " ", int(b.fireTurns[i])));
@@ -155,13 +158,9 @@ void attackObjectLines(Lines& out, world::state::World&, const ScriptObject& obj
     const world::state::WorldObject* r = object.engine;
     if (r == nullptr) return;
     if (r->recharge_counter != 0) out.push_back(text::cat(object.name, " recharge ", r->recharge_counter));
-    if (r->disabled != 0 || object.active == 0)
-        out.push_back(text::cat(object.name, " spent ", int(r->disabled), " ", int(object.active)));
     if (r->lift.lifting != 0 || r->lift.drop != 0)
         out.push_back(text::cat(object.name, " lift ", objectPart(r->lift.held), " ", quoted(r->lift.point), " ",
                                 number(r->lift.height), " drop ", r->lift.drop_clock, " ", int(r->lift.drop)));
-    if (r->fade_state != 0) out.push_back(text::cat(object.name, " fading ", int(r->fade_state), " ", quoted(r->fade_name)));
-    if (r->device_number != 0) out.push_back(text::cat(object.name, " device ", r->device_number));
     for (const world::state::ActorLink& link : r->links)
         if (!link.text.empty())
             out.push_back(text::cat(object.name, " link_model ", quoted(link.link), " ", quoted(link.text), " ",
