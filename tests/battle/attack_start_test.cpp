@@ -171,5 +171,33 @@ TEST(StartAttack, TheActionTakesTheTimingAndTheReachIsGone) {
     EXPECT_EQ(r.battle().aim_candidate_count, 0u);
 }
 
+// A hornet's strike lifts the fighter on the aim tile, which turns to face
+// it; aimed at an empty tile it lifts nobody and turns nothing.
+TEST(StartAttack, AMonsterLiftTargetsOnlyAFighterOnTheAimTile) {
+    for (const bool empty : {false, true}) {
+        rules::resetRules();
+        StartRig r;
+        ScriptObject& hornet = r.object("bear");
+        const auto id = script::internName("classic_id");
+        ASSERT_TRUE(id);
+        if (auto* slot = script::runtime::findObjectVariable(hornet, *id)) slot->value = ScriptValue::ofInt(128);
+        else ASSERT_TRUE(script::runtime::setObjectVar(hornet, "classic_id", {ScriptValue::ofInt(128), script::VarKind::int_}));
+        r.fighter(1).weapon = &r.object("gun");
+        r.battle().phase = state::BattlePhase::enemy;
+        script::runtime::angleSlot(r.object("fox"))->value = ScriptValue::ofFloat(0.25f);
+        ASSERT_TRUE(r.start(1, "gun", empty ? AimTile{6, 5, 0, 100} : AimTile{1, 4, 0, 100}));
+        const state::AttackPayload& a = r.battle().action.attack;
+        ASSERT_TRUE(a.lift.active) << "the hornet's row lifts";
+        EXPECT_EQ(a.lift_target_set, !empty);
+        const float angle = script::runtime::valueAsFloat(script::runtime::angleSlot(r.object("fox"))->value);
+        if (empty) {
+            EXPECT_FLOAT_EQ(angle, 0.25f);
+        } else {
+            EXPECT_EQ(a.lift_target, 2);
+            EXPECT_NE(angle, 0.25f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace halvren::battle
