@@ -96,6 +96,15 @@ struct EngineServices {
     void (*spawnAttackEffect)(world::state::World& world, script::runtime::ScriptObject& shooter,
                               rules::FxStepList steps, world::state::EffectVec3 target,
                               script::runtime::ScriptObject* overrideFighter) = nullptr;
+    // --- attacks (the world's) ---
+    // The background point of a world point, projected as screenPosOf projects an object's.
+    void (*worldToScreen)(const world::state::World& world, float x, float y, float z, float& sx, float& sy) = nullptr;
+    // A device made on the battle field with its start calls, standing at
+    // the point; none when nothing was made.
+    Result<script::runtime::ScriptObject*> (*battleSpawnHooks)(world::state::World& world, std::string_view prefix,
+                                                               std::string_view archetype,
+                                                               const world::state::WorldObject& record,
+                                                               script::runtime::Point3 point) = nullptr;
 };
 
 EngineServices& engineServices();

@@ -1,0 +1,119 @@
+// Attacks through world_tool: started with "attack" and played by the
+// world ticks to their aftermath, or carried out at once with "perform";
+// the outputs compared whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/world_tool_run.h"
+
+namespace halvren {
+namespace {
+
+bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+testing::ProgramRun runTool(const std::vector<std::string>& steps) {
+    std::vector<std::string> args = {"--game", HALVREN_SAMPLE_GAME};
+    args.insert(args.end(), steps.begin(), steps.end());
+    return testing::runProgram(testing::worldToolPath(), args);
+}
+
+std::string stepFile(const char* name) {
+    return "@" + std::string(HALVREN_SOURCE_DIR) + "/tests/projects/attack_steps/" + name + ".steps";
+}
+
+TEST(AttackTool, AHerosShotPlaysFromItsStartToItsAftermath) {
+    const testing::ProgramRun first = runTool({stepFile("hero")});
+    testing::expectWorldToolGolden(first, "hero", 0, "attack_steps");
+    EXPECT_TRUE(has(first.stdoutText, "turn 1: wolf hits bear with colt (100%, chance ")) << first.stdoutText;
+    EXPECT_TRUE(has(first.stdoutText, "+ action aftermath")) << first.stdoutText;
+    EXPECT_EQ(runTool({stepFile("hero")}).stdoutText, first.stdoutText);
+}
+
+TEST(AttackTool, TheEnemiesStrikeAndLiftAHero) {
+    const testing::ProgramRun first = runTool({stepFile("monsters")});
+    testing::expectWorldToolGolden(first, "monsters", 0, "attack_steps");
+    for (const char* line : {"turn 2: ogre hits wolf with club (100%, chance ", "turn 2: hornet hits wolf with sting",
+                             "counter no\n", "roll after damage "})
+        EXPECT_TRUE(has(first.stdoutText, line)) << line << "\n" << first.stdoutText;
+}
+
+// The rows a project needs, and a ball whose flight lies down where it lands.
+constexpr const char* kProjectRows =
+    "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]), skills_inventory = [16.0, 75.0],"
+    " stats = place(at = [450.0, 60.0], from = [700.0, 50.0], size = [185.0, 336.0]), stats_inventory = [450.0, 10.0],"
+    " level_up = [250.0, 40.0]);\n"
+    "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
+    " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\", cursor = \"kursor.3df\","
+    " font = \"3d_menu\", glow = \"3d_menug\", start_y = tunable(name = \"MENU_START_Y\", d = 220),"
+    " h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
+    "UiSounds();\n";
+
+constexpr const char* kBallProject =
+    "game quest {\n"
+    "    start = arena;\n"
+    "    music = Music(level_up = \"up\", battle_enter = \"enter\");\n"
+    "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+    "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+    "}\n"
+    "WeaponFx(id = 1072, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], target = [0.0, 0.0, 0.0],"
+    " effect = \"kula\", size = 130.0, lying = true), set = [S(f = speed, v = N(d = 130.0, div = 7.0))],"
+    " start_at = self([0.0, 0.0, 0.0]), look = ball));\n";
+
+// A thrown ball flies, comes to rest on the aim tile and is placed to blast
+// later with the throw's roll: no damage now.
+TEST(AttackTool, ABallThatComesToRestIsPlacedNotStruck) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    dir.write("src/main.hvs", std::string(kBallProject) + kProjectRows);
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(
+        testing::worldToolPath(),
+        {"--project", dir.path(), "arena", "seed 2", "object camp level", "object wolf actor hp=30 accuracy=90 luck=0",
+         "object bear actor hp=30", "object orb weapon class=11 owner=wolf max_damage=9 effects_from=1072",
+         "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1", "fighter bear enemy 3 1", "hand wolf orb",
+         "phase player", "attack wolf orb 3 1", "tick 100"},
+        options);
+    testing::expectWorldToolGolden(run, "ball", 0, "attack_steps");
+    EXPECT_TRUE(has(run.stdoutText, "turn 0: ball of wolf lies at 3,1, countdown 3\n")) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "+ pending_ball @orb key 1 3,1 0 100 roll ")) << run.stdoutText;
+    EXPECT_FALSE(has(run.stdoutText, " hits bear")) << run.stdoutText;
+    EXPECT_FALSE(has(run.stdoutText, "- bear var hp 30\n")) << run.stdoutText;
+}
+
+TEST(AttackTool, BadAttackStepsAreNamedErrors) {
+    struct Case {
+        std::vector<std::string> steps;
+        const char* error;
+    };
+    const std::vector<std::string> battle = {"arena", "object elk actor", "object colt weapon class=1", "grid 3 3",
+                                             "fighter elk hero 1 1"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = battle;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {{"arena", "object elk actor", "counter"}, "error NotFound\n"},  // no battle
+        {with({"attack ox colt 1 1"}), "error NotFound\n"},
+        {with({"attack elk colt 1"}), "error BadArgs\n"},
+        {with({"attack elk colt 1 1 0"}), "error BadArgs\n"},
+        {with({"perform elk colt 1 1"}), "error BadArgs\n"},
+        {with({"perform elk colt 1 1 0 300"}), "error BadArgs\n"},
+        {with({"perform elk colt 1 1 0 100 5 50 maybe"}), "error BadArgs\n"},
+        {with({"recharge colt"}), "error BadArgs\n"},
+        {with({"counter now"}), "error BadArgs\n"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramRun r = runTool(c.steps);
+        EXPECT_EQ(r.exitCode, 1) << c.steps.back();
+        EXPECT_TRUE(has(r.stdoutText + r.stderrText, c.error)) << c.steps.back() << "\n" << r.stdoutText << r.stderrText;
+    }
+}
+
+}  // namespace
+}  // namespace halvren
