@@ -1,6 +1,8 @@
 #include "app/play_clicks.h"
 
 #include "app/app.h"
+#include "app/input_support.h"
+#include "battle/reach_aim.h"
 #include "core/abilities/fighter_setup.h"
 #include "world/state/popup_texts.h"
 
@@ -16,6 +18,7 @@ void applyInventoryClick(App& app, std::int32_t result) {
     world::state::PanelText& panel = app.playView.skills_panel;
     if (result == 1) {
         panel.shown = 0;
+        if (battle::state::BattleState* battle = runningBattle(app)) battle::buildReachAndAim(*battle, *app.gameView.world);
         return;
     }
     if (panel.shown != 0) {

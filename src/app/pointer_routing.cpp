@@ -353,9 +353,6 @@ Status releaseLeft(App& app, LoopContext& context, float x, float y) {
             std::int32_t answer = world::clickInventory(view.inventory, *world, x, y);
             if (answer == 3) answer = 1;
             applyInventoryClick(app, answer);
-            if (answer == 1) {
-                if (battle::state::BattleState* battle = runningBattle(app)) battle::buildReachAndAim(*battle, *world);
-            }
             return {};
         }
     }

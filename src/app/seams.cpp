@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/battle_click_host.h"
 #include "app/camera_host.h"
 #include "app/engine_services.h"
 #include "base/text.h"
@@ -27,6 +28,7 @@
 #include "world/level_view.h"
 #include "world/model_services.h"
 #include "world/screen_services.h"
+#include "world/world_clicks.h"
 #include "world/state/name_alias.h"
 #include "world/world_natives.h"
 
@@ -60,6 +62,7 @@ void installSeams() {
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     world::state::setAliasMapHook(&classic::entityAliases);
     world::setScreenServices(ui::screenHitServices());
+    world::setBattleClickHooks(battleClickEntries());
     // The natives' bodies, one step per floor that owns some.
     script::runtime::registerRuntimeNatives();
     world::registerWorldNatives();
@@ -98,6 +101,9 @@ std::vector<std::string> unsetSeams() {
         screens.activateMenuItem == nullptr || screens.backpackItemsOf == nullptr || screens.listTabItems == nullptr ||
         screens.heroStatBar == nullptr)
         unset.emplace_back("world screen services");
+    if (const world::BattleClickHooks& clicks = world::battleClickHooks();
+        clicks.tileAtScreenPoint == nullptr || clicks.clickBattleTile == nullptr || clicks.useMedicine == nullptr)
+        unset.emplace_back("world battle click hooks");
     for (std::string& fault : core::nativeBodyFaults()) unset.push_back(text::cat("native ", fault));
     return unset;
 }

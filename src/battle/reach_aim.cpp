@@ -36,15 +36,6 @@ bool keepsWeapon(world::state::World& world, const state::FighterSlot& slot) {
     return combat::ai::countHeldItemsOf(world, slot.object->name, static_cast<std::int32_t>(ammo)) >= 1;
 }
 
-float walkBudget(world::state::World& world, const state::FighterSlot& slot) {
-    std::int64_t range = walkRangeThisTurn(slot);
-    if (slot.side == state::kHeroSide) {
-        const script::runtime::ObjectIdentity who = script::runtime::objectIdentity(*world.runtime, *slot.object);
-        range += classic::pickHeroRows({who.className, who.name, who.classicId}).healWalk;
-    }
-    return static_cast<float>(range) - slot.walked;
-}
-
 // Drops the candidates Weapon.CanAim answers false for; a failing call or
 // no answer keeps one. A tile value that cannot be made ends the asking,
 // and the candidates not yet asked stay.
@@ -76,6 +67,19 @@ std::int64_t walkRangeThisTurn(const state::FighterSlot& slot) {
     if (slot.object == nullptr) return 0;
     static script::runtime::VarNameCache walkRange;
     return immunity::slotAsInt(script::runtime::cachedObjectVariable(*slot.object, walkRange, "walk_range"));
+}
+
+std::int64_t walkRangeWithBonus(world::state::World& world, const state::FighterSlot& slot) {
+    std::int64_t range = walkRangeThisTurn(slot);
+    if (slot.side == state::kHeroSide && slot.object != nullptr && world.runtime) {
+        const script::runtime::ObjectIdentity who = script::runtime::objectIdentity(*world.runtime, *slot.object);
+        range += classic::pickHeroRows({who.className, who.name, who.classicId}).healWalk;
+    }
+    return range;
+}
+
+float walkBudget(world::state::World& world, const state::FighterSlot& slot) {
+    return static_cast<float>(walkRangeWithBonus(world, slot)) - slot.walked;
 }
 
 void buildReachAndAim(state::BattleState& battle, world::state::World& world) {

@@ -82,17 +82,15 @@ std::optional<Status> runTurnFamily(Tool& tool, std::string_view word, std::stri
     return printingChanges(tool, [&](world::state::World& w) { return runTurnStep(tool, w, word, rest); });
 }
 
-// The turn flow's state beside the phase: the action, the pauses, the
-// selection and the flags.
+// The turn flow's state beside the phase: the side-change pause, the
+// appearing fighter and the flags.
 void turnWorldLines(Lines& out, world::state::World& w) {
     if (!w.inBattle || w.battle == nullptr) return;
     const battle::state::BattleState& b = *w.battle;
-    if (b.action.kind != battle::state::BattleActionKind::none) out.push_back(text::cat("action ", int(b.action.kind)));
     const battle::state::SideChangePause& p = b.side_pause;
     if (p.active)
         out.push_back(text::cat("side_pause ", int(p.side), " next ", p.next_fighter, " wait ", p.wait, " delay ",
                                 p.start_delay, " devices ", int(p.devices_pass)));
-    if (b.selection.set) out.push_back(text::cat("selection ", b.selection.fighter));
     if (b.appearing.set) out.push_back(text::cat("appearing ", b.appearing.fighter));
     if (b.automatic) out.push_back("automatic");
     if (b.switch_requested) out.push_back("switch_requested");

@@ -180,6 +180,7 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.plannerTable);
     freeList(battle.decoys);
     freeList(battle.current_plan_path);
+    freeList(battle.current_plan.path);
     freeList(battle.runnerReach);
     freeList(battle.fighters);
     freeList(battle.text_effects);

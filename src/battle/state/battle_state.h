@@ -402,6 +402,7 @@ struct BattleState {
     SideChangePause side_pause;
     std::vector<PlacedDevice> decoys;
     std::vector<AimTile> current_plan_path;  // the copied plan's aim and path tiles
+    AiPlan current_plan;  // the side runner's plan of its current fighter
     std::uint64_t aim_candidate_count = 0;
     std::vector<float> runnerReach;
     std::vector<FighterSlot> fighters;

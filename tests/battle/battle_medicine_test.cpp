@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/battle_medicine.h"
+#include "script/symbols.h"
+#include "support/battle_rig.h"
+
+namespace halvren::battle {
+namespace {
+
+using script::ScriptValue;
+using script::runtime::ScriptObject;
+
+constexpr const char* kSource =
+    "component Handles for item { fn OnUse(user, target) { return true; } }\n"
+    "item salve { kind = 20; hp = 4; count = 2; owner = \"wolf\"; }\n"
+    "item dud { kind = 20; hp = 0; count = 1; owner = \"wolf\"; }\n"
+    "item rope { kind = 3; hp = 4; owner = \"wolf\"; }\n"
+    "item charm { kind = 20; hp = 4; count = 2; owner = \"wolf\"; attach Handles(); }\n"
+    "fighter hawk { hp = 1; max_hp = 30; }\n";
+
+// The wolf (hero, (1, 1), 10 hit points) is selected in the player's phase;
+// the hawk, a hero with 1 of 30 hit points, stands where a case puts it.
+struct Rig : test::BattleRig {
+    Rig() : BattleRig(true, true, kSource) {
+        for (const char* i : {"salve", "dud", "rope", "charm"}) make("item", i);
+        make("fighter", "hawk");
+        battle().grid.flags.assign(48, 0);
+        battle().phase = state::BattlePhase::player;
+        battle().selection = {0, true};
+        slot("hawk", state::kHeroSide, 2, 1);
+    }
+    Result<MedicineAnswer> use(std::string_view item, std::int32_t x, std::int32_t y) {
+        return useMedicine(battle(), *world, object(item), x, y);
+    }
+    std::string texts() {
+        std::string out;
+        for (const auto& t : battle().text_effects) out += std::string(t.text.data(), t.length) + " ";
+        return out;
+    }
+};
+
+TEST(BattleMedicine, WhoMayUseItOnWhom) {
+    struct Case {
+        const char* what;
+        std::string_view item;
+        std::int32_t x, y;
+        void (*arrange)(Rig&);
+        MedicineAnswer answer;
+        const char* texts;
+        bool done;
+    };
+    const auto none = [](Rig&) {};
+    const Case cases[] = {
+        {"a side neighbour", "salve", 2, 1, none, MedicineAnswer::used, "4 ", true},
+        {"itself", "salve", 1, 1, none, MedicineAnswer::used, "4 ", true},
+        {"an enemy's tile", "salve", 1, 4, none, MedicineAnswer::nothing, "", false},
+        {"an empty tile", "salve", 0, 0, none, MedicineAnswer::nothing, "", false},
+        {"outside the grid", "salve", 8, 1, none, MedicineAnswer::nothing, "", false},
+        {"two tiles away", "salve", 3, 1, [](Rig& r) { r.fighter(4).tileX = 3, r.battle().grid.cells[8 + 3] = 4; },
+         MedicineAnswer::out_of_range, "Out of range ", false},
+        {"a diagonal neighbour", "salve", 2, 2, [](Rig& r) { r.fighter(4).tileY = 2, r.battle().grid.cells[16 + 2] = 4; },
+         MedicineAnswer::out_of_range, "Out of range ", false},
+        {"not medicine", "rope", 2, 1, none, MedicineAnswer::nothing, "", false},
+        {"a user that has acted", "salve", 2, 1, [](Rig& r) { r.fighter(0).done = true; }, MedicineAnswer::nothing, "", true},
+        {"an asleep user", "salve", 2, 1, [](Rig& r) { r.fighter(0).sleepTurns = 1; }, MedicineAnswer::nothing, "", false},
+        {"the enemies' turn", "salve", 2, 1, [](Rig& r) { r.battle().phase = state::BattlePhase::enemy; },
+         MedicineAnswer::nothing, "", false},
+        {"hp 0: no effect, still used", "dud", 2, 1, none, MedicineAnswer::used, "", true},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        c.arrange(r);
+        if (c.x == 2 && c.y == 2) r.battle().grid.cells[8 + 2] = state::kFreeTile;
+        if (c.x == 3) r.battle().grid.cells[8 + 2] = state::kFreeTile;
+        auto answer = r.use(c.item, c.x, c.y);
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(*answer, c.answer) << c.what;
+        EXPECT_EQ(r.texts(), c.texts) << c.what;
+        EXPECT_EQ(r.fighter(0).done, c.done) << c.what;
+    }
+}
+
+TEST(BattleMedicine, TheUseHealsLogsUsesUpAndCountsDownRage) {
+    Rig r;
+    r.fighter(0).rageTurns = 2;
+    ASSERT_EQ(*r.use("salve", 2, 1), MedicineAnswer::used);
+    EXPECT_EQ(r.var("hawk", "hp"), "5");
+    EXPECT_EQ(r.var("salve", "count"), "1");
+    EXPECT_EQ(r.fighter(0).rageTurns, 1);
+    EXPECT_EQ(r.log(), "turn 4: wolf gives hawk salve: heal +4+0\n");
+    // The dud heals nothing and writes nothing, but is used up.
+    Rig d;
+    ASSERT_EQ(*d.use("dud", 2, 1), MedicineAnswer::used);
+    EXPECT_EQ(d.log(), "");
+    EXPECT_EQ(d.var("hawk", "hp"), "1");
+}
+
+TEST(BattleMedicine, AHandledUseKeepsTheItem) {
+    Rig r;
+    ASSERT_EQ(*r.use("charm", 2, 1), MedicineAnswer::used);
+    EXPECT_EQ(r.var("charm", "count"), "2");
+    EXPECT_EQ(r.var("hawk", "hp"), "1");
+    EXPECT_TRUE(r.fighter(0).done);
+    EXPECT_EQ(r.log(), "");
+}
+
+TEST(BattleMedicine, WakingAndItsLogLine) {
+    Rig r;
+    for (const std::uint8_t defending : {1, 0}) {
+        state::FighterSlot& hawk = r.fighter(4);
+        hawk.sleepTurns = 3;
+        hawk.walked = 2.0f;
+        hawk.done = true;
+        hawk.defend = defending;
+        r.object("hawk").engine->stance = 6;
+        wakeFighter(*r.world, hawk);
+        EXPECT_EQ(hawk.sleepTurns, 0);
+        EXPECT_EQ(hawk.walked, 0.0f);
+        EXPECT_FALSE(hawk.done);
+        EXPECT_EQ(r.object("hawk").engine->stance, defending != 0 ? 4 : 7);
+    }
+    state::BattleLogWriter log;
+    logMedicineUse(&log, {-3, "a", "b", "pill", "wake", 25, 0});
+    logMedicineUse(nullptr, {3, "a", "b", "pill", "wake", 25, 0});
+    EXPECT_EQ(log.text(), "turn -3: a gives b pill: wake +25+0\n");
+}
+
+}  // namespace
+}  // namespace halvren::battle
