@@ -15,6 +15,7 @@
 #include "world/actor_orders.h"
 #include "world/area_actions.h"
 #include "world/battle_tiles.h"
+#include "world/camera.h"
 #include "world/dialog_start.h"
 #include "world/enlistment.h"
 #include "world/object_startup.h"
@@ -23,6 +24,7 @@
 #include "world/item_actions.h"
 #include "world/placement.h"
 #include "world/morph.h"
+#include "world/weapon_effects.h"
 
 namespace halvren::app {
 
@@ -63,6 +65,14 @@ void installEngineServices() {
     services.transformObject = &world::transformObject;
     services.aimPointOf = &world::aimPointOf;
     services.spawnProjectile = &world::spawnProjectile;
+    services.startWeaponEffect = &world::startWeaponEffect;
+    services.spawnAttackEffect = &world::spawnAttackEffect;
+    services.worldToScreen = [](const world::state::World& world, float x, float y, float z, float& sx, float& sy) {
+        const world::state::Vec2 at = world::worldToScreen(world, x, y, z);
+        sx = at.x;
+        sy = at.y;
+    };
+    services.battleSpawnHooks = &world::battleSpawnHooks;
     script::runtime::setTileValueHook(&combat::tileValue);
     battle::TurnServices& turns = battle::turnServices();
     turns.isActorIdle = &world::isActorIdle;

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "battle/battle_walk.h"
+#include "battle/shot_effects.h"
 #include "battle/turn_calls.h"
 #include "combat/ai/fighter_facts.h"
 #include "core/abilities/fighter_setup.h"
@@ -20,10 +21,6 @@ using script::runtime::ScriptObject;
 
 namespace {
 
-constexpr std::int32_t kBackpackPlace = 1;
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::int32_t kArmorPlace = 13;
-constexpr std::int32_t kArmorKind = 30;
 constexpr std::uint8_t kDefendStance = 4;
 constexpr std::int32_t kFemale = 1;
 
@@ -49,25 +46,6 @@ state::FighterSlot* slotOf(state::BattleState& battle, const ScriptObject& objec
 std::int32_t intVar(ScriptObject& object, script::runtime::VarNameCache& cache, std::string_view name) {
     const script::runtime::VarSlot* slot = script::runtime::cachedObjectVariable(object, cache, name);
     return slot != nullptr ? script::valueAsInt(slot->value) : 0;
-}
-
-ScriptObject* itemAt(world::state::World& world, ScriptObject& owner, std::int32_t place) {
-    const auto find = core::engineServices().findItemAt;
-    return find != nullptr ? find(*world.runtime, owner, place) : nullptr;
-}
-
-// A weapon goes to the hand and armour to its slot, each pushing out what was there.
-void equipItem(world::state::World& world, ScriptObject& fighter, ScriptObject& item) {
-    static script::runtime::VarNameCache kindCell;
-    const bool weapon = item.engine != nullptr && item.engine->kind == world::state::ObjectKind::weapon;
-    std::int32_t place = 0;
-    if (weapon) place = kHandPlace;
-    else if (intVar(item, kindCell, "kind") == kArmorKind) place = kArmorPlace;
-    else return;
-    if (ScriptObject* old = itemAt(world, fighter, place); old != nullptr && old != &item)
-        script::runtime::setPlaceValue(*old, kBackpackPlace);
-    script::runtime::setPlaceValue(item, place);
-    if (weapon) setFighterStance(world, world.inBattle ? world.level_object : nullptr, fighter, &item);
 }
 
 bool scriptVisible(const ScriptObject& object) {

@@ -1,6 +1,8 @@
 #include "rules/adjust_value.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/config/tuning.h"
 
@@ -20,6 +22,16 @@ std::int32_t termNumber(const rules::AdjustTerm& term) {
 }
 
 }  // namespace
+
+std::int32_t effectDelay(const rules::AdjustValue& value) {
+    std::int64_t sum = value.constant;
+    for (const rules::AdjustTerm* term : {&value.first, &value.second}) {
+        if (!term->present) continue;
+        const std::int64_t n = std::max(termNumber(*term), 0);
+        sum = term->negated ? sum - n : sum + n;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, INT32_MAX));
+}
 
 std::int32_t evalAdjustValue(const rules::AdjustValue& value) {
     auto sum = static_cast<std::uint32_t>(value.constant);

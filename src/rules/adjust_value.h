@@ -15,4 +15,9 @@ namespace halvren::rules {
 // colour.
 std::int32_t evalAdjustValue(const rules::AdjustValue& value);
 
+// A delay's tick count: the constant plus each present term (its tunable
+// read as an integer as above, at least 0; subtracted when negated), at
+// least 0.
+std::int32_t effectDelay(const rules::AdjustValue& value);
+
 }  // namespace halvren::rules

@@ -40,7 +40,7 @@ Status scriptletWeaponEffect(state::World& world, script::runtime::ScriptObject&
 
 Status spawnVoltageEffect(state::World& world, script::runtime::ScriptObject& actor) {
     const script::runtime::Point3 at = script::runtime::positionOf(actor);
-    return state::spawnAttackEffect(world, actor.name, "blaster", 2, {at.x, at.y, at.z});
+    return state::recordAttackEffect(world, actor.name, "blaster", 2, {at.x, at.y, at.z});
 }
 
 }  // namespace halvren::world

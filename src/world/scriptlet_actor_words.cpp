@@ -20,6 +20,7 @@
 #include "world/names.h"
 #include "world/placement.h"
 #include "world/state/recorded_effects.h"
+#include "world/weapon_effects.h"
 
 namespace halvren::world {
 
@@ -299,7 +300,7 @@ Result<bool> runScriptletActorWord(W word, state::ScriptletRun& run, state::Worl
     case W::FX_WEAPON:
         if (ScriptObject* actor = actorArg(world, args, 0)) {
             const script::runtime::Point3 at = script::runtime::positionOf(*actor);
-            HV_TRY(state::fireWeaponEffect(world, actor->name, {at.x, at.y, at.z}, args.number(1) == 0.0f ? 49 : 1023));
+            fireWeaponEffect(world, *actor, args.number(1) == 0.0f ? 49 : 1023, {at.x, at.y, at.z});
         }
         return true;
     case W::VOLTAGE:

@@ -29,7 +29,8 @@ constexpr const char* kFighters =
 BattleRig::BattleRig(bool inBattle, bool grid, std::string extraSource) {
     rules::setProjectMode(true);
     sources.push_back({"fighters.hvs", std::string(kFighters) + extraSource});
-    EXPECT_TRUE(world::runScriptStage(*world, &sources, world::LevelStartOptions{}, world->source_names));
+    EXPECT_TRUE(world::runScriptStage(*world, &sources, world::LevelStartOptions{}, world->source_names))
+        << world->lastScriptFault.line << ": " << world->lastScriptFault.message;
     for (std::string_view name : {"wolf", "bear", "fox", "owl"}) make("fighter", name);
     make("item", "stone");
     if (grid) {

@@ -1,5 +1,6 @@
 #include "support/failing_allocation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -7,8 +8,10 @@ namespace {
 
 thread_local long gAllocationsLeft = -1;
 thread_local bool gFailed = false;
+thread_local std::uint64_t gAllocations = 0;
 
 void* allocateOrFail(std::size_t size) {
+    ++gAllocations;
     if (gAllocationsLeft == 0) {
         gAllocationsLeft = -1;
         gFailed = true;
@@ -46,6 +49,8 @@ void armAllocationFailure(long allowed) {
     gFailed = false;
     gAllocationsLeft = allowed;
 }
+
+std::uint64_t allocationCount() { return gAllocations; }
 
 bool disarmAllocationFailure() {
     gAllocationsLeft = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 namespace halvren::testing {
@@ -10,6 +11,9 @@ namespace halvren::testing {
 void armAllocationFailure(long allowed);
 // Disarms; whether the armed allocation did fail.
 bool disarmAllocationFailure();
+
+// The allocations made on this thread so far, armed or not.
+std::uint64_t allocationCount();
 
 // Runs `work` with the allocation after `allowed` more failing; answers
 // whether it did fail.

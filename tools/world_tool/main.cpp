@@ -320,9 +320,9 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("camera ", int(w.zoom_reset), " ", int(w.camera_recentre)));
     for (const auto& m : w.recordedMorphs)
         add(text::cat("morph ", quoted(m.object), " ", quoted(m.first), " ", quoted(m.second), " ", quoted(m.third)));
-    for (const auto& e : w.recordedWeaponEffects)
-        add(text::cat("weapon_effect ", quoted(e.actor), " ", e.source, " ", e.effect, " ", number(e.x), " ", number(e.y), " ",
-                      number(e.z)));
+    for (const auto& e : w.effect_step_records)
+        add(text::cat("effect_step ", objectPart(e.shooter), " ", int(e.kind), " ", number(e.target.x), " ", number(e.target.y),
+                      " ", number(e.target.z), " ", e.clock));
     for (const auto& e : w.recordedAttackEffects)
         add(text::cat("attack_effect ", quoted(e.actor), " ", quoted(e.attack), " ", e.kind));
     for (const auto& t : w.recordedTransforms)
@@ -359,6 +359,9 @@ Lines worldLines(world::state::World& w) {
         add(text::cat("explosion ", number(e.x), " ", number(e.y), " ", number(e.z), " ", number(e.scale), " ",
                       number(e.speed)));
     for (const auto& p : w.projectiles) add(text::cat("projectile ", p.id, " ", int(p.arrived), " ", int(p.resting)));
+    for (const auto& e : w.effects)
+        add(text::cat("effect ", number(e.position.x), " ", number(e.position.y), " ", number(e.position.z), " ", e.frame_count,
+                      " ", e.delay));
     return out;
 }
 

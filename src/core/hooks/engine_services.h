@@ -16,6 +16,7 @@
 #include "script/runtime/runtime.h"
 #include "world/state/flight_records.h"
 #include "world/state/medicine_use.h"
+#include "world/state/weapon_effect_records.h"
 
 namespace halvren::world::state {
 struct World;
@@ -89,6 +90,21 @@ struct EngineServices {
     void (*spawnProjectile)(world::state::Projectile& out, world::state::World& world, script::runtime::ScriptObject* shooter,
                             const rules::FxLaunch& launch, const world::state::Projectile& setup, bool second,
                             const classic::ObjectRowKey* key) = nullptr;
+    void (*startWeaponEffect)(world::state::World& world, script::runtime::ScriptObject& shooter,
+                              const world::state::WeaponEffectRequest& request, world::state::EffectVec3 target) = nullptr;
+    // The steps run in order at the target; the override fighter may be none.
+    void (*spawnAttackEffect)(world::state::World& world, script::runtime::ScriptObject& shooter,
+                              rules::FxStepList steps, world::state::EffectVec3 target,
+                              script::runtime::ScriptObject* overrideFighter) = nullptr;
+    // --- attacks (the world's) ---
+    // The background point of a world point, projected as screenPosOf projects an object's.
+    void (*worldToScreen)(const world::state::World& world, float x, float y, float z, float& sx, float& sy) = nullptr;
+    // A device made on the battle field with its start calls, standing at
+    // the point; none when nothing was made.
+    Result<script::runtime::ScriptObject*> (*battleSpawnHooks)(world::state::World& world, std::string_view prefix,
+                                                               std::string_view archetype,
+                                                               const world::state::WorldObject& record,
+                                                               script::runtime::Point3 point) = nullptr;
 };
 
 EngineServices& engineServices();

@@ -45,6 +45,7 @@ void freeWorldContents(World& world) {
     world.particle_groups.clear();
     world.effect_counters.clear();
     world.anchored_emitters.clear();
+    world.effect_step_records.clear();
     world.battle_marks.clear();
     world.hit_targets.clear();
     world.scene_records.clear();
@@ -62,7 +63,6 @@ void freeWorldContents(World& world) {
     world.scriptlet_cache.clear();
     world.dialog_cache.clear();
     world.recordedMorphs.clear();
-    world.recordedWeaponEffects.clear();
     world.recordedAttackEffects.clear();
     world.pending_placements.clear();
     world.area_walk_rules.clear();

@@ -52,6 +52,7 @@ struct Projectile {
     std::int32_t trail_period = 1;
     std::uint8_t trail_length = 0;
     std::uint32_t launch_delay = 0;
+    std::uint32_t launch_ticks = 0;  // the launch delay it was made with
     std::uint32_t age = 0;
     std::uint8_t arc = 0;       // ballistic
     std::uint8_t tumble = 0;    // a thrown ball that tumbles and grows
@@ -189,6 +190,16 @@ struct AnchoredEmitter {
     std::int32_t life = 0;
     std::uint32_t emitted = 0, maximum = 0, particle_life = 0;
     std::vector<EmitterParticle> particles;
+};
+
+// An effect step of a kind the scene plays from this record alone (attach,
+// beam, emitter, ribbon, mesh, cloud, code), in the order the steps ran.
+struct EffectStepRecord {
+    script::runtime::ScriptObject* shooter = nullptr;
+    script::runtime::ScriptObject* override_fighter = nullptr;
+    std::uint8_t kind = 0;  // the step's kind
+    EffectVec3 target;
+    std::uint64_t clock = 0;  // the World's effect clock when it ran
 };
 
 }  // namespace halvren::world::state

@@ -48,6 +48,7 @@ std::uint32_t buildGrenadeArc(World& world, const Projectile& filled) {
     if (world.projectile_key_counter == 0) world.projectile_key_counter = 1;
     flight.id = world.projectile_key_counter++;
     flight.arrived = flight.resting = flight.landed = flight.finished = 0;
+    flight.launch_ticks = flight.launch_delay;
     const Status stored = withMemoryBoundary([&]() -> Status {
         world.projectiles.push_back(flight);
         return {};

@@ -43,16 +43,6 @@ struct RecordedMorph {
     bool operator==(const RecordedMorph&) const = default;
 };
 
-// A weapon effect fired from an actor toward a point: `effect` is the effect
-// kind (fireWeaponEffect) or the effect row's id (scriptletWeaponEffect).
-struct RecordedWeaponEffect {
-    std::string actor;
-    std::string source;  // "fire" or "scriptlet"
-    std::int32_t effect = 0;
-    float x = 0, y = 0, z = 0;
-    bool operator==(const RecordedWeaponEffect&) const = default;
-};
-
 // An attack effect spawned from an actor by an attack description's name.
 struct RecordedAttackEffect {
     std::string actor;

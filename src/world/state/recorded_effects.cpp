@@ -4,7 +4,7 @@
 
 namespace halvren::world::state {
 
-Status spawnAttackEffect(World& world, std::string_view actor, std::string_view attack, std::int32_t kind,
+Status recordAttackEffect(World& world, std::string_view actor, std::string_view attack, std::int32_t kind,
                          EffectPoint target) {
     return withMemoryBoundary([&]() -> Status {
         world.recordedAttackEffects.push_back(
@@ -13,12 +13,6 @@ Status spawnAttackEffect(World& world, std::string_view actor, std::string_view 
     });
 }
 
-Status fireWeaponEffect(World& world, std::string_view actor, EffectPoint from, std::int32_t kind) {
-    return withMemoryBoundary([&]() -> Status {
-        world.recordedWeaponEffects.push_back({std::string(actor), "fire", kind, from.x, from.y, from.z});
-        return {};
-    });
-}
 
 
 }  // namespace halvren::world::state

@@ -16,9 +16,7 @@ struct EffectPoint {
 };
 
 // Recorded in the World, by the actor's name, until the scene draws attack effects.
-Status spawnAttackEffect(World& world, std::string_view actor, std::string_view attack, std::int32_t kind,
+Status recordAttackEffect(World& world, std::string_view actor, std::string_view attack, std::int32_t kind,
                          EffectPoint target);
-// Recorded in the World until the scene draws weapon effects.
-Status fireWeaponEffect(World& world, std::string_view actor, EffectPoint from, std::int32_t kind);
 
 }  // namespace halvren::world::state

@@ -616,9 +616,8 @@ struct World {
     std::vector<RecordedActorCall> recordedRouteResets;
     std::vector<RecordedActorCall> recordedIdleStarts;
     std::vector<RecordedActorCall> recordedOrderRuns;
-    // Morphs, weapon effects and attack effects asked for, in the order asked.
+    // Morphs and attack effects asked for, in the order asked.
     std::vector<RecordedMorph> recordedMorphs;
-    std::vector<RecordedWeaponEffect> recordedWeaponEffects;
     std::vector<RecordedAttackEffect> recordedAttackEffects;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
@@ -670,6 +669,7 @@ struct World {
     std::vector<ParticleGroup> particle_groups;
     std::vector<EffectCounter> effect_counters;
     std::vector<AnchoredEmitter> anchored_emitters;
+    std::vector<EffectStepRecord> effect_step_records;
     std::uint64_t effect_tick = 0;
     // The screen shake's offset in pixels, which the frame adds to the view.
     float shake_x = 0, shake_y = 0;

@@ -1,0 +1,43 @@
+// A scene's weapon effect through the world tool: the rows' flash steps
+// leave their records in the World.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/world_tool_run.h"
+
+namespace halvren {
+namespace {
+
+TEST(WeaponFxTool, ASceneFiresThePistolAndShotgunFlashes) {
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/weapon_fx";
+    const testing::ProgramRun run = testing::runProgram(
+        testing::worldToolPath(), {"--project", project, "start sample", "scriptlet fire_weapon", "tick 1"}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    const std::string& out = run.stdoutText;
+    const std::size_t tick = out.find("\ntick 1\n");
+    ASSERT_NE(tick, std::string::npos) << out;
+    const std::string after = out.substr(tick);
+    // Effect 49 and effect 1023 each: the light ahead of the gunner at
+    // (100, 50, 0) with actor scale 0.15, the "chaingun" attachment, and the
+    // smoke billboard at the muzzle, a tick into its delay of 5. The actor
+    // nobody has fires nothing.
+    const std::string twice[] = {
+        "+ light_flashes 130 50 60.000004 350\n",
+        "+ effect_step @gunner 0 100 50 0 0\n",
+        "+ effect 133 48.5 79.5 20 4\n",
+    };
+    for (const std::string& line : twice) {
+        const std::size_t first = after.find(line);
+        ASSERT_NE(first, std::string::npos) << line << after;
+        const std::size_t second = after.find(line, first + line.size());
+        EXPECT_NE(second, std::string::npos) << line << after;
+        EXPECT_EQ(after.find(line, second + line.size()), std::string::npos) << line << after;
+    }
+}
+
+}  // namespace
+}  // namespace halvren
