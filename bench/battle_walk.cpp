@@ -1,7 +1,9 @@
-// The player's walk search on a 45 x 45 open grid, from the centre to a
-// tile south-east of it (the last direction the search tries) at the edge
-// of the budget, for budgets 4 to 15: the pruned search beside the literal
-// one in the same run, with the tiles each visits and the ratio printed.
+// The player's walk search on a 45 x 45 open grid, from the centre to the
+// tile budget / 3 diagonal steps north-west of it, for budgets 4 to 15: the
+// pruned search beside the literal one in the same run, with the tiles each
+// visits and the ratio printed. North-west is the first direction tried, so
+// the literal search finds the target at once and cuts what cannot beat it;
+// a target behind the first direction keeps it going for hours at budget 15.
 #include <benchmark/benchmark.h>
 
 #include "battle/walk_search.h"
@@ -26,10 +28,8 @@ void BM_BattleWalkSearch(benchmark::State& state) {
     const battle::state::BattleGrid grid = openGrid();
     const float budget = static_cast<float>(state.range(0));
     const battle::PathTile from{22, 22};
-    // Diagonal steps first, then straight ones, as far as the budget goes.
-    const std::int32_t diagonals = static_cast<std::int32_t>(budget / 3.02f);
-    const std::int32_t straight = static_cast<std::int32_t>(budget - 1.51f * static_cast<float>(diagonals));
-    const battle::PathTile to{22 + diagonals + straight, 22 + diagonals};
+    const std::int32_t steps = static_cast<std::int32_t>(state.range(0) / 3);
+    const battle::PathTile to{22 - steps, 22 - steps};
     const battle::WalkSearchResult literal = battle::searchWalkPath(grid, from, to, budget, false);
     const battle::WalkSearchResult pruned = battle::searchWalkPath(grid, from, to, budget, true);
     if (literal.path.size() != pruned.path.size() || literal.budgetLeft != pruned.budgetLeft) {
@@ -46,6 +46,6 @@ void BM_BattleWalkSearch(benchmark::State& state) {
     state.counters["nodes_literal"] = static_cast<double>(literal.nodes);
     state.counters["path_tiles"] = static_cast<double>(pruned.path.size());
 }
-BENCHMARK(BM_BattleWalkSearch)->DenseRange(4, 15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BattleWalkSearch)->DenseRange(4, 15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "world/enlistment.h"
 #include "world/object_startup.h"
 #include "world/flights.h"
+#include "world/hero_selection.h"
 #include "world/hook_calls.h"
 #include "world/item_actions.h"
 #include "world/placement.h"
@@ -82,6 +83,7 @@ void installEngineServices() {
     turns.enlistFighters = &world::enlistFighters;
     turns.refreshSideRoles = &world::refreshSideRoles;
     turns.makeBattleObject = &world::makeBattleObject;
+    turns.selectBattleFighter = &world::selectBattleFighter;
 }
 
 }  // namespace halvren::app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/memory_boundary.h"
+#include "battle/attack_start.h"
 #include "battle/battle_walk.h"
 #include "battle/combat_texts.h"
 #include "battle/facing.h"
@@ -12,6 +13,7 @@
 #include "battle/reach_aim.h"
 #include "battle/strike/hook_calls.h"
 #include "battle/tile_placement.h"
+#include "battle/turn_services.h"
 #include "battle/walk_search.h"
 #include "classic/classic_texts.h"
 #include "combat/ai/fighter_facts.h"
@@ -116,12 +118,6 @@ Status takeFromNeighbour(state::BattleState& battle, world::state::World& world,
     return {};
 }
 
-// Until the attack start and the battle selection land.
-Status startAttack(state::BattleState&, world::state::World&, std::uint16_t, ScriptObject*, const state::AimTile&) {
-    return {};
-}
-void selectBattleFighter(state::BattleState&, world::state::World&, std::uint16_t) {}
-
 }  // namespace
 
 Status clickBattleTile(state::BattleState& battle, world::state::World& world, std::int32_t x, std::int32_t y,
@@ -163,7 +159,8 @@ Status clickBattleTile(state::BattleState& battle, world::state::World& world, s
             return {};
         }
         if (there.side == state::kHeroSide) {
-            selectBattleFighter(battle, world, occupant);
+            if (auto select = turnServices().selectBattleFighter; select != nullptr && there.object != nullptr)
+                select(battle, world, *there.object);
             return {};
         }
     }
@@ -298,7 +295,7 @@ Result<bool> pushClick(state::BattleState& battle, world::state::World& world, s
     pusher.done = true;
     if (pusher.rageTurns > 0) --pusher.rageTurns;
     pusher.walked = static_cast<float>(walkRangeThisTurn(pusher));
-    battle.reachMap.assign(battle.reachMap.size(), -1.0f);
+    battle.reachMap.assign(std::size_t{grid.width} * grid.height, -1.0f);
     battle.aim_candidates.clear();
     battle.aim_candidate_count = 0;
 

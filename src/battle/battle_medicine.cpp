@@ -54,7 +54,7 @@ Result<MedicineAnswer> useMedicine(state::BattleState& battle, world::state::Wor
     if (!battle.selection.set || battle.selection.fighter >= battle.fighters.size() || !world.runtime)
         return MedicineAnswer::nothing;
     state::FighterSlot& user = battle.fighters[battle.selection.fighter];
-    if (user.object == nullptr || user.done || user.dead || user.gone || user.sleepTurns > 0 || user.freezeTurns > 0)
+    if (user.object == nullptr || user.done || user.dead || user.sleepTurns > 0 || user.freezeTurns > 0)
         return MedicineAnswer::nothing;
     if (x < 0 || y < 0 || std::uint32_t(x) >= battle.grid.width || std::uint32_t(y) >= battle.grid.height)
         return MedicineAnswer::nothing;

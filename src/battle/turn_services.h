@@ -33,6 +33,9 @@ struct TurnServices {
     Result<script::runtime::ScriptObject*> (*makeBattleObject)(world::state::World& world, std::string_view prefix,
                                                                std::string_view archetype,
                                                                const world::state::WorldObject& record) = nullptr;
+    // The hero becomes the battle's current fighter, unless it may not.
+    void (*selectBattleFighter)(state::BattleState& battle, world::state::World& world,
+                                script::runtime::ScriptObject& hero) = nullptr;
 };
 
 TurnServices& turnServices();

@@ -1,6 +1,5 @@
 #include "battle/walk_search.h"
 
-#include <algorithm>
 #include <array>
 
 namespace halvren::battle {
@@ -17,12 +16,19 @@ struct Searched {
     float budget;
     std::uint32_t depth;
 };
+// A few of them per tile; one that finds no room is not kept, which only
+// searches again what a kept one would have skipped.
+inline constexpr std::size_t kKeptPerTile = 4;
+struct TileMemo {
+    std::array<Searched, kKeptPerTile> kept;
+    std::uint8_t count = 0;
+};
 
 class Search {
 public:
     Search(const state::BattleGrid& grid, PathTile to, bool pruned, WalkSearchResult& out)
         : grid_(grid), to_(to), pruned_(pruned), out_(out), visited_(std::size_t{grid.width} * grid.height, 0) {
-        if (pruned_) searched_.resize(visited_.size());
+        if (pruned_) memo_.resize(visited_.size());
     }
 
     void visit(std::int32_t x, std::int32_t y, std::uint32_t depth, float budget) {
@@ -54,11 +60,14 @@ private:
     // False when an earlier search of the tile dominates this one; else it
     // is kept, and the entries it dominates go.
     bool remember(std::size_t at, float budget, std::uint32_t depth) {
-        std::vector<Searched>& seen = searched_[at];
-        for (const Searched& s : seen)
-            if (s.budget >= budget && s.depth <= depth) return false;
-        std::erase_if(seen, [&](const Searched& s) { return s.budget <= budget && s.depth >= depth; });
-        seen.push_back({budget, depth});
+        TileMemo& memo = memo_[at];
+        for (std::uint8_t i = 0; i < memo.count; ++i)
+            if (memo.kept[i].budget >= budget && memo.kept[i].depth <= depth) return false;
+        std::uint8_t left = 0;
+        for (std::uint8_t i = 0; i < memo.count; ++i)
+            if (!(memo.kept[i].budget <= budget && memo.kept[i].depth >= depth)) memo.kept[left++] = memo.kept[i];
+        memo.count = left;
+        if (memo.count < kKeptPerTile) memo.kept[memo.count++] = {budget, depth};
         return true;
     }
 
@@ -67,7 +76,7 @@ private:
     bool pruned_;
     WalkSearchResult& out_;
     std::vector<std::uint8_t> visited_;
-    std::vector<std::vector<Searched>> searched_;
+    std::vector<TileMemo> memo_;
     std::array<PathTile, kWalkPathRoom> path_{};
 };
 

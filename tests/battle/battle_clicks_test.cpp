@@ -62,7 +62,7 @@ struct Rig : test::BattleRig {
     }
     std::string texts() {
         std::string out;
-        for (const auto& t : battle().text_effects) out += std::string(t.text.data(), t.length) + " ";
+        for (const auto& t : battle().text_effects) out += std::string(t.shown()) + " ";
         return out;
     }
 };
@@ -157,6 +157,7 @@ TEST(BattleClicks, AWeaponThatCannotFireSaysWhyAndSpendsNothing) {
 TEST(BattleClicks, TakingFromANeutralNeighbour) {
     Rig r;
     r.slot("crate", state::kNeutralSide, 2, 1);
+    r.set("crate", "action", 1);
     EXPECT_TRUE(isTakeableNeighbour(r.battle(), 4));
     EXPECT_FALSE(isTakeableNeighbour(r.battle(), 3));  // the owl has no action
     r.fighter(0).done = true;

@@ -18,25 +18,40 @@ constexpr const char* kSource =
     "item dud { kind = 20; hp = 0; count = 1; owner = \"wolf\"; }\n"
     "item rope { kind = 3; hp = 4; owner = \"wolf\"; }\n"
     "item charm { kind = 20; hp = 4; count = 2; owner = \"wolf\"; attach Handles(); }\n"
+    "item tonic { kind = 20; hp = 4; count = 1; owner = \"wolf\"; }\n"
+    "item smelling_salts { kind = 20; hp = 4; count = 1; owner = \"wolf\"; }\n"
     "fighter hawk { hp = 1; max_hp = 30; }\n";
 
 // The wolf (hero, (1, 1), 10 hit points) is selected in the player's phase;
 // the hawk, a hero with 1 of 30 hit points, stands where a case puts it.
 struct Rig : test::BattleRig {
     Rig() : BattleRig(true, true, kSource) {
-        for (const char* i : {"salve", "dud", "rope", "charm"}) make("item", i);
+        for (const char* i : {"salve", "dud", "rope", "charm", "tonic", "smelling_salts"}) make("item", i);
+        // The built-in Medicine rows: 1043 enrages, 1047 wakes.
+        set("tonic", "classic_id", 1043);
+        set("smelling_salts", "classic_id", 1047);
         make("fighter", "hawk");
         battle().grid.flags.assign(48, 0);
         battle().phase = state::BattlePhase::player;
         battle().selection = {0, true};
         slot("hawk", state::kHeroSide, 2, 1);
     }
+    void set(std::string_view name, std::string_view variable, std::int64_t value) {
+        ScriptObject& o = object(name);
+        const auto id = script::internName(variable);
+        ASSERT_TRUE(id);
+        if (auto* slot = script::runtime::findObjectVariable(o, *id)) {
+            slot->value = ScriptValue::ofInt(value);
+            return;
+        }
+        ASSERT_TRUE(script::runtime::setObjectVar(o, variable, {ScriptValue::ofInt(value), script::VarKind::int_}));
+    }
     Result<MedicineAnswer> use(std::string_view item, std::int32_t x, std::int32_t y) {
         return useMedicine(battle(), *world, object(item), x, y);
     }
     std::string texts() {
         std::string out;
-        for (const auto& t : battle().text_effects) out += std::string(t.text.data(), t.length) + " ";
+        for (const auto& t : battle().text_effects) out += std::string(t.shown()) + " ";
         return out;
     }
 };
@@ -95,6 +110,20 @@ TEST(BattleMedicine, TheUseHealsLogsUsesUpAndCountsDownRage) {
     ASSERT_EQ(*d.use("dud", 2, 1), MedicineAnswer::used);
     EXPECT_EQ(d.log(), "");
     EXPECT_EQ(d.var("hawk", "hp"), "1");
+}
+
+TEST(BattleMedicine, TheKindsTakeEffectInBattle) {
+    Rig r;
+    ASSERT_EQ(*r.use("tonic", 1, 1), MedicineAnswer::used);  // rage on itself: 2, then its own use counts 1 down
+    EXPECT_EQ(r.fighter(0).rageTurns, 1);
+    EXPECT_NE(r.log().find(": rage +4+0\n"), std::string::npos) << r.log();
+    Rig w;
+    w.fighter(4).sleepTurns = 2;
+    w.fighter(4).defend = 1;
+    ASSERT_EQ(*w.use("smelling_salts", 2, 1), MedicineAnswer::used);
+    EXPECT_EQ(w.fighter(4).sleepTurns, 0);
+    EXPECT_EQ(w.object("hawk").engine->stance, 4);
+    EXPECT_NE(w.log().find(": wake +0+0\n"), std::string::npos) << w.log();
 }
 
 TEST(BattleMedicine, AHandledUseKeepsTheItem) {

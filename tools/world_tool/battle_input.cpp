@@ -149,13 +149,9 @@ std::optional<Status> runInputFamily(Tool& tool, std::string_view word, std::str
     return printingChanges(tool, [&](world::state::World& w) { return runInputStep(tool, w, word, parts); });
 }
 
-constexpr std::string_view kActionWords[] = {"none", "walk", "attack", "aftermath", "push"};
-
 void inputWorldLines(Lines& out, world::state::World& w) {
     if (!w.inBattle || w.battle == nullptr) return;
     const battle::state::BattleState& b = *w.battle;
-    const auto kind = static_cast<std::size_t>(b.action.kind);
-    if (kind != 0) out.push_back(text::cat("action ", kind < 5 ? kActionWords[kind] : std::string_view("?")));
     if (b.action.kind == battle::state::BattleActionKind::push)
         out.push_back(text::cat("push ", b.action.push.pusher, " ", b.action.push.pushed, " to ", b.action.push.x, ",",
                                 b.action.push.y, " ", quoted(b.action.push.sound), " after ", b.action.push.sound_delay));
@@ -167,12 +163,6 @@ void inputWorldLines(Lines& out, world::state::World& w) {
     if (b.enemy_attack.shown)
         out.push_back(text::cat("enemy_attack ", b.enemy_attack.attacker, " at ", b.enemy_attack.x, ",", b.enemy_attack.y));
     if (b.aim_armed) out.push_back("facing_mode");
-    if (b.selection.set) out.push_back(text::cat("selection ", b.selection.fighter));
-    for (std::size_t i = 0; i < b.fighters.size(); ++i) {
-        const battle::state::FighterSlot& s = b.fighters[i];
-        if (s.done || s.walked != 0.0f)
-            out.push_back(text::cat("slot ", i, s.done ? " done" : "", " walked ", twoDecimals(s.walked)));
-    }
 }
 
 const StepFamily kInput{"battle input",

@@ -83,7 +83,7 @@ std::optional<Status> runTurnFamily(Tool& tool, std::string_view word, std::stri
 }
 
 // The turn flow's state beside the phase: the side-change pause, the
-// appearing fighter and the flags.
+// selection, the appearing fighter and the flags.
 void turnWorldLines(Lines& out, world::state::World& w) {
     if (!w.inBattle || w.battle == nullptr) return;
     const battle::state::BattleState& b = *w.battle;
@@ -91,6 +91,7 @@ void turnWorldLines(Lines& out, world::state::World& w) {
     if (p.active)
         out.push_back(text::cat("side_pause ", int(p.side), " next ", p.next_fighter, " wait ", p.wait, " delay ",
                                 p.start_delay, " devices ", int(p.devices_pass)));
+    if (b.selection.set) out.push_back(text::cat("selection ", b.selection.fighter));
     if (b.appearing.set) out.push_back(text::cat("appearing ", b.appearing.fighter));
     if (b.automatic) out.push_back("automatic");
     if (b.switch_requested) out.push_back("switch_requested");

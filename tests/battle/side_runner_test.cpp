@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/side_runner.h"
+#include "combat/ai/enemy_plan.h"
+#include "script/symbols.h"
+#include "support/battle_rig.h"
+
+namespace halvren::battle {
+namespace {
+
+using script::ScriptValue;
+using script::runtime::ScriptObject;
+
+constexpr const char* kSource =
+    "component Rank for fighter { var int rank = 0; fn TurnPriority(side) { return rank; } }\n"
+    "component Spaced for fighter { fn TurnPriority(side) { return \" 7 \"; } }\n"
+    "component Listed for fighter { fn TurnPriority(side) { return [9]; } }\n"
+    "component Again for fighter { fn ExtraAction() { return true; } }\n"
+    "component Twice for fighter : foundation::DoubleStrike { }\n"
+    "weapon claw { class = pistol; owner = \"bear\"; }\n"
+    "fighter lynx { attach Rank(); }\n"
+    "fighter mink { attach Rank(); }\n"
+    "fighter seal { attach Spaced(); }\n"
+    "fighter crow { attach Listed(); }\n"
+    "fighter hare { attach Again(); }\n"
+    "fighter boar { attach Twice(); }\n";
+
+// The plan the next planned fighter gets; a stay on its own tile without one.
+state::AiPlan gPlan;
+bool gPlanned = false;
+Status plannedTurn(state::AiPlan& plan, state::BattleState& battle, world::state::World&, std::uint16_t fighter) {
+    if (gPlanned) {
+        plan = gPlan;
+        gPlanned = false;
+        return {};
+    }
+    plan.path = {{battle.fighters[fighter].tileX, battle.fighters[fighter].tileY}};
+    plan.path_length = 1;
+    return {};
+}
+
+// The rig's enemies bear (1) and fox (2) are dropped: a case adds its own,
+// from slot 4 on, at (0, 5), (1, 5) and so on.
+struct Rig : test::BattleRig {
+    Rig() : BattleRig(true, true, kSource) {
+        for (const char* f : {"lynx", "mink", "seal", "crow", "hare", "boar"}) make("fighter", f);
+        make("weapon", "claw");
+        battle().grid.flags.assign(48, 0);
+        battle().phase = state::BattlePhase::enemy;
+        for (std::size_t i : {1, 2}) fighter(i).side = state::kNeutralSide;
+        combat::ai::setEnemyPlanner(&plannedTurn);
+    }
+    ~Rig() { combat::ai::setEnemyPlanner(nullptr); }
+    void enemy(std::string_view name, std::int64_t rank = 0) {
+        const std::int32_t x = static_cast<std::int32_t>(battle().fighters.size()) - 4;
+        slot(name, state::kEnemySide, x, 5);
+        ScriptObject& o = object(name);
+        if (o.components.empty()) return;
+        if (auto* slot = script::runtime::findObjectVariable(*o.components[0], *script::lookupSymbol("rank")))
+            slot->value = ScriptValue::ofInt(rank);
+    }
+    void set(std::string_view name, std::string_view variable, std::int64_t value) {
+        ScriptObject& o = object(name);
+        const auto id = script::internName(variable);
+        ASSERT_TRUE(id);
+        if (auto* slot = script::runtime::findObjectVariable(o, *id)) {
+            slot->value = ScriptValue::ofInt(value);
+            return;
+        }
+        ASSERT_TRUE(script::runtime::setObjectVar(o, variable, {ScriptValue::ofInt(value), script::VarKind::int_}));
+    }
+    Status run(std::uint8_t side = state::kEnemySide) { return runSideTurn(battle(), *world, side); }
+    // The names in the order of their "  AI final" lines.
+    std::string finals() {
+        std::string out;
+        const std::string text = log();
+        for (std::size_t at = text.find("  AI final "); at != std::string::npos; at = text.find("  AI final ", at + 1))
+            out += text.substr(at + 11, text.find(':', at) - at - 11) + " ";
+        return out;
+    }
+};
+
+TEST(SideRunner, TheOrderOfTurnPriority) {
+    struct Case {
+        const char* what;
+        void (*arrange)(Rig&);
+        const char* order;
+    };
+    const Case cases[] = {
+        {"equal priorities in slot order", [](Rig& r) { r.enemy("lynx", 2), r.enemy("mink", 2); }, "lynx mink "},
+        {"5 before 3 though later", [](Rig& r) { r.enemy("lynx", 3), r.enemy("mink", 5); }, "mink lynx "},
+        {"all 0: the slot order", [](Rig& r) { r.enemy("mink", 0), r.enemy("lynx", 0); }, "mink lynx "},
+        {"\" 7 \" counts 7", [](Rig& r) { r.enemy("lynx", 3), r.enemy("seal"); }, "seal lynx "},
+        {"a list counts 0", [](Rig& r) { r.enemy("crow"), r.enemy("lynx", 1); }, "lynx crow "},
+        {"a passive enemy has no plan and no line", [](Rig& r) {
+             r.enemy("lynx"), r.enemy("mink");
+             r.set("lynx", "ai_mode", 2);
+         }, "mink "},
+        {"a frozen enemy that is not wakeful", [](Rig& r) { r.enemy("lynx"), r.enemy("mink"), r.fighter(4).freezeTurns = 1; }, "mink "},
+        {"an entering enemy", [](Rig& r) { r.enemy("lynx"), r.enemy("mink"), r.fighter(5).appearLater = 1; }, "lynx "},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        c.arrange(r);
+        ASSERT_TRUE(r.run()) << c.what;
+        EXPECT_EQ(r.finals(), c.order) << c.what << "\n" << r.log();
+        EXPECT_EQ(r.battle().runner_position, 0u) << c.what;
+        EXPECT_TRUE(r.battle().side_pause.active) << c.what;  // the heroes' turn is next
+    }
+}
+
+TEST(SideRunner, ThePlanLineAndTheFinalLine) {
+    Rig r;
+    r.enemy("lynx");
+    r.set("lynx", "walk_range", 4);
+    r.fighter(4).walked = 0.1f;
+    gPlan.path = {{0, 5}};
+    gPlan.path_length = 1;
+    gPlan.score = -12;
+    gPlan.foe_distance = 2.5;
+    gPlan.has_strike = false;
+    gPlanned = true;
+    ASSERT_TRUE(r.run());
+    EXPECT_EQ(r.log().substr(0, r.log().find("turn ")),
+              "  AI lynx at 0,5: path 1, strike no, score -12, to foe 2.5, move 3.9\n  AI final lynx: 0,5\n");
+    EXPECT_EQ(shortestText(0.1), "0.1");
+    EXPECT_EQ(shortestText(1e301), "1e+301");
+    EXPECT_EQ(shortestText(3.9f), "3.9");
+}
+
+// A strike from the fighter's own tile shows its aim for 58 ticks in the
+// enemies' turn, then strikes; a DoubleStrike fighter strikes twice.
+TEST(SideRunner, StrikesAfterTheAimIsShown) {
+    for (const bool twice : {false, true}) {
+        Rig r;
+        r.enemy(twice ? "boar" : "lynx");
+        gPlan.path = {{0, 5}, {1, 5}};
+        gPlan.path_length = 2;
+        gPlan.strike_step = 0;
+        gPlan.has_strike = true;
+        gPlan.weapon = &r.object("claw");
+        gPlan.aim = {1, 1, 0, 100};
+        gPlanned = true;
+        ASSERT_TRUE(r.run());
+        EXPECT_TRUE(r.battle().runner_pause.active);
+        EXPECT_EQ(r.battle().runner_pause.stage, 1);
+        int shown = 0;
+        while (r.battle().runner_pause.active && shown < 100) {
+            ASSERT_TRUE(r.run());
+            ++shown;
+        }
+        EXPECT_EQ(shown, 58);
+        EXPECT_TRUE(r.battle().enemy_attack.shown);
+        EXPECT_EQ(r.battle().enemy_attack.attacker, 4);
+        EXPECT_EQ(r.battle().runner_stage, twice ? 3 : 4);
+        EXPECT_EQ(r.battle().second_weapon, twice ? &r.object("claw") : nullptr);
+        if (twice) {
+            ASSERT_TRUE(r.run());
+            EXPECT_EQ(r.battle().second_weapon, nullptr);
+            EXPECT_EQ(r.battle().runner_stage, 4);
+        }
+        // After the strike it walks on from the strike tile to the path's end.
+        ASSERT_TRUE(r.run());
+        EXPECT_EQ(r.finals(), twice ? "boar " : "lynx ");
+        EXPECT_EQ(r.fighter(4).tileX, 1);
+    }
+}
+
+TEST(SideRunner, AnExtraActionPlansOnceMore) {
+    Rig r;
+    r.enemy("hare");
+    r.fighter(4).walked = 2.0f;
+    ASSERT_TRUE(r.run());
+    const std::string log = r.log();
+    std::size_t plans = 0;
+    for (std::size_t at = log.find("  AI hare at"); at != std::string::npos; at = log.find("  AI hare at", at + 1)) ++plans;
+    EXPECT_EQ(plans, 2u);
+    EXPECT_EQ(r.finals(), "hare ");
+    EXPECT_FALSE(r.fighter(4).extra_action_used);
+}
+
+TEST(SideRunner, AutomaticPlayOfTheHeroes) {
+    Rig r;
+    r.enemy("lynx");
+    r.battle().phase = state::BattlePhase::player;
+    r.fighter(3).side = state::kCivilianSide;  // the owl: civilians play in the enemies' turn only
+    ASSERT_TRUE(r.run(state::kHeroSide));
+    EXPECT_EQ(r.finals(), "wolf ");
+    EXPECT_FALSE(r.battle().runner_pause.active);
+    EXPECT_EQ(r.battle().phase, state::BattlePhase::enemy);
+}
+
+}  // namespace
+}  // namespace halvren::battle

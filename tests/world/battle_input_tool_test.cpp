@@ -1,0 +1,67 @@
+// The player's battle clicks, pushes, medicine and the enemies' plans
+// through world_tool, over the world's installed battle clicks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/world_tool_run.h"
+
+namespace halvren {
+namespace {
+
+bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+testing::ProgramRun runTool(const std::vector<std::string>& steps) {
+    std::vector<std::string> args = {"--game", HALVREN_SAMPLE_GAME, "arena", "seed 4", "object camp level",
+                                     "object wolf actor walk_range=3", "object mule actor movable=1", "object fox actor",
+                                     "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1",
+                                     "fighter mule neutral 1 1", "fighter fox enemy 4 3", "phase player", "select wolf"};
+    args.insert(args.end(), steps.begin(), steps.end());
+    return testing::runProgram(testing::worldToolPath(), args);
+}
+
+TEST(BattleInputTool, ClicksWalkFaceAndPush) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a click on the selected fighter arms the facing mode", {"tile 0 1"}, {"+ facing_mode\n"}},
+        {"a click on a free tile of its reach walks there", {"tile 0 2"}, {"+ row 2 0 . . . . .\n"}},
+        {"walk mode on the enemy does nothing", {"tile 4 3"}, {}},
+        {"the mule, movable, is pushed east",
+         {"push 1 1"},
+         {"pushed\n", "+ push 0 1 to 2,1 \"pull_wood_box\" after 47\n"}},
+        {"a push at an empty tile", {"push 5 1"}, {"not pushed\n"}},
+        {"medicine on itself, then on the enemy",
+         {"object salve item kind=20 hp=4 count=2 owner=wolf", "medicine salve 0 1", "medicine salve 4 3"},
+         {"medicine used\n", "medicine nothing\n", "turn 0: wolf gives wolf salve: heal +4+0\n"}},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramRun r = runTool(c.steps);
+        ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.stdoutText << r.stderrText;
+        for (const std::string& line : c.lines) EXPECT_TRUE(has(r.stdoutText, line)) << c.what << ": " << line << r.stdoutText;
+    }
+}
+
+// The enemy's plan: it walks two tiles and the runner goes on to the turn's end.
+TEST(BattleInputTool, APlannedEnemyWalksInItsTurn) {
+    const testing::ProgramRun r = runTool({"plan fox path 4,3 3,3 2,3", "end", "until player 600", "dump"});
+    ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+    EXPECT_TRUE(has(r.stdoutText, "row 3 . . 2 . . .")) << r.stdoutText;
+}
+
+TEST(BattleInputTool, BadStepsAreNamedErrors) {
+    for (const std::vector<std::string>& steps :
+         {std::vector<std::string>{"tile 1"}, {"attackmode maybe"}, {"plan fox strike 0 nothing 1 1 0 100"}, {"push a b"},
+          {"medicine nothing 1 1"}}) {
+        const testing::ProgramRun r = runTool(steps);
+        EXPECT_TRUE(has(r.stdoutText, "error ")) << steps[0] << r.stdoutText;
+    }
+}
+
+}  // namespace
+}  // namespace halvren
