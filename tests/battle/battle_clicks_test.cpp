@@ -28,6 +28,7 @@ struct Rig : test::BattleRig {
         for (const char* w : {"colt", "rifle"}) make("weapon", w);
         make("fighter", "mule");
         make("fighter", "crate");
+        set("crate", "action", 1);  // a fighter block has no field of that name
         battle().grid.flags.assign(48, 0);
         battle().phase = state::BattlePhase::player;
         set("wolf", "walk_range", 3);

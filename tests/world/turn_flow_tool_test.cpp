@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/level_fixtures.h"
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 #include "support/world_tool_run.h"
 
 namespace halvren {
@@ -149,6 +151,60 @@ TEST(TurnFlowTool, UntilGivesUpWithTimeout) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(has(r.stdoutText, "timeout\n")) << r.stdoutText;
     EXPECT_FALSE(has(r.stdoutText, "error ")) << r.stdoutText;
+}
+
+}  // namespace
+}  // namespace halvren
+
+namespace halvren {
+namespace {
+
+// A project battle played to its outcome: the heroes' turns end by the
+// tool, the enemies' turns run through the side runner (the wolf walks its
+// planned path), the crow, which carries Leaves, leaves the grid after the
+// first enemies' turn and is removed at the next heroes' turn end, and the
+// wolf's fall wins. The output, battle log among it, is compared whole and
+// is the same on a second run.
+TEST(TurnFlowTool, AProjectBattlePlayedToItsOutcome) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    testing::GridSpec grid;
+    grid.rows = {"....", "....", "...."};
+    dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
+    dir.write("src/main.hvs",
+              "game quest {\n"
+              "    start = arena;\n"
+              "    party = [nato];\n"
+              "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+              "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+              "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+              "}\n"
+              "component Leaver for fighter { fn Leaves() { return true; } }\n"
+              "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+              "battle arena {\n"
+              "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+              "    fighter crow { hp = 3; walk_range = 1; x = 112; y = 80; attach Leaver(); }\n"
+              "}\n"
+              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
+              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
+              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
+              "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
+              " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
+              " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
+              " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
+              "UiSounds();\n");
+    const std::vector<std::string> steps = {"--project", dir.path(), "start arena", "until player", "select nato",
+                                            "plan wolf path 2,1 1,1", "end", "until player", "end", "until player",
+                                            "kill wolf 3", "until won", "tick 90"};
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const testing::ProgramRun first = testing::runProgram(testing::worldToolPath(), steps, options);
+    testing::expectWorldToolGolden(first, "project_battle", 0, "turn_flow");
+    EXPECT_TRUE(has(first.stdoutText, "  crow leaves the grid\n")) << first.stdoutText;
+    EXPECT_TRUE(has(first.stdoutText, "  crow removed\n"));
+    EXPECT_TRUE(has(first.stdoutText, "  AI final wolf: 1,1\n"));
+    EXPECT_TRUE(has(first.stdoutText, "+ music_queue \"victory\" 1\n"));
+    EXPECT_EQ(testing::runProgram(testing::worldToolPath(), steps, options).stdoutText, first.stdoutText);
 }
 
 }  // namespace

@@ -82,12 +82,11 @@ std::optional<Status> runTurnFamily(Tool& tool, std::string_view word, std::stri
     return printingChanges(tool, [&](world::state::World& w) { return runTurnStep(tool, w, word, rest); });
 }
 
-// The turn flow's state beside the phase: the action, the pauses, the
-// selection and the flags.
+// The turn flow's state beside the phase: the side-change pause, the
+// selection, the appearing fighter and the flags.
 void turnWorldLines(Lines& out, world::state::World& w) {
     if (!w.inBattle || w.battle == nullptr) return;
     const battle::state::BattleState& b = *w.battle;
-    if (b.action.kind != battle::state::BattleActionKind::none) out.push_back(text::cat("action ", int(b.action.kind)));
     const battle::state::SideChangePause& p = b.side_pause;
     if (p.active)
         out.push_back(text::cat("side_pause ", int(p.side), " next ", p.next_fighter, " wait ", p.wait, " delay ",
