@@ -5,10 +5,12 @@
 
 #include "battle/attack_playback.h"
 #include "battle/attack_start.h"
+#include "rules/row_load.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "support/battle_rig.h"
 #include "support/failing_allocation.h"
+#include "support/row_calls.h"
 
 namespace halvren::battle {
 namespace {
@@ -17,7 +19,9 @@ using script::runtime::ScriptObject;
 using state::AttackPayload;
 using state::BattleActionKind;
 
-constexpr const char* kPlaybackSource = "weapon gun { class = pistol; max_damage = 20; owner = \"wolf\"; place = 11; }\n";
+constexpr const char* kPlaybackSource =
+    "weapon gun { class = pistol; max_damage = 20; owner = \"wolf\"; place = 11; }\n"
+    "weapon flier { class = pistol; max_damage = 20; owner = \"wolf\"; classic_id = 610; }\n";
 
 // The wolf's attack on the fox at (1, 4), its action filled by hand.
 struct PlaybackRig : test::BattleRig {
@@ -125,6 +129,42 @@ TEST(AttackPlayback, TheFollowOnCountdownsRunOneAfterAnother) {
     EXPECT_EQ(reaction, 9);
     EXPECT_EQ(r.object("wolf").engine->fade_name, "in_fadeout");
     EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath);
+}
+
+// A weapon whose shot flies: the second delay then sends a second
+// projectile, and each landing strikes once.
+TEST(AttackPlayback, ASecondDelayWithAProjectileSendsASecondOne) {
+    rules::resetRules();
+    PlaybackRig r;
+    r.make("weapon", "flier");
+    rules::setProjectMode(true);
+    for (const script::ExprNode* call : testing::parseRowCalls(
+             rules::rulesArena(), "WeaponFx(id = 610, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
+                                  "target = [0.0, 0.0, 0.0], speed = 10.0)));\n"
+                                  "Pattern(name = \"one\", rays = \"0,0,s,0,100\", effects = \"0,0\", classic_id = 1);\n"))
+        ASSERT_TRUE(rules::dispatchRowCall(*call, "rows.hvs"));
+    ASSERT_TRUE(rules::installBuiltRows());
+    r.fighter(0).weapon = &r.object("flier");
+    r.a().weapon = &r.object("flier");
+    r.a().second_delay = 10;
+    std::vector<int> launches, strikes;
+    for (int t = 1; t <= 40 && r.battle().action.kind == BattleActionKind::attack; ++t) {
+        const std::size_t flights = r.world->projectiles.size();
+        const int before = r.strikes();
+        ASSERT_TRUE(playAttackTick(r.battle(), *r.world));
+        if (r.world->projectiles.size() > flights) launches.push_back(t);
+        if (r.strikes() > before) strikes.push_back(t);
+        // Each flight lands three ticks after it left.
+        for (std::size_t i = 0; i < launches.size(); ++i)
+            if (t == launches[i] + 3) r.world->projectiles[i].arrived = 1;
+    }
+    // The first flight on tick 1; the second delay counts from the tick
+    // after it, so the second leaves on tick 12; no second strike of its own.
+    EXPECT_EQ(launches, (std::vector<int>{1, 12}));
+    EXPECT_EQ(strikes, (std::vector<int>{5, 16}));
+    EXPECT_FALSE(r.a().second_strike_armed);
+    EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath);
+    rules::resetRules();
 }
 
 TEST(AttackPlayback, ALiftOnAGoneTargetDoesNothingAndTheDropNeedsALift) {
