@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -132,38 +133,52 @@ TEST(AttackPlayback, TheFollowOnCountdownsRunOneAfterAnother) {
 }
 
 // A weapon whose shot flies: the second delay then sends a second
-// projectile, and each landing strikes once.
-TEST(AttackPlayback, ASecondDelayWithAProjectileSendsASecondOne) {
-    rules::resetRules();
-    PlaybackRig r;
-    r.make("weapon", "flier");
-    rules::setProjectMode(true);
-    for (const script::ExprNode* call : testing::parseRowCalls(
-             rules::rulesArena(), "WeaponFx(id = 610, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
-                                  "target = [0.0, 0.0, 0.0], speed = 10.0)));\n"
-                                  "Pattern(name = \"one\", rays = \"0,0,s,0,100\", effects = \"0,0\", classic_id = 1);\n"))
-        ASSERT_TRUE(rules::dispatchRowCall(*call, "rows.hvs"));
-    ASSERT_TRUE(rules::installBuiltRows());
-    r.fighter(0).weapon = &r.object("flier");
-    r.a().weapon = &r.object("flier");
-    r.a().second_delay = 10;
-    std::vector<int> launches, strikes;
-    for (int t = 1; t <= 40 && r.battle().action.kind == BattleActionKind::attack; ++t) {
-        const std::size_t flights = r.world->projectiles.size();
-        const int before = r.strikes();
-        ASSERT_TRUE(playAttackTick(r.battle(), *r.world));
-        if (r.world->projectiles.size() > flights) launches.push_back(t);
-        if (r.strikes() > before) strikes.push_back(t);
-        // Each flight lands three ticks after it left.
-        for (std::size_t i = 0; i < launches.size(); ++i)
-            if (t == launches[i] + 3) r.world->projectiles[i].arrived = 1;
+// projectile, and each landing strikes once with the ordinary hit; without
+// a flight the second strike plays the second hit.
+TEST(AttackPlayback, TheSecondDelayWithAndWithoutAProjectile) {
+    for (const bool flies : {true, false}) {
+        rules::resetRules();
+        PlaybackRig r;
+        r.make("weapon", "flier");
+        const std::int32_t wolf = script::runtime::classicIdValue(r.object("wolf"));
+        rules::setProjectMode(true);
+        const std::string rows =
+            "WeaponFx(id = 610, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
+            "target = [0.0, 0.0, 0.0], speed = 10.0)));\n"
+            "Pattern(name = \"one\", rays = \"0,0,s,0,100\", effects = \"0,0\", classic_id = 1);\n"
+            "FighterFx(fighter = " + std::to_string(wolf) + ", weapon = 610, hit = [explosion(500.0)], second = [explosion(600.0)]);\n";
+        for (const script::ExprNode* call : testing::parseRowCalls(rules::rulesArena(), rows))
+            ASSERT_TRUE(rules::dispatchRowCall(*call, "rows.hvs"));
+        ASSERT_TRUE(rules::installBuiltRows());
+        r.fighter(0).weapon = &r.object("flier");
+        r.a().weapon = &r.object("flier");
+        r.a().second_delay = 10;
+        r.a().launched = !flies;
+        std::vector<int> launches, strikes, hits;
+        for (int t = 1; t <= 40 && r.battle().action.kind == BattleActionKind::attack; ++t) {
+            const std::size_t flights = r.world->projectiles.size();
+            const int before = r.strikes();
+            ASSERT_TRUE(playAttackTick(r.battle(), *r.world));
+            if (r.world->projectiles.size() > flights) launches.push_back(t);
+            if (r.strikes() > before) strikes.push_back(t);
+            // Each flight lands three ticks after it left.
+            for (std::size_t i = 0; i < launches.size(); ++i)
+                if (t == launches[i] + 3) r.world->projectiles[i].arrived = 1;
+        }
+        for (const auto& e : r.world->explosions) hits.push_back(static_cast<int>(std::lround(e.z / 0.15f)) / 100 * 100);
+        EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath) << flies;
+        if (flies) {
+            // The first flight on tick 1; the second delay counts from the
+            // tick after it, so the second leaves on tick 12.
+            EXPECT_EQ(launches, (std::vector<int>{1, 12}));
+            EXPECT_EQ(strikes, (std::vector<int>{5, 16}));
+            EXPECT_EQ(hits, (std::vector<int>{500, 500}));
+        } else {
+            EXPECT_TRUE(launches.empty());
+            EXPECT_EQ(strikes, (std::vector<int>{1, 11}));
+            EXPECT_EQ(hits, (std::vector<int>{500, 600}));
+        }
     }
-    // The first flight on tick 1; the second delay counts from the tick
-    // after it, so the second leaves on tick 12; no second strike of its own.
-    EXPECT_EQ(launches, (std::vector<int>{1, 12}));
-    EXPECT_EQ(strikes, (std::vector<int>{5, 16}));
-    EXPECT_FALSE(r.a().second_strike_armed);
-    EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath);
     rules::resetRules();
 }
 
