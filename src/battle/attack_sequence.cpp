@@ -180,7 +180,9 @@ Result<bool> placeDevice(BattleState& battle, World& world, const state::AimTile
     const auto point = tilePoint(world, float(aim.x) + 0.5f, float(aim.y) + 0.5f);
     auto spawn = core::engineServices().battleSpawnHooks;
     if (!point || spawn == nullptr) return false;
+    // A new actor's record; a class file's own kind still wins.
     world::state::WorldObject record = world::state::freshWorldObject();
+    record.kind = world::state::ObjectKind::actor;
     if (bomb) record.device_number = row.timer;
     // Copies: the start calls run scripts, which outlive no row view.
     const std::string prefix(row.prefix), archetype(row.archetype);

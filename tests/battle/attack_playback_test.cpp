@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "battle/attack_playback.h"
 #include "battle/attack_start.h"
+#include "rules/row_load.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "support/battle_rig.h"
 #include "support/failing_allocation.h"
+#include "support/row_calls.h"
 
 namespace halvren::battle {
 namespace {
@@ -17,7 +20,9 @@ using script::runtime::ScriptObject;
 using state::AttackPayload;
 using state::BattleActionKind;
 
-constexpr const char* kPlaybackSource = "weapon gun { class = pistol; max_damage = 20; owner = \"wolf\"; place = 11; }\n";
+constexpr const char* kPlaybackSource =
+    "weapon gun { class = pistol; max_damage = 20; owner = \"wolf\"; place = 11; }\n"
+    "weapon flier { class = pistol; max_damage = 20; owner = \"wolf\"; classic_id = 610; }\n";
 
 // The wolf's attack on the fox at (1, 4), its action filled by hand.
 struct PlaybackRig : test::BattleRig {
@@ -125,6 +130,56 @@ TEST(AttackPlayback, TheFollowOnCountdownsRunOneAfterAnother) {
     EXPECT_EQ(reaction, 9);
     EXPECT_EQ(r.object("wolf").engine->fade_name, "in_fadeout");
     EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath);
+}
+
+// A weapon whose shot flies: the second delay then sends a second
+// projectile, and each landing strikes once with the ordinary hit; without
+// a flight the second strike plays the second hit.
+TEST(AttackPlayback, TheSecondDelayWithAndWithoutAProjectile) {
+    for (const bool flies : {true, false}) {
+        rules::resetRules();
+        PlaybackRig r;
+        r.make("weapon", "flier");
+        const std::int32_t wolf = script::runtime::classicIdValue(r.object("wolf"));
+        rules::setProjectMode(true);
+        const std::string rows =
+            "WeaponFx(id = 610, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
+            "target = [0.0, 0.0, 0.0], speed = 10.0)));\n"
+            "Pattern(name = \"one\", rays = \"0,0,s,0,100\", effects = \"0,0\", classic_id = 1);\n"
+            "FighterFx(fighter = " + std::to_string(wolf) + ", weapon = 610, hit = [explosion(500.0)], second = [explosion(600.0)]);\n";
+        for (const script::ExprNode* call : testing::parseRowCalls(rules::rulesArena(), rows))
+            ASSERT_TRUE(rules::dispatchRowCall(*call, "rows.hvs"));
+        ASSERT_TRUE(rules::installBuiltRows());
+        r.fighter(0).weapon = &r.object("flier");
+        r.a().weapon = &r.object("flier");
+        r.a().second_delay = 10;
+        r.a().launched = !flies;
+        std::vector<int> launches, strikes, hits;
+        for (int t = 1; t <= 40 && r.battle().action.kind == BattleActionKind::attack; ++t) {
+            const std::size_t flights = r.world->projectiles.size();
+            const int before = r.strikes();
+            ASSERT_TRUE(playAttackTick(r.battle(), *r.world));
+            if (r.world->projectiles.size() > flights) launches.push_back(t);
+            if (r.strikes() > before) strikes.push_back(t);
+            // Each flight lands three ticks after it left.
+            for (std::size_t i = 0; i < launches.size(); ++i)
+                if (t == launches[i] + 3) r.world->projectiles[i].arrived = 1;
+        }
+        for (const auto& e : r.world->explosions) hits.push_back(static_cast<int>(std::lround(e.z / 0.15f)) / 100 * 100);
+        EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath) << flies;
+        if (flies) {
+            // The first flight on tick 1; the second delay counts from the
+            // tick after it, so the second leaves on tick 12.
+            EXPECT_EQ(launches, (std::vector<int>{1, 12}));
+            EXPECT_EQ(strikes, (std::vector<int>{5, 16}));
+            EXPECT_EQ(hits, (std::vector<int>{500, 500}));
+        } else {
+            EXPECT_TRUE(launches.empty());
+            EXPECT_EQ(strikes, (std::vector<int>{1, 11}));
+            EXPECT_EQ(hits, (std::vector<int>{500, 600}));
+        }
+    }
+    rules::resetRules();
 }
 
 TEST(AttackPlayback, ALiftOnAGoneTargetDoesNothingAndTheDropNeedsALift) {

@@ -138,7 +138,8 @@ TEST(PerformAttack, ZoneVictimsAndTheLogLine) {
     EXPECT_NE(log.find("turn 4: wolf hits bear with grenade (100%, chance 80%): hit\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(" hits fox"), std::string::npos) << log;
     EXPECT_EQ(log.find(" hits wolf"), std::string::npos) << log;
-    EXPECT_NE(r.var("bear", "hp"), "20");
+    // The bear covers two zone tiles and is struck once; the fox, not named, takes the same blow.
+    EXPECT_EQ(r.var("bear", "hp"), "14");
     EXPECT_NE(r.var("fox", "hp"), "5");
     EXPECT_EQ(r.var("wolf", "hp"), "10");
     // One first-struck mark, the bear's.

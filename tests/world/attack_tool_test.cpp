@@ -85,6 +85,44 @@ TEST(AttackTool, ABallThatComesToRestIsPlacedNotStruck) {
     EXPECT_FALSE(has(run.stdoutText, "- bear var hp 30\n")) << run.stdoutText;
 }
 
+// A project's Device row names the block its time bomb is made from: the
+// bomb is made through the battle's spawn path at the aim tile, joins as a
+// neutral 1 x 1 fighter and is listed with its order key. A project brings
+// its own weapon class and zone rows.
+constexpr const char* kBombProject =
+    "game quest {\n"
+    "    start = sample;\n"
+    "    music = Music(level_up = \"up\", battle_enter = \"enter\");\n"
+    "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+    "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+    "}\n"
+    "Device(kind = time_bomb, archetype = \"mine\", prefix = \"Mine\", timer = 3);\n"
+    "WeaponClass(name = \"time_bomb\", classic_id = 9, kind = time_bomb);\n"
+    "Pattern(name = \"time_bomb\", effects = \"0,0\", classic_id = 9);\n";
+
+TEST(AttackTool, ABombIsPlacedFromTheProjectsDeviceRow) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    dir.write("src/main.hvs", std::string(kBombProject) + kProjectRows);
+    dir.write("src/sample.hvs", "level sample { }\n");
+    dir.write("src/characters.hvs", "fighter mine { hp = 1; }\n");
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(
+        testing::worldToolPath(),
+        {"--project", dir.path(), "world sample", "seed 2", "object camp level",
+         "object wolf actor hp=30 accuracy=90 luck=0", "object bear actor hp=30", "object bomb weapon class=9 owner=wolf",
+         "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1", "fighter bear enemy 3 1", "hand wolf bomb",
+         "phase player", "attack wolf bomb 2 2", "tick 70"},
+        options);
+    testing::expectWorldToolGolden(run, "bomb", 0, "attack_steps");
+    EXPECT_TRUE(has(run.stdoutText, "  bomb at 2,2\n")) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "+ placed_device @Mine1 2,2 key 1 fighter 2\n")) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "+ object Mine1 actor placed\n")) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "+ Mine1 device_number 3\n")) << run.stdoutText;
+    EXPECT_FALSE(has(run.stdoutText, " hits ")) << run.stdoutText;
+}
+
 TEST(AttackTool, BadAttackStepsAreNamedErrors) {
     struct Case {
         std::vector<std::string> steps;
