@@ -95,7 +95,7 @@ bool endWalk(BattleState& battle, world::state::World& world) {
     battle.action.set(BattleActionKind::none);
     if (slot.side == state::kEnemySide && battle.phase == BattlePhase::enemy && slot.object != nullptr &&
         combat::attackLockedValue(*slot.object) == 0 && slot.freezeTurns <= 0 && slot.sleepTurns <= 0)
-        core::chooseStandAngle(battle, world, index, false);
+        core::chooseStandAngle(battle, world, index, true);
     applyTileStates(battle, world, index);
     buildReachAndAim(battle, world);
     return true;
