@@ -311,5 +311,25 @@ TEST(TurnMachine, APushWaitsForThePusherToTurn) {
     EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath);
 }
 
+// A pusher whose animation never ends holds the push 900 ticks at most.
+TEST(TurnMachine, APushLetsGoOfAnAnimationThatNeverEnds) {
+    Rig r;
+    r.battle().phase = BattlePhase::player;
+    r.battle().action.set(BattleActionKind::push);
+    state::PushPayload& push = r.battle().action.push;
+    push.pusher = 0;
+    push.pushed = 3;
+    push.x = 3;
+    push.y = 2;
+    push.started = true;
+    world::state::WorldObject& pusher = *r.object("wolf").engine;
+    pusher.anim_blocking = 1;
+    for (int i = 0; i < 900; ++i) ASSERT_TRUE(r.tick());
+    EXPECT_EQ(r.battle().action.push.stage, 0);
+    ASSERT_TRUE(r.tick());
+    EXPECT_EQ(r.battle().action.push.stage, 1);
+    EXPECT_EQ(r.battle().wait_ticks, 0u);
+}
+
 }  // namespace
 }  // namespace halvren::battle
