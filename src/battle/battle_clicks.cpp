@@ -68,24 +68,6 @@ void queueSound(world::state::World& world, std::string_view name) {
     });
 }
 
-// The selected fighter's four straight neighbours, north, east, south, west.
-struct FacingTile {
-    std::int32_t x = 0, y = 0;
-    bool valid = false;
-};
-std::array<FacingTile, 4> selectedFighterTiles(const state::BattleState& battle) {
-    std::array<FacingTile, 4> tiles{};
-    if (!battle.selection.set || battle.selection.fighter >= battle.fighters.size()) return tiles;
-    const state::FighterSlot& slot = battle.fighters[battle.selection.fighter];
-    constexpr std::array<std::array<std::int32_t, 2>, 4> kSides{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
-    for (std::size_t i = 0; i < kSides.size(); ++i) {
-        const std::int64_t x = std::int64_t{slot.tileX} + kSides[i][0], y = std::int64_t{slot.tileY} + kSides[i][1];
-        tiles[i] = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                    inGrid(battle.grid, x, y) && !blockedAt(battle.grid, x, y)};
-    }
-    return tiles;
-}
-
 std::optional<state::AimTile> candidateAt(const state::BattleState& battle, std::int32_t x, std::int32_t y) {
     for (const state::AimTile& aim : battle.aim_candidates)
         if (aim.x == x && aim.y == y) return aim;
@@ -130,7 +112,7 @@ Status clickBattleTile(state::BattleState& battle, world::state::World& world, s
 
     if (battle.aim_armed) {
         if (!selected) return {};
-        for (const FacingTile& tile : selectedFighterTiles(battle)) {
+        for (const FacingTile& tile : selectedFighterTile(battle)) {
             if (!tile.valid || tile.x != x || tile.y != y) continue;
             faceTile(world, battle.fighters[battle.selection.fighter], x, y);
             battle.aim_armed = false;

@@ -120,7 +120,7 @@ Status finishFighter(state::BattleState& battle, world::state::World& world, std
     if (battle.log) battle.log->line("  AI final ", object.name, ": ", slot.tileX, ",", slot.tileY);
     const std::optional<float> stand = callStandAngle(*world.runtime, world, object, true);
     if (stand && combat::attackLockedValue(object) == 0 && slot.freezeTurns <= 0 && slot.sleepTurns <= 0)
-        core::chooseStandAngle(battle, world, fighter, false);
+        core::chooseStandAngle(battle, world, fighter, true);
     static script::runtime::TraitHookCache onMoveEnd;
     const script::TraitMethod& method = script::runtime::hookMethod(onMoveEnd, "Fighter.OnMoveEnd");
     ScriptObject* hosts[] = {&object};

@@ -65,6 +65,22 @@ TileRef tileAtScreenPoint(const world::state::World& world, float x, float y) {
     return TileRef{static_cast<std::uint32_t>(*column), static_cast<std::uint32_t>(*row), true};
 }
 
+std::array<FacingTile, 4> selectedFighterTile(const state::BattleState& battle) {
+    std::array<FacingTile, 4> tiles{};
+    if (!battle.selection.set || battle.selection.fighter >= battle.fighters.size()) return tiles;
+    const state::FighterSlot& slot = battle.fighters[battle.selection.fighter];
+    const state::BattleGrid& grid = battle.grid;
+    constexpr std::array<std::array<std::int32_t, 2>, 4> kSides{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+    for (std::size_t i = 0; i < kSides.size(); ++i) {
+        const std::int64_t x = std::int64_t{slot.tileX} + kSides[i][0], y = std::int64_t{slot.tileY} + kSides[i][1];
+        const bool inside = x >= 0 && y >= 0 && x < std::int64_t{grid.width} && y < std::int64_t{grid.height};
+        const std::size_t at = inside ? static_cast<std::size_t>(y) * grid.width + static_cast<std::size_t>(x) : 0;
+        const bool blocked = inside && at < grid.flags.size() && (grid.flags[at] & state::kTileBlocked) != 0;
+        tiles[i] = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), inside && !blocked};
+    }
+    return tiles;
+}
+
 void moveToTileCentre(world::state::World& world, const state::FighterSlot& slot) {
     if (slot.object == nullptr) return;
     const float half = static_cast<float>(slot.footprint) / 2.0f;

@@ -2,6 +2,7 @@
 
 // Battle tiles as world points, and objects put on tiles.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -49,6 +50,15 @@ struct TileRef {
     bool found = false;
 };
 TileRef tileAtScreenPoint(const world::state::World& world, float x, float y);
+
+// The selected fighter's four straight neighbours, north (y - 1), east,
+// south, west; a tile is valid inside the battle grid and not blocked. All
+// invalid without a selection.
+struct FacingTile {
+    std::int32_t x = 0, y = 0;
+    bool valid = false;
+};
+std::array<FacingTile, 4> selectedFighterTile(const state::BattleState& battle);
 
 // Puts the fighter at its footprint's centre, on the floor height.
 void moveToTileCentre(world::state::World& world, const state::FighterSlot& slot);

@@ -95,7 +95,7 @@ bool endWalk(BattleState& battle, world::state::World& world) {
     battle.action.set(BattleActionKind::none);
     if (slot.side == state::kEnemySide && battle.phase == BattlePhase::enemy && slot.object != nullptr &&
         combat::attackLockedValue(*slot.object) == 0 && slot.freezeTurns <= 0 && slot.sleepTurns <= 0)
-        core::chooseStandAngle(battle, world, index, false);
+        core::chooseStandAngle(battle, world, index, true);
     applyTileStates(battle, world, index);
     buildReachAndAim(battle, world);
     return true;
@@ -117,6 +117,9 @@ bool endAftermath(BattleState& battle, world::state::World& world) {
     return true;
 }
 
+// An animation that never ends (an actor without the clip) must not hold the battle.
+bool pushWaitGivesUp(BattleState& battle) { return waitGivesUp(battle, "the push"); }
+
 void playPush(BattleState& battle, world::state::World& world) {
     state::PushPayload& push = battle.action.push;
     if (push.pusher >= battle.fighters.size() || push.pushed >= battle.fighters.size()) {
@@ -132,7 +135,8 @@ void playPush(BattleState& battle, world::state::World& world) {
     world::state::WorldObject& pusherActor = *pusher->engine;
     world::state::WorldObject& pushedActor = *pushed->engine;
     if (!push.started) {
-        if (pusherActor.turning != 0) return;
+        if (pusherActor.turning != 0 && !pushWaitGivesUp(battle)) return;
+        battle.wait_ticks = 0;
         push.started = true;
         playAnim(world, *pusher, "push_start", false, true);
         battle.pending_sound = {push.sound, push.sound_delay, true};
@@ -140,7 +144,8 @@ void playPush(BattleState& battle, world::state::World& world) {
     }
     switch (push.stage) {
         case 0: {
-            if (pusherActor.anim_blocking != 0) return;
+            if (pusherActor.anim_blocking != 0 && !pushWaitGivesUp(battle)) return;
+            battle.wait_ticks = 0;
             push.pushed_anim = pushedActor.current_animation;
             const FighterSlot& pushedSlot = battle.fighters[push.pushed];
             walkTo(world, pushedSlot, pushedSlot.tileX, pushedSlot.tileY);
@@ -154,9 +159,11 @@ void playPush(BattleState& battle, world::state::World& world) {
             return;
         }
         case 1: {
-            if (pusherActor.walk_route.nextPoint < pusherActor.walk_route.points.size() ||
-                pushedActor.walk_route.nextPoint < pushedActor.walk_route.points.size())
+            if ((pusherActor.walk_route.nextPoint < pusherActor.walk_route.points.size() ||
+                 pushedActor.walk_route.nextPoint < pushedActor.walk_route.points.size()) &&
+                !pushWaitGivesUp(battle))
                 return;
+            battle.wait_ticks = 0;
             FighterSlot& pusherSlot = battle.fighters[push.pusher];
             FighterSlot& pushedSlot = battle.fighters[push.pushed];
             state::clearGridSquare(battle.grid, pusherSlot.tileX, pusherSlot.tileY, pusherSlot.footprint);
@@ -174,7 +181,8 @@ void playPush(BattleState& battle, world::state::World& world) {
             return;
         }
         default:
-            if (pusherActor.anim_blocking != 0) return;
+            if (pusherActor.anim_blocking != 0 && !pushWaitGivesUp(battle)) return;
+            battle.wait_ticks = 0;
             if (auto idle = core::engineServices().startIdleAnim) idle(world, *pusher);
             battle.action.set(BattleActionKind::aftermath);
             return;

@@ -4,6 +4,7 @@
 
 #include "battle/battle_clicks.h"
 #include "battle/reach_aim.h"
+#include "battle/tile_placement.h"
 #include "rules/rules.h"
 #include "script/symbols.h"
 #include "support/battle_rig.h"
@@ -83,6 +84,41 @@ TEST(BattleClicks, FacingModeArmsOnTheSelectedFighterAndTurnsToAStraightNeighbou
     r.fighter(0).sleepTurns = 1;
     ASSERT_TRUE(r.click(1, 1));
     EXPECT_FALSE(r.battle().aim_armed);
+}
+
+// North, east, south, west of the selected fighter; valid inside the grid
+// and not blocked, whoever stands there.
+TEST(BattleClicks, TheSelectedFightersFacingTiles) {
+    struct Case {
+        const char* name;
+        std::int32_t x, y;
+        void (*arrange)(Rig&);
+        const char* valid;  // N E S W
+    };
+    const Case cases[] = {
+        {"open ground", 1, 1, nullptr, "1111"},
+        {"the top left corner", 0, 0, nullptr, "0110"},
+        {"the bottom right corner", 7, 5, nullptr, "1001"},
+        {"a blocked tile east", 1, 1, [](Rig& r) { r.battle().grid.flags[8 + 2] = state::kTileBlocked; }, "1011"},
+        {"a fighter south still counts", 1, 1, [](Rig& r) { r.move(3, 1, 2); }, "1111"},
+        {"no selection", 1, 1, [](Rig& r) { r.battle().selection = {}; }, "0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.move(0, c.x, c.y);
+        if (c.arrange) c.arrange(r);
+        const auto tiles = selectedFighterTile(r.battle());
+        std::string valid;
+        for (const FacingTile& tile : tiles) valid += tile.valid ? '1' : '0';
+        EXPECT_EQ(valid, c.valid);
+        if (!r.battle().selection.set) continue;
+        EXPECT_EQ(tiles[0].x, c.x);
+        EXPECT_EQ(tiles[0].y, c.y - 1);
+        EXPECT_EQ(tiles[1].x, c.x + 1);
+        EXPECT_EQ(tiles[2].y, c.y + 1);
+        EXPECT_EQ(tiles[3].x, c.x - 1);
+    }
 }
 
 TEST(BattleClicks, WalksAttacksAndTheirRefusals) {

@@ -35,6 +35,10 @@ TEST(BattleInputTool, ClicksWalkFaceAndPush) {
         {"the mule, movable, is pushed east",
          {"push 1 1"},
          {"pushed\n", "+ push 0 1 to 2,1 \"pull_wood_box\" after 47\n"}},
+        // The actors have no clips: each of the push's two animations holds it until the 900-tick let-go.
+        {"the push plays to its end: the wolf on the mule's tile, the mule east of it",
+         {"push 1 1", "until idle"},
+         {"until idle: 1836 ticks\n", "+ row 1 . 0 1 . . .\n"}},
         {"a push at an empty tile", {"push 5 1"}, {"not pushed\n"}},
         {"medicine on itself, then on the enemy",
          {"object salve item kind=20 hp=4 count=2 owner=wolf", "medicine salve 0 1", "medicine salve 4 3"},

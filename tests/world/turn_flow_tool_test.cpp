@@ -107,6 +107,11 @@ TEST(TurnFlowTool, PausesTurnStartsAndOutcomes) {
          duel({"object elk actor hp=5", "fighter elk hero 1 1", "until player", "select elk"}),
          {"+ selection 2\n", "+ selected_hero \"elk\"\n"},
          {}},
+        {"automatic play runs the heroes' turn through the side runner",
+         duel({"until player", "auto on", "until enemy"}),
+         {"+ automatic\n", "  AI wolf at 0,0: path 1, strike no, score 0, to foe 0, move 3\n", "  AI final wolf: 0,0\n",
+          "until enemy: 82 ticks\n"},
+         {}},
         {"no selection in the counter phase, nor of an enemy",
          duel({"until player", "phase counter", "select wolf", "phase player", "select bear"}),
          {},
@@ -204,6 +209,68 @@ TEST(TurnFlowTool, AProjectBattlePlayedToItsOutcome) {
     EXPECT_TRUE(has(first.stdoutText, "  crow removed\n"));
     EXPECT_TRUE(has(first.stdoutText, "  AI final wolf: 1,1\n"));
     EXPECT_TRUE(has(first.stdoutText, "+ music_queue \"victory\" 1\n"));
+    EXPECT_EQ(testing::runProgram(testing::worldToolPath(), steps, options).stdoutText, first.stdoutText);
+}
+
+}  // namespace
+}  // namespace halvren
+
+namespace halvren {
+namespace {
+
+// A project battle of strikes played to its outcome: the hero shoots the
+// wolf in its turn, the wolf walks its planned path and claws the hero from
+// its last tile, the crow (Leaves) leaves the grid, the hero's second shot
+// kills the wolf and, the crow removed at the turn's end, the battle is won
+// at the end of the enemies' opening pause. Compared whole; a second run
+// gives the same output.
+TEST(TurnFlowTool, AProjectBattleOfStrikesPlayedToItsOutcome) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    testing::GridSpec grid;
+    grid.rows = {"....", "....", "...."};
+    dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
+    dir.write("src/main.hvs",
+              "game quest {\n"
+              "    start = arena;\n"
+              "    party = [nato];\n"
+              "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+              "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+              "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+              "}\n"
+              "component Leaver for fighter { fn Leaves() { return true; } }\n"
+              "hero nato { hp = 30; max_hp = 30; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
+              "battle arena {\n"
+              "    fighter wolf { hp = 12; max_hp = 12; accuracy = 90; walk_range = 2; x = 80; y = 48; }\n"
+              "    fighter crow { hp = 3; walk_range = 1; x = 112; y = 80; attach Leaver(); }\n"
+              "}\n"
+              "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,s,0,100 -1,0,s,0,100 -2,0,s,0,100 0,1,s,0,100"
+              " 0,2,s,0,100 0,-1,s,0,100 0,-2,s,0,100\", effects = \"0,0\", classic_id = 1, wide = false);\n"
+              "Pattern(name = \"melee\", rays = \"1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100\", effects = \"0,0\","
+              " classic_id = 10, wide = false);\n"
+              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
+              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
+              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
+              "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
+              " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
+              " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
+              " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
+              "UiSounds();\n");
+    const std::vector<std::string> steps = {"--project", dir.path(), "start arena", "seed 5",
+                                            "object colt weapon class=1 owner=nato max_damage=12",
+                                            "object claw weapon class=10 owner=wolf max_damage=8", "hand nato colt",
+                                            "hand wolf claw", "until player", "select nato", "attack nato colt 2 1",
+                                            "until idle", "plan wolf path 2,1 1,1 1,0 strike 2 claw 0 0 0 100", "end",
+                                            "until player", "attack nato colt 1 0", "until idle", "end", "until won",
+                                            "tick 90"};
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const testing::ProgramRun first = testing::runProgram(testing::worldToolPath(), steps, options);
+    testing::expectWorldToolGolden(first, "project_strikes", 0, "turn_flow");
+    for (const char* line : {"turn 0: nato hits wolf with colt (100%, chance 90%): hit\n",
+                             "turn 0: wolf hits nato with claw (100%, chance 90%): hit\n", "  AI final wolf: 1,0\n",
+                             "  wolf dies\n", "  crow removed\n", "+ phase won turn 1\n", "+ music_queue \"victory\" 1\n"})
+        EXPECT_TRUE(has(first.stdoutText, line)) << line << first.stdoutText;
     EXPECT_EQ(testing::runProgram(testing::worldToolPath(), steps, options).stdoutText, first.stdoutText);
 }
 
