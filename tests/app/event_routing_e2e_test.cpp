@@ -108,14 +108,15 @@ TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
                   "PanelPlace(button = defend, rect = [224, 21, 257, 61]);\n"
                   "PanelPlace(button = portrait0, rect = [270, 5, 313, 52]);\n"
                   "PanelPlace(button = end_turn, rect = [574, 21, 602, 60]);\n");
-    // Turn 0: nato walks to tile 1,1 (18,40), Q puts the axe in hand, the
-    // end-turn button. Turn 1: the right click arms the attack mode, the
-    // wolf's tile (45,50) is struck, E ends the turn. Turn 2: defend, then
-    // the wolf's tile again (nothing: the turn is spent), the give button
-    // twice, a double click on the portrait, the end-turn button.
+    // Turn 0: Q puts the axe in hand, the end-turn button. Turn 1: nato
+    // walks to tile 1,1 (18,40) and X while it walks does nothing; the right
+    // click arms the attack mode, the wolf's tile (45,50) is struck, E ends
+    // the turn. Turn 2: defend, then the wolf's tile again (nothing: the turn
+    // is spent), the give button twice, a double click on the portrait, the
+    // end-turn button.
     const std::string script =
-        "w 3; c 18,40; w 90; p q; c 590,440; w 100; "
-        "r 320,200; c 45,50; w 80; p e; w 100; "
+        "w 3; p q; c 590,440; w 100; "
+        "c 18,40; w 2; p x; w 90; r 320,200; c 45,50; w 80; p e; w 100; "
         "c 240,440; c 45,50; w 80; c 50,440; c 50,440; b 280,430; c 590,440; w 100; "
         "s shot1.png; v 1; w 1; s shot2.png; w 1; q";
     std::string logs[2];
@@ -136,7 +137,8 @@ TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
         EXPECT_TRUE(log->starts_with("  wolf: no component Missing\n")) << *log;  // the battle started
         // Three ends of the heroes' turn (button, key, button), each followed by the wolf's turn.
         EXPECT_EQ(linesStartingWith(*log, "  AI final wolf: ").size(), 3u) << *log;
-        // One strike, in turn 1, with the weapon Q put in hand; the defended turn strikes nothing.
+        // One strike, in turn 1, with the weapon Q put in hand: neither the X
+        // during the walk nor the defended turn strikes.
         const std::vector<std::string> strikes = linesStartingWith(*log, "turn ");
         ASSERT_EQ(strikes.size(), 1u) << *log;
         EXPECT_EQ(strikes[0], "turn 1: nato hits wolf with axe (100%, chance 90%): hit") << *log;
