@@ -1,8 +1,11 @@
 // The program's own routes from --input: the scaling key rewriting
-// halvren.cfg, and Escape ending a run outside play mode.
+// halvren.cfg, Escape ending a run outside play mode, and a battle played
+// through its panel, keys and tiles.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/fs.h"
 #include "support/dat_writer.h"
@@ -52,13 +55,30 @@ TEST(EventRoutingEndToEnd, EscapeOutsidePlayModeEndsTheRun) {
     EXPECT_FALSE(fs::exists(dir.file("after.png")));
 }
 
-// A project battle on the sample game's level, clicked through its panel and
-// its keys: two runs write the same battle log and the same shots.
+// The lines of the log that begin with the prefix, in their order.
+std::vector<std::string> linesStartingWith(const std::string& log, std::string_view prefix) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t eol = log.find('\n', at);
+        const std::string line = log.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+        if (line.starts_with(prefix)) found.push_back(line);
+        if (eol == std::string::npos) break;
+        at = eol + 1;
+    }
+    return found;
+}
+
+// A project battle on the sample game's level, played through its panel,
+// its keys and its tiles: two runs write the same battle log and the same
+// shots, and the log shows what the clicks did.
 TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
     testing::TempDir project;
     project.write("halvren.mod", "format = hvs\n");
     project.write("src/assets/levels/sample/grid.cm",
                   "centerX=0\ncenterY=0\ncenterZ=0\nrotation=0\nxSize=32\nySize=32\nwidth=4\nheight=3\n....\n....\n..O.\n");
+    // nato starts on tile 0,0 with the spear in hand and the axe in the
+    // backpack; the wolf stands on tile 2,1.
     project.write("src/main.hvs",
                   "game quest {\n"
                   "    start = sample;\n"
@@ -67,20 +87,37 @@ TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
                   "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
                   "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
                   "}\n"
-                  "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                  "hero nato { hp = 30; walk_range = 4; accuracy = 90; x = 16; y = 16; }\n"
+                  "Pattern(name = \"stab\", rays = \"1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100\", effects = \"0,0\","
+                  " classic_id = 1014, wide = false);\n"
+                  "battle sample {\n"
+                  "    weapon axe { owner = \"nato\"; place = 1; attack_zone = stab; max_damage = 5; }\n"
+                  "    weapon spear { owner = \"nato\"; place = 11; attack_zone = stab; max_damage = 9; }\n"
                   // A component that does not exist puts a line in the battle log at the start.
-                  "battle sample { fighter wolf { hp = 3; walk_range = 2; x = 64; y = 48;"
-                  " abilities = Abilities(scripts = [Missing()]); } }\n"
+                  "    fighter wolf { hp = 30; walk_range = 2; x = 64; y = 48; abilities = Abilities(scripts = [Missing()]); }\n"
+                  "}\n"
                   "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
                   " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
                   " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
                   "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
                   " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
                   " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
-                  "UiSounds();\n");
-    // Defend, the give button twice, a portrait, the right click, the next weapon, end turn.
+                  "UiSounds();\n"
+                  // A project's panel has the buttons it places, no others.
+                  "PanelPlace(button = give, rect = [40, 21, 73, 61]);\n"
+                  "PanelPlace(button = defend, rect = [224, 21, 257, 61]);\n"
+                  "PanelPlace(button = portrait0, rect = [270, 5, 313, 52]);\n"
+                  "PanelPlace(button = end_turn, rect = [574, 21, 602, 60]);\n");
+    // Turn 0: Q puts the axe in hand, the end-turn button. Turn 1: nato
+    // walks to tile 1,1 (18,40) and X while it walks does nothing; the right
+    // click arms the attack mode, the wolf's tile (45,50) is struck, E ends
+    // the turn. Turn 2: defend, then the wolf's tile again (nothing: the turn
+    // is spent), the give button twice, a double click on the portrait, the
+    // end-turn button.
     const std::string script =
-        "w 3; c 240,440; w 2; c 50,440; c 50,440; b 280,430; r 320,200; p q; p x; p g; w 2; c 590,440; p e; w 3; "
+        "w 3; p q; c 590,440; w 100; "
+        "c 18,40; w 2; p x; w 90; r 320,200; c 45,50; w 80; p e; w 100; "
+        "c 240,440; c 45,50; w 80; c 50,440; c 50,440; b 280,430; c 590,440; w 100; "
         "s shot1.png; v 1; w 1; s shot2.png; w 1; q";
     std::string logs[2];
     std::string shots[2][2];
@@ -97,7 +134,19 @@ TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
         EXPECT_EQ(run.stderrText.find("error"), std::string::npos) << run.stderrText;
         auto log = fs::readFile(work.file("battle.log"));
         ASSERT_TRUE(log);
-        EXPECT_NE(log->find("  wolf: no component Missing\n"), std::string::npos) << *log;  // the battle started
+        EXPECT_TRUE(log->starts_with("  wolf: no component Missing\n")) << *log;  // the battle started
+        // Three ends of the heroes' turn (button, key, button), each followed by the wolf's turn.
+        EXPECT_EQ(linesStartingWith(*log, "  AI final wolf: ").size(), 3u) << *log;
+        // One strike, in turn 1, with the weapon Q put in hand: neither the X
+        // during the walk nor the defended turn strikes.
+        const std::vector<std::string> strikes = linesStartingWith(*log, "turn ");
+        ASSERT_EQ(strikes.size(), 1u) << *log;
+        EXPECT_EQ(strikes[0], "turn 1: nato hits wolf with axe (100%, chance 90%): hit") << *log;
+        const std::size_t strike = log->find(strikes[0]);
+        const std::size_t firstTurnEnd = log->find("  AI final wolf: ");
+        EXPECT_LT(firstTurnEnd, strike) << *log;
+        EXPECT_LT(strike, log->find("  AI final wolf: ", firstTurnEnd + 1)) << *log;
+        EXPECT_NE(log->find("\n  wolf: -", strike), std::string::npos) << *log;  // the damage
         logs[i] = *log;
         for (int k = 0; k < 2; ++k) {
             auto bytes = fs::readFile(work.file(k == 0 ? "shot1.png" : "shot2.png"));

@@ -128,6 +128,11 @@ TEST_F(BattlePanel, TheEnabledTableInAndOutOfABattle) {
     battle.busy = 1;
     EXPECT_EQ(enabled(), "000000101111");
     battle.busy = 0;
+    rig.fighter(0).done = false;
+    battle.action.set(state::BattleActionKind::walk);  // a walk still playing
+    EXPECT_EQ(enabled(), "000000101111");
+    battle.action.set(state::BattleActionKind::none);
+    rig.fighter(0).done = true;
     battle.phase = state::BattlePhase::enemy;
     EXPECT_EQ(enabled(), "000000101111");
     world.inBattle = false;
@@ -168,12 +173,14 @@ TEST_F(BattlePanel, ASleepingFrozenOrActedFighterCannotDefend) {
         int sleep, freeze;
         bool done, busy;
         state::BattlePhase phase;
+        state::BattleActionKind action = state::BattleActionKind::none;
     };
     const Case cases[] = {
         {"asleep", 1, 0, false, false, state::BattlePhase::player},
         {"frozen", 0, 2, false, false, state::BattlePhase::player},
         {"acted", 0, 0, true, false, state::BattlePhase::player},
         {"busy", 0, 0, false, true, state::BattlePhase::player},
+        {"an attack playing", 0, 0, false, false, state::BattlePhase::player, state::BattleActionKind::attack},
         {"the enemies' turn", 0, 0, false, false, state::BattlePhase::enemy},
     };
     for (const Case& c : cases) {
@@ -185,6 +192,7 @@ TEST_F(BattlePanel, ASleepingFrozenOrActedFighterCannotDefend) {
         wolf.defend = 0;
         rig.battle().busy = c.busy ? 1 : 0;
         rig.battle().phase = c.phase;
+        rig.battle().action.set(c.action);
         defendSelected(rig.battle(), *rig.world);
         EXPECT_EQ(wolf.defend, 0);
     }
