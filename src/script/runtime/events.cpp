@@ -35,6 +35,15 @@ std::string_view slotName(const FunctionSlot& slot, SymbolId id) {
     return symbolName(id);
 }
 
+// Event names are short: a loop beats a call to memcmp.
+bool sameEvent(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.data() == b.data()) return true;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 battle::state::BattleState* runningBattle(world::state::World* world) {
     if (world == nullptr || !world->inBattle || world->battle == nullptr) return nullptr;
     return world->battle.get();
@@ -105,7 +114,7 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* worl
         std::vector<EventSubscription>& snapshot = runtime.emitSnapshots[runtime.emitDepth - 1];
         snapshot.clear();
         for (const EventSubscription& s : list)
-            if (s.event == event) snapshot.push_back(s);
+            if (sameEvent(s.event, event)) snapshot.push_back(s);
         const std::uint64_t changesAtSnapshot = runtime.subscriptionChanges;
         std::int32_t ran = 0;
         for (std::size_t i = 0; i < snapshot.size(); ++i) {
