@@ -21,11 +21,17 @@ bool sameSubscription(const EventSubscription& a, const EventSubscription& b) {
            a.event.size() == b.event.size();
 }
 
-bool attached(const EventSubscription& s) {
+// Components seldom move: the listener's last place is asked first.
+bool attached(EventSubscription& s) {
     ScriptObject* host = s.listener->host;
     if (host == nullptr) return false;
-    for (ScriptObject* component : host->components)
-        if (component == s.listener) return true;
+    const auto& components = host->components;
+    if (s.place < components.size() && components[s.place] == s.listener) return true;
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (components[i] == s.listener) {
+            s.place = static_cast<std::uint32_t>(i);
+            return true;
+        }
     return false;
 }
 
