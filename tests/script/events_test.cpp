@@ -149,6 +149,25 @@ TEST(Events, HandlersOnDetachedOrInactiveHostsAreSkipped) {
     EXPECT_EQ(r.runs("B"), 1);
 }
 
+// After an emit has found each listener once, a listener taken out is
+// dropped and one that moved up in its host's components still hears.
+TEST(Events, ListenersThatMoveInTheirHostAfterAnEmitAreFoundWhereTheyAre) {
+    EventRig r(kThreeListeners, {"H"});
+    ASSERT_TRUE(r.rig.ok()) << r.rig.error;
+    ASSERT_EQ(*subscribeHandler(r.rt(), r.component("B"), "E", "H"), 1);
+    ASSERT_EQ(*subscribeHandler(r.rt(), r.component("C"), "E", "H"), 1);
+    EXPECT_EQ(*r.emit("E"), 2);
+    auto& components = r.rig.host->components;
+    components.erase(std::find(components.begin(), components.end(), r.component("B")));
+    EXPECT_EQ(*r.emit("E"), 1);
+    EXPECT_EQ(r.rt().subscriptions.size(), 1u);
+    components.push_back(r.component("B"));
+    std::swap(components.front(), components.back());
+    EXPECT_EQ(*r.emit("E"), 1);  // B's subscription went with it
+    EXPECT_EQ(r.runs("B"), 1);
+    EXPECT_EQ(r.runs("C"), 3);
+}
+
 // Handlers that grow the lists the engine is walking: these are run under
 // the address sanitizer build as well.
 TEST(Events, HandlerAttachingToItsOwnHostMidCall) {

@@ -21,11 +21,17 @@ bool sameSubscription(const EventSubscription& a, const EventSubscription& b) {
            a.event.size() == b.event.size();
 }
 
-bool attached(const EventSubscription& s) {
+// Components seldom move: the listener's last place is asked first.
+bool attached(EventSubscription& s) {
     ScriptObject* host = s.listener->host;
     if (host == nullptr) return false;
-    for (ScriptObject* component : host->components)
-        if (component == s.listener) return true;
+    const auto& components = host->components;
+    if (s.place < components.size() && components[s.place] == s.listener) return true;
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (components[i] == s.listener) {
+            s.place = static_cast<std::uint32_t>(i);
+            return true;
+        }
     return false;
 }
 
@@ -33,6 +39,15 @@ std::string_view slotName(const FunctionSlot& slot, SymbolId id) {
     if (slot.compiled != nullptr) return slot.compiled->name;
     if (slot.declaration != nullptr) return slot.declaration->name;
     return symbolName(id);
+}
+
+// Event names are short: a loop beats a call to memcmp.
+bool sameEvent(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.data() == b.data()) return true;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 battle::state::BattleState* runningBattle(world::state::World* world) {
@@ -105,7 +120,7 @@ Result<std::int32_t> emitEvent(ScriptRuntime& runtime, world::state::World* worl
         std::vector<EventSubscription>& snapshot = runtime.emitSnapshots[runtime.emitDepth - 1];
         snapshot.clear();
         for (const EventSubscription& s : list)
-            if (s.event == event) snapshot.push_back(s);
+            if (sameEvent(s.event, event)) snapshot.push_back(s);
         const std::uint64_t changesAtSnapshot = runtime.subscriptionChanges;
         std::int32_t ran = 0;
         for (std::size_t i = 0; i < snapshot.size(); ++i) {

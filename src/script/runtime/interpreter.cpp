@@ -110,7 +110,7 @@ bool needsCopy(const ScriptRuntime& runtime, const ScriptValue& value) {
 
 // Leaving depth 0: what the engine gets back moves to the World's arena,
 // then the temporaries go.
-void endTopLevel(ScriptRuntime& runtime, bool& failed, Error& error, CallResult& out) {
+[[gnu::noinline]] void endTopLevelSlow(ScriptRuntime& runtime, bool& failed, Error& error, CallResult& out) {
     if (!failed && needsCopy(runtime, out.value)) {
         auto copy = cloneScriptValue(out.value, runtime.arena);
         if (copy) {
@@ -121,6 +121,17 @@ void endTopLevel(ScriptRuntime& runtime, bool& failed, Error& error, CallResult&
         }
     }
     dropTopLevelTemporaries(runtime);
+}
+
+// Most calls the engine makes answer a number and leave no temporaries:
+// nothing to move, nothing to give back.
+[[gnu::always_inline]] inline void endTopLevel(ScriptRuntime& runtime, bool& failed, Error& error, CallResult& out) {
+    const bool plain = out.value.kind != ValueKind::string && out.value.kind != ValueKind::list &&
+                       out.value.kind != ValueKind::map;
+    if (plain && runtime.scratch.bytesUsed() == 0 && runtime.retiredTexts.empty() && runtime.retiredTextBytes == 0)
+        [[likely]]
+        return;
+    endTopLevelSlow(runtime, failed, error, out);
 }
 
 bool isInitName(std::string_view name) {

@@ -296,6 +296,7 @@ struct EventSubscription {
     ScriptObject* listener = nullptr;
     std::string_view event;  // a copy in the runtime's arena
     SymbolId handler = 0;
+    std::uint32_t place = 0;  // where the listener last stood in its host's components
 };
 
 }  // namespace halvren::script::runtime
