@@ -4,6 +4,7 @@
 
 #include "battle/side_runner.h"
 #include "combat/ai/enemy_plan.h"
+#include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
 #include "support/battle_rig.h"
 
@@ -25,7 +26,9 @@ constexpr const char* kSource =
     "fighter seal { attach Spaced(); }\n"
     "fighter crow { attach Listed(); }\n"
     "fighter hare { attach Again(); }\n"
-    "fighter boar { attach Twice(); }\n";
+    "fighter boar { attach Twice(); }\n"
+    "component Riser for Enemy { fn AiProfile() { return foundation::AiProfile(wakeful = true); } }\n"
+    "fighter hart { attach Riser(); }\n";
 
 // The plan the next planned fighter gets; a stay on its own tile without one.
 state::AiPlan gPlan;
@@ -45,7 +48,7 @@ Status plannedTurn(state::AiPlan& plan, state::BattleState& battle, world::state
 // from slot 4 on, at (0, 5), (1, 5) and so on.
 struct Rig : test::BattleRig {
     Rig() : BattleRig(true, true, kSource) {
-        for (const char* f : {"lynx", "mink", "seal", "crow", "hare", "boar"}) make("fighter", f);
+        for (const char* f : {"lynx", "mink", "seal", "crow", "hare", "boar", "hart"}) make("fighter", f);
         make("weapon", "claw");
         battle().grid.flags.assign(48, 0);
         battle().phase = state::BattlePhase::enemy;
@@ -70,6 +73,12 @@ struct Rig : test::BattleRig {
             return;
         }
         ASSERT_TRUE(script::runtime::setObjectVar(o, variable, {ScriptValue::ofInt(value), script::VarKind::int_}));
+    }
+    // The Enemy role brings the AiProfile answer that makes the fighter wakeful.
+    void wakeful(std::string_view name) {
+        ScriptObject& o = object(name);
+        ASSERT_TRUE(script::runtime::setFighterRole(rt(), o, script::runtime::kEnemyRole, true));
+        script::runtime::recomputeMethodSet(rt(), o);
     }
     Status run(std::uint8_t side = state::kEnemySide) { return runSideTurn(battle(), *world, side); }
     // The names in the order of their "  AI final" lines.
@@ -99,6 +108,15 @@ TEST(SideRunner, TheOrderOfTurnPriority) {
              r.set("lynx", "ai_mode", 2);
          }, "mink "},
         {"a frozen enemy that is not wakeful", [](Rig& r) { r.enemy("lynx"), r.enemy("mink"), r.fighter(4).freezeTurns = 1; }, "mink "},
+        {"a wakeful frozen enemy acts", [](Rig& r) {
+             r.enemy("hart"), r.enemy("mink"), r.wakeful("hart");
+             r.fighter(4).freezeTurns = 1;
+         }, "hart mink "},
+        {"a wakeful sleeping enemy acts", [](Rig& r) {
+             r.enemy("hart"), r.enemy("mink"), r.wakeful("hart");
+             r.fighter(4).sleepTurns = 2;
+         }, "hart mink "},
+        {"a sleeping enemy that is not wakeful", [](Rig& r) { r.enemy("hart"), r.enemy("mink"), r.fighter(4).sleepTurns = 2; }, "mink "},
         {"an entering enemy", [](Rig& r) { r.enemy("lynx"), r.enemy("mink"), r.fighter(5).appearLater = 1; }, "lynx "},
     };
     for (const Case& c : cases) {
@@ -156,8 +174,12 @@ TEST(SideRunner, StrikesAfterTheAimIsShown) {
         EXPECT_EQ(r.battle().enemy_attack.attacker, 4);
         EXPECT_EQ(r.battle().runner_stage, twice ? 3 : 4);
         EXPECT_EQ(r.battle().second_weapon, twice ? &r.object("claw") : nullptr);
+        EXPECT_EQ(r.battle().action.attack.weapon, &r.object("claw"));
         if (twice) {
+            // Without a pair the second strike is with the plan's weapon as well.
+            r.battle().action.attack.weapon = nullptr;
             ASSERT_TRUE(r.run());
+            EXPECT_EQ(r.battle().action.attack.weapon, &r.object("claw"));
             EXPECT_EQ(r.battle().second_weapon, nullptr);
             EXPECT_EQ(r.battle().runner_stage, 4);
         }

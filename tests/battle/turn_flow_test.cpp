@@ -33,7 +33,23 @@ constexpr const char* kHooks =
     "fighter elk { walk_range = 5; attach Lame(answer = 0, given = 5); }\n"
     "component Leaver for fighter { fn Leaves() { return true; } }\n"
     "fighter crow { hp = 3; attach Leaver(); }\n"
-    "fighter hawk { hp = 3; attach Leaver(); }\n";
+    "fighter hawk { hp = 3; attach Leaver(); }\n"
+    "fighter yak { walk_range = 5; attach Lame(answer = 1, given = \" 3 \"); }\n"
+    "fighter gnu { walk_range = 5; attach Lame(answer = 1, given = \"three\"); }\n"
+    // The level's handler runs first: the game's sees the hit points it set.
+    "component Opener for level { fn OnBattleEnd(won) { if (won) { fighter::SetHp(\"owl\", 1); } else {\n"
+    "    fighter::SetHp(\"owl\", 2); } } }\n"
+    "component Teller for level { fn OnBattleEnd(won) { var int more = 4; if (won) { more = 3; }\n"
+    "    fighter::SetHp(\"owl\", fighter::GetHp(\"owl\") * 10 + more); } }\n"
+    "level fort { attach Opener(); }\n"
+    "level hq { attach Teller(); }\n"
+    // Each turn hook writes turn * 10 + 1 for the heroes, + 2 for the enemies.
+    "component Clock for level {\n"
+    "    fn OnTurnEnd(side, turn) { var int at = 2; if (side == \"hero\") { at = 1; }\n"
+    "        fighter::SetHp(\"owl\", turn * 10 + at); }\n"
+    "    fn OnTurnStart(side, turn) { var int at = 2; if (side == \"hero\") { at = 1; }\n"
+    "        fighter::SetHp(\"bear\", turn * 10 + at); } }\n"
+    "level tower { attach Clock(); }\n";
 
 struct Rig : BattleRig {
     Rig() : BattleRig(true, true, kHooks) {}
@@ -329,6 +345,81 @@ TEST(TurnFlow, TheEndTurnRequestWaitsForAnIdleTick) {
         ASSERT_TRUE(tickBattle(r.battle(), *r.world));
         EXPECT_FALSE(r.battle().endTurnRequest);
         EXPECT_EQ(r.battle().phase, c.after);
+    }
+}
+
+// The battle level's end handlers run before the game's, with the same flag.
+TEST(TurnFlow, TheLevelHearsTheEndBeforeTheGame) {
+    struct Case {
+        const char* name;
+        bool won;
+        const char* owl;
+    };
+    const Case cases[] = {{"won", true, "13"}, {"lost", false, "24"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.withLevel("fort");
+        r.make("level", "hq");
+        r.world->game_object = &r.object("hq");
+        if (c.won) r.fighter(1).gone = r.fighter(2).gone = true;
+        else r.fighter(0).gone = true;
+        const OutcomeResult result = checkOutcome(r.battle(), *r.world);
+        ASSERT_TRUE(result.status);
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(r.var("owl", "hp"), c.owl);
+    }
+}
+
+// BattleWin in the enemies' turn ends the battle at the next idle tick,
+// before any enemy plans, whatever stands.
+TEST(TurnFlow, AWinDeclaredInTheEnemiesTurnEndsTheBattle) {
+    Rig r;
+    r.battle().phase = BattlePhase::enemy;
+    r.call("BattleWin", {});
+    EXPECT_EQ(r.battle().phase, BattlePhase::enemy);
+    ASSERT_TRUE(tickBattle(r.battle(), *r.world));
+    EXPECT_EQ(r.battle().phase, BattlePhase::won);
+    EXPECT_EQ(r.log(), "  Declared: won\n");
+}
+
+// Game.OnTurnEnd at the heroes' end has the number Game.OnTurnStart of the
+// enemies then gets; the enemies' end counts it up for the heroes' start.
+TEST(TurnFlow, TheTurnNumbersTheTurnHooksHear) {
+    Rig r;
+    r.withLevel("tower");
+    r.battle().phase = BattlePhase::player;
+    ASSERT_TRUE(switchTurnSide(r.battle(), *r.world));
+    EXPECT_EQ(r.var("owl", "hp"), "41");
+    EXPECT_EQ(r.var("bear", "hp"), "42");
+    r.battle().side_pause = {};
+    ASSERT_TRUE(endEnemiesTurn(r.battle(), *r.world));
+    EXPECT_EQ(r.var("owl", "hp"), "42");
+    EXPECT_EQ(r.battle().turn, 5);
+    EXPECT_EQ(r.var("bear", "hp"), "42");
+    for (int tick = 0; tick < 500 && r.battle().side_pause.active; ++tick)
+        ASSERT_TRUE(tickSideChangePause(r.battle(), *r.world));
+    EXPECT_EQ(r.battle().phase, BattlePhase::player);
+    EXPECT_EQ(r.var("bear", "hp"), "51");
+}
+
+// A WalkRange answer is read as an integer: blanks around it are dropped,
+// a word reads 0 and still differs from the fighter's own range.
+TEST(TurnFlow, TheWalkRangeAnswerReadAsAnInteger) {
+    struct Case {
+        const char* fighter;
+        std::int32_t range;
+    };
+    const Case cases[] = {{"yak", 3}, {"gnu", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fighter);
+        Rig r;
+        r.make("fighter", c.fighter);
+        r.slot(c.fighter, state::kEnemySide, 6, 4);
+        ASSERT_TRUE(startFightersTurn(r.battle(), *r.world, 1));
+        EXPECT_TRUE(r.fighter(4).turn_walk_range_set);
+        EXPECT_EQ(r.fighter(4).turn_walk_range, c.range);
+        EXPECT_FALSE(r.fighter(4).cannot_walk);
     }
 }
 
