@@ -26,6 +26,7 @@
 #include "core/hooks/engine_services.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/scene_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 
@@ -41,7 +42,7 @@ using world::state::World;
 constexpr std::int32_t kHoldSteps = 40;
 constexpr std::int32_t kUnarmedTransform = -10;
 constexpr std::int32_t kSkillText = 521;
-constexpr std::int32_t kHandPlace = 11;
+using script::runtime::kHandPlace;
 constexpr std::int32_t kSkillThresholds[] = {0, 2, 4, 6, 9, 12, 15, 19, 23, 28, 1000000};
 constexpr std::int32_t kVariations[] = {10, -10, 17, -17};
 

@@ -20,6 +20,7 @@
 #include "core/hooks/engine_services.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/world.h"
 
@@ -30,7 +31,7 @@ namespace {
 using script::runtime::ScriptObject;
 
 constexpr std::uint64_t kWalkGridLimit = 2048;
-constexpr std::int32_t kHandPlace = 11;
+using script::runtime::kHandPlace;
 constexpr std::uint32_t kTwoHandedPushDelay = 110;
 constexpr std::uint32_t kOneHandedPushDelay = 47;
 constexpr std::int32_t kRechargingText = 525;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/battle_walk.h"
 #include "battle/combat_texts.h"
 #include "battle/immunity/fighter_vars.h"
 #include "battle/reach_aim.h"
@@ -19,7 +20,6 @@ using script::runtime::ScriptObject;
 constexpr std::int64_t kMedicineKind = 20;
 constexpr std::int32_t kOutOfRangeText = 514;
 constexpr std::uint8_t kDefendStance = 4;
-constexpr std::uint8_t kBattleStance = 7;
 constexpr std::int32_t kEnragedTurns = 2;
 
 std::string_view kindWord(rules::MedicineKind kind) {

@@ -17,7 +17,6 @@ namespace {
 
 using script::runtime::ScriptObject;
 
-constexpr std::uint8_t kBattleStance = 7;
 constexpr std::uint8_t kTwoHandedStance = 8;
 
 bool handStance(std::uint8_t stance) { return stance == 0 || stance == 1 || stance == 7 || stance == 8; }

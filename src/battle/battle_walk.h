@@ -27,6 +27,9 @@ struct PathTile {
 Status startBattleWalk(state::BattleState& battle, world::state::World& world, std::uint16_t fighter,
                        const PathTile* path, std::size_t count);
 
+// The stance of a fighter standing in a battle with a one-handed weapon, or none.
+inline constexpr std::uint8_t kBattleStance = 7;
+
 // In battle (a combat level object given) stance 8 for a shown two-handed
 // weapon, else 7; outside a battle 0. Only a hand stance (0, 1, 7, 8)
 // changes; a change restarts the idle unless the actor is busy.

@@ -13,6 +13,7 @@
 #include "core/hooks/engine_services.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "world/state/world.h"
 
@@ -25,8 +26,7 @@ using state::BattleState;
 using world::state::World;
 
 constexpr std::int32_t kCounterText = 516;
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::uint8_t kBattleStance = 7;
+using script::runtime::kHandPlace;
 
 void playHeld(World& world, ScriptObject& actor, std::string_view name) {
     const core::EngineServices& services = core::engineServices();

@@ -12,6 +12,7 @@
 #include "core/hooks/engine_services.h"
 #include "core/names/tuning_override.h"
 #include "rules/rules.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/flights.h"
@@ -25,8 +26,8 @@ using world::state::EffectVec3;
 
 namespace {
 
-constexpr std::int32_t kBackpackPlace = 1;
-constexpr std::int32_t kHandPlace = 11;
+using script::runtime::kBackpackPlace;
+using script::runtime::kHandPlace;
 constexpr std::int32_t kArmorPlace = 13;
 constexpr std::int32_t kArmorKind = 30;
 constexpr float kDefaultActorScale = 0.15f;

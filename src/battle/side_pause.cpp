@@ -16,6 +16,7 @@
 #include "core/names/tuning_override.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/scene_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 
 namespace halvren::battle {
@@ -30,8 +31,7 @@ using state::FighterSlot;
 constexpr std::int32_t kBlastDelay = 90;
 constexpr std::int32_t kBlowWait = 60;
 constexpr std::uint32_t kWaitLimit = 900;
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::uint8_t kBattleStance = 7;
+using script::runtime::kHandPlace;
 
 bool inPlay(const ScriptObject* object) {
     return object != nullptr && object->active != 0 && (object->engine == nullptr || object->engine->disabled == 0);

@@ -18,6 +18,7 @@
 #include "core/names/tuning_override.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/scene_rows.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 
 namespace halvren::battle {
@@ -31,8 +32,7 @@ using state::BattleState;
 using state::FighterSlot;
 
 constexpr std::int32_t kEnemyPauseDelay = 80;
-constexpr std::int32_t kHandPlace = 11;
-constexpr std::uint8_t kBattleStance = 7;
+using script::runtime::kHandPlace;
 
 ScriptValue sideText(std::uint8_t side) { return ScriptValue::ofString(side == 0 ? "hero" : "enemy"); }
 

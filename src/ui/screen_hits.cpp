@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "battle/immunity/fighter_vars.h"
+#include "script/runtime/item_places.h"
 #include "world/object_vars.h"
 #include "world/screen_point.h"
 
@@ -48,7 +49,7 @@ world::MenuActionRecord activateMenuItem(const world::MenuItem& item) {
 
 namespace {
 
-constexpr std::int32_t kBackpackPlace = 1;
+using script::runtime::kBackpackPlace;
 constexpr std::int32_t kAmmoKind = 10;
 constexpr std::int32_t kMedicineKind = 20;
 constexpr std::int32_t kArmorKind = 30;

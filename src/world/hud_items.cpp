@@ -8,6 +8,7 @@
 #include "battle/battle_walk.h"
 #include "core/abilities/fighter_setup.h"
 #include "core/hooks/engine_services.h"
+#include "script/runtime/item_places.h"
 #include "world/ammo_stack.h"
 #include "world/click_support.h"
 #include "world/hook_calls.h"
@@ -23,8 +24,8 @@ using script::runtime::ScriptObject;
 namespace {
 
 constexpr std::int32_t kGonePlace = -1;
-constexpr std::int32_t kBackpackPlace = 1;
-constexpr std::int32_t kHandPlace = 11;
+using script::runtime::kBackpackPlace;
+using script::runtime::kHandPlace;
 constexpr std::int32_t kArmorPlace = 13;
 constexpr std::int32_t kArmorKind = 30;
 constexpr std::uint32_t kQuickListRows = 4;

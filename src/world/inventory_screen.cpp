@@ -16,7 +16,7 @@ using script::runtime::ScriptObject;
 namespace {
 
 constexpr std::uint8_t kOutsideStance = 0;
-constexpr std::uint8_t kBattleStance = 7;
+using battle::kBattleStance;
 
 ScriptObject* itemInHand(state::World& world, ScriptObject& hero) {
     const auto find = core::engineServices().findItemAt;
