@@ -53,15 +53,6 @@ struct Zone {
     std::size_t victimCount = 0;
 };
 
-bool blockedAt(const state::BattleGrid& grid, std::int64_t x, std::int64_t y) {
-    const std::size_t at = std::size_t(y) * grid.width + std::size_t(x);
-    return at < grid.flags.size() && (grid.flags[at] & state::kTileBlocked) != 0;
-}
-
-bool inGrid(const state::BattleGrid& grid, std::int64_t x, std::int64_t y) {
-    return x >= 0 && y >= 0 && x < std::int64_t(grid.width) && y < std::int64_t(grid.height);
-}
-
 void findZone(const BattleState& battle, const rules::PatternRow& pattern, const state::AimTile& aim,
               std::uint16_t attacker, Zone& zone) {
     findZoneTiles(battle, pattern, aim, zone.tiles);
@@ -158,7 +149,7 @@ void layGas(BattleState& battle, const state::AimTile& aim) {
     for (std::int64_t dy = -1; dy <= 1; ++dy)
         for (std::int64_t dx = -1; dx <= 1; ++dx) {
             const std::int64_t x = std::int64_t(aim.x) + dx, y = std::int64_t(aim.y) + dy;
-            if (!inGrid(battle.grid, x, y)) continue;
+            if (!tileInGrid(battle.grid, x, y)) continue;
             const std::size_t at = std::size_t(y) * battle.grid.width + std::size_t(x);
             if (at < battle.gasTurns.size() && battle.gasTurns[at] == 0) battle.gasTurns[at] = 1;
         }
@@ -171,7 +162,7 @@ const rules::DeviceRow* deviceRow(rules::DeviceKind kind) {
 }
 
 bool freeTile(const BattleState& battle, std::int32_t x, std::int32_t y) {
-    return inGrid(battle.grid, x, y) && !blockedAt(battle.grid, x, y) && state::occupantAt(battle.grid, x, y) == state::kFreeTile;
+    return tileInGrid(battle.grid, x, y) && !tileBlocked(battle.grid, x, y) && state::occupantAt(battle.grid, x, y) == state::kFreeTile;
 }
 
 // The device object made at the aim tile and joined to the battle as a
@@ -396,7 +387,7 @@ void findZoneTiles(const BattleState& battle, const rules::PatternRow& pattern, 
     const auto offsets = pattern.zones[aim.variant];
     for (std::size_t i = 0; i < offsets.count && out.count < out.tiles.size(); ++i) {
         const std::int64_t x = std::int64_t(aim.x) + offsets[i].dx, y = std::int64_t(aim.y) + offsets[i].dy;
-        if (!inGrid(battle.grid, x, y) || blockedAt(battle.grid, x, y)) continue;
+        if (!tileInGrid(battle.grid, x, y) || tileBlocked(battle.grid, x, y)) continue;
         out.tiles[out.count++] = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     }
 }
@@ -409,7 +400,7 @@ void applyTileStates(BattleState& battle, World& world, std::size_t fighter) {
     for (std::int64_t dy = 0; dy < slot.footprint; ++dy)
         for (std::int64_t dx = 0; dx < slot.footprint; ++dx) {
             const std::int64_t x = std::int64_t(slot.tileX) + dx, y = std::int64_t(slot.tileY) + dy;
-            if (!inGrid(battle.grid, x, y)) continue;
+            if (!tileInGrid(battle.grid, x, y)) continue;
             const std::size_t at = std::size_t(y) * battle.grid.width + std::size_t(x);
             burns = burns || (at < battle.fireTurns.size() && battle.fireTurns[at] != 0);
             gas = gas || (at < battle.gasTurns.size() && battle.gasTurns[at] != 0);

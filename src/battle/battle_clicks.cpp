@@ -37,15 +37,8 @@ constexpr std::uint32_t kOneHandedPushDelay = 47;
 constexpr std::int32_t kRechargingText = 525;
 constexpr std::int32_t kNoAmmoText = 513;
 
-bool inGrid(const state::BattleGrid& grid, std::int64_t x, std::int64_t y) {
-    return x >= 0 && y >= 0 && x < std::int64_t{grid.width} && y < std::int64_t{grid.height};
-}
 std::size_t cellOf(const state::BattleGrid& grid, std::int64_t x, std::int64_t y) {
     return static_cast<std::size_t>(y) * grid.width + static_cast<std::size_t>(x);
-}
-bool blockedAt(const state::BattleGrid& grid, std::int64_t x, std::int64_t y) {
-    const std::size_t at = cellOf(grid, x, y);
-    return at < grid.flags.size() && (grid.flags[at] & state::kTileBlocked) != 0;
 }
 
 bool busy(const state::BattleState& battle) { return battle.action.kind != state::BattleActionKind::none; }
@@ -79,7 +72,7 @@ std::optional<state::AimTile> candidateAt(const state::BattleState& battle, std:
 Status walkIfReached(state::BattleState& battle, world::state::World& world, std::uint16_t fighter, std::int32_t x,
                      std::int32_t y, std::uint16_t occupant) {
     const state::FighterSlot& slot = battle.fighters[fighter];
-    if (occupant != state::kFreeTile || !inGrid(battle.grid, x, y)) return {};
+    if (occupant != state::kFreeTile || !tileInGrid(battle.grid, x, y)) return {};
     const std::size_t at = cellOf(battle.grid, x, y);
     if (at >= battle.reachMap.size() || battle.reachMap[at] < 0.0f) return {};
     if (x == slot.tileX && y == slot.tileY) return {};
@@ -180,7 +173,7 @@ bool isTakeableNeighbour(const state::BattleState& battle, std::uint16_t occupan
 
 std::optional<state::AimTile> aimAtOccupant(const state::BattleState& battle, std::uint16_t occupant) {
     for (const state::AimTile& aim : battle.aim_candidates) {
-        if (!inGrid(battle.grid, aim.x, aim.y)) continue;
+        if (!tileInGrid(battle.grid, aim.x, aim.y)) continue;
         if (state::occupantAt(battle.grid, aim.x, aim.y) == occupant) return aim;
     }
     return std::nullopt;
@@ -228,11 +221,11 @@ Status walkToTile(state::BattleState& battle, world::state::World& world, std::u
     if (fighter >= battle.fighters.size()) return {};
     state::FighterSlot& slot = battle.fighters[fighter];
     const state::BattleGrid& grid = battle.grid;
-    if (!inGrid(grid, slot.tileX, slot.tileY) || !inGrid(grid, x, y)) return {};
+    if (!tileInGrid(grid, slot.tileX, slot.tileY) || !tileInGrid(grid, x, y)) return {};
     if (std::uint64_t{grid.width} * grid.height > kWalkGridLimit) return {};
     const std::int64_t range = walkRangeWithBonus(world, slot);
     const float budget = static_cast<float>(range) - slot.walked;
-    if (blockedAt(grid, x, y) || state::occupantAt(grid, x, y) != state::kFreeTile) return {};
+    if (tileBlocked(grid, x, y) || state::occupantAt(grid, x, y) != state::kFreeTile) return {};
     const WalkSearchResult found = searchWalkPath(grid, {slot.tileX, slot.tileY}, {x, y}, budget);
     if (found.path.size() < 2) return {};
     slot.walked = static_cast<float>(range) - found.budgetLeft;
@@ -250,7 +243,7 @@ Result<bool> pushClick(state::BattleState& battle, world::state::World& world, s
     if (!canPush || intVar(*pusher.object, gender, "gender") == 1) return false;
 
     const state::BattleGrid& grid = battle.grid;
-    if (!inGrid(grid, x, y)) return false;
+    if (!tileInGrid(grid, x, y)) return false;
     const std::uint16_t pushedIndex = state::occupantAt(grid, x, y);
     if (pushedIndex == state::kFreeTile || pushedIndex >= battle.fighters.size()) return false;
     state::FighterSlot& pushed = battle.fighters[pushedIndex];
@@ -261,7 +254,7 @@ Result<bool> pushClick(state::BattleState& battle, world::state::World& world, s
     for (std::int64_t j = 0; j < pushed.footprint; ++j)
         for (std::int64_t i = 0; i < pushed.footprint; ++i) {
             const std::int64_t tx = toX + i, ty = toY + j;
-            if (!inGrid(grid, tx, ty) || blockedAt(grid, tx, ty)) return false;
+            if (!tileInGrid(grid, tx, ty) || tileBlocked(grid, tx, ty)) return false;
             const std::uint16_t there = state::occupantAt(grid, tx, ty);
             if (there != state::kFreeTile && there != pushedIndex) return false;
         }

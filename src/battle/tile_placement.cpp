@@ -51,6 +51,16 @@ bool tileInGrid(const data::GridMap& grid, std::int64_t x, std::int64_t y) {
     return x >= 0 && y >= 0 && x < std::int64_t(grid.width) && y < std::int64_t(grid.height);
 }
 
+bool tileInGrid(const state::BattleGrid& grid, std::int64_t x, std::int64_t y) {
+    return x >= 0 && y >= 0 && x < std::int64_t(grid.width) && y < std::int64_t(grid.height);
+}
+
+bool tileBlocked(const state::BattleGrid& grid, std::int64_t x, std::int64_t y) {
+    if (!tileInGrid(grid, x, y)) return false;
+    const std::size_t at = std::size_t(y) * grid.width + std::size_t(x);
+    return at < grid.flags.size() && (grid.flags[at] & state::kTileBlocked) != 0;
+}
+
 TileRef tileAtScreenPoint(const world::state::World& world, float x, float y) {
     const data::GridMap& grid = world.geometry.grid;
     if (!grid.present) return {};

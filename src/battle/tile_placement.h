@@ -42,6 +42,10 @@ struct TileXY {
 // tile may lie outside the grid.
 std::optional<TileXY> worldToTile(const data::GridMap& grid, float x, float y);
 bool tileInGrid(const data::GridMap& grid, std::int64_t x, std::int64_t y);
+// Whether (x, y) is a tile of the battle's grid, and whether it is one of its
+// blocked tiles (never outside the grid).
+bool tileInGrid(const state::BattleGrid& grid, std::int64_t x, std::int64_t y);
+bool tileBlocked(const state::BattleGrid& grid, std::int64_t x, std::int64_t y);
 
 // The tile under a background point: through the camera onto the grid's
 // own plane at its corner's height (no floor row), or the isometric inverse.
