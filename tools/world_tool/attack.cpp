@@ -23,20 +23,6 @@ namespace {
 
 using battle::state::BattleState;
 
-Result<std::uint16_t> fighterIndex(BattleState& b, std::string_view name) {
-    for (std::size_t i = 0; i < b.fighters.size(); ++i)
-        if (b.fighters[i].object != nullptr && text::equalsNoCase(b.fighters[i].object->name, name))
-            return static_cast<std::uint16_t>(i);
-    return Error::NotFound;
-}
-
-Result<std::int32_t> intArgument(std::string_view text) {
-    const bool minus = !text.empty() && text.front() == '-';
-    HV_TRY_ASSIGN(const std::uint64_t magnitude, text::parseU64(minus ? text.substr(1) : text));
-    if (magnitude > 0x7FFFFFFFu) return Error::BadArgs;
-    return minus ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
-}
-
 Result<std::uint8_t> byteArgument(std::string_view text) {
     HV_TRY_ASSIGN(const std::int32_t value, intArgument(text));
     if (value < 0 || value > 255) return Error::BadArgs;
@@ -72,7 +58,7 @@ Status runAttackStep(Tool& tool, world::state::World& w, std::string_view word, 
         return {};
     }
     if (parts.size() < 4) return Error::BadArgs;
-    HV_TRY_ASSIGN(const std::uint16_t attacker, fighterIndex(b, parts[0]));
+    HV_TRY_ASSIGN(const std::uint16_t attacker, fighterIndex(w, parts[0]));
     HV_TRY_ASSIGN(ScriptObject * weapon, namedObject(w, parts[1]));
     if (word == "attack") {
         if (parts.size() != 4 && parts.size() != 6) return Error::BadArgs;

@@ -49,13 +49,6 @@ Status plannedTurn(AiPlan& plan, battle::state::BattleState& battle, world::stat
     return {};
 }
 
-Result<std::int32_t> intArgument(std::string_view text) {
-    const bool minus = !text.empty() && text.front() == '-';
-    HV_TRY_ASSIGN(const std::uint64_t magnitude, text::parseU64(minus ? text.substr(1) : text));
-    if (magnitude > 0x7FFFFFFFu) return Error::BadArgs;
-    return minus ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
-}
-
 Result<std::pair<std::int32_t, std::int32_t>> tileArgument(std::string_view text) {
     const std::size_t comma = text.find(',');
     if (comma == std::string_view::npos) return Error::BadArgs;

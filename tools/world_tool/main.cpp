@@ -617,6 +617,21 @@ Status listSlots(Tool& tool) {
 }
 
 // The floats of a step's arguments, exactly `count` of them.
+Result<std::int32_t> intArgument(std::string_view text) {
+    const bool minus = !text.empty() && text.front() == '-';
+    HV_TRY_ASSIGN(const std::uint64_t magnitude, text::parseU64(minus ? text.substr(1) : text));
+    if (magnitude > 0x7FFFFFFFu) return Error::BadArgs;
+    return minus ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+}
+
+Result<std::uint16_t> fighterIndex(world::state::World& w, std::string_view name) {
+    if (w.battle == nullptr) return Error::NotFound;
+    for (std::size_t i = 0; i < w.battle->fighters.size(); ++i)
+        if (w.battle->fighters[i].object != nullptr && text::equalsNoCase(w.battle->fighters[i].object->name, name))
+            return static_cast<std::uint16_t>(i);
+    return Error::NotFound;
+}
+
 Result<std::vector<float>> floatArguments(std::string_view rest, std::size_t count) {
     std::vector<float> values;
     for (std::string_view part : words(rest)) {

@@ -104,6 +104,8 @@ script::ScriptValue argumentValue(std::string_view arg);  // digits an int, with
 Result<std::vector<float>> floatArguments(std::string_view rest, std::size_t count);
 Result<ScriptObject*> namedObject(world::state::World& w, std::string_view name);  // an object with a record
 Result<std::vector<ScriptObject*>> namedObjects(world::state::World& w, std::string_view rest, std::size_t count);
+Result<std::int32_t> intArgument(std::string_view text);  // an optional minus and digits, within 32 bits
+Result<std::uint16_t> fighterIndex(world::state::World& w, std::string_view name);  // the battle slot, case-blind
 
 // The level view over the tool's software renderer.
 Status openViewHost(Tool& tool);
