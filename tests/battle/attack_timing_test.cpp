@@ -35,20 +35,6 @@ constexpr const char* kObjects =
     "actor rider2 { }\n"
     "actor rider3 { }\n";
 
-void setVar(test::BattleRig& rig, std::string_view object, std::string_view name, script::ScriptValue value) {
-    script::VarKind kind = script::VarKind::int_;
-    if (value.kind == script::ValueKind::string) {
-        kind = script::VarKind::string;
-        value = script::ScriptValue::ofString(rig.rt().arena.copyText(value.payload.s));
-    }
-    const std::optional<script::SymbolId> id = script::lookupSymbol(name);
-    if (script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(rig.object(object), *id) : nullptr) {
-        *slot = {value, kind};
-        return;
-    }
-    ASSERT_TRUE(script::runtime::setObjectVar(rig.object(object), rig.rt().arena.copyText(name), {value, kind}));
-}
-
 class AttackTiming : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,18 +44,18 @@ protected:
         for (const char* name : {"plain", "longgun", "quiet", "sour", "tuned", "named", "stick"}) rig->make("weapon", name);
         for (const char* name : {"rider1", "rider2", "rider3"}) rig->make("actor", name);
         using V = script::ScriptValue;
-        setVar(*rig, "drone", "battle_class", V::ofInt(100));
-        setVar(*rig, "longgun", "long_attack", V::ofInt(1));
-        setVar(*rig, "longgun", "attackeffectdelay", V::ofInt(22));
-        setVar(*rig, "quiet", "after_delay", V::ofInt(0));
-        setVar(*rig, "sour", "after_delay", V::ofInt(-5));
-        setVar(*rig, "sour", "hit_delay", V::ofInt(-2));
-        setVar(*rig, "tuned", "attack_anim", V::ofString("zap"));
-        setVar(*rig, "tuned", "hit_delay", V::ofInt(9));
-        setVar(*rig, "tuned", "second_delay", V::ofInt(4));
-        setVar(*rig, "tuned", "react_delay", V::ofInt(3));
-        setVar(*rig, "tuned", "flash_delay", V::ofFloat(6.8f));  // a float reads truncated
-        setVar(*rig, "tuned", "after_delay", V::ofString(" 12 "));  // a text reads as its number
+        rig->setVar("drone", "battle_class", V::ofInt(100));
+        rig->setVar("longgun", "long_attack", V::ofInt(1));
+        rig->setVar("longgun", "attackeffectdelay", V::ofInt(22));
+        rig->setVar("quiet", "after_delay", V::ofInt(0));
+        rig->setVar("sour", "after_delay", V::ofInt(-5));
+        rig->setVar("sour", "hit_delay", V::ofInt(-2));
+        rig->setVar("tuned", "attack_anim", V::ofString("zap"));
+        rig->setVar("tuned", "hit_delay", V::ofInt(9));
+        rig->setVar("tuned", "second_delay", V::ofInt(4));
+        rig->setVar("tuned", "react_delay", V::ofInt(3));
+        rig->setVar("tuned", "flash_delay", V::ofFloat(6.8f));  // a float reads truncated
+        rig->setVar("tuned", "after_delay", V::ofString(" 12 "));  // a text reads as its number
     }
     void TearDown() override {
         rig.reset();

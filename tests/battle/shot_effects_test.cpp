@@ -42,21 +42,6 @@ constexpr const char* kObjects =
     "item coat { owner = \"wolf\"; kind = 30; place = 1; }\n"
     "item apple { owner = \"wolf\"; kind = 5; place = 1; }\n";
 
-void setVar(test::BattleRig& rig, std::string_view object, std::string_view name, script::ScriptValue value) {
-    script::VarKind kind = script::VarKind::int_;
-    if (value.kind == script::ValueKind::float_) kind = script::VarKind::float_;
-    if (value.kind == script::ValueKind::string) {
-        kind = script::VarKind::string;
-        value = script::ScriptValue::ofString(rig.rt().arena.copyText(value.payload.s));
-    }
-    const std::optional<script::SymbolId> id = script::lookupSymbol(name);
-    if (script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(rig.object(object), *id) : nullptr) {
-        *slot = {value, kind};
-        return;
-    }
-    ASSERT_TRUE(script::runtime::setObjectVar(rig.object(object), rig.rt().arena.copyText(name), {value, kind}));
-}
-
 class ShotEffects : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,17 +52,17 @@ protected:
             rig->make("weapon", name);
         for (const char* name : {"vest", "coat", "apple"}) rig->make("item", name);
         using V = script::ScriptValue;
-        setVar(*rig, "lobber", "projectile", V::ofString("GrEnAdE"));
-        setVar(*rig, "odd", "projectile", V::ofString("bogus"));
-        setVar(*rig, "given", "effects_from", V::ofInt(12));
-        setVar(*rig, "given", "projectile", V::ofString("grenade"));
-        setVar(*rig, "negative", "effects_from", V::ofInt(-3));
-        setVar(*rig, "negative", "projectile", V::ofString("rocket"));
-        setVar(*rig, "sourced", "flash_from", V::ofInt(-1));
-        setVar(*rig, "sourced", "launch_from", V::ofInt(0));
-        setVar(*rig, "sourced", "hit_from", V::ofFloat(7.5f));
-        setVar(*rig, "vest", "place", V::ofFloat(13.0f));
-        setVar(*rig, "voiced", "hit_sound", V::ofString("zing"));
+        rig->setVar("lobber", "projectile", V::ofString("GrEnAdE"));
+        rig->setVar("odd", "projectile", V::ofString("bogus"));
+        rig->setVar("given", "effects_from", V::ofInt(12));
+        rig->setVar("given", "projectile", V::ofString("grenade"));
+        rig->setVar("negative", "effects_from", V::ofInt(-3));
+        rig->setVar("negative", "projectile", V::ofString("rocket"));
+        rig->setVar("sourced", "flash_from", V::ofInt(-1));
+        rig->setVar("sourced", "launch_from", V::ofInt(0));
+        rig->setVar("sourced", "hit_from", V::ofFloat(7.5f));
+        rig->setVar("vest", "place", V::ofFloat(13.0f));
+        rig->setVar("voiced", "hit_sound", V::ofString("zing"));
     }
     void TearDown() override {
         rig.reset();

@@ -108,4 +108,19 @@ std::string BattleRig::var(std::string_view name, std::string_view variable) {
     return slot != nullptr ? valueString(slot->value) : "missing";
 }
 
+void BattleRig::setVar(std::string_view name, std::string_view variable, script::ScriptValue value) {
+    script::VarKind kind = script::VarKind::int_;
+    if (value.kind == script::ValueKind::float_) kind = script::VarKind::float_;
+    if (value.kind == script::ValueKind::string) {
+        kind = script::VarKind::string;
+        value = script::ScriptValue::ofString(rt().arena.copyText(value.payload.s));
+    }
+    const std::optional<script::SymbolId> id = script::lookupSymbol(variable);
+    if (script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(object(name), *id) : nullptr) {
+        *slot = {value, kind};
+        return;
+    }
+    ASSERT_TRUE(script::runtime::setObjectVar(object(name), rt().arena.copyText(variable), {value, kind}));
+}
+
 }  // namespace halvren::test

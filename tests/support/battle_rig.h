@@ -38,6 +38,8 @@ struct BattleRig {
     std::string said(std::string_view name, std::vector<script::ScriptValue> args);
     // The variable as valueString writes it; "missing" without one.
     std::string var(std::string_view object, std::string_view name);
+    // Sets the variable, making it when the object has none; a text is copied into the runtime.
+    void setVar(std::string_view object, std::string_view name, script::ScriptValue value);
     std::string log() { return battle().log->text(); }
 
     std::unique_ptr<world::state::World> world = std::make_unique<world::state::World>();
