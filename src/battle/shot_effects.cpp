@@ -28,7 +28,7 @@ namespace {
 
 using script::runtime::kBackpackPlace;
 using script::runtime::kHandPlace;
-constexpr std::int32_t kArmorPlace = 13;
+using script::runtime::kArmorPlace;
 constexpr std::int32_t kArmorKind = 30;
 constexpr float kDefaultActorScale = 0.15f;
 constexpr float kTickSeconds = 1.0f / 30.0f;

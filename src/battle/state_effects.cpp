@@ -12,6 +12,7 @@
 #include "battle/reach_aim.h"
 #include "core/hooks/engine_services.h"
 #include "rules/rows/extra_store.h"
+#include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
 
@@ -23,7 +24,7 @@ using rules::Effect;
 using rules::Resistance;
 using script::runtime::ScriptObject;
 
-constexpr std::int32_t kArmorPlace = 13;
+using script::runtime::kArmorPlace;
 constexpr std::uint8_t kSleepStance = 6;
 
 constexpr std::array<std::string_view, 9> kProtectionDefaults = {

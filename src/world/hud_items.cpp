@@ -26,7 +26,7 @@ namespace {
 constexpr std::int32_t kGonePlace = -1;
 using script::runtime::kBackpackPlace;
 using script::runtime::kHandPlace;
-constexpr std::int32_t kArmorPlace = 13;
+using script::runtime::kArmorPlace;
 constexpr std::int32_t kArmorKind = 30;
 constexpr std::uint32_t kQuickListRows = 4;
 constexpr std::uint32_t kScreenListRows = 16;

@@ -41,7 +41,7 @@ constexpr std::int32_t kMissText = 520;
 constexpr std::int32_t kArmorTextFirst = 571;
 constexpr std::uint32_t kMissSoundDelay = 12;
 constexpr std::uint16_t kArmorSeenBit = 0x200;
-constexpr std::int32_t kArmorPlace = 13;
+using script::runtime::kArmorPlace;
 constexpr std::array<std::string_view, 3> kArmorTexts = {"Light Armor", "Medium Armor", "Heavy Armor"};
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kBackFrom = 2.238384765682728;

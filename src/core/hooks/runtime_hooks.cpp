@@ -38,7 +38,7 @@ using script::runtime::ScriptRuntime;
 using script::ScriptValue;
 using script::ValueKind;
 
-constexpr std::int32_t kArmorPlace = 13;
+using script::runtime::kArmorPlace;
 constexpr std::uint8_t kHealedTextKind = 1;  // hp_gain
 
 // A component parameter by name, through a per-name cache of its id and

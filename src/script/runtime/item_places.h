@@ -1,7 +1,7 @@
 #pragma once
 
 // The `place` values the engine itself gives an item: carried in the
-// backpack, or held in the hand.
+// backpack, held in the hand, or worn as armour.
 
 #include <cstdint>
 
@@ -9,5 +9,6 @@ namespace halvren::script::runtime {
 
 inline constexpr std::int32_t kBackpackPlace = 1;
 inline constexpr std::int32_t kHandPlace = 11;
+inline constexpr std::int32_t kArmorPlace = 13;
 
 }  // namespace halvren::script::runtime
