@@ -175,12 +175,18 @@ Result<bool> placeDevice(BattleState& battle, World& world, const state::AimTile
     // A new actor's record; a class file's own kind still wins.
     world::state::WorldObject record = world::state::freshWorldObject();
     record.kind = world::state::ObjectKind::actor;
-    if (bomb) record.device_number = row.timer;
+    if (bomb) {
+        record.device_number = row.timer;
+        record.device_shown = 1;
+    }
     // Copies: the start calls run scripts, which outlive no row view.
     const std::string prefix(row.prefix), archetype(row.archetype);
     HV_TRY_ASSIGN(ScriptObject * device, spawn(world, prefix, archetype, record, {point->x, point->y, point->z}));
     if (device == nullptr) return false;
-    if (bomb && device->engine != nullptr) device->engine->device_number = row.timer;
+    if (bomb && device->engine != nullptr) {
+        device->engine->device_number = row.timer;
+        device->engine->device_shown = 1;
+    }
     const auto index = static_cast<std::uint16_t>(battle.fighters.size());
     HV_TRY(withMemoryBoundary([&]() -> Status {
         state::FighterSlot slot;

@@ -27,23 +27,54 @@ using world::state::World;
 
 constexpr float kFrameWidth = 640.0f, kFrameHeight = 480.0f;
 
+void setCloseUp(World& world, float x, float y) {
+    world::state::AttackCamera& camera = world.attack_camera;
+    camera.on = 1;
+    camera.x = x;
+    camera.y = y;
+    camera.countdown = 0;
+    camera.hold = 0;
+}
+
+const world::state::ScreenBox* validBox(const ScriptObject* object) {
+    if (object == nullptr || object->engine == nullptr || object->engine->screen_box.valid == 0) return nullptr;
+    return &object->engine->screen_box;
+}
+
 // 4. A hero's lucky or enraged strike at a neighbour: the camera closes in
-// on the midpoint of the attacker and the aim tile.
-void closeUp(World& world, const state::FighterSlot& attacker, const state::AimTile& aim) {
+// on the two actors' screen boxes, or, with no box drawn yet, on the
+// midpoint of the attacker and the aim tile.
+void closeUp(const BattleState& battle, World& world, std::uint16_t attacker, const state::AimTile& aim) {
+    const state::FighterSlot& slot = battle.fighters[attacker];
+    if (const world::state::ScreenBox* own = validBox(slot.object)) {
+        world::state::ScreenBox box = *own;
+        const std::uint16_t who = tileInGrid(battle.grid, aim.x, aim.y) ? state::occupantAt(battle.grid, aim.x, aim.y)
+                                                                         : state::kFreeTile;
+        const world::state::ScreenBox* other =
+            who != state::kFreeTile && who != attacker && who < battle.fighters.size() ? validBox(battle.fighters[who].object)
+                                                                                      : nullptr;
+        if (other != nullptr) {
+            // A coordinate that is not a number takes the other box's value.
+            const auto low = [](float a, float b) { return std::isnan(a) ? b : std::min(a, b); };
+            const auto high = [](float a, float b) { return std::isnan(a) ? b : std::max(a, b); };
+            box.left = low(box.left, other->left);
+            box.top = low(box.top, other->top);
+            box.right = high(box.right, other->right);
+            box.bottom = high(box.bottom, other->bottom);
+        }
+        if (box.right - box.left < kFrameWidth && box.bottom - box.top < kFrameHeight)
+            setCloseUp(world, (box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f);
+        return;
+    }
     const core::EngineServices& services = core::engineServices();
     if (services.worldToScreen == nullptr || services.screenPosOf == nullptr) return;
     const auto centre = tilePoint(world, float(aim.x) + 0.5f, float(aim.y) + 0.5f);
     if (!centre) return;
     float ax = 0, ay = 0, sx = 0, sy = 0;
     services.worldToScreen(world, centre->x, centre->y, centre->z, ax, ay);
-    services.screenPosOf(world, *attacker.object, sx, sy);
+    services.screenPosOf(world, *slot.object, sx, sy);
     if (!(std::fabs(ax - sx) < kFrameWidth) || !(std::fabs(ay - sy) < kFrameHeight)) return;
-    world::state::AttackCamera& camera = world.attack_camera;
-    camera.on = 1;
-    camera.x = (ax + sx) * 0.5f;
-    camera.y = (ay + sy) * 0.5f;
-    camera.countdown = 0;
-    camera.hold = 0;
+    setCloseUp(world, (ax + sx) * 0.5f, (ay + sy) * 0.5f);
 }
 
 // 6. Every fighter in the zone that refuses the strike dodges, once per tile it covers.
@@ -137,7 +168,7 @@ Status startAttack(BattleState& battle, World& world, std::uint16_t attacker, Sc
     // 4. The fight close-up.
     if (world.geometry.grid.present && slot.side == state::kHeroSide && (roll.lucky || roll.enraged) &&
         std::llabs(std::int64_t(aim.x) - slot.tileX) <= 1 && std::llabs(std::int64_t(aim.y) - slot.tileY) <= 1)
-        closeUp(world, slot, aim);
+        closeUp(battle, world, attacker, aim);
 
     // 5. Facing, on a copy of the slot; 6. the dodges.
     const state::FighterSlot facing = slot;

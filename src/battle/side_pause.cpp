@@ -151,6 +151,7 @@ Result<bool> stepDevicesPass(BattleState& battle, world::state::World& world) {
             if (entry.device != nullptr && entry.device->engine != nullptr) {
                 before = entry.device->engine->device_number;
                 entry.device->engine->device_number = before - 1;
+                entry.device->engine->device_shown = 1;
             }
             if (before >= 2) continue;
             HV_TRY(blastDevice(battle, world, device));

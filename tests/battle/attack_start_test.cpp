@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +140,59 @@ TEST(StartAttack, RageCountsDownAfterTheRollAndAHerosCloseUpNeedsANeighbour) {
         EXPECT_EQ(s.world->attack_camera.on, c.closeUp ? 1 : 0) << c.name;
         EXPECT_EQ(s.world->attack_camera.hold, 0) << c.name;
     }
+}
+
+// The drawing fills the actors' screen boxes; here the test sets them as
+// the previous frame would have left them. The lynx's box, joined with the
+// box of the fighter on the aim tile, frames the close-up when the union is
+// less than 640 by 480; a coordinate of the lynx's that is not a number
+// takes the other's. A box too large sets nothing, even where the projected
+// midpoint would; with no box of the lynx's the midpoint is used.
+TEST(StartAttack, TheCloseUpFramesTheActorsScreenBoxes) {
+    using world::state::ScreenBox;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        ScreenBox lynx, hare;
+        AimTile aim;
+        bool on;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"the lynx's box alone, the fox boxless", {100, 50, 140, 130, 1}, {}, {1, 4, 0, 100}, true, 120, 90},
+        {"the union with the hare's", {100, 50, 140, 130, 1}, {150, 40, 200, 140, 1}, {3, 4, 0, 100}, true, 150, 90},
+        {"the hare's box not valid", {100, 50, 140, 130, 1}, {150, 40, 200, 140, 0}, {3, 4, 0, 100}, true, 120, 90},
+        {"a lynx coordinate not a number", {nan, 50, 140, nan, 1}, {150, 40, 200, 140, 1}, {3, 4, 0, 100}, true, 175, 90},
+        {"a hare coordinate not a number", {100, 50, 140, 130, 1}, {nan, 40, nan, 140, 1}, {3, 4, 0, 100}, true, 120, 90},
+        {"a lone lynx coordinate not a number", {nan, 50, 140, 130, 1}, {}, {1, 4, 0, 100}, false, 0, 0},
+        {"the union 640 wide", {0, 50, 140, 130, 1}, {150, 40, 640, 140, 1}, {3, 4, 0, 100}, false, 0, 0},
+        {"the union 639.5 wide", {0, 50, 140, 130, 1}, {150, 40, 639.5f, 140, 1}, {3, 4, 0, 100}, true, 319.75f, 90},
+        {"the lynx's box 480 high", {100, 0, 140, 480, 1}, {}, {1, 4, 0, 100}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        rules::resetRules();
+        StartRig r;
+        r.fighter(4).rageTurns = 1;
+        r.object("lynx").engine->screen_box = c.lynx;
+        r.object("hare").engine->screen_box = c.hare;
+        r.world->attack_camera = {7, 8, 5, 1, 0};  // a held close-up left from before
+        ASSERT_TRUE(r.start(4, "gun", c.aim)) << c.name;
+        const world::state::AttackCamera& camera = r.world->attack_camera;
+        EXPECT_EQ(camera.on, c.on ? 1 : 0) << c.name;
+        if (!c.on) continue;
+        EXPECT_FLOAT_EQ(camera.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(camera.y, c.y) << c.name;
+        EXPECT_EQ(camera.countdown, 0) << c.name;
+        EXPECT_EQ(camera.hold, 0) << c.name;
+    }
+    // Without the lynx's box the projected midpoint frames the same strike.
+    rules::resetRules();
+    StartRig r;
+    r.fighter(4).rageTurns = 1;
+    r.object("hare").engine->screen_box = {150, 40, 200, 140, 1};
+    ASSERT_TRUE(r.start(4, "gun", {3, 4, 0, 100}));
+    EXPECT_EQ(r.world->attack_camera.on, 1);
+    EXPECT_NE(r.world->attack_camera.x, 150.0f);
 }
 
 TEST(StartAttack, AFighterThatRefusesTheStrikeDodgesPerTileAndTheRollMisses) {

@@ -287,6 +287,9 @@ TEST(TurnFlow, ADeviceAtThreeBlastsInTheThirdPause) {
         r.battle().side_pause = {0, 0, 0, 1, true, true};
         ASSERT_TRUE(tickSideChangePause(r.battle(), *r.world));
         EXPECT_EQ(r.log().empty(), pause < 3);
+        // Each count shows the countdown over the device.
+        EXPECT_EQ(r.object("owl").engine->device_number, 3 - pause);
+        EXPECT_EQ(r.object("owl").engine->device_shown, 1);
     }
     EXPECT_TRUE(r.fighter(3).gone);
 }

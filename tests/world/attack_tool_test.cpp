@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
@@ -120,7 +121,88 @@ TEST(AttackTool, ABombIsPlacedFromTheProjectsDeviceRow) {
     EXPECT_TRUE(has(run.stdoutText, "+ placed_device @Mine1 2,2 key 1 fighter 2\n")) << run.stdoutText;
     EXPECT_TRUE(has(run.stdoutText, "+ object Mine1 actor placed\n")) << run.stdoutText;
     EXPECT_TRUE(has(run.stdoutText, "+ Mine1 device_number 3\n")) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "+ Mine1 device_shown 1\n")) << run.stdoutText;
     EXPECT_FALSE(has(run.stdoutText, " hits ")) << run.stdoutText;
+}
+
+// A hero's lucky shot at its neighbour: the camera closes in on the centre
+// of the two actors' screen boxes (the drawing fills them; the step sets
+// them as the previous frame would have left them); a union 640 wide sets
+// no close-up, and without boxes the projected midpoint frames it.
+TEST(AttackTool, TheCloseUpFramesTheActorsScreenBoxes) {
+    struct Case {
+        std::vector<std::string> boxes;
+        const char* closeUp;
+    };
+    const Case cases[] = {
+        {{"screen_box wolf 100 50 140 130", "screen_box bear 150 40 200 140"}, "+ close_up 1 150 90 hold 0 0\n"},
+        {{"screen_box wolf 0 50 140 130", "screen_box bear 150 40 640 140"}, nullptr},
+        {{}, "+ close_up 1 "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> steps = {"arena", "seed 2", "object camp level", "object wolf actor hp=30 accuracy=100 luck=101",
+                                          "object bear actor hp=30", "object colt weapon class=1 owner=wolf max_damage=12",
+                                          "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1",
+                                          "fighter bear enemy 1 1", "hand wolf colt", "phase player"};
+        steps.insert(steps.end(), c.boxes.begin(), c.boxes.end());
+        steps.push_back("attack wolf colt 1 1");
+        const testing::ProgramRun run = runTool(steps);
+        EXPECT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+        if (c.boxes.size() == 2 && c.closeUp != nullptr) testing::expectWorldToolGolden(run, "close_up", 0, "attack_steps");
+        EXPECT_TRUE(has(run.stdoutText, " lucky")) << run.stdoutText;
+        EXPECT_EQ(has(run.stdoutText, "+ close_up "), c.closeUp != nullptr) << run.stdoutText;
+        if (c.closeUp != nullptr) {
+            EXPECT_TRUE(has(run.stdoutText, c.closeUp)) << run.stdoutText;
+        }
+    }
+}
+
+// The wolf's spikes strike back while the hero's shot hits it: with 100
+// the hero falls during its own strike and its weapon gains no use toward
+// the skill (its experience stays pending); with 1 it stands, books the
+// experience and its skill entry counts the first use.
+std::string spikedProject(int spikes) {
+    return std::string("game quest {\n"
+                     "    start = arena;\n"
+                     "    party = [nato];\n"
+                     "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+                     "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+                     "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+                     "}\n"
+                     "component Spikes for fighter {\n"
+                     "    fn OnHit(attacker, weapon, amount) { fighter::Damage(\"nato\", ") + std::to_string(spikes) + "); return amount; }\n"
+                     "}\n"
+                     "hero nato { hp = 20; max_hp = 20; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
+                     "battle arena {\n"
+                     "    fighter wolf { hp = 30; max_hp = 30; walk_range = 2; x = 80; y = 16; attach Spikes(); }\n"
+                     "}\n"
+                     "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,s,0,100\", effects = \"0,0\", classic_id = 1,"
+                     " wide = false);\n" + kProjectRows;
+}
+
+TEST(AttackTool, AnAttackerTakenOutDuringItsOwnStrikeGainsNoSkill) {
+    for (const int spikes : {100, 1}) {
+        testing::TempDir dir;
+        dir.write("halvren.mod", "format = hvs\n");
+        testing::GridSpec grid;
+        grid.rows = {"....", "....", "...."};
+        dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
+        dir.write("src/main.hvs", spikedProject(spikes));
+        testing::ProgramOptions options;
+        options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+        const testing::ProgramRun run = testing::runProgram(
+            testing::worldToolPath(),
+            {"--project", dir.path(), "start arena", "seed 5",
+             "object colt weapon class=1 owner=nato max_damage=12 classic_id=89", "hand nato colt", "until player",
+             "select nato", "attack nato colt 2 0", "until idle"},
+            options);
+        const bool falls = spikes == 100;
+        if (falls) testing::expectWorldToolGolden(run, "spiked", 0, "attack_steps");
+        EXPECT_TRUE(has(run.stdoutText, "turn 0: nato hits wolf with colt (100%, chance 90%): hit\n")) << run.stdoutText;
+        EXPECT_EQ(has(run.stdoutText, "  nato dies\n"), falls) << run.stdoutText;
+        EXPECT_EQ(has(run.stdoutText, "+ nato skills 89 1 1\n"), !falls) << run.stdoutText;
+        EXPECT_EQ(has(run.stdoutText, "  nato: + 10 exp\n"), !falls) << run.stdoutText;
+    }
 }
 
 TEST(AttackTool, BadAttackStepsAreNamedErrors) {

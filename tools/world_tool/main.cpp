@@ -212,6 +212,10 @@ Lines recordLines(const world::state::WorldObject& r) {
     out.push_back(text::cat("appear_later ", r.appear_later.x, " ", r.appear_later.y, " ", r.appear_later.first, " ",
                             r.appear_later.second, " ", int(r.appear_later.flag)));
     out.push_back(text::cat("device_number ", r.device_number));
+    out.push_back(text::cat("device_shown ", int(r.device_shown)));
+    const world::state::ScreenBox& box = r.screen_box;
+    out.push_back(text::cat("screen_box ", number(box.left), " ", number(box.top), " ", number(box.right), " ",
+                            number(box.bottom), " ", int(box.valid)));
     // An ambient sound's start record.
     if (r.ambient.flag != 0)
         out.push_back(text::cat("ambient ", quoted(r.ambient.sound), " ", number(r.ambient.a), " ", number(r.ambient.b)));

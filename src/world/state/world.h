@@ -177,6 +177,12 @@ struct Lift {
 
 inline constexpr std::size_t kAreaInsideSlots = 12;
 
+// An actor's screen rectangle; a coordinate may be not a number.
+struct ScreenBox {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    std::uint8_t valid = 0;
+};
+
 // The engine record of a world object; its ScriptObject points to it. The
 // fields follow the record's order; state of subsystems not built yet is
 // left out until they come.
@@ -273,8 +279,14 @@ struct WorldObject {
     std::uint8_t appeared = 0;
     std::int32_t recharge_counter = 0;
 
-    // The Device row's number an object made as a device starts with.
+    // The Device row's number an object made as a device starts with: its
+    // countdown in turns, shown over it once set or counted.
     std::int32_t device_number = 0;
+    std::uint8_t device_shown = 0;
+
+    // Where the actor stood on screen in the previous frame, in scene pixels;
+    // the drawing fills it, the fight close-up reads it.
+    ScreenBox screen_box;
 
     // An ambient sound object's start record, which the audio director reads.
     AmbientStart ambient;
