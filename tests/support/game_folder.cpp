@@ -23,6 +23,16 @@ const char* requiredProjectRows() {
         "UiSounds();\n";
 }
 
+std::string battleGameBlock(const std::string& start, const std::string& party) {
+    return "game quest {\n"
+           "    start = " + start + ";\n"
+           "    party = [" + party + "];\n"
+           "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+           "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+           "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+           "}\n";
+}
+
 void writeProjectFolder(const std::string& folder, const std::string& manifest) {
     writeFixtureFile(folder + "/halvren.mod", manifest);
     writeFixtureFile(folder + "/src/main.hvs", std::string("// main\n") + requiredProjectRows());

@@ -15,6 +15,10 @@ void writeVardunFolder(const std::string& folder, const std::string& level = "po
 // UiSounds rows.
 const char* requiredProjectRows();
 
+// A project's game block for a battle level: it starts at `start` with the
+// party `party` (names separated by commas) and names the battle music.
+std::string battleGameBlock(const std::string& start, const std::string& party);
+
 // A project folder: `halvren.mod` with the given text and `src/main.hvs`
 // holding the required rows.
 void writeProjectFolder(const std::string& folder, const std::string& manifest);

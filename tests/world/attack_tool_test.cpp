@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_folder.h"
 #include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -162,22 +163,17 @@ TEST(AttackTool, TheCloseUpFramesTheActorsScreenBoxes) {
 // the skill (its experience stays pending); with 1 it stands, books the
 // experience and its skill entry counts the first use.
 std::string spikedProject(int spikes) {
-    return std::string("game quest {\n"
-                     "    start = arena;\n"
-                     "    party = [nato];\n"
-                     "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
-                     "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
-                     "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
-                     "}\n"
-                     "component Spikes for fighter {\n"
-                     "    fn OnHit(attacker, weapon, amount) { fighter::Damage(\"nato\", ") + std::to_string(spikes) + "); return amount; }\n"
-                     "}\n"
-                     "hero nato { hp = 20; max_hp = 20; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
-                     "battle arena {\n"
-                     "    fighter wolf { hp = 30; max_hp = 30; walk_range = 2; x = 80; y = 16; attach Spikes(); }\n"
-                     "}\n"
-                     "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,s,0,100\", effects = \"0,0\", classic_id = 1,"
-                     " wide = false);\n" + kProjectRows;
+    return testing::battleGameBlock("arena", "nato") +
+           "component Spikes for fighter {\n"
+           "    fn OnHit(attacker, weapon, amount) { fighter::Damage(\"nato\", " + std::to_string(spikes) +
+           "); return amount; }\n"
+           "}\n"
+           "hero nato { hp = 20; max_hp = 20; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
+           "battle arena {\n"
+           "    fighter wolf { hp = 30; max_hp = 30; walk_range = 2; x = 80; y = 16; attach Spikes(); }\n"
+           "}\n"
+           "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,s,0,100\", effects = \"0,0\", classic_id = 1,"
+           " wide = false);\n" + kProjectRows;
 }
 
 TEST(AttackTool, AnAttackerTakenOutDuringItsOwnStrikeGainsNoSkill) {
