@@ -223,6 +223,9 @@ TEST(AttackTool, BadAttackStepsAreNamedErrors) {
         {with({"perform elk colt 1 1 0 100 5 50 maybe"}), "error BadArgs\n"},
         {with({"recharge colt"}), "error BadArgs\n"},
         {with({"counter now"}), "error BadArgs\n"},
+        {with({"screen_box elk 1 2 3"}), "error BadArgs\n"},
+        {with({"screen_box elk 1 2 3 wide"}), "error InvalidCharacter\n"},
+        {with({"screen_box ox 1 2 3 4"}), "error NotFound\n"},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun r = runTool(c.steps);
