@@ -130,8 +130,9 @@ Status clickBattleTile(state::BattleState& battle, world::state::World& world, s
 
     if (hasOccupant) {
         const state::FighterSlot& there = battle.fighters[occupant];
-        if (selected && occupant == battle.selection.fighter) {
-            if (ableToAct(there)) battle.aim_armed = true;
+        // The selected fighter unable to act is a hero like any other: selected again.
+        if (selected && occupant == battle.selection.fighter && ableToAct(there)) {
+            battle.aim_armed = true;
             return {};
         }
         if (there.side == state::kHeroSide) {

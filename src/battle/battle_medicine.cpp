@@ -79,7 +79,8 @@ Result<MedicineAnswer> useMedicine(state::BattleState& battle, world::state::Wor
     if (services.runItemUseHooks != nullptr) {
         HV_TRY_ASSIGN(const bool handled, services.runItemUseHooks(world, &userObject, &item, &targetObject));
         if (handled) {
-            user.done = true;
+            // The hooks may have grown the fighters' list; find the user again.
+            if (state::FighterSlot* again = slotOf(battle, &userObject)) again->done = true;
             buildReachAndAim(battle, world);
             return MedicineAnswer::used;
         }
