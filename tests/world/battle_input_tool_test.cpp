@@ -30,6 +30,10 @@ TEST(BattleInputTool, ClicksWalkFaceAndPush) {
     };
     const Case cases[] = {
         {"a click on the selected fighter arms the facing mode", {"tile 0 1"}, {"+ facing_mode\n"}},
+        // The diagonal click prints nothing: the mode stays armed until the north neighbour turns the wolf.
+        {"in the facing mode a diagonal neighbour does nothing, a straight one turns the fighter",
+         {"tile 0 1", "tile 1 0", "tile 0 0"},
+         {"+ facing_mode\n- facing_mode\n", "+ wolf turn -1.5707964 1 0\n"}},
         {"a click on a free tile of its reach walks there", {"tile 0 2"}, {"+ row 2 0 . . . . .\n"}},
         {"walk mode on the enemy does nothing", {"tile 4 3"}, {}},
         {"the mule, movable, is pushed east",
