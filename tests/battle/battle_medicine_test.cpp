@@ -174,7 +174,11 @@ TEST(BattleMedicine, WakingAndItsLogLine) {
         hawk.done = true;
         hawk.defend = defending;
         r.object("hawk").engine->stance = 6;
+        r.object("hawk").engine->idle_override = "guard";
+        r.object("hawk").engine->current_animation.clear();
         wakeFighter(*r.world, hawk);
+        // Only a defending fighter restarts its idle.
+        EXPECT_EQ(r.object("hawk").engine->current_animation, defending != 0 ? "guard" : "");
         EXPECT_EQ(hawk.sleepTurns, 0);
         EXPECT_EQ(hawk.walked, 0.0f);
         EXPECT_FALSE(hawk.done);
