@@ -130,8 +130,9 @@ Status clickBattleTile(state::BattleState& battle, world::state::World& world, s
 
     if (hasOccupant) {
         const state::FighterSlot& there = battle.fighters[occupant];
-        if (selected && occupant == battle.selection.fighter) {
-            if (ableToAct(there)) battle.aim_armed = true;
+        // The selected fighter unable to act is a hero like any other: selected again.
+        if (selected && occupant == battle.selection.fighter && ableToAct(there)) {
+            battle.aim_armed = true;
             return {};
         }
         if (there.side == state::kHeroSide) {
@@ -181,11 +182,9 @@ std::optional<state::AimTile> aimAtOccupant(const state::BattleState& battle, st
 
 void turnTowardTile(world::state::World& world, const state::FighterSlot& slot, std::int32_t x, std::int32_t y) {
     if (slot.object == nullptr) return;
-    const float half = static_cast<float>(slot.footprint) / 2.0f;
-    const auto from = tilePoint(world, static_cast<float>(slot.tileX) + half, static_cast<float>(slot.tileY) + half);
-    const auto to = tilePoint(world, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-    if (!from || !to) return;
-    const float angle = std::atan2(to->y - from->y, to->x - from->x);
+    const std::optional<float> toward = angleTowardTile(world, slot, x, y);
+    if (!toward) return;
+    const float angle = *toward;
     script::runtime::VarSlot* facing = script::runtime::angleSlot(*slot.object);
     if (facing == nullptr) return;
     if (facing->kind == script::VarKind::int_)

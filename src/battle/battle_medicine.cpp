@@ -8,6 +8,7 @@
 #include "battle/reach_aim.h"
 #include "classic/classic_texts.h"
 #include "core/hooks/engine_services.h"
+#include "world/state/medicine_use.h"
 #include "world/state/popup_texts.h"
 #include "world/state/world.h"
 
@@ -17,9 +18,7 @@ namespace {
 
 using script::runtime::ScriptObject;
 
-constexpr std::int64_t kMedicineKind = 20;
 constexpr std::int32_t kOutOfRangeText = 514;
-constexpr std::uint8_t kDefendStance = 4;
 constexpr std::int32_t kEnragedTurns = 2;
 
 std::string_view kindWord(rules::MedicineKind kind) {
@@ -72,14 +71,15 @@ Result<MedicineAnswer> useMedicine(state::BattleState& battle, world::state::Wor
         return MedicineAnswer::out_of_range;
     }
     static script::runtime::VarNameCache kindName;
-    if (immunity::slotAsInt(script::runtime::cachedObjectVariable(item, kindName, "kind")) != kMedicineKind)
+    if (immunity::slotAsInt(script::runtime::cachedObjectVariable(item, kindName, "kind")) != world::state::kMedicineItemKind)
         return MedicineAnswer::nothing;
 
     const core::EngineServices& services = core::engineServices();
     if (services.runItemUseHooks != nullptr) {
         HV_TRY_ASSIGN(const bool handled, services.runItemUseHooks(world, &userObject, &item, &targetObject));
         if (handled) {
-            user.done = true;
+            // The hooks may have grown the fighters' list; find the user again.
+            if (state::FighterSlot* again = slotOf(battle, &userObject)) again->done = true;
             buildReachAndAim(battle, world);
             return MedicineAnswer::used;
         }

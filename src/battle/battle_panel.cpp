@@ -21,7 +21,6 @@ using script::runtime::ScriptObject;
 
 namespace {
 
-constexpr std::uint8_t kDefendStance = 4;
 constexpr std::int32_t kFemale = 1;
 
 rules::RowView<rules::PanelPlaceRow> consideredRows() {

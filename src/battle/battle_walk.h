@@ -29,6 +29,8 @@ Status startBattleWalk(state::BattleState& battle, world::state::World& world, s
 
 // The stance of a fighter standing in a battle with a one-handed weapon, or none.
 inline constexpr std::uint8_t kBattleStance = 7;
+// The stance of a defending fighter.
+inline constexpr std::uint8_t kDefendStance = 4;
 
 // In battle (a combat level object given) stance 8 for a shown two-handed
 // weapon, else 7; outside a battle 0. Only a hand stance (0, 1, 7, 8)

@@ -62,7 +62,7 @@ bool resolveCounterAttacks(BattleState& battle, World& world) {
         ScriptObject& fighter = *slot.object;
         slot.weapon = weapon;
         battle.phase = state::BattlePhase::counter;
-        battle.selection = {static_cast<std::uint16_t>(i), true};
+        state::selectFighter(battle.selection, static_cast<std::uint16_t>(i));
         // A failed copy keeps the old selection; the counterattack goes on.
         (void)withMemoryBoundary([&]() -> Status {
             world.selected_hero.assign(fighter.name);

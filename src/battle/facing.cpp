@@ -37,13 +37,18 @@ std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, wor
     return script::runtime::valueAsFloat(result->value);
 }
 
-void faceTile(world::state::World& world, const state::FighterSlot& slot, std::int32_t tileX, std::int32_t tileY) {
-    if (slot.object == nullptr) return;
+std::optional<float> angleTowardTile(world::state::World& world, const state::FighterSlot& slot, std::int32_t tileX,
+                                     std::int32_t tileY) {
     const float half = static_cast<float>(slot.footprint) / 2.0f;
     const auto from = tilePoint(world, static_cast<float>(slot.tileX) + half, static_cast<float>(slot.tileY) + half);
     const auto to = tilePoint(world, static_cast<float>(tileX) + 0.5f, static_cast<float>(tileY) + 0.5f);
-    if (!from || !to) return;
-    turnToAngle(world, *slot.object, std::atan2(to->y - from->y, to->x - from->x));
+    if (!from || !to) return std::nullopt;
+    return std::atan2(to->y - from->y, to->x - from->x);
+}
+
+void faceTile(world::state::World& world, const state::FighterSlot& slot, std::int32_t tileX, std::int32_t tileY) {
+    if (slot.object == nullptr) return;
+    if (const std::optional<float> angle = angleTowardTile(world, slot, tileX, tileY)) turnToAngle(world, *slot.object, *angle);
 }
 
 void turnToAngle(world::state::World& world, ScriptObject& fighter, float angle) {

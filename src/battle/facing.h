@@ -22,6 +22,9 @@ std::optional<float> callStandAngle(script::runtime::ScriptRuntime& runtime, wor
                                     script::runtime::ScriptObject& fighter, bool afterMove);
 // Turns the fighter's actor toward the tile's centre from its footprint's centre; only on a battle grid.
 void faceTile(world::state::World& world, const state::FighterSlot& slot, std::int32_t tileX, std::int32_t tileY);
+// The angle from the centre of the fighter's footprint to the tile's centre; none off a battle grid.
+std::optional<float> angleTowardTile(world::state::World& world, const state::FighterSlot& slot, std::int32_t tileX,
+                                     std::int32_t tileY);
 // A difference below 0.0001 sets `angle` at once (an int variable gets it
 // truncated, another kind a float); else the actor turns toward it, with
 // "stepping" and the idle after the turn when the turn is above 0.1 and

@@ -8,6 +8,7 @@
 #include "script/runtime/item_places.h"
 #include "world/object_vars.h"
 #include "world/screen_point.h"
+#include "world/state/medicine_use.h"
 
 namespace halvren::ui {
 
@@ -51,7 +52,6 @@ namespace {
 
 using script::runtime::kBackpackPlace;
 constexpr std::int32_t kAmmoKind = 10;
-constexpr std::int32_t kMedicineKind = 20;
 constexpr std::int32_t kArmorKind = 30;
 constexpr float kStatCap = 100.0f;
 
@@ -65,7 +65,7 @@ std::uint8_t tabOf(script::runtime::ScriptObject& item) {
     if (item.engine->kind == world::state::ObjectKind::weapon) return 0;
     switch (world::itemKindValue(item)) {
     case kAmmoKind: return 0;
-    case kMedicineKind:
+    case world::state::kMedicineItemKind:
     case kArmorKind: return 1;
     default: return 2;
     }
@@ -84,7 +84,7 @@ world::ItemList backpackItemsOf(world::state::World& world, script::runtime::Scr
             !text::equalsNoCase(world::ownerText(*object), owner.name))
             continue;
         const std::int32_t kind = world::itemKindValue(*object);
-        if (object->engine->kind == world::state::ObjectKind::weapon || kind == kMedicineKind ||
+        if (object->engine->kind == world::state::ObjectKind::weapon || kind == world::state::kMedicineItemKind ||
             (kind == kAmmoKind && world::countValue(*object) > 0))
             items.push_back(object.get());
     }

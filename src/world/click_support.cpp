@@ -22,7 +22,8 @@ ScriptObject* selectedActor(state::World& world) {
 
 bool canSelectHero(state::World& world, ScriptObject& hero) {
     if (world.level_object != nullptr && script::runtime::isCombatLevel(world.level_object->cls)) return true;
-    return script::runtime::heroCanSelect(*world.runtime, hero);
+    // No runtime, no handler to veto.
+    return !world.runtime || script::runtime::heroCanSelect(*world.runtime, hero);
 }
 
 void queueUiSound(state::World& world, std::string_view name) {

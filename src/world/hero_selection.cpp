@@ -18,7 +18,7 @@ void selectBattleFighter(battle::state::BattleState& battle, state::World& world
         if (slot.object != &hero) continue;
         if (slot.side != battle::state::kHeroSide || slot.gone || slot.dead) return;
         if (script::runtime::outsidePartyValue(hero) != 0) return;
-        battle.selection = {static_cast<std::uint16_t>(i), true};
+        battle::state::selectFighter(battle.selection, static_cast<std::uint16_t>(i));
         world.selected_hero = std::string(hero.name);
         battle::buildReachAndAim(battle, world);
         focusFighter(battle, world, static_cast<std::uint16_t>(i), true);

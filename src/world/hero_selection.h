@@ -16,7 +16,8 @@ namespace halvren::world {
 void selectHeroByName(state::World& world, std::string_view name);
 
 // Makes the hero the battle's current fighter, with its reach and aim and
-// its focus sound; refused without a word in the counter phase, for a
+// its focus sound (the selection's control value starts over when the hero
+// was not current); refused without a word in the counter phase, for a
 // fighter that is not a hero of the battle, out of the party or dead.
 void selectBattleFighter(battle::state::BattleState& battle, state::World& world, script::runtime::ScriptObject& hero);
 

@@ -22,7 +22,6 @@ using script::runtime::ScriptObject;
 
 namespace {
 
-constexpr std::int32_t kMedicineKind = 20;
 constexpr std::int32_t kMaleGender = 0;
 
 // The heal sound at the target's screen point, for male targets only.
@@ -102,7 +101,7 @@ MedicineUse useMedicineBuiltIn(state::World& world, ScriptObject* user, ScriptOb
 }
 
 Result<ItemUseOutcome> useItemOnFighter(state::World& world, ScriptObject* user, ScriptObject& target, ScriptObject& item) {
-    if (itemKindValue(item) != kMedicineKind) return ItemUseOutcome::nothing;
+    if (itemKindValue(item) != state::kMedicineItemKind) return ItemUseOutcome::nothing;
     HV_TRY_ASSIGN(const bool hooked, runItemUseHooks(world, user, &item, &target));
     if (hooked) return ItemUseOutcome::done;
     const MedicineUse use = useMedicineBuiltIn(world, user, target, item);

@@ -26,7 +26,6 @@ using script::runtime::ScriptObject;
 
 namespace {
 
-constexpr std::int32_t kMedicineItemKind = 20;
 constexpr std::int32_t kEmptiedBoxAction = 2;
 constexpr float kExamineBoxWidth = 158.0f;
 constexpr float kExamineRowHeight = 30.0f;
@@ -68,7 +67,7 @@ Result<bool> useHeldItem(state::World& world, ScriptObject& hero, state::Vec2 po
         return true;
     }
     if (ScriptObject* actor = actorAtPoint(world, point)) {
-        if (itemKindValue(item) == kMedicineItemKind) {
+        if (itemKindValue(item) == state::kMedicineItemKind) {
             HV_TRY_ASSIGN(const ItemUseOutcome outcome, useItemOnFighter(world, &hero, *actor, item));
             if (outcome == ItemUseOutcome::done) heldItem = nullptr;
             return true;

@@ -152,6 +152,54 @@ TEST(BattleClicks, WalksAttacksAndTheirRefusals) {
     }
 }
 
+// In the counter phase a click strikes back: at the first aim candidate the
+// clicked fighter covers, else, in attack mode, at the candidate on the tile.
+TEST(BattleClicks, TheCounterPhaseStrikesAtTheClickedFighter) {
+    struct Case {
+        const char* what;
+        std::int32_t x, y;
+        bool attackMode;
+        bool selected;
+        bool strikes;
+        std::int32_t aimX, aimY;
+    };
+    const Case cases[] = {
+        {"a fighter a candidate covers", 1, 4, false, true, true, 1, 4},
+        {"the 2 x 2 bear clicked off its candidate's tile", 5, 2, false, true, true, 4, 1},
+        {"a fighter no candidate covers", 0, 0, false, true, false, 0, 0},
+        {"an empty candidate tile in attack mode", 3, 3, true, true, true, 3, 3},
+        {"an empty candidate tile in walk mode", 3, 3, false, true, false, 0, 0},
+        {"a covered fighter without a selection", 1, 4, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        r.fighter(1).footprint = 2;
+        r.move(1, 4, 1);
+        r.slot("crate", state::kNeutralSide, 0, 0);
+        r.battle().phase = state::BattlePhase::counter;
+        r.battle().aim_candidates = {{3, 3, 0, 100}, {4, 1, 0, 100}, {1, 4, 0, 100}};
+        if (!c.selected) r.battle().selection = {};
+        ASSERT_TRUE(r.click(c.x, c.y, c.attackMode));
+        EXPECT_EQ(r.action(), c.strikes ? state::BattleActionKind::attack : state::BattleActionKind::none);
+        if (!c.strikes) continue;
+        EXPECT_EQ(r.battle().action.attack.aim.x, c.aimX);
+        EXPECT_EQ(r.battle().action.attack.aim.y, c.aimY);
+        EXPECT_EQ(r.battle().action.attack.weapon, &r.object("colt"));
+    }
+}
+
+// A click on the selected fighter that cannot act selects it again, as any
+// hero: its focus and the selection sound, and no facing mode.
+TEST(BattleClicks, TheSelectedFighterUnableToActIsSelectedAgain) {
+    Rig r;
+    r.fighter(0).freezeTurns = 1;
+    ASSERT_TRUE(r.click(1, 1));
+    EXPECT_FALSE(r.battle().aim_armed);
+    EXPECT_EQ(r.sounds(), "selecthero ");
+    EXPECT_EQ(r.battle().selection.fighter, 0);
+}
+
 TEST(BattleClicks, NothingWhileBusyOrInTheEnemiesTurn) {
     for (const auto phase : {state::BattlePhase::enemy, state::BattlePhase::appear}) {
         Rig r;

@@ -80,6 +80,11 @@ TEST(BattleMedicine, WhoMayUseItOnWhom) {
         {"not medicine", "rope", 2, 1, none, MedicineAnswer::nothing, "", false},
         {"a user that has acted", "salve", 2, 1, [](Rig& r) { r.fighter(0).done = true; }, MedicineAnswer::nothing, "", true},
         {"an asleep user", "salve", 2, 1, [](Rig& r) { r.fighter(0).sleepTurns = 1; }, MedicineAnswer::nothing, "", false},
+        {"a frozen user", "salve", 2, 1, [](Rig& r) { r.fighter(0).freezeTurns = 1; }, MedicineAnswer::nothing, "", false},
+        {"a dead user", "salve", 2, 1, [](Rig& r) { r.fighter(0).dead = true; }, MedicineAnswer::nothing, "", false},
+        {"an action running", "salve", 2, 1, [](Rig& r) { r.battle().action.set(state::BattleActionKind::walk); },
+         MedicineAnswer::nothing, "", false},
+        {"no selection", "salve", 2, 1, [](Rig& r) { r.battle().selection = {}; }, MedicineAnswer::nothing, "", false},
         {"the enemies' turn", "salve", 2, 1, [](Rig& r) { r.battle().phase = state::BattlePhase::enemy; },
          MedicineAnswer::nothing, "", false},
         {"hp 0: no effect, still used", "dud", 2, 1, none, MedicineAnswer::used, "", true},
@@ -112,18 +117,43 @@ TEST(BattleMedicine, TheUseHealsLogsUsesUpAndCountsDownRage) {
     EXPECT_EQ(d.var("hawk", "hp"), "1");
 }
 
+// The built-in Medicine rows by classic id: 1043 enrages, 83 calms, 1044
+// clears gas, 1047 wakes.
 TEST(BattleMedicine, TheKindsTakeEffectInBattle) {
-    Rig r;
-    ASSERT_EQ(*r.use("tonic", 1, 1), MedicineAnswer::used);  // rage on itself: 2, then its own use counts 1 down
-    EXPECT_EQ(r.fighter(0).rageTurns, 1);
-    EXPECT_NE(r.log().find(": rage +4+0\n"), std::string::npos) << r.log();
-    Rig w;
-    w.fighter(4).sleepTurns = 2;
-    w.fighter(4).defend = 1;
-    ASSERT_EQ(*w.use("smelling_salts", 2, 1), MedicineAnswer::used);
-    EXPECT_EQ(w.fighter(4).sleepTurns, 0);
-    EXPECT_EQ(w.object("hawk").engine->stance, 4);
-    EXPECT_NE(w.log().find(": wake +0+0\n"), std::string::npos) << w.log();
+    struct Case {
+        const char* what;
+        std::int64_t classicId;
+        std::int32_t x;  // 1 the wolf itself, 2 the hawk
+        void (*arrange)(state::FighterSlot& hawk);
+        std::int32_t rage, gas, sleep;  // the target's afterwards
+        std::uint8_t stance;            // the hawk's afterwards
+        const char* line;
+    };
+    const auto none = [](state::FighterSlot&) {};
+    const Case cases[] = {
+        {"rage on itself: set to 2, then its own use counts 1 down", 1043, 1, none, 1, 0, 0, 0, ": rage +4+0\n"},
+        {"rage on the hawk", 1043, 2, none, 2, 0, 0, 0, ": rage +4+0\n"},
+        {"calm on the enraged hawk", 83, 2, [](state::FighterSlot& h) { h.rageTurns = 3; }, 0, 0, 0, 0, ": calm +4+0\n"},
+        {"ungas on the gassed hawk", 1044, 2, [](state::FighterSlot& h) { h.gasTurns = 3; }, 0, 0, 0, 0, ": ungas +0+0\n"},
+        {"wake on the sleeping, defending hawk", 1047, 2, [](state::FighterSlot& h) { h.sleepTurns = 2, h.defend = 1; },
+         0, 0, 0, 4, ": wake +0+0\n"},
+        {"wake on the sleeping hawk", 1047, 2, [](state::FighterSlot& h) { h.sleepTurns = 2; }, 0, 0, 0, 7,
+         ": wake +0+0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        r.set("tonic", "classic_id", c.classicId);
+        r.object("hawk").engine->stance = 0;
+        c.arrange(r.fighter(4));
+        ASSERT_EQ(*r.use("tonic", c.x, 1), MedicineAnswer::used);
+        const state::FighterSlot& target = r.fighter(c.x == 1 ? 0 : 4);
+        EXPECT_EQ(target.rageTurns, c.rage);
+        EXPECT_EQ(target.gasTurns, c.gas);
+        EXPECT_EQ(target.sleepTurns, c.sleep);
+        EXPECT_EQ(r.object("hawk").engine->stance, c.stance);
+        EXPECT_NE(r.log().find(c.line), std::string::npos) << r.log();
+    }
 }
 
 TEST(BattleMedicine, AHandledUseKeepsTheItem) {
@@ -144,7 +174,11 @@ TEST(BattleMedicine, WakingAndItsLogLine) {
         hawk.done = true;
         hawk.defend = defending;
         r.object("hawk").engine->stance = 6;
+        r.object("hawk").engine->idle_override = "guard";
+        r.object("hawk").engine->current_animation.clear();
         wakeFighter(*r.world, hawk);
+        // Only a defending fighter restarts its idle.
+        EXPECT_EQ(r.object("hawk").engine->current_animation, defending != 0 ? "guard" : "");
         EXPECT_EQ(hawk.sleepTurns, 0);
         EXPECT_EQ(hawk.walked, 0.0f);
         EXPECT_FALSE(hawk.done);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "battle/side_runner.h"
@@ -124,6 +126,12 @@ TEST(SideRunner, TheOrderOfTurnPriority) {
         c.arrange(r);
         ASSERT_TRUE(r.run()) << c.what;
         EXPECT_EQ(r.finals(), c.order) << c.what << "\n" << r.log();
+        // A fighter passed over has no plan line either.
+        std::size_t plans = 0;
+        for (std::size_t at = r.log().find("  AI "); at != std::string::npos; at = r.log().find("  AI ", at + 1))
+            plans += r.log().compare(at, 11, "  AI final ") != 0;
+        EXPECT_EQ(plans, static_cast<std::size_t>(std::count(c.order, c.order + std::strlen(c.order), ' ')))
+            << c.what << "\n" << r.log();
         EXPECT_EQ(r.battle().runner_position, 0u) << c.what;
         EXPECT_TRUE(r.battle().side_pause.active) << c.what;  // the heroes' turn is next
     }
@@ -201,6 +209,29 @@ TEST(SideRunner, AnExtraActionPlansOnceMore) {
     EXPECT_EQ(plans, 2u);
     EXPECT_EQ(r.finals(), "hare ");
     EXPECT_FALSE(r.fighter(4).extra_action_used);
+}
+
+// Under automatic play a hero's strike from its own tile comes at once: no
+// reach, no aim tiles, no enemy attack marker.
+TEST(SideRunner, AnAutomaticHeroStrikesWithoutShowingItsAim) {
+    Rig r;
+    r.battle().phase = state::BattlePhase::player;
+    const state::FighterSlot& wolf = r.fighter(0);
+    gPlan.path = {{wolf.tileX, wolf.tileY}, {wolf.tileX + 1, wolf.tileY}};
+    gPlan.path_length = 2;
+    gPlan.strike_step = 0;
+    gPlan.has_strike = true;
+    gPlan.weapon = &r.object("claw");
+    gPlan.aim = {wolf.tileX, wolf.tileY + 1, 0, 100};
+    gPlanned = true;
+    ASSERT_TRUE(r.run(state::kHeroSide));
+    EXPECT_EQ(r.battle().action.kind, state::BattleActionKind::attack);
+    EXPECT_EQ(r.battle().action.attack.weapon, &r.object("claw"));
+    EXPECT_FALSE(r.battle().runner_pause.active);
+    EXPECT_FALSE(r.battle().runner_aim_shown);
+    EXPECT_EQ(r.battle().runner_aim_count, 0u);
+    EXPECT_FALSE(r.battle().enemy_attack.shown);
+    EXPECT_EQ(r.battle().runner_stage, 4);
 }
 
 TEST(SideRunner, AutomaticPlayOfTheHeroes) {

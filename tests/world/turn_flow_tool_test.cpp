@@ -116,6 +116,25 @@ TEST(TurnFlowTool, PausesTurnStartsAndOutcomes) {
          duel({"until player", "phase counter", "select wolf", "phase player", "select bear"}),
          {},
          {"- selection 0\n"}},
+        // The selection's control value starts over only when another fighter becomes current.
+        {"the same hero selected again keeps the control value",
+         duel({"object elk actor hp=5", "fighter elk hero 1 1", "until player", "control 7", "select wolf", "dump"}),
+         {"+ selection_control 7\n", "\nselection_control 7\n"},
+         {"- selection_control 7\n"}},
+        {"another hero made current resets it",
+         duel({"object elk actor hp=5", "fighter elk hero 1 1", "until player", "control 7", "select elk"}),
+         {"+ selection 2\n", "- selection_control 7\n"},
+         {}},
+        {"a click on another hero resets it too",
+         duel({"object elk actor hp=5", "fighter elk hero 1 1", "until player", "control -3", "tile 1 1"}),
+         {"+ selection 2\n", "- selection_control -3\n"},
+         {}},
+        {"a refused selection keeps it: the counter phase, an enemy, a hero out of the party",
+         duel({"object elk actor hp=5", "fighter elk hero 1 1", "object yak actor hp=5 outside_party=1",
+               "fighter yak hero 2 2", "until player", "control 7", "phase counter", "select elk", "phase player",
+               "select bear", "select yak"}),
+         {"+ selection_control 7\n"},
+         {"- selection_control 7\n", "+ selection 2\n", "+ selection 3\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

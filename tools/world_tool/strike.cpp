@@ -74,7 +74,7 @@ Status runStrikeStep(Tool& tool, world::state::World& w, std::string_view word, 
         return {};
     }
     if (parts.size() != 1) return Error::BadArgs;
-    b.selection = {fighter, true};
+    battle::state::selectFighter(b.selection, fighter);
     battle::buildReachAndAim(b, w);
     for (std::size_t i = 0; i < b.reachMap.size(); ++i)
         if (b.reachMap[i] >= 0)

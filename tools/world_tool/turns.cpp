@@ -1,4 +1,5 @@
 // The turn flow of a battle: "select NAME" (the hero selected by name),
+// "control V" (the selection's control value set, as no step of play does),
 // "end" (the heroes' turn ends), "auto on|off" (automatic play) and
 // "until idle|player|enemy|counter|won|lost [N]" (world ticks until no action
 // plays and no pause is active, in that phase when one is named; at most N
@@ -67,6 +68,10 @@ Status runTurnStep(Tool& tool, world::state::World& w, std::string_view word, st
         return {};
     }
     if (word == "end") return battle::switchTurnSide(b, w);
+    if (word == "control") {
+        HV_TRY_ASSIGN(b.selection.control, intArgument(rest));
+        return {};
+    }
     if (word == "auto") {
         if (rest != "on" && rest != "off") return Error::BadArgs;
         b.automatic = rest == "on";
@@ -76,7 +81,7 @@ Status runTurnStep(Tool& tool, world::state::World& w, std::string_view word, st
 }
 
 std::optional<Status> runTurnFamily(Tool& tool, std::string_view word, std::string_view rest) {
-    const bool needsRest = word == "select" || word == "auto" || word == "until";
+    const bool needsRest = word == "select" || word == "control" || word == "auto" || word == "until";
     if (!needsRest && word != "end") return std::nullopt;
     if (needsRest == rest.empty()) return Error::BadArgs;
     return printingChanges(tool, [&](world::state::World& w) { return runTurnStep(tool, w, word, rest); });
@@ -92,6 +97,7 @@ void turnWorldLines(Lines& out, world::state::World& w) {
         out.push_back(text::cat("side_pause ", int(p.side), " next ", p.next_fighter, " wait ", p.wait, " delay ",
                                 p.start_delay, " devices ", int(p.devices_pass)));
     if (b.selection.set) out.push_back(text::cat("selection ", b.selection.fighter));
+    if (b.selection.control != 0) out.push_back(text::cat("selection_control ", b.selection.control));
     if (b.appearing.set) out.push_back(text::cat("appearing ", b.appearing.fighter));
     if (b.automatic) out.push_back("automatic");
     if (b.switch_requested) out.push_back("switch_requested");
@@ -99,7 +105,9 @@ void turnWorldLines(Lines& out, world::state::World& w) {
     if (b.outcome_ticks != 0) out.push_back(text::cat("outcome_ticks ", b.outcome_ticks));
 }
 
-const StepFamily kTurns{"turns", "\"select NAME\" \"end\" \"auto on|off\" \"until idle|player|enemy|counter|won|lost [N]\"",
+const StepFamily kTurns{"turns",
+                        "\"select NAME\" \"control V\" \"end\" \"auto on|off\" "
+                        "\"until idle|player|enemy|counter|won|lost [N]\"",
                         runTurnFamily, turnWorldLines, nullptr};
 [[maybe_unused]] const bool registered = addStepFamily(kTurns);
 

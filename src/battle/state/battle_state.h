@@ -383,6 +383,21 @@ struct FighterRef {
     bool set = false;
 };
 
+// The current fighter, with the per-selection control value that starts
+// over at 0 whenever another fighter becomes current.
+struct BattleSelection {
+    std::uint16_t fighter = 0;
+    bool set = false;
+    std::int32_t control = 0;
+};
+
+// Makes the fighter current; the control value stays only when it already was.
+inline void selectFighter(BattleSelection& selection, std::uint16_t fighter) {
+    if (!selection.set || selection.fighter != fighter) selection.control = 0;
+    selection.fighter = fighter;
+    selection.set = true;
+}
+
 // The fields stand in the record's order; the ones kept beside it for the
 // natives and the runtime's hooks follow at the end.
 struct BattleState {
@@ -420,7 +435,7 @@ struct BattleState {
     std::int32_t device_counter = 0;
     FighterRef first_struck;
     CreditedFighter credited;
-    FighterRef selection;
+    BattleSelection selection;
     FighterRef appearing;
     BattlePhase phase = BattlePhase::appear;
     std::uint8_t staging = 0;  // the select mode

@@ -8,6 +8,9 @@
 
 namespace halvren::world::state {
 
+// The `kind` value of a medicine item.
+inline constexpr std::int32_t kMedicineItemKind = 20;
+
 struct MedicineUse {
     std::int32_t heal = 0;   // the item's hp as applied; 0 when nothing was healed
     std::int32_t bonus = 0;  // the healer's extra healing
