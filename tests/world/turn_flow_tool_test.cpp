@@ -276,3 +276,93 @@ TEST(TurnFlowTool, AProjectBattleOfStrikesPlayedToItsOutcome) {
 
 }  // namespace
 }  // namespace halvren
+
+namespace halvren {
+namespace {
+
+// A weapon set recharging for 3 turns: each heroes' turn end counts it down
+// once, each enemies' turn end after it writes its line with the new turn
+// number and what is left ("recharging 2", then "recharging 1"); the third
+// heroes' turn end brings it to 0 and the next enemies' end writes nothing.
+// Compared whole.
+TEST(TurnFlowTool, TheRechargeLinesAtConsecutiveTurnEnds) {
+    const testing::ProgramRun r =
+        runTool(duel({"object colt weapon class=1 owner=wolf", "hand wolf colt", "recharge colt 3", "until player", "end",
+                      "until player", "end", "until player", "end", "until player"}));
+    testing::expectWorldToolGolden(r, "recharge_lines", 0, "turn_flow");
+    const std::size_t second = r.stdoutText.find("turn 1: colt recharging 2\n");
+    ASSERT_NE(second, std::string::npos) << r.stdoutText;
+    EXPECT_NE(r.stdoutText.find("turn 2: colt recharging 1\n", second), std::string::npos);
+    EXPECT_EQ(countOf(r.stdoutText, " recharging "), 2u);
+}
+
+}  // namespace
+}  // namespace halvren
+
+namespace halvren {
+namespace {
+
+// The battle level's end handler hears the outcome before the game's, with
+// the same flag: both components come to their hosts as a project loads
+// them (the game's through the game object the level start makes), and the
+// battle is played to each outcome. Compared whole, the prints among it.
+TEST(TurnFlowTool, TheLevelHearsTheBattleEndBeforeTheGame) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    testing::GridSpec grid;
+    grid.rows = {"....", "....", "...."};
+    dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
+    dir.write("src/main.hvs",
+              "game quest {\n"
+              "    start = arena;\n"
+              "    party = [nato];\n"
+              "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+              "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+              "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+              "}\n"
+              "component Closer for level {\n"
+              "    fn OnBattleEnd(won) { if (won) { print(\"battle: won\"); } else { print(\"battle: lost\"); } }\n"
+              "}\n"
+              "component Keeper for game {\n"
+              "    fn OnBattleEnd(won) { if (won) { print(\"game: won\"); } else { print(\"game: lost\"); } }\n"
+              "}\n"
+              "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+              "battle arena {\n"
+              "    attach Closer();\n"
+              "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+              "}\n"
+              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
+              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
+              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
+              "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
+              " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
+              " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
+              " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
+              "UiSounds();\n");
+    struct Case {
+        const char* golden;
+        const char* kill;
+        const char* until;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"battle_end_won", "kill wolf 3", "until won", "print \"battle: won\"", "print \"game: won\""},
+                          {"battle_end_lost", "kill nato 30", "until lost", "print \"battle: lost\"", "print \"game: lost\""}};
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const testing::ProgramRun r = testing::runProgram(
+            testing::worldToolPath(), {"--project", dir.path(), "--info", "start arena", "until player", c.kill, c.until},
+            options);
+        testing::expectWorldToolGolden(r, c.golden, 0, "turn_flow");
+        EXPECT_TRUE(has(r.stdoutText, "game comp Keeper\n")) << r.stdoutText;
+        const std::size_t first = r.stderrText.find(c.first);
+        ASSERT_NE(first, std::string::npos) << r.stderrText;
+        EXPECT_NE(r.stderrText.find(c.second, first), std::string::npos) << r.stderrText;
+        EXPECT_EQ(countOf(r.stderrText, "print \""), 2u) << r.stderrText;
+    }
+}
+
+}  // namespace
+}  // namespace halvren
