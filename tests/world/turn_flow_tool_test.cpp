@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dat_writer.h"
 #include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -362,6 +363,45 @@ TEST(TurnFlowTool, TheLevelHearsTheBattleEndBeforeTheGame) {
         EXPECT_NE(r.stderrText.find(c.second, first), std::string::npos) << r.stderrText;
         EXPECT_EQ(countOf(r.stderrText, "print \""), 2u) << r.stderrText;
     }
+}
+
+}  // namespace
+}  // namespace halvren
+
+namespace halvren {
+namespace {
+
+// A Vardun combat level built by the fixture writers: the campaign's hero
+// from the game-start scripts, a boss of battle class 8 (whose built-in
+// abilities make it an Avenger for "grandma") and grandma. The hero's shot
+// kills the boss; its Avenger answer turns grandma on the hero and asks for
+// the turn's end while the shot still plays; the first idle tick after it
+// carries the request out: the enemies' turn begins with its pause.
+// Compared whole.
+TEST(TurnFlowTool, AnAvengersEndTurnRequestEndsTheHeroesTurn) {
+    testing::TempDir dir;
+    const std::string dat = dir.file("dat");
+    const std::string fighter = "int walk_range;\nint hp;\nint max_hp;\nint accuracy;\nint battle_class;\nfloat x;\nfloat y;\n"
+                                "float z;\nfloat angle;\n";
+    testing::writeDatArchive(dat + "/common/other.dat",
+                             {{"gamestart\\kestrov.hro",
+                               fighter + "function init() { walk_range = 3; hp = 30; max_hp = 30; accuracy = 100; x = 16; y = 16; }\n"}});
+    testing::writeDatArchive(dat + "/common/lang.dat", {});
+    testing::GridSpec grid;
+    grid.rows = {"....", "....", "...."};
+    testing::writeDatArchive(dat + "/fort/other.dat", {{"fort.lev", "int iscombat;\n"}, {"fort.cm", testing::gridText(grid)}});
+    testing::writeDatArchive(dat + "/fort/sprite.dat", {{"fort.lev", ""}, {"boss.ftr", ""}, {"grandma.ftr", ""}});
+    dir.write("mods/fort/boss.ftr",
+              fighter + "function init() { walk_range = 2; hp = 1; max_hp = 1; battle_class = 8; x = 80; y = 16; }\n");
+    dir.write("mods/fort/grandma.ftr", fighter + "function init() { walk_range = 2; hp = 9; max_hp = 9; x = 112; y = 80; }\n");
+    const testing::ProgramRun r = testing::runProgram(
+        testing::worldToolPath(),
+        {"--game", dir.path(), "start fort", "seed 5", "object colt weapon class=1 owner=kestrov max_damage=12",
+         "hand kestrov colt", "until player", "attack kestrov colt 2 0", "tick 60", "until enemy"});
+    testing::expectWorldToolGolden(r, "avenger_end_turn", 0, "turn_flow");
+    for (const char* line : {"boss comp Avenger\n", "  boss dies\n", "  grandma: target kestrov\n", "+ end_turn_request\n",
+                             "- end_turn_request\n", "- phase player turn 0\n", "+ phase enemy turn 0\n"})
+        EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
 }
 
 }  // namespace
