@@ -307,39 +307,54 @@ namespace {
 // the same flag: both components come to their hosts as a project loads
 // them (the game's through the game object the level start makes), and the
 // battle is played to each outcome. Compared whole, the prints among it.
-TEST(TurnFlowTool, TheLevelHearsTheBattleEndBeforeTheGame) {
-    testing::TempDir dir;
+// A project whose game block holds `gameFields` beside the party and the
+// settings a start needs, with `rest` (heroes, the arena battle, components)
+// after it, over a 4 x 3 arena grid.
+void writeArenaProject(const testing::TempDir& dir, const std::string& gameFields, const std::string& rest) {
     dir.write("halvren.mod", "format = hvs\n");
     testing::GridSpec grid;
     grid.rows = {"....", "....", "...."};
     dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
     dir.write("src/main.hvs",
               "game quest {\n"
-              "    start = arena;\n"
-              "    party = [nato];\n"
-              "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
-              "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
-              "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
-              "}\n"
-              "component Closer for level {\n"
-              "    fn OnBattleEnd(won) { if (won) { print(\"battle: won\"); } else { print(\"battle: lost\"); } }\n"
-              "}\n"
-              "component Keeper for game {\n"
-              "    fn OnBattleEnd(won) { if (won) { print(\"game: won\"); } else { print(\"game: lost\"); } }\n"
-              "}\n"
-              "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
-              "battle arena {\n"
-              "    attach Closer();\n"
-              "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
-              "}\n"
-              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-              "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
-              " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
-              " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
-              " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
-              "UiSounds();\n");
+              "    start = arena;\n" +
+                  gameFields +
+                  "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+                  "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+                  "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+                  "}\n" +
+                  rest +
+                  "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
+                  " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
+                  " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
+                  "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
+                  " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
+                  " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
+                  " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
+                  "UiSounds();\n");
+}
+
+testing::ProgramRun runProject(const testing::TempDir& dir, std::vector<std::string> steps) {
+    steps.insert(steps.begin(), {"--project", dir.path()});
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    return testing::runProgram(testing::worldToolPath(), steps, options);
+}
+
+TEST(TurnFlowTool, TheLevelHearsTheBattleEndBeforeTheGame) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "    party = [nato];\n",
+                      "component Closer for level {\n"
+                      "    fn OnBattleEnd(won) { if (won) { print(\"battle: won\"); } else { print(\"battle: lost\"); } }\n"
+                      "}\n"
+                      "component Keeper for game {\n"
+                      "    fn OnBattleEnd(won) { if (won) { print(\"game: won\"); } else { print(\"game: lost\"); } }\n"
+                      "}\n"
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    attach Closer();\n"
+                      "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+                      "}\n");
     struct Case {
         const char* golden;
         const char* kill;
@@ -349,19 +364,47 @@ TEST(TurnFlowTool, TheLevelHearsTheBattleEndBeforeTheGame) {
     };
     const Case cases[] = {{"battle_end_won", "kill wolf 3", "until won", "print \"battle: won\"", "print \"game: won\""},
                           {"battle_end_lost", "kill nato 30", "until lost", "print \"battle: lost\"", "print \"game: lost\""}};
-    testing::ProgramOptions options;
-    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
-        const testing::ProgramRun r = testing::runProgram(
-            testing::worldToolPath(), {"--project", dir.path(), "--info", "start arena", "until player", c.kill, c.until},
-            options);
+        const testing::ProgramRun r = runProject(dir, {"--info", "start arena", "until player", c.kill, c.until});
         testing::expectWorldToolGolden(r, c.golden, 0, "turn_flow");
         EXPECT_TRUE(has(r.stdoutText, "game comp Keeper\n")) << r.stdoutText;
         const std::size_t first = r.stderrText.find(c.first);
         ASSERT_NE(first, std::string::npos) << r.stderrText;
         EXPECT_NE(r.stderrText.find(c.second, first), std::string::npos) << r.stderrText;
         EXPECT_EQ(countOf(r.stderrText, "print \""), 2u) << r.stderrText;
+    }
+}
+
+// The engine's rule with the game's lose_on_hero_death: by default one
+// fallen hero loses the battle at the next idle tick while another stands;
+// with 0 the battle goes on until no party hero stands. Compared whole.
+TEST(TurnFlowTool, AFallenHeroLosesUnlessTheGameSaysOtherwise) {
+    struct Case {
+        const char* golden;
+        const char* field;
+        const char* afterElk;
+    };
+    const Case cases[] = {{"hero_death_loses", "", "+ phase lost turn 0\n"},
+                          {"hero_death_goes_on", "    lose_on_hero_death = 0;\n", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        testing::TempDir dir;
+        writeArenaProject(dir, std::string("    party = [nato, elk];\n") + c.field,
+                          "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                          "hero elk { hp = 5; walk_range = 4; x = 16; y = 48; }\n"
+                          "battle arena {\n"
+                          "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+                          "}\n");
+        const testing::ProgramRun elk = runProject(dir, {"start arena", "until player", "kill elk 5", "tick 1"});
+        testing::ProgramRun whole = runProject(dir, {"start arena", "until player", "kill elk 5", "tick 1", "kill nato 30", "tick 1"});
+        testing::expectWorldToolGolden(whole, c.golden, 0, "turn_flow");
+        if (c.afterElk != nullptr) {
+            EXPECT_TRUE(has(elk.stdoutText, c.afterElk)) << elk.stdoutText;
+        } else {
+            EXPECT_FALSE(has(elk.stdoutText, "phase lost")) << elk.stdoutText;
+            EXPECT_TRUE(has(whole.stdoutText, "+ phase lost turn 0\n")) << whole.stdoutText;
+        }
     }
 }
 
