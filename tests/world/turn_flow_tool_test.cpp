@@ -376,6 +376,34 @@ TEST(TurnFlowTool, TheLevelHearsTheBattleEndBeforeTheGame) {
     }
 }
 
+// Three fighters of a project battle that appear later (fighter::Appear in
+// their OnStart) walk in one at a time, each only once the one before has
+// come to rest on its entry tile; then the heroes' turn opens. The run to the
+// heroes' turn is compared whole; a run tick by tick shows the order.
+TEST(TurnFlowTool, ThreeAppearingFightersEnterOneAtATime) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "    party = [nato];\n",
+                      "component Late for fighter {\n"
+                      "    param int row;\n"
+                      "    fn OnStart() { fighter::Appear(host, 3, row, 2, row); }\n"
+                      "}\n"
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; attach Late(row = 2); }\n"
+                      "    fighter crow { hp = 3; walk_range = 2; x = 112; y = 16; attach Late(row = 1); }\n"
+                      "    fighter owl { hp = 3; walk_range = 2; x = 112; y = 80; attach Late(row = 0); }\n"
+                      "}\n");
+    testing::expectWorldToolGolden(runProject(dir, {"start arena", "until player"}), "three_appear", 0, "turn_flow");
+    const std::string ticks = runProject(dir, {"start arena", "tick 200"}).stdoutText;
+    std::size_t at = 0;
+    for (const char* line : {"+ appearing 0\n", "- appearing 0\n", "+ appearing 1\n", "- appearing 1\n", "+ appearing 2\n",
+                             "- appearing 2\n", "+ phase player turn 0\n"}) {
+        const std::size_t found = ticks.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << ticks.substr(at, 2000);
+        at = found + 1;
+    }
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
