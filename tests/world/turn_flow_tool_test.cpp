@@ -42,6 +42,40 @@ std::vector<std::string> duel(std::vector<std::string> more) {
     return steps;
 }
 
+// A project whose game block holds `gameFields` beside the party and the
+// settings a start needs, with `rest` (heroes, the arena battle, components)
+// after it, over a 4 x 3 arena grid.
+void writeArenaProject(const testing::TempDir& dir, const std::string& gameFields, const std::string& rest) {
+    dir.write("halvren.mod", "format = hvs\n");
+    testing::GridSpec grid;
+    grid.rows = {"....", "....", "...."};
+    dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
+    dir.write("src/main.hvs",
+              "game quest {\n"
+              "    start = arena;\n" +
+                  gameFields +
+                  "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
+                  "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+                  "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+                  "}\n" +
+                  rest +
+                  "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
+                  " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
+                  " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
+                  "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
+                  " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
+                  " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
+                  " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
+                  "UiSounds();\n");
+}
+
+testing::ProgramRun runProject(const testing::TempDir& dir, std::vector<std::string> steps) {
+    steps.insert(steps.begin(), {"--project", dir.path()});
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    return testing::runProgram(testing::worldToolPath(), steps, options);
+}
+
 TEST(TurnFlowTool, PausesTurnStartsAndOutcomes) {
     struct Case {
         const char* name;
@@ -173,32 +207,13 @@ namespace {
 // is the same on a second run.
 TEST(TurnFlowTool, AProjectBattlePlayedToItsOutcome) {
     testing::TempDir dir;
-    dir.write("halvren.mod", "format = hvs\n");
-    testing::GridSpec grid;
-    grid.rows = {"....", "....", "...."};
-    dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
-    dir.write("src/main.hvs",
-              "game quest {\n"
-              "    start = arena;\n"
-              "    party = [nato];\n"
-              "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
-              "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
-              "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
-              "}\n"
-              "component Leaver for fighter { fn Leaves() { return true; } }\n"
-              "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
-              "battle arena {\n"
-              "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
-              "    fighter crow { hp = 3; walk_range = 1; x = 112; y = 80; attach Leaver(); }\n"
-              "}\n"
-              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-              "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
-              " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
-              " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
-              " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
-              "UiSounds();\n");
+    writeArenaProject(dir, "    party = [nato];\n",
+                      "component Leaver for fighter { fn Leaves() { return true; } }\n"
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+                      "    fighter crow { hp = 3; walk_range = 1; x = 112; y = 80; attach Leaver(); }\n"
+                      "}\n");
     const std::vector<std::string> steps = {"--project", dir.path(), "start arena", "until player", "select nato",
                                             "plan wolf path 2,1 1,1", "end", "until player", "end", "until player",
                                             "kill wolf 3", "until won", "tick 90"};
@@ -227,36 +242,17 @@ namespace {
 // gives the same output.
 TEST(TurnFlowTool, AProjectBattleOfStrikesPlayedToItsOutcome) {
     testing::TempDir dir;
-    dir.write("halvren.mod", "format = hvs\n");
-    testing::GridSpec grid;
-    grid.rows = {"....", "....", "...."};
-    dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
-    dir.write("src/main.hvs",
-              "game quest {\n"
-              "    start = arena;\n"
-              "    party = [nato];\n"
-              "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
-              "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
-              "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
-              "}\n"
-              "component Leaver for fighter { fn Leaves() { return true; } }\n"
-              "hero nato { hp = 30; max_hp = 30; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
-              "battle arena {\n"
-              "    fighter wolf { hp = 12; max_hp = 12; accuracy = 90; walk_range = 2; x = 80; y = 48; }\n"
-              "    fighter crow { hp = 3; walk_range = 1; x = 112; y = 80; attach Leaver(); }\n"
-              "}\n"
-              "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,s,0,100 -1,0,s,0,100 -2,0,s,0,100 0,1,s,0,100"
-              " 0,2,s,0,100 0,-1,s,0,100 0,-2,s,0,100\", effects = \"0,0\", classic_id = 1, wide = false);\n"
-              "Pattern(name = \"melee\", rays = \"1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100\", effects = \"0,0\","
-              " classic_id = 10, wide = false);\n"
-              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-              "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
-              " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
-              " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
-              " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
-              "UiSounds();\n");
+    writeArenaProject(dir, "    party = [nato];\n",
+                      "component Leaver for fighter { fn Leaves() { return true; } }\n"
+                      "hero nato { hp = 30; max_hp = 30; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    fighter wolf { hp = 12; max_hp = 12; accuracy = 90; walk_range = 2; x = 80; y = 48; }\n"
+                      "    fighter crow { hp = 3; walk_range = 1; x = 112; y = 80; attach Leaver(); }\n"
+                      "}\n"
+                      "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,s,0,100 -1,0,s,0,100 -2,0,s,0,100 0,1,s,0,100"
+                      " 0,2,s,0,100 0,-1,s,0,100 0,-2,s,0,100\", effects = \"0,0\", classic_id = 1, wide = false);\n"
+                      "Pattern(name = \"melee\", rays = \"1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100\", effects = \"0,0\","
+                      " classic_id = 10, wide = false);\n");
     const std::vector<std::string> steps = {"--project", dir.path(), "start arena", "seed 5",
                                             "object colt weapon class=1 owner=nato max_damage=12",
                                             "object claw weapon class=10 owner=wolf max_damage=8", "hand nato colt",
@@ -297,50 +293,11 @@ TEST(TurnFlowTool, TheRechargeLinesAtConsecutiveTurnEnds) {
     EXPECT_EQ(countOf(r.stdoutText, " recharging "), 2u);
 }
 
-}  // namespace
-}  // namespace halvren
-
-namespace halvren {
-namespace {
 
 // The battle level's end handler hears the outcome before the game's, with
 // the same flag: both components come to their hosts as a project loads
 // them (the game's through the game object the level start makes), and the
 // battle is played to each outcome. Compared whole, the prints among it.
-// A project whose game block holds `gameFields` beside the party and the
-// settings a start needs, with `rest` (heroes, the arena battle, components)
-// after it, over a 4 x 3 arena grid.
-void writeArenaProject(const testing::TempDir& dir, const std::string& gameFields, const std::string& rest) {
-    dir.write("halvren.mod", "format = hvs\n");
-    testing::GridSpec grid;
-    grid.rows = {"....", "....", "...."};
-    dir.write("src/assets/levels/arena/grid.cm", testing::gridText(grid));
-    dir.write("src/main.hvs",
-              "game quest {\n"
-              "    start = arena;\n" +
-                  gameFields +
-                  "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
-                  "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
-                  "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
-                  "}\n" +
-                  rest +
-                  "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-                  " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-                  " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-                  "MainMenu(model = \"menu\", anim = \"menu\", light = \"vardun-light.3df\", circle = \"white_circle.3df\","
-                  " flare = \"menuflare.3df\", lens = \"lens.3df\", lens2 = \"lens2.3df\", arrow = \"strzalka.3df\","
-                  " cursor = \"kursor.3df\", font = \"3d_menu\", glow = \"3d_menug\","
-                  " start_y = tunable(name = \"MENU_START_Y\", d = 220), h_space = tunable(name = \"MENU_H_SPACE\", d = 47));\n"
-                  "UiSounds();\n");
-}
-
-testing::ProgramRun runProject(const testing::TempDir& dir, std::vector<std::string> steps) {
-    steps.insert(steps.begin(), {"--project", dir.path()});
-    testing::ProgramOptions options;
-    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    return testing::runProgram(testing::worldToolPath(), steps, options);
-}
-
 TEST(TurnFlowTool, TheLevelHearsTheBattleEndBeforeTheGame) {
     testing::TempDir dir;
     writeArenaProject(dir, "    party = [nato];\n",
@@ -436,11 +393,6 @@ TEST(TurnFlowTool, AFallenHeroLosesUnlessTheGameSaysOtherwise) {
     }
 }
 
-}  // namespace
-}  // namespace halvren
-
-namespace halvren {
-namespace {
 
 // A Vardun combat level built by the fixture writers: the campaign's hero
 // from the game-start scripts, a boss of battle class 8 (whose built-in
