@@ -361,6 +361,38 @@ TEST(TurnFlowTool, ThreeAppearingFightersEnterOneAtATime) {
     }
 }
 
+// A time bomb of timer 2 placed in the heroes' turn counts down in the
+// pause after each heroes' turn and blasts in the second: its line, the
+// blast weapon made from the Device row of kind blast striking the wolf
+// beside it, the bomb off the field and removed, the explosion shown, and
+// the pause going on 90 ticks later. Compared whole.
+TEST(TurnFlowTool, ATimeBombBlastsInTheSecondPause) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "    party = [nato];\n",
+                      "Device(kind = time_bomb, archetype = \"mine\", prefix = \"Mine\", timer = 2);\n"
+                      "Device(kind = blast, archetype = \"boom\", prefix = \"Boom\");\n"
+                      "WeaponClass(name = \"time_bomb\", classic_id = 9, kind = time_bomb);\n"
+                      "WeaponClass(name = \"blast\", classic_id = 12);\n"
+                      "Pattern(name = \"time_bomb\", effects = \"0,0\", classic_id = 9);\n"
+                      "Pattern(name = \"blast\", rays = \"0,0,s,0,100\", effects = \"0,0 1,0 -1,0 0,1 0,-1\", classic_id = 12,"
+                      " wide = false);\n"
+                      "fighter mine { hp = 1; walk_range = 0; }\n"
+                      "weapon boom { class = blast; attack_zone = blast; max_damage = 5; }\n"
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    fighter wolf { hp = 30; walk_range = 0; x = 112; y = 48; }\n"
+                      "}\n");
+    const testing::ProgramRun r =
+        runProject(dir, {"start arena", "seed 2", "object bomb weapon class=9 owner=nato", "hand nato bomb", "until player",
+                         "attack nato bomb 2 1", "until idle", "end", "until player", "end", "until player"});
+    testing::expectWorldToolGolden(r, "time_bomb_blast", 0, "turn_flow");
+    for (const char* line : {"  bomb at 2,1\n", "+ Mine1 device_number 1\n", "  Mine1: blast\n",
+                             "turn 1: Mine1 hits wolf with Boom2 (100%, chance 0%): hit\n", "+ explosion 80 48 ",
+                             "+ object Mine1 actor placed disabled off\n", "+ object Boom2 weapon disabled off\n",
+                             "until player: 174 ticks\n"})
+        EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
