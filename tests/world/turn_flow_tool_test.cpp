@@ -393,6 +393,33 @@ TEST(TurnFlowTool, ATimeBombBlastsInTheSecondPause) {
         EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
 }
 
+// A thrown ball that comes to rest lies with countdown 3; each heroes' turn
+// end lowers it, and the pause that finds it at 1 blasts it: its line, then
+// the strike with the roll stored at the throw (the bear beneath it hit).
+// Compared whole.
+TEST(TurnFlowTool, AThrownBallBlastsWithItsStoredRoll) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "",
+                      "WeaponFx(id = 1072, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0],"
+                      " target = [0.0, 0.0, 0.0], effect = \"kula\", size = 130.0, lying = true),"
+                      " set = [S(f = speed, v = N(d = 130.0, div = 7.0))], start_at = self([0.0, 0.0, 0.0]), look = ball));\n"
+                      "Pattern(name = \"ball\", rays = \"3,0,s,0,100\", effects = \"0,0\", classic_id = 11, wide = false);\n");
+    const testing::ProgramRun r = runProject(
+        dir, {"arena", "seed 2", "object camp level", "object wolf actor hp=30 accuracy=90 luck=0", "object bear actor hp=30",
+              "object orb weapon class=11 owner=wolf max_damage=9 effects_from=1072", "grid 6 4 cell 32 16 origin 100 50 floor 5",
+              "fighter wolf hero 0 1", "fighter bear enemy 3 1", "hand wolf orb", "phase player", "attack wolf orb 3 1",
+              "until idle", "end", "until player", "end", "until player"});
+    testing::expectWorldToolGolden(r, "ball_blast", 0, "turn_flow");
+    std::size_t at = 0;
+    for (const char* line : {"turn 0: ball of wolf lies at 3,1, countdown 3\n", "roll 4 90 hit countdown 2 ",
+                             "roll 4 90 hit countdown 1 ", "turn 1: ball of wolf blasts at 3,1\n",
+                             "turn 1: wolf hits bear with orb (100%, chance 90%): hit\n"}) {
+        const std::size_t found = r.stdoutText.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << r.stdoutText;
+        at = found + 1;
+    }
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
