@@ -420,6 +420,45 @@ TEST(TurnFlowTool, AThrownBallBlastsWithItsStoredRoll) {
     }
 }
 
+// The turn change's hooks and counters in a loaded project, over one round:
+// the fighters' turn hooks with the side, the level's turn hooks before the
+// game's with the turn number (the enemies' end with the number before it
+// is counted up, then Battle.OnEnemyTurnOver), a CanWalk answer of 0 and a
+// WalkRange answer " 3 " at every turn start, and a hero asleep for a turn
+// that starts its turn with no moves and wakes at the turn's end. The prints
+// and the battle log compared whole.
+TEST(TurnFlowTool, TheTurnChangesHooksAndCountersInAProject) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "    party = [nato];\n",
+                      "component Clock for level {\n"
+                      "    fn OnTurnStart(side, turn) { print(\"battle: start\"); print(side); print(turn); }\n"
+                      "    fn OnTurnEnd(side, turn) { print(\"battle: end\"); print(side); print(turn); }\n"
+                      "    fn OnEnemyTurnOver(turn) { print(\"battle: enemies over\"); print(turn); }\n"
+                      "}\n"
+                      "component Watch for game {\n"
+                      "    fn OnTurnStart(side, turn) { print(\"game: start\"); print(side); print(turn); }\n"
+                      "}\n"
+                      "component Lame for fighter {\n"
+                      "    fn CanWalk() { return 0; }\n"
+                      "    fn WalkRange(range) { return \" 3 \"; }\n"
+                      "    fn OnTurnStart(side, turn) { print(\"wolf: start\"); print(side); }\n"
+                      "    fn OnTurnEnd(side, turn) { print(\"wolf: end\"); print(side); }\n"
+                      "}\n"
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    attach Clock();\n"
+                      "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; attach Lame(); }\n"
+                      "}\n");
+    const testing::ProgramRun r =
+        runProject(dir, {"--info", "start arena", "slot nato sleep 1", "until player", "end", "until player"});
+    testing::expectWorldToolGolden(r, "turn_change_hooks", 0, "turn_flow");
+    EXPECT_EQ(countOf(r.stdoutText, "  wolf: CanWalk false\n"), 3u) << r.stdoutText;
+    EXPECT_EQ(countOf(r.stdoutText, "  WalkRange wolf: 2 -> 3\n"), 3u) << r.stdoutText;
+    EXPECT_EQ(countOf(r.stdoutText, "  nato: woke up\n"), 1u) << r.stdoutText;
+    EXPECT_TRUE(has(r.stderrText, "print \"battle: enemies over\"\ninfo: arena: print 0\ninfo: wolf: print \"wolf: start\"\n"))
+        << r.stderrText;
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
