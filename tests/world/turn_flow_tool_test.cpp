@@ -459,6 +459,43 @@ TEST(TurnFlowTool, TheTurnChangesHooksAndCountersInAProject) {
         << r.stderrText;
 }
 
+// A hero's strike at the wolf arms the Transform row of the level's mode;
+// its countdown runs out two ticks later and the wolf is transformed. With
+// a dialog_delay of 1 the row's dialogue is started in that same tick (the
+// project has none: its warning), with 0 never. Compared whole.
+TEST(TurnFlowTool, AStrikeArmsTheLevelsTransformation) {
+    struct Case {
+        const char* golden;
+        const char* dialogDelay;
+        bool dialogue;
+    };
+    const Case cases[] = {{"transform_dialog_1", "1", true}, {"transform_dialog_0", "0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        testing::TempDir dir;
+        writeArenaProject(dir, "    party = [nato];\n",
+                          std::string("Transform(mode = 3, who = \"wolf\", into = \"bigwolf\", idle = \"growl\", delay = 2,"
+                                      " dialog_delay = ") +
+                              c.dialogDelay +
+                              ", dialog = \"roar\");\n"
+                              "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,s,0,100\", effects = \"0,0\", classic_id = 1,"
+                              " wide = false);\n"
+                              "hero nato { hp = 30; max_hp = 30; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
+                              "fighter bigwolf { hp = 40; walk_range = 2; }\n"
+                              "battle arena {\n"
+                              "    mode = 3;\n"
+                              "    fighter wolf { hp = 12; max_hp = 12; walk_range = 2; x = 80; y = 16; }\n"
+                              "}\n");
+        const testing::ProgramRun r =
+            runProject(dir, {"start arena", "seed 5", "object colt weapon class=1 owner=nato max_damage=3", "hand nato colt",
+                             "until player", "attack nato colt 2 0", "until idle", "tick 3"});
+        testing::expectWorldToolGolden(r, c.golden, 0, "turn_flow");
+        EXPECT_TRUE(has(r.stdoutText, "+ transform_countdown 1\n")) << r.stdoutText;
+        EXPECT_TRUE(has(r.stdoutText, "tick 64\n  wolf: transform\n")) << r.stdoutText;
+        EXPECT_EQ(has(r.stderrText, "warning: dialog roar: NotFound\n"), c.dialogue) << r.stderrText;
+    }
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
