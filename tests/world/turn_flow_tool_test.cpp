@@ -496,6 +496,22 @@ TEST(TurnFlowTool, AStrikeArmsTheLevelsTransformation) {
     }
 }
 
+// Battle.OnTick is heard on every tick: in the appear phase, the opening
+// pause, the heroes' turn and the wind-down after the win. Compared whole.
+TEST(TurnFlowTool, TheTickHookIsHeardInEveryPhase) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "    party = [nato];\n",
+                      "component Ticker for level { fn OnTick() { print(\"tick\"); } }\n"
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    attach Ticker();\n"
+                      "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+                      "}\n");
+    const testing::ProgramRun r = runProject(dir, {"--info", "start arena", "until player", "kill wolf 3", "until won", "tick 2"});
+    testing::expectWorldToolGolden(r, "tick_hook", 0, "turn_flow");
+    EXPECT_EQ(countOf(r.stderrText, ": print "), 5u) << r.stderrText;
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
