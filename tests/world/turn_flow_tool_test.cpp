@@ -423,10 +423,11 @@ TEST(TurnFlowTool, AThrownBallBlastsWithItsStoredRoll) {
 // The turn change's hooks and counters in a loaded project, over one round:
 // the fighters' turn hooks with the side, the level's turn hooks before the
 // game's with the turn number (the enemies' end with the number before it
-// is counted up, then Battle.OnEnemyTurnOver), a CanWalk answer of 0 and a
-// WalkRange answer " 3 " at every turn start, and a hero asleep for a turn
-// that starts its turn with no moves and wakes at the turn's end. The prints
-// and the battle log compared whole.
+// is counted up, then Battle.OnEnemyTurnOver, then the MidDialog row of the
+// level's mode and turn: its dialogue, which the project lacks, is warned
+// of), a CanWalk answer of 0 and a WalkRange answer " 3 " at every turn
+// start, and a hero asleep for a turn that starts its turn with no moves and
+// wakes at the turn's end. The prints and the battle log compared whole.
 TEST(TurnFlowTool, TheTurnChangesHooksAndCountersInAProject) {
     testing::TempDir dir;
     writeArenaProject(dir, "    party = [nato];\n",
@@ -435,6 +436,9 @@ TEST(TurnFlowTool, TheTurnChangesHooksAndCountersInAProject) {
                       "    fn OnTurnEnd(side, turn) { print(\"battle: end\"); print(side); print(turn); }\n"
                       "    fn OnEnemyTurnOver(turn) { print(\"battle: enemies over\"); print(turn); }\n"
                       "}\n"
+                      "MidDialog(mode = 4, turn = 0, dialog = \"talk\");\n"
+                      "MidDialog(mode = 4, turn = 1, dialog = \"later\");\n"
+                      "MidDialog(mode = 5, turn = 0, dialog = \"elsewhere\");\n"
                       "component Watch for game {\n"
                       "    fn OnTurnStart(side, turn) { print(\"game: start\"); print(side); print(turn); }\n"
                       "}\n"
@@ -446,6 +450,7 @@ TEST(TurnFlowTool, TheTurnChangesHooksAndCountersInAProject) {
                       "}\n"
                       "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
                       "battle arena {\n"
+                      "    mode = 4;\n"
                       "    attach Clock();\n"
                       "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; attach Lame(); }\n"
                       "}\n");
@@ -455,8 +460,10 @@ TEST(TurnFlowTool, TheTurnChangesHooksAndCountersInAProject) {
     EXPECT_EQ(countOf(r.stdoutText, "  wolf: CanWalk false\n"), 3u) << r.stdoutText;
     EXPECT_EQ(countOf(r.stdoutText, "  WalkRange wolf: 2 -> 3\n"), 3u) << r.stdoutText;
     EXPECT_EQ(countOf(r.stdoutText, "  nato: woke up\n"), 1u) << r.stdoutText;
-    EXPECT_TRUE(has(r.stderrText, "print \"battle: enemies over\"\ninfo: arena: print 0\ninfo: wolf: print \"wolf: start\"\n"))
+    EXPECT_TRUE(has(r.stderrText, "print \"battle: enemies over\"\ninfo: arena: print 0\nwarning: dialog talk: NotFound\n"
+                                  "info: wolf: print \"wolf: start\"\n"))
         << r.stderrText;
+    EXPECT_EQ(countOf(r.stderrText, "warning: dialog "), 1u) << r.stderrText;
 }
 
 // A hero's strike at the wolf arms the Transform row of the level's mode;
