@@ -361,6 +361,19 @@ TEST(TurnFlowTool, ThreeAppearingFightersEnterOneAtATime) {
     }
 }
 
+// A time bomb of timer 2 whose blast weapon (the Device row of kind blast)
+// strikes its tile and the four beside it for 5, and the hero to throw it.
+constexpr const char* kBombRows =
+    "Device(kind = time_bomb, archetype = \"mine\", prefix = \"Mine\", timer = 2);\n"
+    "Device(kind = blast, archetype = \"boom\", prefix = \"Boom\");\n"
+    "WeaponClass(name = \"time_bomb\", classic_id = 9, kind = time_bomb);\n"
+    "WeaponClass(name = \"blast\", classic_id = 12);\n"
+    "Pattern(name = \"time_bomb\", effects = \"0,0\", classic_id = 9);\n"
+    "Pattern(name = \"blast\", rays = \"0,0,s,0,100\", effects = \"0,0 1,0 -1,0 0,1 0,-1\", classic_id = 12, wide = false);\n"
+    "fighter mine { hp = 1; walk_range = 0; }\n"
+    "weapon boom { class = blast; attack_zone = blast; max_damage = 5; }\n"
+    "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n";
+
 // A time bomb of timer 2 placed in the heroes' turn counts down in the
 // pause after each heroes' turn and blasts in the second: its line, the
 // blast weapon made from the Device row of kind blast striking the wolf
@@ -369,19 +382,10 @@ TEST(TurnFlowTool, ThreeAppearingFightersEnterOneAtATime) {
 TEST(TurnFlowTool, ATimeBombBlastsInTheSecondPause) {
     testing::TempDir dir;
     writeArenaProject(dir, "    party = [nato];\n",
-                      "Device(kind = time_bomb, archetype = \"mine\", prefix = \"Mine\", timer = 2);\n"
-                      "Device(kind = blast, archetype = \"boom\", prefix = \"Boom\");\n"
-                      "WeaponClass(name = \"time_bomb\", classic_id = 9, kind = time_bomb);\n"
-                      "WeaponClass(name = \"blast\", classic_id = 12);\n"
-                      "Pattern(name = \"time_bomb\", effects = \"0,0\", classic_id = 9);\n"
-                      "Pattern(name = \"blast\", rays = \"0,0,s,0,100\", effects = \"0,0 1,0 -1,0 0,1 0,-1\", classic_id = 12,"
-                      " wide = false);\n"
-                      "fighter mine { hp = 1; walk_range = 0; }\n"
-                      "weapon boom { class = blast; attack_zone = blast; max_damage = 5; }\n"
-                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
-                      "battle arena {\n"
-                      "    fighter wolf { hp = 30; walk_range = 0; x = 112; y = 48; }\n"
-                      "}\n");
+                      std::string(kBombRows) +
+                          "battle arena {\n"
+                          "    fighter wolf { hp = 30; walk_range = 0; x = 112; y = 48; }\n"
+                          "}\n");
     const testing::ProgramRun r =
         runProject(dir, {"start arena", "seed 2", "object bomb weapon class=9 owner=nato", "hand nato bomb", "until player",
                          "attack nato bomb 2 1", "until idle", "end", "until player", "end", "until player"});
@@ -517,6 +521,36 @@ TEST(TurnFlowTool, TheTickHookIsHeardInEveryPhase) {
     const testing::ProgramRun r = runProject(dir, {"--info", "start arena", "until player", "kill wolf 3", "until won", "tick 2"});
     testing::expectWorldToolGolden(r, "tick_hook", 0, "turn_flow");
     EXPECT_EQ(countOf(r.stderrText, ": print "), 5u) << r.stderrText;
+}
+
+// A project battle with a bomb played to its outcome: the hero places the
+// bomb beside the wolf's way, the wolf walks its planned path next to it,
+// the crow (Leaves) leaves the grid and is removed at the next heroes' turn
+// end, and the bomb's blast in the following pause kills the wolf: the
+// battle is won at the pause's end and the victory music follows. Compared
+// whole; a second run gives the same output.
+TEST(TurnFlowTool, AProjectBattleWithABombPlayedToItsOutcome) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "    party = [nato];\n",
+                      std::string(kBombRows) +
+                          "component Leaver for fighter { fn Leaves() { return true; } }\n"
+                          "battle arena {\n"
+                          "    fighter wolf { hp = 5; max_hp = 5; walk_range = 2; x = 112; y = 80; }\n"
+                          "    fighter crow { hp = 3; walk_range = 1; x = 16; y = 80; attach Leaver(); }\n"
+                          "}\n");
+    const std::vector<std::string> steps = {"start arena", "seed 2", "object bomb weapon class=9 owner=nato", "hand nato bomb",
+                                            "until player", "attack nato bomb 2 1", "until idle", "plan wolf path 3,2 3,1",
+                                            "end", "until player", "end", "until won", "tick 90"};
+    const testing::ProgramRun first = runProject(dir, steps);
+    testing::expectWorldToolGolden(first, "project_bomb_battle", 0, "turn_flow");
+    std::size_t at = 0;
+    for (const char* line : {"  bomb at 2,1\n", "  AI final wolf: 3,1\n", "  crow leaves the grid\n", "  crow removed\n",
+                             "  Mine1: blast\n", "  wolf dies\n", "+ phase won turn 1\n", "+ music_queue \"victory\" 1\n"}) {
+        const std::size_t found = first.stdoutText.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << first.stdoutText;
+        at = found + 1;
+    }
+    EXPECT_EQ(runProject(dir, steps).stdoutText, first.stdoutText);
 }
 
 // The engine's rule with the game's lose_on_hero_death: by default one
