@@ -553,6 +553,32 @@ TEST(TurnFlowTool, AProjectBattleWithABombPlayedToItsOutcome) {
     EXPECT_EQ(runProject(dir, steps).stdoutText, first.stdoutText);
 }
 
+// A project's game block names the end music: its victory track after a
+// win, its game_over track after a loss, once, on the 90th outcome tick.
+TEST(TurnFlowTool, TheEndMusicOfTheProjectsGameBlock) {
+    testing::TempDir dir;
+    writeArenaProject(dir, "    party = [nato];\n    music = Music(victory = \"hurrah\", game_over = \"alas\");\n",
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "battle arena {\n"
+                      "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+                      "}\n");
+    struct Case {
+        const char* kill;
+        const char* until;
+        const char* music;
+    };
+    const Case cases[] = {{"kill wolf 3", "until won", "+ music_queue \"hurrah\" 1\n"},
+                          {"kill nato 30", "until lost", "+ music_queue \"alas\" 1\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.until);
+        const testing::ProgramRun early = runProject(dir, {"start arena", "until player", c.kill, c.until, "tick 89"});
+        ASSERT_EQ(early.exitCode, 0) << early.stdoutText << early.stderrText;
+        EXPECT_FALSE(has(early.stdoutText, "music_queue")) << early.stdoutText;
+        const testing::ProgramRun r = runProject(dir, {"start arena", "until player", c.kill, c.until, "tick 90"});
+        EXPECT_EQ(countOf(r.stdoutText, c.music), 1u) << r.stdoutText;
+    }
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
