@@ -119,6 +119,7 @@ Status buildLevelBattle(state::World& world) {
         world.battle.reset();
         return built.error();
     }
+    battle.running = true;
     world.inBattle = true;
     return {};
 }
