@@ -41,7 +41,6 @@ std::size_t cellOf(const state::BattleGrid& grid, std::int64_t x, std::int64_t y
     return static_cast<std::size_t>(y) * grid.width + static_cast<std::size_t>(x);
 }
 
-bool busy(const state::BattleState& battle) { return battle.action.kind != state::BattleActionKind::none; }
 
 bool ableToAct(const state::FighterSlot& slot) { return !slot.gone && slot.freezeTurns <= 0 && slot.sleepTurns <= 0; }
 
@@ -99,7 +98,7 @@ Status takeFromNeighbour(state::BattleState& battle, world::state::World& world,
 Status clickBattleTile(state::BattleState& battle, world::state::World& world, std::int32_t x, std::int32_t y,
                        bool attackMode) {
     if (battle.phase != state::BattlePhase::player && battle.phase != state::BattlePhase::counter) return {};
-    if (busy(battle)) return {};
+    if (battle.busy()) return {};
     const std::uint16_t occupant = state::occupantAt(battle.grid, x, y);
     const bool hasOccupant = occupant != state::kFreeTile && occupant < battle.fighters.size();
     const bool selected = battle.selection.set && battle.selection.fighter < battle.fighters.size();
@@ -232,7 +231,7 @@ Status walkToTile(state::BattleState& battle, world::state::World& world, std::u
 }
 
 Result<bool> pushClick(state::BattleState& battle, world::state::World& world, std::int32_t x, std::int32_t y) {
-    if (battle.phase != state::BattlePhase::player || busy(battle) || !battle.selection.set) return false;
+    if (battle.phase != state::BattlePhase::player || battle.busy() || !battle.selection.set) return false;
     if (battle.selection.fighter >= battle.fighters.size() || !world.runtime) return false;
     const std::uint16_t pusherIndex = battle.selection.fighter;
     state::FighterSlot& pusher = battle.fighters[pusherIndex];

@@ -45,7 +45,7 @@ Result<ScriptValue> nativeEndTurnGlobal(void* context, ScriptRuntime&, ScriptObj
     state::BattleState* battle = runningBattle(context);
     if (battle == nullptr) return ScriptValue::ofInt(0);
     // While an action plays out the heroes' turn ends at the next idle tick.
-    if (battle->phase == state::BattlePhase::player && battle->action.kind != state::BattleActionKind::none) {
+    if (battle->phase == state::BattlePhase::player && battle->busy()) {
         battle->endTurnRequest = true;
         return ScriptValue::ofInt(0);
     }

@@ -48,7 +48,7 @@ void endUsersAction(state::BattleState& battle, world::state::World& world, stat
 
 Result<MedicineAnswer> useMedicine(state::BattleState& battle, world::state::World& world, ScriptObject& item,
                                    std::int32_t x, std::int32_t y) {
-    if (battle.phase != state::BattlePhase::player || battle.action.kind != state::BattleActionKind::none)
+    if (battle.phase != state::BattlePhase::player || battle.busy())
         return MedicineAnswer::nothing;
     if (!battle.selection.set || battle.selection.fighter >= battle.fighters.size() || !world.runtime)
         return MedicineAnswer::nothing;

@@ -47,11 +47,6 @@ std::int32_t intVar(ScriptObject& object, script::runtime::VarNameCache& cache, 
     return slot != nullptr ? script::valueAsInt(slot->value) : 0;
 }
 
-// A walk, an attack or a push still playing keeps the player's hand off the panel.
-bool busy(const state::BattleState& battle) {
-    return battle.busy != 0 || battle.action.kind != state::BattleActionKind::none;
-}
-
 bool scriptVisible(const ScriptObject& object) {
     return object.active != 0 && object.engine != nullptr && object.engine->drawn != 0;
 }
@@ -85,7 +80,7 @@ bool battleButtonEnabled(world::state::World& world, std::uint8_t id) {
     if (id == 8 || id == 9) return true;
     if (!world.inBattle || world.battle == nullptr) return id <= 3;
     state::BattleState& battle = *world.battle;
-    const bool mayAct = !busy(battle) && battle.phase == state::BattlePhase::player;
+    const bool mayAct = !battle.busy() && battle.phase == state::BattlePhase::player;
     const state::FighterSlot* slot = slotOf(battle, *actor);
     const bool fresh = slot == nullptr || !slot->done;
     static script::runtime::VarNameCache genderCell;
@@ -107,7 +102,7 @@ state::FighterSlot* selectedSlot(state::BattleState& battle) {
 }
 
 void defendSelected(state::BattleState& battle, world::state::World& world) {
-    if (battle.phase != state::BattlePhase::player || busy(battle)) return;
+    if (battle.phase != state::BattlePhase::player || battle.busy()) return;
     state::FighterSlot* slot = selectedSlot(battle);
     if (slot == nullptr || slot->done || slot->gone || slot->freezeTurns > 0 || slot->sleepTurns > 0) return;
     slot->defend = 1;

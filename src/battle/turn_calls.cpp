@@ -169,7 +169,7 @@ Status callGameTurnHook(BattleState& battle, world::state::World& world, bool st
 
 Status switchTurnSide(BattleState& battle, world::state::World& world) {
     battle.aim_armed = false;
-    const bool busy = battle.action.kind != state::BattleActionKind::none;
+    const bool busy = battle.busy();
     switch (battle.phase) {
         case BattlePhase::appear: battle.switch_requested = true; return {};
         case BattlePhase::counter:

@@ -125,9 +125,9 @@ TEST_F(BattlePanel, TheEnabledTableInAndOutOfABattle) {
     EXPECT_EQ(enabled(), "111101111111");  // no push for a female
     rig.fighter(0).done = true;
     EXPECT_EQ(enabled(), "000000111111");  // acted: only turn, end turn, skills, stats
-    battle.busy = 1;
+    battle.action.set(state::BattleActionKind::attack);  // an attack still playing
     EXPECT_EQ(enabled(), "000000101111");
-    battle.busy = 0;
+    battle.action.set(state::BattleActionKind::none);
     rig.fighter(0).done = false;
     battle.action.set(state::BattleActionKind::walk);  // a walk still playing
     EXPECT_EQ(enabled(), "000000101111");
@@ -171,17 +171,17 @@ TEST_F(BattlePanel, ASleepingFrozenOrActedFighterCannotDefend) {
     struct Case {
         const char* what;
         int sleep, freeze;
-        bool done, busy;
+        bool done;
         state::BattlePhase phase;
         state::BattleActionKind action = state::BattleActionKind::none;
     };
     const Case cases[] = {
-        {"asleep", 1, 0, false, false, state::BattlePhase::player},
-        {"frozen", 0, 2, false, false, state::BattlePhase::player},
-        {"acted", 0, 0, true, false, state::BattlePhase::player},
-        {"busy", 0, 0, false, true, state::BattlePhase::player},
-        {"an attack playing", 0, 0, false, false, state::BattlePhase::player, state::BattleActionKind::attack},
-        {"the enemies' turn", 0, 0, false, false, state::BattlePhase::enemy},
+        {"asleep", 1, 0, false, state::BattlePhase::player},
+        {"frozen", 0, 2, false, state::BattlePhase::player},
+        {"acted", 0, 0, true, state::BattlePhase::player},
+        {"a walk playing", 0, 0, false, state::BattlePhase::player, state::BattleActionKind::walk},
+        {"an attack playing", 0, 0, false, state::BattlePhase::player, state::BattleActionKind::attack},
+        {"the enemies' turn", 0, 0, false, state::BattlePhase::enemy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +190,6 @@ TEST_F(BattlePanel, ASleepingFrozenOrActedFighterCannotDefend) {
         wolf.freezeTurns = c.freeze;
         wolf.done = c.done;
         wolf.defend = 0;
-        rig.battle().busy = c.busy ? 1 : 0;
         rig.battle().phase = c.phase;
         rig.battle().action.set(c.action);
         defendSelected(rig.battle(), *rig.world);

@@ -459,7 +459,6 @@ struct BattleState {
     std::vector<std::uint8_t> blockedTiles;  // per tile, 1 blocked
     std::vector<AppearEntry> appearList;
     std::uint8_t opening = 0;
-    std::uint8_t busy = 0;
     std::uint8_t endTurnHold = 0;
     std::uint8_t pendingTurnEnd = 0;
     // Ticks an aftermath or settle wait has stood; it lets go past 900.
@@ -482,6 +481,8 @@ struct BattleState {
     const script::ScriptValue* tile_lists = nullptr;
 
     BattleVar* findVar(std::string_view name);
+    // The battle is busy while an action (a walk, an attack, a push) plays.
+    bool busy() const { return action.kind != BattleActionKind::none; }
 };
 
 // Where the log of a battle built from now on goes; closed: such battles keep no log.
