@@ -1,10 +1,10 @@
 // Route searches over 160 x 120 and 320 x 240 walk maps (an open field, a
 // serpentine maze, a target walled off from the walker, a field cut in four
-// by walls that 16 links cross). Ours: the position tree over the buffers
-// kept from the last search. The reference: the sorted linked open list as
-// the search is written, its node list made anew for each search. Beside
-// them, the sorted list over kept buffers, which shows what the tree alone
-// gives. All three must find the same steps.
+// by walls that 16 links cross). Ours: the fast search (a record per cell,
+// the position tree) over the buffers kept from the last search. The
+// reference: the search as it is written, with its node list and the sorted
+// linked open list, its node list made anew for each search. Beside them,
+// the written search over kept buffers. All three must find the same steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,24 +78,24 @@ void BM_WalkRoute(benchmark::State& state) {
     const Setup s = makeScene(width, height, static_cast<Scene>(state.range(1)));
     world::state::PathSearchBuffers kept, keptForList, literal;
     using Found = Result<std::optional<std::vector<world::RouteStep>>>;
-    const auto search = [&](world::state::PathSearchBuffers& buffers, world::OpenListKind kind) {
+    const auto search = [&](world::state::PathSearchBuffers& buffers, world::RouteSearchKind kind) {
         return world::searchRouteSteps(s.map, s.paths, s.start, s.goal, buffers, kind);
     };
     // The buffers of the first search are kept, as a World keeps them.
-    (void)search(kept, world::OpenListKind::position_tree);
-    (void)search(keptForList, world::OpenListKind::sorted_list);
+    (void)search(kept, world::RouteSearchKind::fast);
+    (void)search(keptForList, world::RouteSearchKind::sorted_list);
     bench::SideBySide timing;
     std::chrono::steady_clock::duration listTime{};
     std::size_t steps = 0;
     for (auto _ : state) {
         Found ours = Error::OutOfMemory, reference = Error::OutOfMemory, list = Error::OutOfMemory;
-        timing.measured([&] { ours = search(kept, world::OpenListKind::position_tree); });
+        timing.measured([&] { ours = search(kept, world::RouteSearchKind::fast); });
         timing.reference([&] {
-            reference = search(literal, world::OpenListKind::sorted_list);
+            reference = search(literal, world::RouteSearchKind::sorted_list);
             world::state::freeSearchNodes(literal);
         });
         const auto listStart = std::chrono::steady_clock::now();
-        list = search(keptForList, world::OpenListKind::sorted_list);
+        list = search(keptForList, world::RouteSearchKind::sorted_list);
         listTime += std::chrono::steady_clock::now() - listStart;
         if (!ours || !reference || !list || *ours != *reference || *list != *reference)
             return state.SkipWithError("the open lists differ");

@@ -3,6 +3,7 @@
 // The route search's two open lists: the sorted linked list and a tree over the same order.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "world/state/walk_search.h"
@@ -11,8 +12,6 @@ namespace halvren::world {
 
 using state::kNoSearchNode;
 using state::PathSearchNode;
-
-enum class OpenListKind : std::uint8_t { sorted_list, position_tree };
 
 // The order both lists keep: a new node goes before the first node with an
 // `f` not below its own (else last), the head leaves first, and a node whose
@@ -23,27 +22,81 @@ public:
     bool empty() const { return head_ == kNoSearchNode; }
     std::uint32_t popHead(std::vector<PathSearchNode>& nodes);
     void insert(std::vector<PathSearchNode>& nodes, std::uint32_t node);
-    void lowered(std::vector<PathSearchNode>&, std::uint32_t) {}
 
 private:
     std::uint32_t head_ = kNoSearchNode;
 };
 
 // The same order in a two-level tree over list positions: blocks of up to
-// 64 nodes in list order, each with its largest `f`. The insert place is the
-// first block whose largest `f` is not below the new one, then the place in
-// it; a full block splits in two. Its storage is `blocks`, kept and reused.
+// 64 nodes in list order, each with a bound on its largest `f`. The insert
+// place is in the first block holding an `f` not below the new one; a full
+// block splits in two. A bound is only made exact when an insert finds it
+// too high, so a pop or a drop never rescans a block. Its storage is
+// `blocks`, kept and reused; nodes are named by any index below 2^32 - 1.
 class PositionTreeOpenList {
 public:
     explicit PositionTreeOpenList(state::OpenListBlocks& blocks);
     bool empty() const { return blocks_.order.empty(); }
-    std::uint32_t popHead(std::vector<PathSearchNode>& nodes);
-    void insert(std::vector<PathSearchNode>& nodes, std::uint32_t node);
-    // Call after the node's `f` fell.
-    void lowered(std::vector<PathSearchNode>& nodes, std::uint32_t node);
+    // Room for nodes below `count` without growing on an insert.
+    void reserveNodes(std::size_t count);
+
+    std::uint32_t popHead() {
+        state::OpenListBlock& block = blocks_.pool[blocks_.order.front()];
+        const std::uint32_t head = block.nodes[block.begin];
+        ++block.begin;
+        if (--block.count == 0) dropFirstBlock();
+        return head;
+    }
+
+    void insert(std::uint32_t node, std::int32_t f) {
+        if (blocks_.blockOf.size() <= node) reserveNodes(static_cast<std::size_t>(node) + 1);
+        const std::size_t blocks = blocks_.order.size();
+        for (std::size_t at = firstNotBelow(blocks_.orderMax.data(), 0, blocks, f); at < blocks;
+             at = firstNotBelow(blocks_.orderMax.data(), at + 1, blocks, f)) {
+            const state::OpenListBlock& block = blocks_.pool[blocks_.order[at]];
+            const std::uint32_t end = block.begin + block.count;
+            const auto place = static_cast<std::uint32_t>(firstNotBelow(block.f.data(), block.begin, end, f));
+            if (place < end) return put(at, place - block.begin, node, f);
+            tightenBound(at);
+        }
+        putLast(node, f);
+    }
+
+    // The node's `f` fell by `drop`; it keeps its place.
+    void lowered(std::uint32_t node, std::int32_t drop) {
+        state::OpenListBlock& block = blocks_.pool[blocks_.blockOf[node]];
+        for (std::uint32_t i = block.begin; i < block.begin + block.count; ++i)
+            if (block.nodes[i] == node) {
+                block.f[i] -= drop;
+                return;
+            }
+    }
 
 private:
+    // The first index of [from, end) whose value is not below f, else end;
+    // eight at a time, so that a run of smaller values costs one branch.
+    static std::size_t firstNotBelow(const std::int32_t* values, std::size_t from, std::size_t end, std::int32_t f) {
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        for (; from + 8 <= end; from += 8) {
+            Lanes low, high;
+            std::memcpy(&low, values + from, sizeof low);
+            std::memcpy(&high, values + from + 4, sizeof high);
+            const Lanes notBelow = (low >= f) | (high >= f);
+            std::uint64_t words[2];
+            std::memcpy(words, &notBelow, sizeof words);
+            if ((words[0] | words[1]) != 0) break;
+        }
+        while (from < end && values[from] < f) ++from;
+        return from;
+    }
+
     std::uint32_t newBlock();
+    void dropFirstBlock();
+    void tightenBound(std::size_t orderIndex);
+    void putLast(std::uint32_t node, std::int32_t f);
+    // Puts the node at list place `place` of the block at `orderIndex`
+    // (splitting it when full), moving the shorter side of the block.
+    void put(std::size_t orderIndex, std::uint32_t place, std::uint32_t node, std::int32_t f);
     // Splits a full block: its second half goes to a new block after it.
     void splitBlock(std::size_t orderIndex);
 

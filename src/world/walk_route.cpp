@@ -4,14 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <limits>
-#include <type_traits>
 
 #include "base/memory_boundary.h"
 #include "world/actor_anim.h"
 #include "world/actor_orders.h"
 #include "world/placement.h"
 #include "world/state/recorded_effects.h"
+#include "world/walk_open_list.h"
 
 namespace halvren::world {
 
@@ -42,18 +43,84 @@ std::int32_t linkEnd(float value) {
 
 float cellCentre(std::int64_t cell) { return (static_cast<float>(cell) + 0.5f) * 8.0f; }
 
-// The open list, over the buffers' blocks when it keeps any.
-template <class OpenList>
-OpenList makeOpenList(state::PathSearchBuffers& buffers) {
-    if constexpr (std::is_constructible_v<OpenList, state::OpenListBlocks&>) return OpenList(buffers.open);
-    else return OpenList();
+// The eight neighbours in the order they are tried, with their step costs.
+struct Step {
+    std::int32_t dx, dy, cost;
+};
+constexpr std::array<Step, 8> kSteps{{{-1, -1, 7}, {0, -1, 5}, {1, -1, 7}, {1, 0, 5},
+                                      {1, 1, 7}, {0, 1, 5}, {-1, 1, 7}, {-1, 0, 5}}};
+
+void copyLinkEnds(const std::vector<data::LevelPath>& paths, std::vector<LinkEnds>& links) {
+    links.clear();
+    for (const data::LevelPath& path : paths)
+        links.push_back({linkEnd(path.link[0]), linkEnd(path.link[1]), linkEnd(path.link[2]), linkEnd(path.link[3])});
 }
 
-template <class OpenList>
-class PathSearch {
+// The last walk path (searched from the end) with an end of the given side
+// at the cell.
+std::optional<std::size_t> linkAt(const std::vector<LinkEnds>& links, std::int64_t x, std::int64_t y, bool source) {
+    for (std::size_t i = links.size(); i-- > 0;) {
+        const LinkEnds& ends = links[i];
+        if ((source ? ends.sourceX : ends.destinationX) == x && (source ? ends.sourceY : ends.destinationY) == y) return i;
+    }
+    return std::nullopt;
+}
+
+WalkCellPos farEnd(const LinkEnds& ends, bool source) {
+    return source ? WalkCellPos{ends.destinationX, ends.destinationY} : WalkCellPos{ends.sourceX, ends.sourceY};
+}
+
+// A cell's walk path: the link found as a destination end, then as a source
+// end, which wins.
+std::optional<std::uint16_t> cellPath(const std::vector<LinkEnds>& links, std::int64_t x, std::int64_t y,
+                                      std::uint8_t flags) {
+    std::optional<std::uint16_t> path;
+    for (const bool source : {false, true}) {
+        if ((flags & (source ? kLinkSource : kLinkDestination)) == 0) continue;
+        if (const std::optional<std::size_t> i = linkAt(links, x, y, source)) path = static_cast<std::uint16_t>(*i);
+    }
+    return path;
+}
+
+// Truncated: far below the 5 and 7 a step costs, so it never overestimates.
+std::int32_t heuristic(std::int64_t x, std::int64_t y, WalkCellPos start) {
+    return cellDistance(x - start.x, y - start.y);
+}
+std::int32_t nearHeuristic(std::int64_t x, std::int64_t y, WalkCellPos start) {
+    return nearCellDistance(x - start.x, y - start.y);
+}
+
+// The route from the start node along the parents to the goal: each node's
+// cell centre, then its walk path's points when it arrived on that path (or
+// is the goal) and they were not the step before.
+template <class Node>
+std::vector<RouteStep> routeSteps(const data::WalkMap& map, std::uint32_t startNode, Node node) {
+    std::vector<RouteStep> out;
+    std::optional<std::uint16_t> lastPath;
+    for (std::uint32_t at = startNode;; at = node.parent(at)) {
+        const WalkCellPos cell = node.cell(at);
+        out.push_back({RouteStep::Kind::cell, cellCentre(cell.x), cellCentre(cell.y), 0, 0});
+        const std::uint32_t parent = node.parent(at);
+        if (const std::optional<std::uint16_t> path = node.path(at)) {
+            const bool parentSame = parent == kNoSearchNode || node.path(parent) == path;
+            if (parentSame && lastPath != path) {
+                const bool source = (cellFlags(map, cell.x, cell.y) & kLinkSource) != 0;
+                out.push_back({RouteStep::Kind::path, 0.0f, 0.0f, *path, static_cast<std::uint8_t>(source ? 0 : 1)});
+                lastPath = path;
+            }
+        }
+        if (parent == kNoSearchNode) break;
+    }
+    return out;
+}
+
+// The search as it is written: a node list, a node per cell found through
+// the two cell maps, each node's links to its neighbours kept in it, and the
+// sorted linked open list. The reference the fast search must match.
+class ListPathSearch {
 public:
-    PathSearch(const data::WalkMap& map, const std::vector<data::LevelPath>& paths, WalkCellPos start,
-               state::PathSearchBuffers& buffers)
+    ListPathSearch(const data::WalkMap& map, const std::vector<data::LevelPath>& paths, WalkCellPos start,
+                   state::PathSearchBuffers& buffers)
         : map_(map),
           start_(start),
           cells_(buffers.cells.data()),
@@ -61,11 +128,8 @@ public:
           closed_(buffers.generation * 2 + 1),
           links_(buffers.links),
           nodes_(buffers.nodes),
-          stack_(buffers.stack),
-          list_(makeOpenList<OpenList>(buffers)) {
-        links_.clear();
-        for (const data::LevelPath& path : paths)
-            links_.push_back({linkEnd(path.link[0]), linkEnd(path.link[1]), linkEnd(path.link[2]), linkEnd(path.link[3])});
+          stack_(buffers.stack) {
+        copyLinkEnds(paths, links_);
         nodes_.clear();
         stack_.clear();
     }
@@ -75,7 +139,7 @@ public:
         PathSearchNode first;
         first.x = static_cast<std::uint32_t>(goal.x);
         first.y = static_cast<std::uint32_t>(goal.y);
-        first.h = heuristic(first.x, first.y);
+        first.h = heuristic(first.x, first.y, start_);
         first.f = first.h;
         nodes_.push_back(first);
         cells_[cellIndex(0)] = {0, open_};
@@ -88,11 +152,9 @@ public:
                 findPath(at, false);
                 return at;
             }
-            static constexpr std::int32_t kSteps[8][3] = {{-1, -1, 7}, {0, -1, 5}, {1, -1, 7}, {1, 0, 5},
-                                                          {1, 1, 7},   {0, 1, 5},  {-1, 1, 7}, {-1, 0, 5}};
             for (const auto& step : kSteps) {
-                const std::int64_t nx = x + step[0], ny = y + step[1];
-                if ((cellFlags(map_, nx, ny) & kWalkable) != 0) linkSearchCell(at, nx, ny, step[2]);
+                const std::int64_t nx = x + step.dx, ny = y + step.dy;
+                if ((cellFlags(map_, nx, ny) & kWalkable) != 0) linkSearchCell(at, nx, ny, step.cost);
             }
             findPath(at, true);
         }
@@ -100,39 +162,20 @@ public:
     }
 
     std::vector<RouteStep> steps(std::uint32_t startNode) const {
-        std::vector<RouteStep> out;
-        std::optional<std::uint16_t> lastPath;
-        for (std::uint32_t at = startNode;; at = nodes_[at].parent) {
-            const PathSearchNode& node = nodes_[at];
-            out.push_back({RouteStep::Kind::cell, cellCentre(node.x), cellCentre(node.y), 0, 0});
-            if (node.hasPath != 0) {
-                const bool parentSame = node.parent == kNoSearchNode ||
-                                        (nodes_[node.parent].hasPath != 0 && nodes_[node.parent].path == node.path);
-                if (parentSame && lastPath != node.path) {
-                    const bool source = (cellFlags(map_, node.x, node.y) & kLinkSource) != 0;
-                    out.push_back({RouteStep::Kind::path, 0.0f, 0.0f, node.path, static_cast<std::uint8_t>(source ? 0 : 1)});
-                    lastPath = node.path;
-                }
+        struct View {
+            const std::vector<PathSearchNode>& nodes;
+            std::uint32_t parent(std::uint32_t at) const { return nodes[at].parent; }
+            WalkCellPos cell(std::uint32_t at) const { return {nodes[at].x, nodes[at].y}; }
+            std::optional<std::uint16_t> path(std::uint32_t at) const {
+                return nodes[at].hasPath != 0 ? std::optional<std::uint16_t>(nodes[at].path) : std::nullopt;
             }
-            if (node.parent == kNoSearchNode) break;
-        }
-        return out;
+        };
+        return routeSteps(map_, startNode, View{nodes_});
     }
 
 private:
     std::size_t cellIndex(std::uint32_t node) const {
         return static_cast<std::size_t>(nodes_[node].y) * map_.width + nodes_[node].x;
-    }
-
-    // Truncated: far below the 5 and 7 a step costs, so it never overestimates.
-    std::int32_t heuristic(std::int64_t x, std::int64_t y) const {
-        const double dx = static_cast<double>(x - start_.x), dy = static_cast<double>(y - start_.y);
-        return static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy));
-    }
-
-    bool isOpen(std::uint32_t node) const {
-        const state::PathCellEntry& entry = cells_[cellIndex(node)];
-        return entry.mark == open_ && entry.node == node;
     }
 
     void addNeighbour(std::uint32_t node, std::uint32_t neighbour) {
@@ -148,7 +191,6 @@ private:
         n.g = g;
         n.f = n.h + g;
         n.parent = parent;
-        if (isOpen(node)) list_.lowered(nodes_, node);
     }
 
     void linkSearchCell(std::uint32_t node, std::int64_t x, std::int64_t y, std::int32_t cost) {
@@ -178,7 +220,7 @@ private:
         PathSearchNode made;
         made.x = static_cast<std::uint32_t>(x);
         made.y = static_cast<std::uint32_t>(y);
-        made.h = heuristic(x, y);
+        made.h = heuristic(x, y, start_);
         made.g = reached;
         made.f = made.g + made.h;
         made.parent = node;
@@ -201,26 +243,19 @@ private:
         }
     }
 
-    // The last walk path (searched from the end) that ends at the node's
-    // cell: as a destination, then as a source, which wins.
+    // Sets the node's walk path and, when expanding, links the far ends.
     void findPath(std::uint32_t node, bool link) {
         nodes_[node].hasPath = 0;
         const std::int64_t x = nodes_[node].x, y = nodes_[node].y;
         const std::uint8_t flags = cellFlags(map_, x, y);
         for (const bool source : {false, true}) {
             if ((flags & (source ? kLinkSource : kLinkDestination)) == 0) continue;
-            for (std::size_t i = links_.size(); i-- > 0;) {
-                const LinkEnds& ends = links_[i];
-                const std::int64_t hereX = source ? ends.sourceX : ends.destinationX;
-                const std::int64_t hereY = source ? ends.sourceY : ends.destinationY;
-                if (hereX != x || hereY != y) continue;
-                const std::int64_t thereX = source ? ends.destinationX : ends.sourceX;
-                const std::int64_t thereY = source ? ends.destinationY : ends.sourceY;
-                if (link && (cellFlags(map_, thereX, thereY) & kWalkable) != 0) linkSearchCell(node, thereX, thereY, 5);
-                nodes_[node].path = static_cast<std::uint16_t>(i);
-                nodes_[node].hasPath = 1;
-                break;
-            }
+            const std::optional<std::size_t> i = linkAt(links_, x, y, source);
+            if (!i) continue;
+            const WalkCellPos there = farEnd(links_[*i], source);
+            if (link && (cellFlags(map_, there.x, there.y) & kWalkable) != 0) linkSearchCell(node, there.x, there.y, 5);
+            nodes_[node].path = static_cast<std::uint16_t>(*i);
+            nodes_[node].hasPath = 1;
         }
     }
 
@@ -231,13 +266,209 @@ private:
     std::vector<LinkEnds>& links_;
     std::vector<PathSearchNode>& nodes_;
     std::vector<std::uint32_t>& stack_;
-    OpenList list_;
+    SortedOpenList list_;
 };
 
-template <class OpenList>
+// The same search, step for step, over one compact record per cell: a node
+// is named by its cell's index, and the nodes it links to are not stored but
+// found again from the grid when an improvement spreads from it (an expanded
+// node's links are its walkable neighbours in step order, then its link
+// ends' far cells, at most nine). Needs the grid's cells all present.
+class CellPathSearch {
+public:
+    CellPathSearch(const data::WalkMap& map, const std::vector<data::LevelPath>& paths, WalkCellPos start,
+                   state::PathSearchBuffers& buffers)
+        : map_(map),
+          grid_(map.cells.data()),
+          width_(map.width),
+          height_(map.height),
+          start_(start),
+          cells_(buffers.routeCells.data()),
+          parents_(buffers.routeParents.data()),
+          open_(buffers.generation * 2),
+          closed_(buffers.generation * 2 + 1),
+          links_(buffers.links),
+          stack_(buffers.stack),
+          list_(buffers.open) {
+        copyLinkEnds(paths, links_);
+        stack_.clear();
+        list_.reserveNodes(static_cast<std::size_t>(width_) * height_);
+        const auto w = static_cast<std::ptrdiff_t>(width_);
+        for (std::size_t i = 0; i < kSteps.size(); ++i) offsets_[i] = kSteps[i].dy * w + kSteps[i].dx;
+        if (width_ > 1) inverseWidth_ = ~std::uint64_t{0} / width_ + 1;
+        nearGrid_ = width_ <= (1u << 22) && height_ <= (1u << 22);
+    }
+
+    std::optional<std::uint32_t> run(WalkCellPos goal) {
+        const auto first = static_cast<std::uint32_t>(goal.y * width_ + goal.x);
+        const std::int32_t h = heuristic(goal.x, goal.y, start_);
+        cells_[first] = {open_, 0};
+        parents_[first] = kNoSearchNode;
+        list_.insert(first, h);
+        const auto startIndex = static_cast<std::uint32_t>(start_.y * width_ + start_.x);
+        while (!list_.empty()) {
+            const std::uint32_t at = list_.popHead();
+            cells_[at].mark = closed_;
+            if (at == startIndex) return at;
+            const std::uint32_t y = rowOf(at), x = at - y * width_;
+            const std::int32_t g = cells_[at].g;
+            // Away from the edge no neighbour needs a bounds check.
+            if (x - 1 < width_ - 2 && y - 1 < height_ - 2) {
+                for (std::size_t i = 0; i < kSteps.size(); ++i) {
+                    const auto cell = static_cast<std::uint32_t>(at + offsets_[i]);
+                    if ((grid_[cell].flags & kWalkable) != 0)
+                        linkSearchCell(at, g, cell, x + kSteps[i].dx, y + kSteps[i].dy, kSteps[i].cost);
+                }
+            } else {
+                for (std::size_t i = 0; i < kSteps.size(); ++i) {
+                    const std::int64_t nx = std::int64_t{x} + kSteps[i].dx, ny = std::int64_t{y} + kSteps[i].dy;
+                    if ((cellFlags(map_, nx, ny) & kWalkable) != 0)
+                        linkSearchCell(at, g, static_cast<std::uint32_t>(at + offsets_[i]), nx, ny, kSteps[i].cost);
+                }
+            }
+            if ((grid_[at].flags & (kLinkSource | kLinkDestination)) != 0) linkFarEnds(at, x, y);
+        }
+        return std::nullopt;
+    }
+
+    std::vector<RouteStep> steps(std::uint32_t startNode) const {
+        struct View {
+            const CellPathSearch& search;
+            std::uint32_t parent(std::uint32_t at) const { return search.parents_[at]; }
+            WalkCellPos cell(std::uint32_t at) const { return search.cellOf(at); }
+            std::optional<std::uint16_t> path(std::uint32_t at) const {
+                const std::uint8_t flags = search.grid_[at].flags;
+                if ((flags & (kLinkSource | kLinkDestination)) == 0) return std::nullopt;
+                const WalkCellPos c = search.cellOf(at);
+                return cellPath(search.links_, c.x, c.y, flags);
+            }
+        };
+        return routeSteps(map_, startNode, View{*this});
+    }
+
+private:
+    // The division by the width as a multiply by its inverse (exact for
+    // every 32-bit index): it is on the path from each pop to the next.
+    std::uint32_t rowOf(std::uint32_t at) const {
+        if (width_ == 1) return at;
+        __extension__ using Wide = unsigned __int128;
+        return static_cast<std::uint32_t>((static_cast<Wide>(inverseWidth_) * at) >> 64);
+    }
+    WalkCellPos cellOf(std::uint32_t at) const {
+        const std::uint32_t y = rowOf(at);
+        return {at - y * width_, y};
+    }
+
+    // Inlined: the expansion loop is the search's cost.
+    [[gnu::always_inline]] void linkSearchCell(std::uint32_t node, std::int32_t g, std::uint32_t cell, std::int64_t x,
+                                               std::int64_t y, std::int32_t cost) {
+        const std::int32_t reached = g + cost;
+        state::RouteCell& entry = cells_[cell];
+        if (entry.mark == open_) {
+            // An open node keeps its place in the list.
+            if (reached < entry.g) {
+                list_.lowered(cell, entry.g - reached);
+                entry.g = reached;
+                parents_[cell] = node;
+            }
+            return;
+        }
+        if (entry.mark == closed_) {
+            if (reached < entry.g) {
+                entry.g = reached;
+                parents_[cell] = node;
+                spread(cell);
+            }
+            return;
+        }
+        entry = {open_, reached};
+        parents_[cell] = node;
+        list_.insert(cell, reached + (nearGrid_ ? nearHeuristic(x, y, start_) : heuristic(x, y, start_)));
+    }
+
+    // The far ends of the cell's links, destination side first.
+    void linkFarEnds(std::uint32_t at, std::int64_t x, std::int64_t y) {
+        const std::uint8_t flags = grid_[at].flags;
+        for (const bool source : {false, true}) {
+            if ((flags & (source ? kLinkSource : kLinkDestination)) == 0) continue;
+            const std::optional<std::size_t> i = linkAt(links_, x, y, source);
+            if (!i) continue;
+            const WalkCellPos there = farEnd(links_[*i], source);
+            if ((cellFlags(map_, there.x, there.y) & kWalkable) == 0) continue;
+            const auto cell = static_cast<std::uint32_t>(there.y * width_ + there.x);
+            linkSearchCell(at, cells_[at].g, cell, there.x, there.y, 5);
+        }
+    }
+
+    // An improvement spreads at a step cost of 1 along the links, depth first
+    // through the stack.
+    [[gnu::noinline]] void spread(std::uint32_t from) {
+        relax(from);
+        while (!stack_.empty()) {
+            const std::uint32_t next = stack_.back();
+            stack_.pop_back();
+            relax(next);
+        }
+    }
+
+    // Only a closed node was expanded, so only it has links.
+    void relax(std::uint32_t node) {
+        if (cells_[node].mark != closed_) return;
+        const std::int32_t reached = cells_[node].g + 1;
+        std::uint32_t slots = 0;
+        const auto visit = [&](std::uint32_t other) {
+            ++slots;
+            state::RouteCell& entry = cells_[other];
+            if (entry.g <= reached) return;
+            if (entry.mark == open_) list_.lowered(other, entry.g - reached);
+            entry.g = reached;
+            parents_[other] = node;
+            stack_.push_back(other);
+        };
+        const WalkCellPos at = cellOf(node);
+        for (std::size_t i = 0; i < kSteps.size(); ++i)
+            if ((cellFlags(map_, at.x + kSteps[i].dx, at.y + kSteps[i].dy) & kWalkable) != 0)
+                visit(static_cast<std::uint32_t>(node + offsets_[i]));
+        const std::uint8_t flags = grid_[node].flags;
+        for (const bool source : {false, true}) {
+            if ((flags & (source ? kLinkSource : kLinkDestination)) == 0) continue;
+            const std::optional<std::size_t> i = linkAt(links_, at.x, at.y, source);
+            if (!i) continue;
+            const WalkCellPos there = farEnd(links_[*i], source);
+            if ((cellFlags(map_, there.x, there.y) & kWalkable) == 0) continue;
+            // A node keeps at most nine links.
+            if (slots == 9) return;
+            visit(static_cast<std::uint32_t>(there.y * width_ + there.x));
+        }
+    }
+
+    const data::WalkMap& map_;
+    const data::WalkCell* grid_;
+    std::uint32_t width_, height_;
+    WalkCellPos start_;
+    state::RouteCell* cells_;
+    std::uint32_t* parents_;
+    std::uint32_t open_, closed_;  // this search's two marks
+    std::vector<LinkEnds>& links_;
+    std::vector<std::uint32_t>& stack_;
+    PositionTreeOpenList list_;
+    std::array<std::ptrdiff_t, 8> offsets_{};  // the steps as index offsets
+    std::uint64_t inverseWidth_ = 0;           // ceil(2^64 / width)
+    bool nearGrid_ = false;                    // no distance in it reaches 2^22
+};
+
+// A cell map grows into a new buffer only when the grid needs more room.
+template <class Entry>
+void growCellMap(std::vector<Entry>& map, std::size_t cells) {
+    if (map.size() >= cells) return;
+    map = {};
+    map.resize(cells);
+}
+
+template <class Search>
 std::optional<std::vector<RouteStep>> searchWith(const data::WalkMap& map, const std::vector<data::LevelPath>& paths,
                                                  WalkCellPos start, WalkCellPos goal, state::PathSearchBuffers& buffers) {
-    PathSearch<OpenList> search(map, paths, start, buffers);
+    Search search(map, paths, start, buffers);
     const std::optional<std::uint32_t> reached = search.run(goal);
     if (!reached) return std::nullopt;
     return search.steps(*reached);
@@ -379,32 +610,52 @@ void startWalking(state::World& world, ScriptObject& actor, state::WorldObject& 
 
 void clearRouteForWalk(state::WalkRoute& route) { state::clearWalkRoute(route); }
 
+std::int32_t cellDistance(std::int64_t dx, std::int64_t dy) {
+    const auto x = static_cast<double>(dx), y = static_cast<double>(dy);
+    return static_cast<std::int32_t>(std::sqrt(x * x + y * y));
+}
+
+// A float root is within one of the integer root while the squared distance
+// is below 2^45, and the double root truncates to the integer root there.
+std::int32_t nearCellDistance(std::int64_t dx, std::int64_t dy) {
+    const std::int64_t squared = dx * dx + dy * dy;
+    auto root = static_cast<std::int64_t>(std::sqrt(static_cast<float>(squared)));
+    if (root * root > squared) --root;
+    else if ((root + 1) * (root + 1) <= squared) ++root;
+    return static_cast<std::int32_t>(root);
+}
+
 Result<std::optional<std::vector<RouteStep>>> searchRouteSteps(const data::WalkMap& map,
                                                                const std::vector<data::LevelPath>& paths,
                                                                WalkCellPos start, WalkCellPos goal,
-                                                               state::PathSearchBuffers& buffers, OpenListKind openList) {
+                                                               state::PathSearchBuffers& buffers, RouteSearchKind kind) {
     if (!isWalkableCell(map, start.x, start.y) || !isWalkableCell(map, goal.x, goal.y))
         return std::optional<std::vector<RouteStep>>{};
     const std::size_t cells = static_cast<std::size_t>(map.width) * map.height;
     if (map.width != 0 && cells / map.width != map.height) return Error::OutOfMemory;
+    // The fast search names nodes by 32-bit cell indices and reads the grid
+    // unchecked; a map it cannot take is searched the written way.
+    const bool fast = kind == RouteSearchKind::fast && map.cells.size() >= cells && cells < kNoSearchNode;
     return withMemoryBoundary([&]() -> Result<std::optional<std::vector<RouteStep>>> {
-        // A new generation's marks: every older entry reads as none. Only a
-        // grown buffer or a wrapped generation is cleared.
-        ++buffers.generation;
-        if (buffers.cells.size() < cells) {
-            buffers.cells = {};
-            buffers.cells.resize(cells);
-            buffers.generation = 1;
-        } else if (buffers.generation > 0x7FFFFFFFu) {
+        // A new generation's marks: every older entry of either map reads as
+        // none (a new map's zero marks too). Only a grown map or a wrapped
+        // generation is cleared.
+        if (++buffers.generation > 0x7FFFFFFFu) {
             std::fill(buffers.cells.begin(), buffers.cells.end(), state::PathCellEntry{});
+            std::fill(buffers.routeCells.begin(), buffers.routeCells.end(), state::RouteCell{});
             buffers.generation = 1;
         }
-        if (openList == OpenListKind::sorted_list) return searchWith<SortedOpenList>(map, paths, start, goal, buffers);
-        return searchWith<PositionTreeOpenList>(map, paths, start, goal, buffers);
+        if (fast) {
+            growCellMap(buffers.routeCells, cells);
+            growCellMap(buffers.routeParents, cells);
+            return searchWith<CellPathSearch>(map, paths, start, goal, buffers);
+        }
+        growCellMap(buffers.cells, cells);
+        return searchWith<ListPathSearch>(map, paths, start, goal, buffers);
     });
 }
 
-Status findWalkRoute(state::World& world, ScriptObject& actor, state::Vec2 target, OpenListKind openList) {
+Status findWalkRoute(state::World& world, ScriptObject& actor, state::Vec2 target, RouteSearchKind kind) {
     state::WorldObject* record = actor.engine;
     if (record == nullptr) return {};
     const state::Vec2 from = screenPosOf(world, actor);
@@ -423,7 +674,7 @@ Status findWalkRoute(state::World& world, ScriptObject& actor, state::Vec2 targe
         std::optional<std::vector<RouteStep>> steps;
         if (const std::optional<WalkCellPos> goal = goalCell(map, target)) {
             if (const std::optional<WalkCellPos> start = startCell(map, from, *goal)) {
-                HV_TRY_ASSIGN(steps, searchRouteSteps(map, geometry.paths, *start, *goal, world.path_search, openList));
+                HV_TRY_ASSIGN(steps, searchRouteSteps(map, geometry.paths, *start, *goal, world.path_search, kind));
             }
         }
         if (steps) fillRoute(world, map, route, *steps, from);

@@ -12,7 +12,6 @@
 #include "world/state/walk_search.h"
 #include "world/state/world.h"
 #include "world/walk_cells.h"
-#include "world/walk_open_list.h"
 
 namespace halvren::world {
 
@@ -27,6 +26,11 @@ struct RouteStep {
     bool operator==(const RouteStep&) const = default;
 };
 
+// The search as it is written (a node list and the sorted linked open list)
+// or the fast one beside it (a record per cell and the position tree), which
+// finds the same routes.
+enum class RouteSearchKind : std::uint8_t { sorted_list, fast };
+
 // The route search on its own. Searches from the goal back to the start, so
 // the steps run from the start to the goal; none when no route exists. The
 // buffers are the World's: grown when too small, else reused as they are.
@@ -35,14 +39,19 @@ Result<std::optional<std::vector<RouteStep>>> searchRouteSteps(const data::WalkM
                                                                const std::vector<data::LevelPath>& paths,
                                                                WalkCellPos start, WalkCellPos goal,
                                                                state::PathSearchBuffers& buffers,
-                                                               OpenListKind openList = OpenListKind::position_tree);
+                                                               RouteSearchKind kind = RouteSearchKind::fast);
 
 // Sends the actor toward the background point: snaps the goal and its own
 // cell to walkable cells, searches, fills its route and starts its walk
 // animation. Without a route it stands with a cleared route; not an error.
 // Errors: OutOfMemory.
 Status findWalkRoute(state::World& world, script::runtime::ScriptObject& actor, state::Vec2 target,
-                     OpenListKind openList = OpenListKind::position_tree);
+                     RouteSearchKind kind = RouteSearchKind::fast);
+
+// The search's heuristic: sqrt(dx² + dy²) in double precision, truncated.
+// The near form gives the same value sooner for |dx| and |dy| up to 2^22.
+std::int32_t cellDistance(std::int64_t dx, std::int64_t dy);
+std::int32_t nearCellDistance(std::int64_t dx, std::int64_t dy);
 
 // What a route search clears before it searches; the walk animation stays.
 void clearRouteForWalk(state::WalkRoute& route);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/level/level_geometry.h"
@@ -203,124 +204,218 @@ TEST_F(WalkRoutes, TheBuffersAreReusedUntilAMapNeedsMore) {
     const data::WalkMap small = mapOf({"....", "...."});
     const data::WalkMap large = mapOf({"......", "......", "......"});
     state::PathSearchBuffers& buffers = world.path_search;
-    ASSERT_TRUE(searchRouteSteps(small, {}, {0, 0}, {3, 1}, buffers));
-    const state::PathCellEntry* first = buffers.cells.data();
-    const state::PathSearchNode* nodes = buffers.nodes.data();
-    EXPECT_EQ(buffers.cells.size(), 8u);
-    ASSERT_TRUE(searchRouteSteps(small, {}, {3, 1}, {0, 0}, buffers));
-    EXPECT_EQ(buffers.cells.data(), first);
-    EXPECT_EQ(buffers.nodes.data(), nodes);
-    ASSERT_TRUE(searchRouteSteps(large, {}, {0, 0}, {5, 2}, buffers));
-    EXPECT_EQ(buffers.cells.size(), 18u);
-    const state::PathCellEntry* grown = buffers.cells.data();
-    const std::size_t nodeRoom = buffers.nodes.capacity();
-    auto again = searchRouteSteps(small, {}, {0, 0}, {3, 1}, buffers);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(buffers.cells.data(), grown);
-    EXPECT_EQ(buffers.nodes.capacity(), nodeRoom);
-    // The old search's entries do not leak in.
-    ASSERT_TRUE(again->has_value());
-    EXPECT_EQ((*again)->back(), (RouteStep{RouteStep::Kind::cell, 28.0f, 12.0f, 0, 0}));
-    // Nor do they when the generation wraps and the maps are cleared.
-    buffers.generation = 0x7FFFFFFFu;
-    auto wrapped = searchRouteSteps(small, {}, {3, 1}, {0, 0}, buffers);
-    ASSERT_TRUE(wrapped);
-    EXPECT_EQ(buffers.generation, 1u);
-    ASSERT_TRUE(wrapped->has_value());
-    EXPECT_EQ((*wrapped)->size(), 4u);
-    EXPECT_EQ((*wrapped)->back(), (RouteStep{RouteStep::Kind::cell, 4.0f, 4.0f, 0, 0}));
+    // Each search kind's cell map: where it lies and how many cells it has.
+    const auto cellMap = [&](RouteSearchKind kind) {
+        return kind == RouteSearchKind::fast
+                   ? std::pair<const void*, std::size_t>{buffers.routeCells.data(), buffers.routeCells.size()}
+                   : std::pair<const void*, std::size_t>{buffers.cells.data(), buffers.cells.size()};
+    };
+    for (const RouteSearchKind kind : {RouteSearchKind::fast, RouteSearchKind::sorted_list}) {
+        SCOPED_TRACE(kind == RouteSearchKind::fast ? "fast" : "sorted list");
+        buffers = {};
+        ASSERT_TRUE(searchRouteSteps(small, {}, {0, 0}, {3, 1}, buffers, kind));
+        const auto first = cellMap(kind);
+        EXPECT_EQ(first.second, 8u);
+        const PathSearchNode* nodes = buffers.nodes.data();
+        const state::OpenListBlock* blocks = buffers.open.pool.data();
+        const std::uint32_t* blockOf = buffers.open.blockOf.data();
+        ASSERT_TRUE(searchRouteSteps(small, {}, {3, 1}, {0, 0}, buffers, kind));
+        EXPECT_EQ(cellMap(kind), first);
+        EXPECT_EQ(buffers.nodes.data(), nodes);
+        EXPECT_EQ(buffers.open.pool.data(), blocks);
+        EXPECT_EQ(buffers.open.blockOf.data(), blockOf);
+        ASSERT_TRUE(searchRouteSteps(large, {}, {0, 0}, {5, 2}, buffers, kind));
+        const auto grown = cellMap(kind);
+        EXPECT_EQ(grown.second, 18u);
+        const std::size_t nodeRoom = buffers.nodes.capacity();
+        auto again = searchRouteSteps(small, {}, {0, 0}, {3, 1}, buffers, kind);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(cellMap(kind), grown);
+        EXPECT_EQ(buffers.nodes.capacity(), nodeRoom);
+        // The old search's entries do not leak in.
+        ASSERT_TRUE(again->has_value());
+        EXPECT_EQ((*again)->back(), (RouteStep{RouteStep::Kind::cell, 28.0f, 12.0f, 0, 0}));
+        // Nor do they when the generation wraps and the maps are cleared.
+        buffers.generation = 0x7FFFFFFFu;
+        auto wrapped = searchRouteSteps(small, {}, {3, 1}, {0, 0}, buffers, kind);
+        ASSERT_TRUE(wrapped);
+        EXPECT_EQ(buffers.generation, 1u);
+        ASSERT_TRUE(wrapped->has_value());
+        EXPECT_EQ((*wrapped)->size(), 4u);
+        EXPECT_EQ((*wrapped)->back(), (RouteStep{RouteStep::Kind::cell, 4.0f, 4.0f, 0, 0}));
+    }
+}
+
+// One generation serves both cell maps: when one kind's map grows, the
+// other's marks of earlier searches must still read as none.
+TEST_F(WalkRoutes, TheTwoSearchKindsShareTheGenerationSafely) {
+    const data::WalkMap small = mapOf({"....", "....", "...."});
+    const data::WalkMap larger = mapOf({".....", ".....", "....."});
+    state::PathSearchBuffers buffers;
+    for (const RouteSearchKind kind : {RouteSearchKind::fast, RouteSearchKind::sorted_list}) {
+        const RouteSearchKind other = kind == RouteSearchKind::fast ? RouteSearchKind::sorted_list : RouteSearchKind::fast;
+        buffers = {};
+        ASSERT_TRUE(searchRouteSteps(small, {}, {0, 0}, {3, 2}, buffers, kind));
+        ASSERT_TRUE(searchRouteSteps(small, {}, {3, 2}, {0, 0}, buffers, kind));
+        ASSERT_TRUE(searchRouteSteps(larger, {}, {0, 0}, {4, 2}, buffers, other));  // grows the other map
+        auto found = searchRouteSteps(small, {}, {3, 2}, {0, 0}, buffers, kind);
+        state::PathSearchBuffers fresh;
+        auto expected = searchRouteSteps(small, {}, {3, 2}, {0, 0}, fresh, kind);
+        ASSERT_TRUE(found && expected);
+        ASSERT_TRUE(found->has_value());
+        EXPECT_EQ(**found, **expected);
+    }
+}
+
+// The fast search's heuristic matches the written one wherever it is used:
+// every small offset, then random ones up to 2^22 and those just beside a
+// whole root (k², k² + 1, and (k - 1)² + b² with b² near 2k, just below k²),
+// where a float root rounds across.
+TEST(WalkHeuristic, TheNearFormTruncatesLikeTheDoubleRoot) {
+    for (std::int64_t dx = -300; dx <= 300; ++dx)
+        for (std::int64_t dy = -300; dy <= 300; ++dy) ASSERT_EQ(nearCellDistance(dx, dy), cellDistance(dx, dy)) << dx << "," << dy;
+    std::mt19937_64 random(3);
+    constexpr std::int64_t kMost = std::int64_t{1} << 22;
+    for (int i = 0; i < 200000; ++i) {
+        const auto k = 2 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(kMost - 2));
+        const auto other = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(kMost));
+        const auto b = static_cast<std::int64_t>(std::sqrt(static_cast<double>(2 * k - 1)));
+        const std::pair<std::int64_t, std::int64_t> offsets[] = {{k, 0}, {k, 1}, {k - 1, b}, {-k, -other}, {kMost, kMost}};
+        for (const auto& [dx, dy] : offsets) ASSERT_EQ(nearCellDistance(dx, dy), cellDistance(dx, dy)) << dx << "," << dy;
+    }
 }
 
 // Random inserts (few distinct f values, so many ties), drops of open
 // nodes' f and pops: both lists hand out the same nodes in the same order.
+// Long runs of inserts make the tree split its blocks.
 TEST(WalkOpenLists, TheTreeKeepsTheSortedListsOrder) {
     std::mt19937 random(7);
-    for (int round = 0; round < 50; ++round) {
-        std::vector<PathSearchNode> listNodes, treeNodes;
+    state::OpenListBlocks blocks;  // reused by every round, as a World does
+    for (int round = 0; round < 60; ++round) {
+        std::vector<PathSearchNode> nodes;
         SortedOpenList list;
-        state::OpenListBlocks blocks;
         PositionTreeOpenList tree(blocks);
         std::vector<std::uint32_t> open;
-        for (int op = 0; op < 400; ++op) {
+        const std::uint32_t inserts = round < 30 ? 5 : 8;  // of 10: the later rounds grow long lists
+        for (int op = 0; op < 600; ++op) {
             const std::uint32_t pick = random() % 10;
-            if (pick < 5 || open.empty()) {
+            if (pick < inserts || open.empty()) {
                 PathSearchNode node;
                 node.f = static_cast<std::int32_t>(random() % 12);
-                const auto index = static_cast<std::uint32_t>(listNodes.size());
-                listNodes.push_back(node);
-                treeNodes.push_back(node);
-                list.insert(listNodes, index);
-                tree.insert(treeNodes, index);
+                const auto index = static_cast<std::uint32_t>(nodes.size());
+                nodes.push_back(node);
+                list.insert(nodes, index);
+                tree.insert(index, node.f);
                 open.push_back(index);
-            } else if (pick < 8) {
+            } else if (pick < 9) {
                 const std::uint32_t index = open[random() % open.size()];
-                const std::int32_t drop = static_cast<std::int32_t>(random() % 4);
-                listNodes[index].f -= drop;
-                treeNodes[index].f -= drop;
-                list.lowered(listNodes, index);
-                tree.lowered(treeNodes, index);
+                const auto drop = static_cast<std::int32_t>(random() % 4);
+                nodes[index].f -= drop;
+                tree.lowered(index, drop);
             } else {
-                const std::uint32_t fromList = list.popHead(listNodes);
-                ASSERT_EQ(tree.popHead(treeNodes), fromList) << "round " << round << " op " << op;
+                const std::uint32_t fromList = list.popHead(nodes);
+                ASSERT_EQ(tree.popHead(), fromList) << "round " << round << " op " << op;
                 std::erase(open, fromList);
             }
         }
+        if (round == 59) {
+            EXPECT_GT(blocks.pool.size(), 4u);  // the blocks did split
+        }
+        // The odd rounds leave their nodes for the next round's tree to take back.
+        if (round % 2 == 1) continue;
         while (!list.empty()) {
             ASSERT_FALSE(tree.empty());
-            const std::uint32_t fromList = list.popHead(listNodes);
-            ASSERT_EQ(tree.popHead(treeNodes), fromList);
+            const std::uint32_t fromList = list.popHead(nodes);
+            ASSERT_EQ(tree.popHead(), fromList);
         }
         EXPECT_TRUE(tree.empty());
     }
 }
 
 // Random grids with walls, link ends and heights: the route of every walk,
-// its heights and tags, is the same whichever open list searched it.
-TEST_F(WalkRoutes, BothOpenListsFindTheSameRoutes) {
+// its heights and tags, is the same whichever search found it. The kinds of
+// grid: mixed; wide open fields, where most nodes tie on f and the open list
+// grows past a tree block; small fields crowded with links (an end cell's
+// two far ends, far ends off the grid or unwalkable, links to their own
+// cell), where closed nodes are improved and the improvement spreads; and
+// open fields whose links all join a few hub cells, so that an improvement
+// reaches a node with eight neighbours and two far ends, of which it keeps
+// only nine.
+TEST_F(WalkRoutes, BothSearchesFindTheSameRoutes) {
+    struct Kind {
+        const char* what;
+        int rounds;
+        std::uint32_t width, widthSpread, height, heightSpread, wallPercent, links, linkSpread;
+        std::uint32_t hubs = 0;  // when set, every link joins two of this many cells
+    };
+    const Kind kinds[] = {
+        {"mixed", 120, 8, 40, 6, 30, 28, 0, 6},
+        {"open fields", 24, 40, 60, 30, 40, 3, 0, 3},
+        {"crowded links", 120, 6, 10, 5, 8, 10, 8, 14},
+        {"link hubs", 150, 20, 20, 15, 15, 0, 3, 4, 3},
+    };
     std::mt19937 random(11);
-    for (int round = 0; round < 120; ++round) {
-        const std::uint32_t width = 8 + random() % 40, height = 6 + random() % 30;
-        std::vector<std::string> rows(height, std::string(width, '.'));
-        for (std::string& row : rows)
-            for (char& c : row) {
-                const std::uint32_t roll = random() % 100;
-                c = roll < 28 ? '#' : roll < 34 ? static_cast<char>('0' + random() % 10) : '.';
+    for (const Kind& kind : kinds)
+        for (int round = 0; round < kind.rounds; ++round) {
+            const std::uint32_t width = kind.width + random() % kind.widthSpread;
+            const std::uint32_t height = kind.height + random() % kind.heightSpread;
+            std::vector<std::string> rows(height, std::string(width, '.'));
+            for (std::string& row : rows)
+                for (char& c : row) {
+                    const std::uint32_t roll = random() % 100;
+                    c = roll < kind.wallPercent ? '#' : roll < kind.wallPercent + 6 ? static_cast<char>('0' + random() % 10) : '.';
+                }
+            std::vector<testing::PathSpec> paths;
+            const std::uint32_t links = kind.links + random() % kind.linkSpread;
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> hubs;
+            for (std::uint32_t i = 0; i < kind.hubs; ++i) hubs.emplace_back(1 + random() % (width - 2), 1 + random() % (height - 2));
+            for (std::uint32_t i = 0; i < links; ++i) {
+                std::uint32_t sx = random() % width, sy = random() % height;
+                std::int64_t dx = random() % width, dy = random() % height;
+                if (!hubs.empty()) {
+                    std::tie(sx, sy) = hubs[random() % hubs.size()];
+                    std::tie(dx, dy) = hubs[random() % hubs.size()];
+                } else if (random() % 8 == 0) {
+                    dx = random() % 2 == 0 ? -1 : width + 2;  // off the grid
+                } else if (random() % 8 == 0) {
+                    dx = sx, dy = sy;  // its own cell
+                }
+                rows[sy][sx] = rows[sy][sx] == 'D' || rows[sy][sx] == 'B' ? 'B' : 'S';
+                if (dx >= 0 && dx < width) {
+                    char& end = rows[dy][static_cast<std::size_t>(dx)];
+                    end = end == 'S' || end == 'B' ? 'B' : 'D';
+                }
+                testing::PathSpec spec{"p" + std::to_string(i),
+                                       {static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(dx),
+                                        static_cast<float>(dy)},
+                                       {}};
+                for (std::uint32_t k = random() % 4; k > 0; --k)
+                    spec.points.push_back({static_cast<float>(random() % (width * 8)),
+                                           static_cast<float>(random() % (height * 8)), 0.0f,
+                                           static_cast<float>(random() % 20)});
+                paths.push_back(spec);
             }
-        std::vector<testing::PathSpec> paths;
-        const std::uint32_t links = random() % 6;
-        for (std::uint32_t i = 0; i < links; ++i) {
-            const std::uint32_t sx = random() % width, sy = random() % height;
-            const std::uint32_t dx = random() % width, dy = random() % height;
-            rows[sy][sx] = rows[sy][sx] == 'D' ? 'B' : 'S';
-            rows[dy][dx] = rows[dy][dx] == 'S' || rows[dy][dx] == 'B' ? 'B' : 'D';
-            testing::PathSpec spec{"p" + std::to_string(i),
-                                   {static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(dx),
-                                    static_cast<float>(dy)},
-                                   {}};
-            for (std::uint32_t k = random() % 4; k > 0; --k)
-                spec.points.push_back({static_cast<float>(random() % (width * 8)),
-                                       static_cast<float>(random() % (height * 8)), 0.0f,
-                                       static_cast<float>(random() % 20)});
-            paths.push_back(spec);
+            world.geometry.walkMap = mapOf(rows);
+            world.geometry.paths = pathsOf(paths);
+            // Some link ends are walled up: the link is not taken, the path still named.
+            for (data::WalkCell& cell : world.geometry.walkMap.cells)
+                if ((cell.flags & 6) != 0 && kind.hubs == 0 && random() % 10 == 0) cell.flags &= static_cast<std::uint8_t>(~1u);
+            for (int trip = 0; trip < 4; ++trip) {
+                const float fromX = static_cast<float>(random() % (width * 8 + 40)) - 20.0f;
+                const float fromY = static_cast<float>(random() % (height * 8 + 40)) - 20.0f;
+                const float toX = static_cast<float>(random() % (width * 8)), toY = static_cast<float>(random() % (height * 8));
+                ScriptObject& byList = actorAt(fromX, fromY);
+                ScriptObject& byFast = actorAt(fromX, fromY);
+                ASSERT_TRUE(findWalkRoute(world, byList, {toX, toY}, RouteSearchKind::sorted_list));
+                ASSERT_TRUE(findWalkRoute(world, byFast, {toX, toY}, RouteSearchKind::fast));
+                const state::WalkRoute& a = byList.engine->walk_route;
+                const state::WalkRoute& b = byFast.engine->walk_route;
+                ASSERT_EQ(a.points, b.points) << kind.what << " round " << round << " trip " << trip;
+                ASSERT_EQ(a.linkTags, b.linkTags);
+                ASSERT_EQ(a.heights.size(), b.heights.size());
+                for (std::size_t i = 0; i < a.heights.size(); ++i) EXPECT_EQ(a.heights[i], b.heights[i]);
+            }
         }
-        world.geometry.walkMap = mapOf(rows);
-        world.geometry.paths = pathsOf(paths);
-        for (int trip = 0; trip < 4; ++trip) {
-            const float fromX = static_cast<float>(random() % (width * 8 + 40)) - 20.0f;
-            const float fromY = static_cast<float>(random() % (height * 8 + 40)) - 20.0f;
-            const float toX = static_cast<float>(random() % (width * 8)), toY = static_cast<float>(random() % (height * 8));
-            ScriptObject& byList = actorAt(fromX, fromY);
-            ScriptObject& byTree = actorAt(fromX, fromY);
-            ASSERT_TRUE(findWalkRoute(world, byList, {toX, toY}, OpenListKind::sorted_list));
-            ASSERT_TRUE(findWalkRoute(world, byTree, {toX, toY}, OpenListKind::position_tree));
-            const state::WalkRoute& a = byList.engine->walk_route;
-            const state::WalkRoute& b = byTree.engine->walk_route;
-            ASSERT_EQ(a.points, b.points) << "round " << round << " trip " << trip;
-            ASSERT_EQ(a.linkTags, b.linkTags);
-            ASSERT_EQ(a.heights.size(), b.heights.size());
-            for (std::size_t i = 0; i < a.heights.size(); ++i) EXPECT_EQ(a.heights[i], b.heights[i]);
-        }
-    }
 }
 
 }  // namespace

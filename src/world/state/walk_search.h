@@ -1,6 +1,6 @@
 #pragma once
 
-// The route search's nodes and per-cell maps, which the World keeps between
+// The route searches' nodes and per-cell maps, which the World keeps between
 // searches so that a search of an unchanged map allocates nothing.
 
 #include <array>
@@ -11,6 +11,8 @@ namespace halvren::world::state {
 
 inline constexpr std::uint32_t kNoSearchNode = 0xFFFFFFFFu;
 
+// The sorted list's node, as the search is written: its own costs, cell,
+// parent, list link, the nodes it links to and its walk path.
 struct PathSearchNode {
     std::int32_t f = 0, h = 0, g = 0;
     std::uint32_t x = 0, y = 0;
@@ -23,19 +25,19 @@ struct PathSearchNode {
 };
 
 // A block of the open list's two-level tree over list positions: up to 64
-// nodes in list order, their f values beside them, and the largest.
+// nodes in list order and their f values, at [begin, begin + count).
 inline constexpr std::uint32_t kOpenBlockNodes = 64;
 struct OpenListBlock {
-    std::uint32_t count = 0;
-    std::int32_t maxF = 0;
+    std::uint32_t begin = 0, count = 0;
     std::array<std::uint32_t, kOpenBlockNodes> nodes{};
     std::array<std::int32_t, kOpenBlockNodes> f{};
 };
 struct OpenListBlocks {
     std::vector<OpenListBlock> pool;
     std::vector<std::uint32_t> order;    // the blocks in list order
+    std::vector<std::int32_t> orderMax;  // beside `order`: never below its block's largest f
     std::vector<std::uint32_t> spare;    // emptied blocks of the pool
-    std::vector<std::uint32_t> blockOf;  // by node index: the block that holds it while open
+    std::vector<std::uint32_t> blockOf;  // by node: the block that holds it while open
 };
 
 // One cell's entry in both maps: its node is open while `mark` is twice the
@@ -46,10 +48,21 @@ struct PathCellEntry {
     std::uint32_t mark = 0;
 };
 
+// The fast search's node, kept in its cell's place (the cell index names
+// it): the open and closed mark as above and the cost so far; its parent's
+// cell is in a map of its own, read only once the search ends.
+struct RouteCell {
+    std::uint32_t mark = 0;
+    std::int32_t g = 0;
+};
+
 struct PathSearchBuffers {
-    // One entry per cell of the searched walk map; grown only when a map
-    // needs more, and cleared only when the generation wraps.
+    // One entry per cell of the searched walk map, for each search kind;
+    // grown only when a map needs more, and cleared only when the shared
+    // generation wraps.
     std::vector<PathCellEntry> cells;
+    std::vector<RouteCell> routeCells;
+    std::vector<std::uint32_t> routeParents;
     std::uint32_t generation = 0;
     std::vector<PathSearchNode> nodes;
     std::vector<std::uint32_t> stack;
