@@ -13,8 +13,10 @@
 #include "app/play_clicks.h"
 #include "app/run_loop.h"
 #include "app/video_host.h"
+#include "battle/battle_clicks.h"
 #include "battle/battle_panel.h"
 #include "battle/immunity/fighter_vars.h"
+#include "battle/tile_placement.h"
 #include "core/abilities/fighter_setup.h"
 #include "script/runtime/runtime.h"
 #include "ui/menu_pages.h"
@@ -386,7 +388,15 @@ Status releaseLeft(App& app, LoopContext& context, float x, float y) {
         ScriptObject* hero = objectUnderPointer(app, *world);
         return hero != nullptr && hudWorld(app) != nullptr ? world::giveItemToHero(view, *world, *hero) : Status{};
     }
-    // The push mode's tile click comes with the battle clicks.
+    if (battle::state::BattleState* battle = runningBattle(app); battle != nullptr && view.push_mode != 0) {
+        const world::state::Vec2 point = worldPointOf(app, x, y);
+        const battle::TileRef tile = battle::tileAtScreenPoint(*world, point.x, point.y);
+        if (!tile.found) return {};
+        HV_TRY_ASSIGN(const bool pushed, battle::pushClick(*battle, *world, static_cast<std::int32_t>(tile.column),
+                                                           static_cast<std::int32_t>(tile.row)));
+        if (pushed) view.push_mode = 0;
+        return {};
+    }
     clickLevel(app, *world, x, y);
     return {};
 }

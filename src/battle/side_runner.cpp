@@ -20,6 +20,7 @@
 #include "combat/ai/reach.h"
 #include "combat/strike_lookups.h"
 #include "core/abilities/ability_components.h"
+#include "core/names/tuning_override.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/world.h"
 
@@ -147,7 +148,7 @@ Result<std::uint16_t> runnerFighterAt(state::BattleState& battle, world::state::
     if (side != state::kEnemySide || count < 2) return static_cast<std::uint16_t>(position);
     static script::runtime::TraitHookCache turnPriority;
     const script::TraitMethod& method = script::runtime::hookMethod(turnPriority, "Fighter.TurnPriority");
-    std::int32_t priorities[state::kFighterRoom] = {};
+    std::int64_t priorities[state::kFighterRoom] = {};
     std::uint16_t order[state::kFighterRoom] = {};
     const std::size_t asked = count < state::kFighterRoom ? count : state::kFighterRoom;
     bool any = false;
@@ -159,7 +160,7 @@ Result<std::uint16_t> runnerFighterAt(state::BattleState& battle, world::state::
         script::ScriptValue args[] = {script::ScriptValue::ofString("enemy")};
         HV_TRY_ASSIGN(const script::runtime::CallResult answer,
                       script::runtime::callTraitMethod(*world.runtime, hosts, 1, method, args, 1));
-        priorities[i] = answer.answered ? script::valueAsInt(answer.value) : 0;
+        priorities[i] = answer.answered ? core::answerAsInt(answer.value) : 0;
         any = any || priorities[i] != 0;
     }
     if (!any || position >= asked) return static_cast<std::uint16_t>(position);

@@ -20,6 +20,7 @@ constexpr const char* kSource =
     "component Rank for fighter { var int rank = 0; fn TurnPriority(side) { return rank; } }\n"
     "component Spaced for fighter { fn TurnPriority(side) { return \" 7 \"; } }\n"
     "component Listed for fighter { fn TurnPriority(side) { return [9]; } }\n"
+    "component Given for fighter { var any given = 0; fn TurnPriority(side) { return given; } }\n"
     "component Again for fighter { fn ExtraAction() { return true; } }\n"
     "component Twice for fighter : foundation::DoubleStrike { }\n"
     "weapon claw { class = pistol; owner = \"bear\"; }\n"
@@ -27,6 +28,7 @@ constexpr const char* kSource =
     "fighter mink { attach Rank(); }\n"
     "fighter seal { attach Spaced(); }\n"
     "fighter crow { attach Listed(); }\n"
+    "fighter vole { attach Given(); }\n"
     "fighter hare { attach Again(); }\n"
     "fighter boar { attach Twice(); }\n"
     "component Riser for Enemy { fn AiProfile() { return foundation::AiProfile(wakeful = true); } }\n"
@@ -50,7 +52,7 @@ Status plannedTurn(state::AiPlan& plan, state::BattleState& battle, world::state
 // from slot 4 on, at (0, 5), (1, 5) and so on.
 struct Rig : test::BattleRig {
     Rig() : BattleRig(true, true, kSource) {
-        for (const char* f : {"lynx", "mink", "seal", "crow", "hare", "boar", "hart"}) make("fighter", f);
+        for (const char* f : {"lynx", "mink", "seal", "crow", "vole", "hare", "boar", "hart"}) make("fighter", f);
         make("weapon", "claw");
         battle().grid.flags.assign(48, 0);
         battle().phase = state::BattlePhase::enemy;
@@ -65,6 +67,14 @@ struct Rig : test::BattleRig {
         if (o.components.empty()) return;
         if (auto* slot = script::runtime::findObjectVariable(*o.components[0], *script::lookupSymbol("rank")))
             slot->value = ScriptValue::ofInt(rank);
+    }
+    // vole's answer to TurnPriority.
+    void given(ScriptValue value) {
+        ScriptObject& o = object("vole");
+        ASSERT_FALSE(o.components.empty());
+        auto* slot = script::runtime::findObjectVariable(*o.components[0], *script::lookupSymbol("given"));
+        ASSERT_NE(slot, nullptr);
+        slot->value = value;
     }
     void set(std::string_view name, std::string_view variable, std::int64_t value) {
         ScriptObject& o = object(name);
@@ -105,6 +115,17 @@ TEST(SideRunner, TheOrderOfTurnPriority) {
         {"all 0: the slot order", [](Rig& r) { r.enemy("mink", 0), r.enemy("lynx", 0); }, "mink lynx "},
         {"\" 7 \" counts 7", [](Rig& r) { r.enemy("lynx", 3), r.enemy("seal"); }, "seal lynx "},
         {"a list counts 0", [](Rig& r) { r.enemy("crow"), r.enemy("lynx", 1); }, "lynx crow "},
+        // The sum of the answers is a 32-bit integer: a float is truncated
+        // and keeps its low 32 bits (0 from 2^63 on), a text past 32 bits is 0.
+        {"3e9 wraps below 0: after 1", [](Rig& r) { r.enemy("lynx", 1), r.enemy("vole"), r.given(ScriptValue::ofFloat(3e9f)); }, "lynx vole "},
+        {"2^62 keeps 0: after 1", [](Rig& r) { r.enemy("lynx", 1), r.enemy("vole"), r.given(ScriptValue::ofFloat(0x1p62f)); }, "lynx vole "},
+        {"2^63 counts 0: before -1", [](Rig& r) { r.enemy("lynx", -1), r.enemy("vole"), r.given(ScriptValue::ofFloat(0x1p63f)); }, "vole lynx "},
+        {"2.9 is truncated to 2", [](Rig& r) { r.enemy("lynx", 2), r.enemy("vole"), r.given(ScriptValue::ofFloat(2.9f)); }, "lynx vole "},
+        {"-2.9 is truncated to -2", [](Rig& r) { r.enemy("lynx", -3), r.enemy("vole"), r.given(ScriptValue::ofFloat(-2.9f)); }, "vole lynx "},
+        {"\" 4294967297 \" counts 0: before -1", [](Rig& r) {
+             r.enemy("lynx", -1), r.enemy("vole"), r.given(ScriptValue::ofString(" 4294967297 "));
+         }, "vole lynx "},
+        {"a bool true counts 1", [](Rig& r) { r.enemy("lynx", 0), r.enemy("mink", 0), r.enemy("vole"), r.given(ScriptValue::ofBool(true)); }, "vole lynx mink "},
         {"a passive enemy has no plan and no line", [](Rig& r) {
              r.enemy("lynx"), r.enemy("mink");
              r.set("lynx", "ai_mode", 2);

@@ -44,6 +44,8 @@ TEST(BattleInputTool, ClicksWalkFaceAndPush) {
          {"push 1 1", "until idle"},
          {"until idle: 1836 ticks\n", "+ row 1 . 0 1 . . .\n"}},
         {"a push at an empty tile", {"push 5 1"}, {"not pushed\n"}},
+        {"a push onto a blocked tile", {"blocked 2 1", "push 1 1"}, {"not pushed\n"}},
+        {"a push beside a blocked tile", {"blocked 2 2", "push 1 1"}, {"+ push 0 1 to 2,1 "}},
         // The colt reaches the mule: its tile is an aim candidate once the wolf holds it and is selected again.
         {"attack mode on an aim candidate starts the attack",
          {"object colt weapon class=1 owner=wolf max_damage=12", "hand wolf colt", "select wolf", "attackmode on", "tile 1 1"},

@@ -598,6 +598,16 @@ TEST(TurnFlowTool, TheEndMusicOfTheProjectsGameBlock) {
     }
 }
 
+// nato and elk (5 hit points) against the wolf; `field` goes in the game block.
+void writeTwoHeroArena(const testing::TempDir& dir, const std::string& field) {
+    writeArenaProject(dir, "    party = [nato, elk];\n" + field,
+                      "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                      "hero elk { hp = 5; walk_range = 4; x = 16; y = 48; }\n"
+                      "battle arena {\n"
+                      "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
+                      "}\n");
+}
+
 // The engine's rule with the game's lose_on_hero_death: by default one
 // fallen hero loses the battle at the next idle tick while another stands;
 // with 0 the battle goes on until no party hero stands. Compared whole.
@@ -612,12 +622,7 @@ TEST(TurnFlowTool, AFallenHeroLosesUnlessTheGameSaysOtherwise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         testing::TempDir dir;
-        writeArenaProject(dir, std::string("    party = [nato, elk];\n") + c.field,
-                          "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
-                          "hero elk { hp = 5; walk_range = 4; x = 16; y = 48; }\n"
-                          "battle arena {\n"
-                          "    fighter wolf { hp = 3; walk_range = 2; x = 80; y = 48; }\n"
-                          "}\n");
+        writeTwoHeroArena(dir, c.field);
         const testing::ProgramRun elk = runProject(dir, {"start arena", "until player", "kill elk 5", "tick 1"});
         testing::ProgramRun whole = runProject(dir, {"start arena", "until player", "kill elk 5", "tick 1", "kill nato 30", "tick 1"});
         testing::expectWorldToolGolden(whole, c.golden, 0, "turn_flow");
@@ -627,6 +632,24 @@ TEST(TurnFlowTool, AFallenHeroLosesUnlessTheGameSaysOtherwise) {
             EXPECT_FALSE(has(elk.stdoutText, "phase lost")) << elk.stdoutText;
             EXPECT_TRUE(has(whole.stdoutText, "+ phase lost turn 0\n")) << whole.stdoutText;
         }
+    }
+}
+
+// The switch is a number: `true` and `false` are none, so the game's row is
+// refused with a warning and the rule keeps its built-in value (on).
+TEST(TurnFlowTool, ABooleanLoseOnHeroDeathIsRefusedAndTheRuleStaysOn) {
+    const std::vector<std::string> steps = {"start arena", "until player", "kill elk 5", "tick 1"};
+    testing::TempDir plain;
+    writeTwoHeroArena(plain, "");
+    const testing::ProgramRun builtin = runProject(plain, steps);
+    ASSERT_TRUE(has(builtin.stdoutText, "+ phase lost turn 0\n")) << builtin.stdoutText;
+    for (const char* value : {"true", "false"}) {
+        SCOPED_TRACE(value);
+        testing::TempDir dir;
+        writeTwoHeroArena(dir, std::string("    lose_on_hero_death = ") + value + ";\n");
+        const testing::ProgramRun r = runProject(dir, steps);
+        EXPECT_EQ(r.stderrText, "warning: rules main.hvs:1: game quest: Value: expected a number\n");
+        EXPECT_EQ(r.stdoutText, builtin.stdoutText);
     }
 }
 

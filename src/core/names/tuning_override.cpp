@@ -54,9 +54,9 @@ TuningOverride fighterTuningOverride(std::string_view tunable, const classic::Ob
     return best;
 }
 
-std::int64_t variableAsInt(const script::runtime::VarSlot* slot) {
-    if (slot == nullptr) return 0;
-    const script::ScriptValue& v = slot->value;
+std::int64_t variableAsInt(const script::runtime::VarSlot* slot) { return slot != nullptr ? answerAsInt(slot->value) : 0; }
+
+std::int64_t answerAsInt(const script::ScriptValue& v) {
     switch (v.kind) {
         case ValueKind::int_: return v.payload.i;
         case ValueKind::float_: {

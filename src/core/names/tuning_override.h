@@ -26,9 +26,11 @@ struct TuningOverride {
 // value leaves nothing found.
 TuningOverride fighterTuningOverride(std::string_view tunable, const classic::ObjectRowKey& key);
 
-// A variable read as an int: ints as they are, floats truncated (0 past
-// 2^63 or not a number), texts trimmed and read as decimal (0 when they do
-// not read), bools 1 or 0, anything else and a missing variable 0.
+// A value read as an int: ints as they are, floats truncated (0 past 2^63
+// or not a number), texts trimmed and read as decimal (0 when they do not
+// read), bools 1 or 0, anything else 0.
+std::int64_t answerAsInt(const script::ScriptValue& value);
+// A variable read so; a missing variable 0.
 std::int64_t variableAsInt(const script::runtime::VarSlot* slot);
 
 // `turn`'s slot, none when missing.
