@@ -951,9 +951,12 @@ TEST(CompiledBody, HandlersOfOneStatementMatchTheWalk) {
     const char* bodies[] = {
         "return amount - 1;", "return amount;", "return 7;", "return;", "return w + amount;", "return amount < 3;",
         "hits += 1;", "hits -= amount;", "hits = amount;", "s = amount;", "fl = w;", "missing += 1;", "amount += 1;",
+        // Operands from either parameter or a literal on either side.
+        "return amount - w;", "return 2 * amount;", "return amount + 1.5;", "return a;", "hits = 3;", "s = \"t\";",
     };
     const std::vector<ScriptValue> argSets[] = {
         {kNil, kNil, I(10)}, {kNil, I(2), I(kMin)}, {kNil, kNil, F(2.5f)}, {kNil, kNil, S("x")}, {kNil, kNil},
+        {I(4), I(2), I(10)},
     };
     const char* params[] = {"a, w, amount", "a: int, w, amount", "a, w, amount: float"};
     for (const char* body : bodies)

@@ -145,6 +145,21 @@ const ScriptValue& zeroOf(VarKind kind) {
 
 }  // namespace
 
+// A handler body of one statement that cannot fault, as the engine's
+// calls answer it without a frame (see answerOneStatement): where each
+// operand's value comes from once the parameters are bound.
+struct OneStatement {
+    enum class Kind : std::uint8_t { none, returnValue, returnNothing, returnIntOp, store };
+    struct Source {
+        const ScriptValue* constant = nullptr;  // a literal, or nil for a fresh local
+        std::int32_t param = -1;                // else the argument of this parameter
+    };
+    Kind kind = Kind::none;
+    BinaryOp op = BinaryOp::add;
+    Source left, right;
+    const AssignOps* assign = nullptr;
+};
+
 struct CompiledBody {
     const Instr* code = nullptr;
     std::uint32_t count = 0;
@@ -161,6 +176,7 @@ struct CompiledBody {
     // when the engine calls it; as a compiled body's inner call it still
     // saves the call's frame.
     bool repeats = false;
+    OneStatement oneStatement;
 };
 
 namespace {
@@ -1353,6 +1369,92 @@ std::uint64_t nextCodeId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+
+// The statement's form where answerOneStatement can answer it: `return` of
+// a leaf or of an int operator of two leaves, or `=`, `+=` or `-=` of a leaf
+// to a variable of the object, in a body of at most four locals.
+OneStatement oneStatementOf(const ScriptFunction& function) {
+    constexpr std::uint32_t kLocals = 4;
+    OneStatement form;
+    if (function.body.count != 1 || function.localCount > kLocals || function.script == 0) return form;
+    // A local's value once bound: the last parameter bound to it, else nil.
+    const auto source = [&](const ExprNode* node, OneStatement::Source& out) {
+        if (node->kind == ExprKind::literal) {
+            out.constant = &node->ops.literal;
+            return true;
+        }
+        if (node->kind != ExprKind::local) return false;
+        out.constant = &kNil;
+        for (std::uint32_t i = 0; i < function.params.count; ++i)
+            if (function.params[i].slot == node->ops.local.slot && node->ops.local.slot < function.localCount)
+                out.param = static_cast<std::int32_t>(i);
+        return true;
+    };
+    const ScriptStatement& statement = function.body[0];
+    if (statement.kind == StatementKind::returnStatement) {
+        const ExprNode* answer = statement.ops.expr;
+        if (answer == nullptr) {
+            form.kind = OneStatement::Kind::returnNothing;
+        } else if (source(answer, form.left)) {
+            form.kind = OneStatement::Kind::returnValue;
+        } else if (answer->kind == ExprKind::binary && source(answer->ops.binary.left, form.left) &&
+                   source(answer->ops.binary.right, form.right)) {
+            form.kind = OneStatement::Kind::returnIntOp;
+            form.op = answer->ops.binary.op;
+        }
+    } else if (statement.kind == StatementKind::assignment &&
+               statement.ops.assign.targetKind == AssignTarget::name && source(statement.ops.assign.value, form.left)) {
+        form.kind = OneStatement::Kind::store;
+        form.assign = &statement.ops.assign;
+    }
+    return form;
+}
+
+}  // namespace
+
+bool answerOneStatement(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                        const ScriptValue* args, std::uint32_t count, CallResult& out) {
+    // With compiled bodies off, everything is the walk's, for comparison.
+    const CompiledBody* body = compiledBodyFor(runtime, function);
+    if (body == nullptr) return false;
+    const OneStatement& form = body->oneStatement;
+    if (form.kind == OneStatement::Kind::none || count < function.params.count ||
+        runtime.stepsUsed >= runtime.stepBudget)
+        return false;
+    if (!body->plainParams)
+        for (std::uint32_t i = 0; i < function.params.count; ++i)
+            if (!takesAsIs(function.params[i], args[i])) return false;
+    const auto valueOf = [&](const OneStatement::Source& source) -> const ScriptValue& {
+        return source.param >= 0 ? args[source.param] : *source.constant;
+    };
+    ScriptValue answer;
+    switch (form.kind) {
+        case OneStatement::Kind::returnValue: answer = valueOf(form.left); break;
+        case OneStatement::Kind::returnIntOp: {
+            const ScriptValue& x = valueOf(form.left);
+            const ScriptValue& y = valueOf(form.right);
+            if (x.kind != ValueKind::int_ || y.kind != ValueKind::int_ || !leaf::leafAllowed(runtime)) return false;
+            answer = leaf::valueOfAnswer(leaf::intAnswer(form.op, x.payload.i, y.payload.i));
+            break;
+        }
+        case OneStatement::Kind::store: {
+            CallFrame frame;
+            frame.self = self;
+            frame.function = &function;
+            const ScriptValue& given = valueOf(form.left);
+            if (!(addToOwnInt(frame, *form.assign, given) || setOwnPlain(frame, *form.assign, given))) return false;
+            break;
+        }
+        default: break;
+    }
+    ++runtime.stepsUsed;
+    ++runtime.callSerial;
+    out.value = answer;
+    out.answered = true;
+    return true;
+}
+
 const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& function) {
     if (!runtime.compileBodies || !function.script) return nullptr;
     Compiler compiler(function);
@@ -1373,6 +1475,7 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         body->paramsFillLocals = function.params.count == function.localCount;
         for (std::uint32_t i = 0; i < function.params.count; ++i)
             if (function.params[i].slot != i) body->paramsFillLocals = false;
+        body->oneStatement = oneStatementOf(function);
         body->plainParams = std::all_of(function.params.begin(), function.params.end(), [](const ScriptParam& param) {
             return param.kind == VarKind::any && (param.typeRef == nullptr || param.typeRef->kind == 0);
         });
