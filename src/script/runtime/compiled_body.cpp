@@ -539,7 +539,11 @@ private:
         const ScriptFunction& callee = *call.target->function;
         std::uint8_t from[kPlanParams];
         std::uint32_t line = 0;
-        return callee.script != 0 && callee.params.count <= kDirectParams &&
+        // Positional arguments that are all worked out into temporaries
+        // bind as quickly through call.
+        const bool gains = call.named.count != 0 || call.args.count < callee.params.count ||
+                           std::any_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+        return gains && callee.script != 0 && callee.params.count <= kDirectParams &&
                call.args.count + call.named.count <= kDirectParams && takesAnyArgument(callee) &&
                planBinding(callee, call.args.count, call.named, from, line);
     }
