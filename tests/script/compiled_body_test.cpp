@@ -645,6 +645,11 @@ std::vector<Row> callRows() {
         {"var t = []; for i in 0 .. 3 { t = [later(i), later(i, c: i), later(c: 1, a: i, b: 2), later(i, 2, 3, c: 4)]; } return t;"},
         {"var t = 0; for i in 0 .. 2 { t += later(i, d: 1)[1] + later(b: i)[1]; } return t;"},
         {"return [defaults(a: 1, a: 2), defaults(c: 1), defaults(1, 2, b: 5)];"},
+        // Parameters bound from the arguments' places: locals read in place,
+        // literals, defaults and temporaries.
+        {"var s = 1; for i in 0 .. 3 { s = defaults(s, b: i)[1] + id(s); } return [s, defaults(b: s, a: 2), defaults(s), id(s, s), bump()];"},
+        {"var x = 1;\nreturn [defaults(x, id(x)), x, id(x + 1, x), defaults(b: x + 2)];"},
+        {"var int k = 0;\nk = id(2.5);\nvar v = id(a);\nreturn [k, v, defaults(k, b: v)];", {I(6)}},
         {"return typed(1, 2, true, s: 5);"},
         {"return typed(1, 2, t: 5, s: [1]);"},
         {"return [floaty(x: 2), floaty()];"},
@@ -788,6 +793,7 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var t = 1;\nfor i in 0 .. 4 {\nif (i < 2) {\nt = -t;\n}\n}\nwhile (t < 9) {\nt = t +\n2;\n}\nreturn t;"},
         {"for i in 0 .. 9 {\nif (i > 5) {\nbreak;\n}\nvar u = i;\n}\nwhile (hits < 3) {\nif (hits > 0) {\nhits = hits + 2;\n} else {\nhits = 1;\n}\n}"},
         {"var t = 0;\nfor i in 0 .. 3 {\nt += dflt(i) + dflt(b: 1,\na: i);\n}\nreturn t + dfault(1);"},
+        {"var t = 0;\nfor i in 0 .. 3 {\nt = defaults(t, b:\ni)[1] + id(\nt) + defaults(\ni)[1];\n}\nreturn t;"},
         {"var o = self;\nvar t = 0;\nfor i in 0 .. 3 {\nt += o.id(i) +\nhost.id(1);\n}\nreturn t;"},
         // for … in, indexing, fields and short circuits.
         {"var l2 = [1, 2, 3];\nvar t = 0;\nfor x in l2 {\nif (not (x == 2) or\nt > 4) {\nt += l2[x - 1];\n}\n}\nreturn t;"},
@@ -951,9 +957,12 @@ TEST(CompiledBody, HandlersOfOneStatementMatchTheWalk) {
     const char* bodies[] = {
         "return amount - 1;", "return amount;", "return 7;", "return;", "return w + amount;", "return amount < 3;",
         "hits += 1;", "hits -= amount;", "hits = amount;", "s = amount;", "fl = w;", "missing += 1;", "amount += 1;",
+        // Operands from either parameter or a literal on either side.
+        "return amount - w;", "return 2 * amount;", "return amount + 1.5;", "return a;", "hits = 3;", "s = \"t\";",
     };
     const std::vector<ScriptValue> argSets[] = {
         {kNil, kNil, I(10)}, {kNil, I(2), I(kMin)}, {kNil, kNil, F(2.5f)}, {kNil, kNil, S("x")}, {kNil, kNil},
+        {I(4), I(2), I(10)},
     };
     const char* params[] = {"a, w, amount", "a: int, w, amount", "a, w, amount: float"};
     for (const char* body : bodies)

@@ -83,6 +83,10 @@ enum class Op : std::uint8_t {
     // binary alone.
     binaryAssign, binaryMulAssignAdd,
     binaryAddLL,
+    // call of a function with at most two untyped parameters, bound from
+    // the arguments' places (a, b: the parameters' values) with no copy
+    // between; the arguments into t[extra ..] only where call makes it.
+    callDirect,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -131,7 +135,18 @@ struct Instr {
     // Calls: how the arguments bind to the callee first entered from here,
     // where bindPlainLevel would bind them (a BindPlan).
     mutable const void* plan = nullptr;
+    // callDirect: the callee, its parameters' locals (kNoLocal: none), the
+    // line its defaults leave, and which arguments are read in place (a bit
+    // each).
+    const ScriptFunction* function = nullptr;
+    std::uint16_t paramLocal[2] = {};
+    std::uint32_t defaultLine = kKeepLine;
+    std::uint8_t params = 0;
+    std::uint8_t inPlace = 0;
 };
+
+inline constexpr std::uint16_t kNoLocal = 0xffff;
+inline constexpr std::uint32_t kDirectParams = 2;
 
 const ScriptValue kNil{};
 
@@ -144,6 +159,21 @@ const ScriptValue& zeroOf(VarKind kind) {
 }
 
 }  // namespace
+
+// A handler body of one statement that cannot fault, as the engine's
+// calls answer it without a frame (see answerOneStatement): where each
+// operand's value comes from once the parameters are bound.
+struct OneStatement {
+    enum class Kind : std::uint8_t { none, returnValue, returnNothing, returnIntOp, store };
+    struct Source {
+        const ScriptValue* constant = nullptr;  // a literal, or nil for a fresh local
+        std::int32_t param = -1;                // else the argument of this parameter
+    };
+    Kind kind = Kind::none;
+    BinaryOp op = BinaryOp::add;
+    Source left, right;
+    const AssignOps* assign = nullptr;
+};
 
 struct CompiledBody {
     const Instr* code = nullptr;
@@ -161,9 +191,52 @@ struct CompiledBody {
     // when the engine calls it; as a compiled body's inner call it still
     // saves the call's frame.
     bool repeats = false;
+    OneStatement oneStatement;
 };
 
 namespace {
+
+// Names are short: a loop beats a call to memcmp.
+inline bool sameShortText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Where each untyped parameter of a callee takes its value from at a call
+// with `count` positional arguments and these named ones, as bindPlainLevel
+// finds it: an argument's place (the named ones after the positional), its
+// literal default, or nil; `line` the last default's line. False where a
+// default needs evaluating or there are too many parameters or arguments.
+inline constexpr std::uint32_t kPlanParams = 16;
+inline constexpr std::uint8_t kFromDefault = 0xff;
+inline constexpr std::uint8_t kFromNil = 0xfe;
+bool planBinding(const ScriptFunction& callee, std::uint32_t count, Span<NamedArg> named, std::uint8_t* from,
+                 std::uint32_t& line) {
+    if (callee.params.count > kPlanParams || count + named.count >= kFromNil) return false;
+    line = kKeepLine;
+    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+        const ScriptParam& param = callee.params[i];
+        std::uint32_t at = i < count ? i : kFromNil;
+        for (std::uint32_t k = 0; k < named.count; ++k)
+            if (sameShortText(named[k].name, param.name)) at = count + k;
+        if (at == kFromNil && param.defaultValue != nullptr) {
+            if (param.defaultValue->kind != ExprKind::literal) return false;
+            at = kFromDefault;
+            line = param.defaultValue->line;
+        }
+        from[i] = static_cast<std::uint8_t>(at);
+    }
+    return true;
+}
+
+// Every parameter untyped: any argument binds as it is.
+bool takesAnyArgument(const ScriptFunction& function) {
+    return std::all_of(function.params.begin(), function.params.end(), [](const ScriptParam& param) {
+        return param.kind == VarKind::any && (param.typeRef == nullptr || param.typeRef->kind == 0);
+    });
+}
 
 bool isLeaf(const ExprNode* node) { return node->kind == ExprKind::literal || node->kind == ExprKind::local; }
 
@@ -452,8 +525,77 @@ private:
         const CallOps& call = *node->ops.call;
         const bool namedHere = call.named.count > 0 && call.target != nullptr &&
                                call.target->kind == CallTargetKind::function;
+        if (takesDirectCall(call)) return compileDirectCall(node, depth, want);
         const Instr instr = compileInvocation(Op::call, node, call.args, node->line, depth, depth + 1, want,
                                               namedHere ? call.named : Span<NamedArg>{});
+        return {tempOperand(instr.dst), instr.line};
+    }
+
+    // A call of a .hvs function of at most two untyped parameters, given at
+    // most two arguments, whose defaults need no evaluating.
+    static bool takesDirectCall(const CallOps& call) {
+        if (call.target == nullptr || call.target->kind != CallTargetKind::function || call.target->function == nullptr)
+            return false;
+        const ScriptFunction& callee = *call.target->function;
+        std::uint8_t from[kPlanParams];
+        std::uint32_t line = 0;
+        // Positional arguments that are all worked out into temporaries
+        // bind as quickly through call.
+        const bool gains = call.named.count != 0 || call.args.count < callee.params.count ||
+                           std::any_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+        return gains && callee.script != 0 && callee.params.count <= kDirectParams &&
+               call.args.count + call.named.count <= kDirectParams && takesAnyArgument(callee) &&
+               planBinding(callee, call.args.count, call.named, from, line);
+    }
+
+    // The arguments where the walk evaluates them: a leaf that nothing
+    // after it can change is read in place when the call binds, any other
+    // into its temporary first. The callee's parameters then take their
+    // values from those places, their literal defaults or nil.
+    Value compileDirectCall(const ExprNode* node, std::uint32_t depth, int want) {
+        testsNesting(depth);
+        const CallOps& call = *node->ops.call;
+        const ScriptFunction& callee = *call.target->function;
+        const std::uint32_t given = call.args.count + call.named.count;
+        const auto argAt = [&](std::uint32_t i) {
+            return i < call.args.count ? call.args[i] : call.named[i - call.args.count].value;
+        };
+        const std::uint32_t first = top_;
+        for (std::uint32_t i = 0; i < given; ++i) takeTemp();
+        Operand places[kDirectParams];
+        Instr instr;
+        instr.line = node->line;
+        for (std::uint32_t i = 0; i < given && ok_; ++i) {
+            bool laterLeave = true;
+            for (std::uint32_t j = i + 1; j < given; ++j) laterLeave = laterLeave && leavesLocals(argAt(j));
+            const Value value = isLeaf(argAt(i)) && laterLeave ? leaf(argAt(i))
+                                                                : compileExpr(argAt(i), depth + 1, static_cast<int>(first + i));
+            if (value.operand.from != From::temp) instr.inPlace |= static_cast<std::uint8_t>(1u << i);
+            places[i] = value.operand;
+            instr.line = value.line;
+        }
+        top_ = first;
+        std::uint8_t from[kPlanParams];
+        planBinding(callee, call.args.count, call.named, from, instr.defaultLine);
+        for (std::uint32_t i = 0; i < callee.params.count; ++i) {
+            const ScriptParam& param = callee.params[i];
+            Operand source;
+            source.constant = from[i] == kFromDefault ? &param.defaultValue->ops.literal : &kNil;
+            if (from[i] < given) source = places[from[i]];
+            (i == 0 ? instr.a : instr.b) = source;
+            instr.paramLocal[i] = param.slot < callee.localCount ? param.slot : kNoLocal;
+        }
+        instr.op = Op::callDirect;
+        instr.dst = destination(want);
+        instr.extra = static_cast<std::uint16_t>(first);
+        instr.count = static_cast<std::uint16_t>(call.args.count);
+        instr.named = static_cast<std::uint16_t>(call.named.count);
+        instr.node = node;
+        instr.nest = depth + 1;
+        instr.function = &callee;
+        instr.params = static_cast<std::uint8_t>(callee.params.count);
+        emit(instr);
+        repeats_ = true;
         return {tempOperand(instr.dst), instr.line};
     }
 
@@ -1035,14 +1177,6 @@ void bindLevel(Level& level, const ScriptFunction& callee, const ScriptValue* ar
     return bindParameters(runtime, level.frame, args, count, named, namedCount);
 }
 
-// Names are short: a loop beats a call to memcmp.
-inline bool sameShortText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 // The binding of an inner call to untyped parameters with missing or named
 // arguments, as bindParameters binds them: a default that is a literal is
 // its value and leaves its line. False, with the locals partly bound, where
@@ -1069,11 +1203,7 @@ inline bool sameShortText(std::string_view a, std::string_view b) {
 }
 
 // Where each untyped parameter of a callee takes its value from at one call
-// site, as bindPlainLevel finds it: an argument's place (the named ones after
-// the positional), its literal default, or nil.
-inline constexpr std::uint32_t kPlanParams = 16;
-inline constexpr std::uint8_t kFromDefault = 0xff;
-inline constexpr std::uint8_t kFromNil = 0xfe;
+// site, as bindPlainLevel finds it.
 struct BindPlan {
     const CompiledBody* body = nullptr;  // the callee's, as it was made for
     std::uint32_t line = kKeepLine;      // the last default's line
@@ -1088,21 +1218,9 @@ const BindPlan kNoPlan{};
     instr.plan = &kNoPlan;
     const Span<NamedArg> named =
         instr.named != 0 ? static_cast<const ExprNode*>(instr.node)->ops.call->named : Span<NamedArg>{};
-    if (callee.params.count > kPlanParams || instr.count + instr.named >= kFromNil) return &kNoPlan;
     BindPlan plan;
     plan.body = &body;
-    for (std::uint32_t i = 0; i < callee.params.count; ++i) {
-        const ScriptParam& param = callee.params[i];
-        std::uint32_t from = i < instr.count ? i : kFromNil;
-        for (std::uint32_t k = 0; k < instr.named; ++k)
-            if (sameShortText(named[k].name, param.name)) from = instr.count + k;
-        if (from == kFromNil && param.defaultValue != nullptr) {
-            if (param.defaultValue->kind != ExprKind::literal) return &kNoPlan;
-            from = kFromDefault;
-            plan.line = param.defaultValue->line;
-        }
-        plan.from[i] = static_cast<std::uint8_t>(from);
-    }
+    if (!planBinding(callee, instr.count, named, plan.from, plan.line)) return &kNoPlan;
     const BindPlan* kept = runtime.code.make<BindPlan>(plan);
     instr.plan = kept;
     return kept;
@@ -1158,6 +1276,19 @@ inline NamedValue* reserveNamed(ScriptRuntime& runtime, const Instr& instr) {
     runtime.namedTop = base;
     if (ok) out = answer.value;
     return ok;
+}
+
+// A callDirect's arguments read in place, into the call's temporaries.
+[[gnu::noinline]] void argumentsInARow(const Instr& instr, const CallFrame& frame, ScriptValue* temps) {
+    const CallOps& call = *static_cast<const ExprNode*>(instr.node)->ops.call;
+    for (std::uint32_t i = 0; i < std::uint32_t{instr.count} + instr.named; ++i) {
+        if ((instr.inPlace & (1u << i)) == 0) continue;
+        const ExprNode* arg = i < instr.count ? call.args[i] : call.named[i - instr.count].value;
+        const std::uint16_t slot = arg->ops.local.slot;
+        temps[instr.extra + i] = arg->kind == ExprKind::literal ? arg->ops.literal
+                                 : slot < frame.localCount     ? frame.locals[slot].value
+                                                               : kNil;
+    }
 }
 
 [[gnu::noinline]] Error rangeFault(ScriptRuntime& runtime, CallFrame& frame, const ScriptValue& first,
@@ -1353,6 +1484,92 @@ std::uint64_t nextCodeId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+
+// The statement's form where answerOneStatement can answer it: `return` of
+// a leaf or of an int operator of two leaves, or `=`, `+=` or `-=` of a leaf
+// to a variable of the object, in a body of at most four locals.
+OneStatement oneStatementOf(const ScriptFunction& function) {
+    constexpr std::uint32_t kLocals = 4;
+    OneStatement form;
+    if (function.body.count != 1 || function.localCount > kLocals || function.script == 0) return form;
+    // A local's value once bound: the last parameter bound to it, else nil.
+    const auto source = [&](const ExprNode* node, OneStatement::Source& out) {
+        if (node->kind == ExprKind::literal) {
+            out.constant = &node->ops.literal;
+            return true;
+        }
+        if (node->kind != ExprKind::local) return false;
+        out.constant = &kNil;
+        for (std::uint32_t i = 0; i < function.params.count; ++i)
+            if (function.params[i].slot == node->ops.local.slot && node->ops.local.slot < function.localCount)
+                out.param = static_cast<std::int32_t>(i);
+        return true;
+    };
+    const ScriptStatement& statement = function.body[0];
+    if (statement.kind == StatementKind::returnStatement) {
+        const ExprNode* answer = statement.ops.expr;
+        if (answer == nullptr) {
+            form.kind = OneStatement::Kind::returnNothing;
+        } else if (source(answer, form.left)) {
+            form.kind = OneStatement::Kind::returnValue;
+        } else if (answer->kind == ExprKind::binary && source(answer->ops.binary.left, form.left) &&
+                   source(answer->ops.binary.right, form.right)) {
+            form.kind = OneStatement::Kind::returnIntOp;
+            form.op = answer->ops.binary.op;
+        }
+    } else if (statement.kind == StatementKind::assignment &&
+               statement.ops.assign.targetKind == AssignTarget::name && source(statement.ops.assign.value, form.left)) {
+        form.kind = OneStatement::Kind::store;
+        form.assign = &statement.ops.assign;
+    }
+    return form;
+}
+
+}  // namespace
+
+bool answerOneStatement(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                        const ScriptValue* args, std::uint32_t count, CallResult& out) {
+    // With compiled bodies off, everything is the walk's, for comparison.
+    const CompiledBody* body = compiledBodyFor(runtime, function);
+    if (body == nullptr) return false;
+    const OneStatement& form = body->oneStatement;
+    if (form.kind == OneStatement::Kind::none || count < function.params.count ||
+        runtime.stepsUsed >= runtime.stepBudget)
+        return false;
+    if (!body->plainParams)
+        for (std::uint32_t i = 0; i < function.params.count; ++i)
+            if (!takesAsIs(function.params[i], args[i])) return false;
+    const auto valueOf = [&](const OneStatement::Source& source) -> const ScriptValue& {
+        return source.param >= 0 ? args[source.param] : *source.constant;
+    };
+    ScriptValue answer;
+    switch (form.kind) {
+        case OneStatement::Kind::returnValue: answer = valueOf(form.left); break;
+        case OneStatement::Kind::returnIntOp: {
+            const ScriptValue& x = valueOf(form.left);
+            const ScriptValue& y = valueOf(form.right);
+            if (x.kind != ValueKind::int_ || y.kind != ValueKind::int_ || !leaf::leafAllowed(runtime)) return false;
+            answer = leaf::valueOfAnswer(leaf::intAnswer(form.op, x.payload.i, y.payload.i));
+            break;
+        }
+        case OneStatement::Kind::store: {
+            CallFrame frame;
+            frame.self = self;
+            frame.function = &function;
+            const ScriptValue& given = valueOf(form.left);
+            if (!(addToOwnInt(frame, *form.assign, given) || setOwnPlain(frame, *form.assign, given))) return false;
+            break;
+        }
+        default: break;
+    }
+    ++runtime.stepsUsed;
+    ++runtime.callSerial;
+    out.value = answer;
+    out.answered = true;
+    return true;
+}
+
 const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& function) {
     if (!runtime.compileBodies || !function.script) return nullptr;
     Compiler compiler(function);
@@ -1373,9 +1590,8 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         body->paramsFillLocals = function.params.count == function.localCount;
         for (std::uint32_t i = 0; i < function.params.count; ++i)
             if (function.params[i].slot != i) body->paramsFillLocals = false;
-        body->plainParams = std::all_of(function.params.begin(), function.params.end(), [](const ScriptParam& param) {
-            return param.kind == VarKind::any && (param.typeRef == nullptr || param.typeRef->kind == 0);
-        });
+        body->oneStatement = oneStatementOf(function);
+        body->plainParams = takesAnyArgument(function);
     }
     function.compiled = body;
     function.compiledFor = runtime.codeId;
@@ -1414,6 +1630,53 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
         runtime.evalNesting + body->maxNest >= kMaxEvalNesting)
         return nullptr;
     return body;
+}
+
+// callDirect's inner call: the callee's level on top of `current`, its
+// frame made and its parameters bound from the instruction's places, as
+// invoke would; none, with nothing done, where the call is call's to make
+// (another callee, a body not entered from here before, or a limit).
+[[gnu::noinline]] Level* enterDirect(ScriptRuntime& runtime, const Instr& instr, Level* current, CallFrame* frame,
+                                     ScriptValue* temps, std::uint32_t base) {
+    const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call->target;
+    const ScriptFunction& callee = *instr.function;
+    if (target == nullptr || target->kind != CallTargetKind::function || target->function != &callee) return nullptr;
+    const CompiledBody* inner = enteredBefore(runtime, instr, callee);
+    if (inner == nullptr || runtime.callDepth >= kMaxCallDepth || runtime.stepsUsed >= runtime.stepBudget ||
+        instr.named > kNamedStackSize - runtime.namedTop)
+        return nullptr;
+    ++runtime.stepsUsed;
+    runtime.namedTop += instr.named;
+    ++runtime.callDepth;
+    ++runtime.callSerial;
+    Level& level = current != nullptr ? current[1] : levelAt(runtime, runtime.compiledLevels);
+    ++runtime.compiledLevels;
+    level.callerLevel = current;
+    level.callerFrame = frame;
+    level.callerTemps = temps;
+    level.callerIp = &instr;
+    level.callerBase = base;
+    CallFrame& calleeFrame = level.frame;
+    calleeFrame.self = frame->self;
+    calleeFrame.function = &callee;
+    calleeFrame.line = instr.defaultLine != kKeepLine ? instr.defaultLine : callee.line;
+    calleeFrame.localCount = callee.localCount;
+    calleeFrame.locals = level.locals;
+    calleeFrame.returnValue = ScriptValue::nil();
+    const auto in = [&](const Operand& operand) -> const ScriptValue& {
+        switch (operand.from) {
+            case From::local: return frame->locals[operand.index].value;
+            case From::temp: return temps[operand.index];
+            default: return *operand.constant;
+        }
+    };
+    if (!inner->paramsFillLocals)
+        for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+    if (instr.params > 0 && instr.paramLocal[0] != kNoLocal)
+        fillLocal(level.locals[instr.paramLocal[0]], in(instr.a), VarKind::any);
+    if (instr.params > 1 && instr.paramLocal[1] != kNoLocal)
+        fillLocal(level.locals[instr.paramLocal[1]], in(instr.b), VarKind::any);
+    return &level;
 }
 
 }  // namespace
@@ -1809,8 +2072,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
         &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
         &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
-        &&op_binaryAddLL};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::binaryAddLL) + 1);
+        &&op_binaryAddLL, &&op_callDirect};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::callDirect) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -1882,6 +2145,23 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 runtime.evalNesting = base;
                 ++ip;
                 NEXT;
+            }
+            op_callDirect: {
+                setLine(instr.storeLine);
+                runtime.evalNesting = base + instr.nest;
+                if (Level* level = enterDirect(runtime, instr, current, frame, temps, base)) [[likely]] {
+                    current = level;
+                    frame = &level->frame;
+                    locals = level->locals;
+                    temps = level->temps;
+                    ip = instr.callee->code;
+                    base = runtime.evalNesting;
+                    NEXT;
+                }
+                // Whatever the call would do otherwise, on entry or on the
+                // way to it, is call's to do, from the arguments in a row.
+                argumentsInARow(instr, *frame, temps);
+                goto op_call;
             }
             op_selfMethod: {
                 // The walk's method call on self, up to the function it finds;

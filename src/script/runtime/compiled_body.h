@@ -28,6 +28,15 @@ inline const CompiledBody* compiledBodyFor(ScriptRuntime& runtime, const ScriptF
 // without loops and calls (walked as quickly) unless compileEveryBody is on.
 const CompiledBody* compiledBodyToRun(ScriptRuntime& runtime, const ScriptFunction& function);
 
+// A handler body of one statement that cannot fault, answered as invokeInto
+// answers it but without its frame and the walk around the body: `return` of
+// a leaf or of an int operator of int leaves, or `=`, `+=` or `-=` of a leaf
+// to a variable of the object as the walk's own shortcuts store it. The
+// body's form is found once, when it is compiled. False, with nothing done,
+// for any other body or where a step would pass the budget.
+bool answerOneStatement(ScriptRuntime& runtime, ScriptObject* self, const ScriptFunction& function,
+                        const ScriptValue* args, std::uint32_t count, CallResult& out);
+
 // Runs the frame's function body as runBlock would.
 Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& frame, const CompiledBody& body);
 
