@@ -28,7 +28,7 @@ private:
 };
 
 // The same order in a two-level tree over list positions: blocks of up to
-// 64 nodes in list order, each with a bound on its largest `f`. The insert
+// 32 nodes in list order, each with a bound on its largest `f`. The insert
 // place is in the first block holding an `f` not below the new one; a full
 // block splits in two. A bound is only made exact when an insert finds it
 // too high, so a pop or a drop never rescans a block. Its storage is

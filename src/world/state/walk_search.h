@@ -26,7 +26,7 @@ struct PathSearchNode {
 
 // A block of the open list's two-level tree over list positions: up to 64
 // nodes in list order and their f values, at [begin, begin + count).
-inline constexpr std::uint32_t kOpenBlockNodes = 64;
+inline constexpr std::uint32_t kOpenBlockNodes = 32;
 struct OpenListBlock {
     std::uint32_t begin = 0, count = 0;
     std::array<std::uint32_t, kOpenBlockNodes> nodes{};
