@@ -87,6 +87,8 @@ enum class Op : std::uint8_t {
     // the arguments' places (a, b: the parameters' values) with no copy
     // between; the arguments into t[extra ..] only where call makes it.
     callDirect,
+    // unary minus: the op itself says which operator, no test of it.
+    negate,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -412,8 +414,8 @@ private:
         Value operand = compileExpr(node->ops.unary.operand, depth + 1, -1);
         top_ = mark;
         Instr instr;
-        instr.op = Op::unary;
         instr.unop = node->ops.unary.op;
+        instr.op = instr.unop == UnaryOp::negate ? Op::negate : Op::unary;
         instr.dst = destination(want);
         instr.a = operand.operand;
         instr.line = operand.line;
@@ -2072,8 +2074,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
         &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
         &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
-        &&op_binaryAddLL, &&op_callDirect};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::callDirect) + 1);
+        &&op_binaryAddLL, &&op_callDirect, &&op_negate};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::negate) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
@@ -2242,12 +2244,16 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             }
-            op_unary: {
+            op_unary:
+                // not: any value has a truth.
+                temps[instr.dst] = ScriptValue::ofBool(!truthOf(in(instr.a)));
+                setLine(instr.storeLine);
+                ++ip;
+                NEXT;
+            op_negate: {
                 const ScriptValue& x = in(instr.a);
                 setLine(instr.storeLine);
-                if (instr.unop == UnaryOp::not_) {
-                    temps[instr.dst] = ScriptValue::ofBool(!truthOf(x));
-                } else if (x.kind == ValueKind::int_) {
+                if (x.kind == ValueKind::int_) {
                     temps[instr.dst] = leaf::intValue(leaf::intArith(1, 0, x.payload.i));
                 } else if (x.kind == ValueKind::float_) {
                     temps[instr.dst] = ScriptValue::ofFloat(-x.payload.f);
