@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/fs.h"
+#include "support/game_folder.h"
 #include "support/isolated_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -35,14 +36,8 @@ void writeProject(const testing::TempDir& project) {
                   "battle sample {\n"
                   "    fighter wolf { hp = 3; walk_range = 2; x = 64; y = 48;\n"
                   "        abilities = Abilities(scripts = [Lamp(), Missing()]); }\n"
-                  "}\n"
-                  "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-                  " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-                  " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-                  "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
-                  " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
-                  " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
-                  "UiSounds();\n");
+                  "}\n" +
+                  testing::projectUiRows());
 }
 
 // The battle log's lines are the ones the start step writes before the dump,

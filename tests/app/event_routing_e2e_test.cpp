@@ -9,6 +9,7 @@
 
 #include "base/fs.h"
 #include "support/dat_writer.h"
+#include "support/game_folder.h"
 #include "support/image_fixtures.h"
 #include "support/isolated_run.h"
 #include "support/run_program.h"
@@ -96,14 +97,8 @@ void writePanelProject(const testing::TempDir& project, std::string_view nato, s
                       // A component that does not exist puts a line in the battle log at the start.
                       "    fighter wolf { hp = 30; abilities = Abilities(scripts = [Missing()]); " +
                       std::string(wolf) + " }\n" + std::string(extra) +
-                      "}\n"
-                      "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-                      " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-                      " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-                      "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
-                      " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
-                      " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
-                      "UiSounds();\n"
+                      "}\n" +
+                      testing::projectUiRows() +
                       "PanelPlace(button = give, rect = [40, 21, 73, 61]);\n"
                       "PanelPlace(button = defend, rect = [224, 21, 257, 61]);\n"
                       "PanelPlace(button = push, rect = [188, 21, 218, 61]);\n"

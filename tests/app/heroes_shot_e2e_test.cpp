@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/game_folder.h"
 #include "support/isolated_run.h"
 #include "support/level_fixtures.h"
 #include "support/run_program.h"
@@ -43,14 +44,8 @@ TEST(HeroesShotEndToEnd, ThePartyStandsInARowAcrossTheView) {
                   "    area second { attach Spot(); }\n"
                   "    area third { attach Spot(); }\n"
                   "    area between { attach Spot(); }\n"
-                  "}\n"
-                  "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-                  " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-                  " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-                  "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
-                  " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
-                  " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
-                  "UiSounds();\n");
+                  "}\n" +
+                  testing::projectUiRows());
     testing::TempDir work;
     testing::IsolatedRun isolated;
     isolated.options.workingFolder = work.path();

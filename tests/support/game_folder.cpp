@@ -33,6 +33,16 @@ std::string battleGameBlock(const std::string& start, const std::string& party) 
            "}\n";
 }
 
+std::string projectUiRows() {
+    return "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
+           " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
+           " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
+           "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
+           " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
+           " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
+           "UiSounds();\n";
+}
+
 void writeProjectFolder(const std::string& folder, const std::string& manifest) {
     writeFixtureFile(folder + "/halvren.mod", manifest);
     writeFixtureFile(folder + "/src/main.hvs", std::string("// main\n") + requiredProjectRows());

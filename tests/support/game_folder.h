@@ -19,6 +19,9 @@ const char* requiredProjectRows();
 // party `party` (names separated by commas) and names the battle music.
 std::string battleGameBlock(const std::string& start, const std::string& party);
 
+// The Windows, MainMenu and UiSounds rows a project needs beside its game block.
+std::string projectUiRows();
+
 // A project folder: `halvren.mod` with the given text and `src/main.hvs`
 // holding the required rows.
 void writeProjectFolder(const std::string& folder, const std::string& manifest);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/game_folder.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
@@ -37,14 +38,8 @@ TEST(ArchetypeChangeTool, AMorphedHeroTakesTheArchetypesValuesAndAbilities) {
               "fighter tiger { hp = 50; walk_range = 6; abilities = Abilities(heals = \"salve\"); }\n"
               "level yard { }\n"
               "scene change { actor::Morph(\"nato\", \"tiger\", \"\", \"\"); }\n"
-              "scene vanish { actor::Morph(\"nato\", \"ghost\", \"\", \"\"); }\n"
-              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-              "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
-              " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
-              " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
-              "UiSounds();\n");
+              "scene vanish { actor::Morph(\"nato\", \"ghost\", \"\", \"\"); }\n" +
+              testing::projectUiRows());
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     // The morph's delay and life (30 ticks each) run out at tick 61.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_folder.h"
 #include "support/level_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -56,14 +57,8 @@ void writeTrail(const testing::TempDir& dir) {
               "        points = [PathPoint(x = 50, y = 16, z = 0), PathPoint(x = 60, y = 12, z = 4), PathPoint(x = 70, y = 16, z = 8)];\n"
               "        attach Marker(); }\n"
               "    area porch { attach Porch(); }\n"
-              "}\n"
-              "Windows(skills = place(at = [5.0, 40.0], from = [-150.0, 40.0], size = [143.0, 323.0]),"
-              " skills_inventory = [16.0, 75.0], stats = place(at = [450.0, 60.0], from = [700.0, 50.0],"
-              " size = [185.0, 336.0]), stats_inventory = [450.0, 10.0], level_up = [250.0, 40.0]);\n"
-              "MainMenu(model = \"menu\", anim = \"menu\", light = \"l.3df\", circle = \"c.3df\", flare = \"f.3df\","
-              " lens = \"l1.3df\", lens2 = \"l2.3df\", arrow = \"a.3df\", cursor = \"k.3df\", font = \"3d_menu\","
-              " glow = \"3d_menug\", start_y = 220, h_space = 47);\n"
-              "UiSounds();\n");
+              "}\n" +
+              testing::projectUiRows());
 }
 
 // East over the link and through the porch, then back west over it: the
