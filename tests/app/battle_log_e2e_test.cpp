@@ -22,13 +22,7 @@ void writeProject(const testing::TempDir& project) {
     project.write("src/assets/levels/sample/grid.cm",
                   "centerX=0\ncenterY=0\ncenterZ=0\nrotation=0\nxSize=32\nySize=32\nwidth=4\nheight=3\n....\n....\n..O.\n");
     project.write("src/main.hvs",
-                  "game quest {\n"
-                  "    start = sample;\n"
-                  "    party = [nato];\n"
-                  "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
-                  "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
-                  "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
-                  "}\n"
+                  testing::battleGameBlock("sample", "nato") +
                   "component Lamp for item { }\n"
                   "component Guard for area { }\n"
                   "hero nato { hp = 30; walk_range = 4; x = 16; y = 16;\n"

@@ -79,14 +79,7 @@ void writePanelProject(const testing::TempDir& project, std::string_view nato, s
     project.write("src/assets/levels/sample/grid.cm",
                   "centerX=0\ncenterY=0\ncenterZ=0\nrotation=0\nxSize=32\nySize=32\nwidth=4\nheight=3\n....\n....\n..O.\n");
     project.write("src/main.hvs",
-                  std::string("game quest {\n"
-                              "    start = sample;\n"
-                              "    party = [nato];\n"
-                              "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\", boss = \"boss\");\n"
-                              "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
-                              "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
-                              "}\n"
-                              "hero nato { hp = 30; walk_range = 4; accuracy = 90; ") +
+                  testing::battleGameBlock("sample", "nato") + "hero nato { hp = 30; walk_range = 4; accuracy = 90; " +
                       std::string(nato) +
                       " }\n"
                       "Pattern(name = \"stab\", rays = \"1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100\", effects = \"0,0\","
