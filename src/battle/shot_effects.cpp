@@ -16,6 +16,7 @@
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/flights.h"
+#include "world/state/item_kinds.h"
 #include "world/state/world.h"
 
 namespace halvren::battle {
@@ -29,7 +30,6 @@ namespace {
 using script::runtime::kBackpackPlace;
 using script::runtime::kHandPlace;
 using script::runtime::kArmorPlace;
-constexpr std::int32_t kArmorKind = 30;
 constexpr float kDefaultActorScale = 0.15f;
 constexpr float kTickSeconds = 1.0f / 30.0f;
 
@@ -239,7 +239,7 @@ void equipItem(world::state::World& world, ScriptObject& fighter, ScriptObject& 
     const bool weapon = item.engine != nullptr && item.engine->kind == world::state::ObjectKind::weapon;
     std::int32_t place = 0;
     if (weapon) place = kHandPlace;
-    else if (intVar(item, kindCell, "kind") == kArmorKind) place = kArmorPlace;
+    else if (intVar(item, kindCell, "kind") == world::state::kArmorItemKind) place = kArmorPlace;
     else return;
     const auto findItemAt = core::engineServices().findItemAt;
     ScriptObject* old = findItemAt != nullptr && world.runtime != nullptr ? findItemAt(*world.runtime, fighter, place) : nullptr;

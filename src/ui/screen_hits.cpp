@@ -8,7 +8,7 @@
 #include "script/runtime/item_places.h"
 #include "world/object_vars.h"
 #include "world/screen_point.h"
-#include "world/state/medicine_use.h"
+#include "world/state/item_kinds.h"
 
 namespace halvren::ui {
 
@@ -51,8 +51,6 @@ world::MenuActionRecord activateMenuItem(const world::MenuItem& item) {
 namespace {
 
 using script::runtime::kBackpackPlace;
-constexpr std::int32_t kAmmoKind = 10;
-constexpr std::int32_t kArmorKind = 30;
 constexpr float kStatCap = 100.0f;
 
 bool isCarried(const script::runtime::ScriptObject& object) {
@@ -64,9 +62,9 @@ bool isCarried(const script::runtime::ScriptObject& object) {
 std::uint8_t tabOf(script::runtime::ScriptObject& item) {
     if (item.engine->kind == world::state::ObjectKind::weapon) return 0;
     switch (world::itemKindValue(item)) {
-    case kAmmoKind: return 0;
+    case world::state::kAmmoItemKind: return 0;
     case world::state::kMedicineItemKind:
-    case kArmorKind: return 1;
+    case world::state::kArmorItemKind: return 1;
     default: return 2;
     }
 }
@@ -85,7 +83,7 @@ world::ItemList backpackItemsOf(world::state::World& world, script::runtime::Scr
             continue;
         const std::int32_t kind = world::itemKindValue(*object);
         if (object->engine->kind == world::state::ObjectKind::weapon || kind == world::state::kMedicineItemKind ||
-            (kind == kAmmoKind && world::countValue(*object) > 0))
+            (kind == world::state::kAmmoItemKind && world::countValue(*object) > 0))
             items.push_back(object.get());
     }
     return items;
@@ -96,7 +94,7 @@ world::ItemList listTabItems(world::state::World& world, script::runtime::Script
     for (const auto& object : world.runtime->objects) {
         if (!isCarried(*object) || world::placeValue(*object) != kBackpackPlace || tabOf(*object) != tab) continue;
         if (tab != 2 && !text::equalsNoCase(world::ownerText(*object), hero.name)) continue;
-        if (world::itemKindValue(*object) == kAmmoKind && world::countValue(*object) <= 0) continue;
+        if (world::itemKindValue(*object) == world::state::kAmmoItemKind && world::countValue(*object) <= 0) continue;
         items.push_back(object.get());
     }
     return items;

@@ -7,12 +7,12 @@
 
 #include "base/result.h"
 #include "script/runtime/object.h"
+#include "world/state/item_kinds.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
 
-// The item `kind` of ammunition.
-inline constexpr std::int32_t kAmmoItemKind = 10;
+using state::kAmmoItemKind;
 // The bytes a new stack's name is built in, its terminating zero included.
 inline constexpr std::size_t kAmmoStackNameBytes = 96;
 

@@ -16,6 +16,7 @@
 #include "world/item_actions.h"
 #include "world/object_vars.h"
 #include "world/screen_services.h"
+#include "world/state/item_kinds.h"
 
 namespace halvren::world {
 
@@ -27,7 +28,6 @@ constexpr std::int32_t kGonePlace = -1;
 using script::runtime::kBackpackPlace;
 using script::runtime::kHandPlace;
 using script::runtime::kArmorPlace;
-constexpr std::int32_t kArmorKind = 30;
 constexpr std::uint32_t kQuickListRows = 4;
 constexpr std::uint32_t kScreenListRows = 16;
 constexpr std::uint32_t kPageStep = 16;
@@ -329,7 +329,7 @@ void inventoryLeftPress(state::PlayView& view, state::World& world, float x, flo
         case state::kInventoryListZone:
         case state::kInventoryBackpackZone: dropBack(screen, world); return;
         case state::kInventoryArmorZone:
-            if (itemKindValue(dragged) != kArmorKind) return;
+            if (itemKindValue(dragged) != state::kArmorItemKind) return;
             if (ScriptObject* worn = itemAt(world, *hero, kArmorPlace); worn != nullptr)
                 script::runtime::setPlaceValue(*worn, kBackpackPlace);
             script::runtime::setPlaceValue(dragged, kArmorPlace);

@@ -19,6 +19,7 @@
 #include "world/area_outline.h"
 #include "world/names.h"
 #include "world/placement.h"
+#include "world/state/item_kinds.h"
 #include "world/state/recorded_effects.h"
 #include "world/weapon_effects.h"
 
@@ -31,7 +32,6 @@ using script::runtime::ScriptObject;
 using state::ActorOrder;
 using state::ObjectKind;
 
-constexpr std::int32_t kAmmoKind = 10;
 
 ScriptObject* objectArg(state::World& world, const ScriptletArgs& args, std::size_t i) {
     return script::runtime::objectByName(*world.runtime, args.text(i));
@@ -148,7 +148,7 @@ Status assignItemWord(state::World& world, const ScriptletArgs& args) {
     ScriptObject* item = objectArg(world, args, 1);
     if (item == nullptr) return {};
     const std::string_view owner = args.text(0);
-    if (intValueOf(script::runtime::kindSlot(*item)) == kAmmoKind) {
+    if (intValueOf(script::runtime::kindSlot(*item)) == state::kAmmoItemKind) {
         ScriptObject* stack =
             findItemOfOwner(world.runtime->objects, owner, script::runtime::classicIdValue(*item), item);
         if (stack != nullptr) {

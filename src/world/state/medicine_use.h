@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "rules/rows/hero_rows.h"
+#include "world/state/item_kinds.h"
 
 namespace halvren::world::state {
-
-// The `kind` value of a medicine item.
-inline constexpr std::int32_t kMedicineItemKind = 20;
 
 struct MedicineUse {
     std::int32_t heal = 0;   // the item's hp as applied; 0 when nothing was healed
