@@ -228,7 +228,7 @@ void chooseSelection(BattleState& battle, world::state::World& world) {
         const FighterSlot& slot = battle.fighters[i];
         if (!canFight(slot)) continue;
         if (!battle.selection.set || text::equalsNoCase(slot.object->name, world.selected_hero))
-            battle.selection = {static_cast<std::uint16_t>(i), true};
+            state::selectFighter(battle.selection, static_cast<std::uint16_t>(i));
     }
 }
 
