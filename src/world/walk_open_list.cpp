@@ -50,7 +50,7 @@ std::uint32_t PositionTreeOpenList::newBlock() {
     if (!blocks_.spare.empty()) {
         const std::uint32_t id = blocks_.spare.back();
         blocks_.spare.pop_back();
-        blocks_.pool[id].begin = 0;
+        blocks_.pool[id].begin = state::kOpenBlockFirst;
         blocks_.pool[id].count = 0;
         return id;
     }
@@ -81,18 +81,49 @@ void PositionTreeOpenList::splitBlock(std::size_t orderIndex) {
     const std::uint32_t made = newBlock();
     state::OpenListBlock& full = blocks_.pool[blocks_.order[orderIndex]];
     state::OpenListBlock& half = blocks_.pool[made];
-    // A full block starts at 0.
-    constexpr std::uint32_t kept = state::kOpenBlockNodes / 2;
+    // A full block starts at the first place.
+    constexpr std::uint32_t kept = state::kOpenBlockNodes / 2, first = state::kOpenBlockFirst;
     half.count = full.count - kept;
-    std::memcpy(half.nodes.data(), &full.nodes[kept], half.count * sizeof full.nodes[0]);
-    std::memcpy(half.f.data(), &full.f[kept], half.count * sizeof full.f[0]);
+    std::memcpy(&half.nodes[first], &full.nodes[first + kept], half.count * sizeof full.nodes[0]);
+    std::memcpy(&half.f[first], &full.f[first + kept], half.count * sizeof full.f[0]);
     full.count = kept;
-    for (std::uint32_t i = 0; i < half.count; ++i) blocks_.blockOf[half.nodes[i]] = made;
+    for (std::uint32_t i = 0; i < half.count; ++i) blocks_.blockOf[half.nodes[first + i]] = made;
     const auto after = static_cast<std::ptrdiff_t>(orderIndex + 1);
     blocks_.order.insert(blocks_.order.begin() + after, made);
     blocks_.orderMax.insert(blocks_.orderMax.begin() + after, largestF(half));
     blocks_.orderMax[orderIndex] = largestF(full);
 }
+
+namespace {
+
+// Moves the `count` values from `from` one place toward the end, or those
+// before `end` one place toward the front, inline in one copy of a fixed
+// size: a block's moves are short, below what a call costs. The copy takes
+// free places beyond the moved values along; the arrays have room for it.
+template <std::size_t N, class T>
+void copyOver(T* from, T* to) {
+    T chunk[N];
+    std::memcpy(chunk, from, sizeof chunk);
+    std::memcpy(to, chunk, sizeof chunk);
+}
+
+template <class T>
+void moveUp(T* from, std::uint32_t count) {
+    if (count <= 4) copyOver<4>(from, from + 1);
+    else if (count <= 8) copyOver<8>(from, from + 1);
+    else if (count <= 16) copyOver<16>(from, from + 1);
+    else copyOver<state::kOpenBlockNodes>(from, from + 1);
+}
+
+template <class T>
+void moveDown(T* end, std::uint32_t count) {
+    if (count <= 4) copyOver<4>(end - 4, end - 5);
+    else if (count <= 8) copyOver<8>(end - 8, end - 9);
+    else if (count <= 16) copyOver<16>(end - 16, end - 17);
+    else copyOver<state::kOpenBlockNodes>(end - state::kOpenBlockNodes, end - state::kOpenBlockNodes - 1);
+}
+
+}  // namespace
 
 void PositionTreeOpenList::put(std::size_t orderIndex, std::uint32_t place, std::uint32_t node, std::int32_t f) {
     if (blocks_.pool[blocks_.order[orderIndex]].count == state::kOpenBlockNodes) {
@@ -104,15 +135,15 @@ void PositionTreeOpenList::put(std::size_t orderIndex, std::uint32_t place, std:
     }
     const std::uint32_t id = blocks_.order[orderIndex];
     state::OpenListBlock& block = blocks_.pool[id];
-    const bool roomAfter = block.begin + block.count < state::kOpenBlockNodes;
-    if (roomAfter && (block.begin == 0 || place >= block.count / 2)) {
+    const bool roomAfter = block.begin + block.count < state::kOpenBlockFirst + state::kOpenBlockNodes;
+    if (roomAfter && (block.begin == state::kOpenBlockFirst || place >= block.count / 2)) {
         const std::uint32_t at = block.begin + place, moved = block.count - place;
-        std::memmove(&block.nodes[at + 1], &block.nodes[at], moved * sizeof block.nodes[0]);
-        std::memmove(&block.f[at + 1], &block.f[at], moved * sizeof block.f[0]);
+        moveUp(&block.nodes[at], moved);
+        moveUp(&block.f[at], moved);
     } else {
         // The nodes before the place move one toward the front.
-        std::memmove(&block.nodes[block.begin - 1], &block.nodes[block.begin], place * sizeof block.nodes[0]);
-        std::memmove(&block.f[block.begin - 1], &block.f[block.begin], place * sizeof block.f[0]);
+        moveDown(&block.nodes[block.begin + place], place);
+        moveDown(&block.f[block.begin + place], place);
         --block.begin;
     }
     block.nodes[block.begin + place] = node;

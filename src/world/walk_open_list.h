@@ -2,9 +2,14 @@
 
 // The route search's two open lists: the sorted linked list and a tree over the same order.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "world/state/walk_search.h"
 
@@ -55,7 +60,7 @@ public:
              at = firstNotBelow(blocks_.orderMax.data(), at + 1, blocks, f)) {
             const state::OpenListBlock& block = blocks_.pool[blocks_.order[at]];
             const std::uint32_t end = block.begin + block.count;
-            const auto place = static_cast<std::uint32_t>(firstNotBelow(block.f.data(), block.begin, end, f));
+            const auto place = static_cast<std::uint32_t>(firstNotBelow(block.f.data(), block.begin, end, f, true));
             if (place < end) return put(at, place - block.begin, node, f);
             tightenBound(at);
         }
@@ -75,7 +80,27 @@ public:
 private:
     // The first index of [from, end) whose value is not below f, else end;
     // eight at a time, so that a run of smaller values costs one branch.
-    static std::size_t firstNotBelow(const std::int32_t* values, std::size_t from, std::size_t end, std::int32_t f) {
+    // `readPast`: the values may be read up to 7 past `end`.
+    static std::size_t firstNotBelow(const std::int32_t* values, std::size_t from, std::size_t end, std::int32_t f,
+                                     bool readPast = false) {
+#if defined(__SSE2__)
+        const __m128i bound = _mm_set1_epi32(f);
+        const auto below = [&](std::size_t at) {
+            const auto chunk = [&](std::size_t i) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+                return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(bound, v))));
+            };
+            return chunk(at) | chunk(at + 4) << 4;
+        };
+        for (; from + 8 <= end; from += 8)
+            if (const std::uint32_t lanes = below(from); lanes != 0xFFu)
+                return from + static_cast<std::size_t>(std::countr_one(lanes));
+        if (readPast && from < end) {
+            // The places from `end` on count as not below.
+            const std::uint32_t lanes = below(from) & ((1u << (end - from)) - 1);
+            return from + static_cast<std::size_t>(std::countr_one(lanes));
+        }
+#else
         using Lanes = std::int32_t __attribute__((vector_size(16)));
         for (; from + 8 <= end; from += 8) {
             Lanes low, high;
@@ -86,6 +111,8 @@ private:
             std::memcpy(words, &notBelow, sizeof words);
             if ((words[0] | words[1]) != 0) break;
         }
+        (void)readPast;
+#endif
         while (from < end && values[from] < f) ++from;
         return from;
     }

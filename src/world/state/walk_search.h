@@ -24,13 +24,16 @@ struct PathSearchNode {
     std::uint8_t hasPath = 0;
 };
 
-// A block of the open list's two-level tree over list positions: up to 64
-// nodes in list order and their f values, at [begin, begin + count).
+// A block of the open list's two-level tree over list positions: up to 32
+// nodes in list order and their f values, at [begin, begin + count), within
+// the places kOpenBlockFirst to kOpenBlockFirst + 31. The room before and
+// after them lets block moves copy a fixed size.
 inline constexpr std::uint32_t kOpenBlockNodes = 32;
+inline constexpr std::uint32_t kOpenBlockFirst = kOpenBlockNodes;
 struct OpenListBlock {
-    std::uint32_t begin = 0, count = 0;
-    std::array<std::uint32_t, kOpenBlockNodes> nodes{};
-    std::array<std::int32_t, kOpenBlockNodes> f{};
+    std::uint32_t begin = kOpenBlockFirst, count = 0;
+    std::array<std::uint32_t, kOpenBlockFirst + kOpenBlockNodes * 2> nodes{};
+    std::array<std::int32_t, kOpenBlockFirst + kOpenBlockNodes * 2> f{};
 };
 struct OpenListBlocks {
     std::vector<OpenListBlock> pool;
