@@ -39,7 +39,7 @@ PositionTreeOpenList::PositionTreeOpenList(state::OpenListBlocks& blocks) : bloc
     // Whatever an earlier search left goes back to the spare blocks.
     for (const std::uint32_t id : blocks_.order) blocks_.spare.push_back(id);
     blocks_.order.clear();
-    blocks_.orderMax.clear();
+    blocks_.orderMax.assign(state::kOrderMaxRoom, 0);
 }
 
 void PositionTreeOpenList::reserveNodes(std::size_t count) {
@@ -71,7 +71,7 @@ void PositionTreeOpenList::tightenBound(std::size_t orderIndex) {
 void PositionTreeOpenList::putLast(std::uint32_t node, std::int32_t f) {
     if (blocks_.order.empty() || blocks_.pool[blocks_.order.back()].count == state::kOpenBlockNodes) {
         blocks_.order.push_back(newBlock());
-        blocks_.orderMax.push_back(f);
+        blocks_.orderMax.insert(blocks_.orderMax.end() - state::kOrderMaxRoom, f);
     }
     const std::size_t last = blocks_.order.size() - 1;
     put(last, blocks_.pool[blocks_.order[last]].count, node, f);

@@ -56,8 +56,8 @@ public:
     void insert(std::uint32_t node, std::int32_t f) {
         if (blocks_.blockOf.size() <= node) reserveNodes(static_cast<std::size_t>(node) + 1);
         const std::size_t blocks = blocks_.order.size();
-        for (std::size_t at = firstNotBelow(blocks_.orderMax.data(), 0, blocks, f); at < blocks;
-             at = firstNotBelow(blocks_.orderMax.data(), at + 1, blocks, f)) {
+        for (std::size_t at = firstNotBelow(blocks_.orderMax.data(), 0, blocks, f, true); at < blocks;
+             at = firstNotBelow(blocks_.orderMax.data(), at + 1, blocks, f, true)) {
             const state::OpenListBlock& block = blocks_.pool[blocks_.order[at]];
             const std::uint32_t end = block.begin + block.count;
             const auto place = static_cast<std::uint32_t>(firstNotBelow(block.f.data(), block.begin, end, f, true));
@@ -70,11 +70,29 @@ public:
     // The node's `f` fell by `drop`; it keeps its place.
     void lowered(std::uint32_t node, std::int32_t drop) {
         state::OpenListBlock& block = blocks_.pool[blocks_.blockOf[node]];
-        for (std::uint32_t i = block.begin; i < block.begin + block.count; ++i)
+        std::uint32_t i = block.begin;
+        const std::uint32_t end = block.begin + block.count;
+#if defined(__SSE2__)
+        // Eight places at a time (the nodes may be read past the end).
+        const __m128i wanted = _mm_set1_epi32(static_cast<int>(node));
+        for (; i < end; i += 8) {
+            const auto chunk = [&](std::uint32_t at) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block.nodes[at]));
+                return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, wanted))));
+            };
+            const std::uint32_t lanes = (chunk(i) | chunk(i + 4) << 4) & (end - i >= 8 ? 0xFFu : (1u << (end - i)) - 1);
+            if (lanes != 0) {
+                block.f[i + static_cast<std::uint32_t>(std::countr_zero(lanes))] -= drop;
+                return;
+            }
+        }
+#else
+        for (; i < end; ++i)
             if (block.nodes[i] == node) {
                 block.f[i] -= drop;
                 return;
             }
+#endif
     }
 
 private:

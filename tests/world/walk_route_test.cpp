@@ -2,6 +2,7 @@
 // path links, the route's points, heights and tags, and the two open lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -340,19 +341,26 @@ TEST(WalkOpenLists, TheTreeKeepsTheSortedListsOrder) {
 // cell), where closed nodes are improved and the improvement spreads; and
 // open fields whose links all join a few hub cells, so that an improvement
 // reaches a node with eight neighbours and two far ends, of which it keeps
-// only nine.
+// only nine; and corridors (a wall every few rows with a gap or two, stubs
+// off the walls making dead ends), where the open list stays a handful of
+// nodes, a new node often goes first or second and a corridor's nodes tie
+// on f, with and without links joining corridors.
 TEST_F(WalkRoutes, BothSearchesFindTheSameRoutes) {
     struct Kind {
         const char* what;
         int rounds;
         std::uint32_t width, widthSpread, height, heightSpread, wallPercent, links, linkSpread;
-        std::uint32_t hubs = 0;  // when set, every link joins two of this many cells
+        std::uint32_t hubs = 0;       // when set, every link joins two of this many cells
+        std::uint32_t corridors = 0;  // when set, a wall every this many rows
     };
     const Kind kinds[] = {
         {"mixed", 120, 8, 40, 6, 30, 28, 0, 6},
         {"open fields", 24, 40, 60, 30, 40, 3, 0, 3},
         {"crowded links", 120, 6, 10, 5, 8, 10, 8, 14},
         {"link hubs", 150, 20, 20, 15, 15, 0, 3, 4, 3},
+        {"corridors", 60, 20, 60, 12, 30, 0, 0, 1, 0, 3},
+        {"wide corridors", 30, 40, 60, 20, 30, 0, 0, 1, 0, 5},
+        {"links in corridors", 80, 16, 40, 12, 24, 0, 2, 6, 0, 4},
     };
     std::mt19937 random(11);
     for (const Kind& kind : kinds)
@@ -364,6 +372,14 @@ TEST_F(WalkRoutes, BothSearchesFindTheSameRoutes) {
                 for (char& c : row) {
                     const std::uint32_t roll = random() % 100;
                     c = roll < kind.wallPercent ? '#' : roll < kind.wallPercent + 6 ? static_cast<char>('0' + random() % 10) : '.';
+                }
+            if (kind.corridors != 0)
+                for (std::uint32_t y = kind.corridors - 1; y < height; y += kind.corridors) {
+                    rows[y].assign(width, '#');
+                    for (std::uint32_t gap = 1 + random() % 2; gap > 0; --gap) rows[y][random() % width] = '.';
+                    // A stub down from the wall: a dead end beside it.
+                    for (std::uint32_t stub = y + 1, x = random() % width; stub < std::min(height, y + kind.corridors - 1); ++stub)
+                        rows[stub][x] = '#';
                 }
             std::vector<testing::PathSpec> paths;
             const std::uint32_t links = kind.links + random() % kind.linkSpread;

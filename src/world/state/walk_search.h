@@ -35,10 +35,13 @@ struct OpenListBlock {
     std::array<std::uint32_t, kOpenBlockFirst + kOpenBlockNodes * 2> nodes{};
     std::array<std::int32_t, kOpenBlockFirst + kOpenBlockNodes * 2> f{};
 };
+inline constexpr std::size_t kOrderMaxRoom = 8;
 struct OpenListBlocks {
     std::vector<OpenListBlock> pool;
     std::vector<std::uint32_t> order;    // the blocks in list order
-    std::vector<std::int32_t> orderMax;  // beside `order`: never below its block's largest f
+    // Beside `order`: never below its block's largest f; then
+    // kOrderMaxRoom places of room, so that a scan may read past the last.
+    std::vector<std::int32_t> orderMax;
     std::vector<std::uint32_t> spare;    // emptied blocks of the pool
     std::vector<std::uint32_t> blockOf;  // by node: the block that holds it while open
 };
