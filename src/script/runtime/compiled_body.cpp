@@ -1683,6 +1683,58 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
 
 }  // namespace
 
+namespace {
+
+// An operand's value in the loop's locals, temporaries or constants.
+[[gnu::always_inline]] inline const ScriptValue& operandValue(const Operand& operand, const LocalSlot* locals,
+                                                             const ScriptValue* temps) {
+    switch (operand.from) {
+        case From::local:
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+        case From::temp:
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
+        default: return *operand.constant;
+    }
+}
+
+// An operand whose place is known when the instruction is chosen (-1: read
+// from the operand).
+template <int kFrom>
+[[gnu::always_inline]] inline const ScriptValue& operandAt(const Operand& operand, const LocalSlot* locals,
+                                                          const ScriptValue* temps) {
+    if constexpr (kFrom == int(From::local))
+        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+    else if constexpr (kFrom == int(From::temp))
+        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
+    else if constexpr (kFrom == int(From::constant))
+        return *operand.constant;
+    else
+        return operandValue(operand, locals, temps);
+}
+
+// A fault a call gave without a place stands at the calling line.
+[[gnu::noinline, gnu::cold]] Result<BlockExit> failAtCaller(ScriptRuntime& runtime, CallFrame& frame, Error error) {
+    if (error == Error::ScriptFault) placeFaultAtCaller(runtime, frame);
+    return error;
+}
+
+[[gnu::noinline, gnu::cold]] Error ranTooLong(ScriptRuntime& runtime, CallFrame& frame, std::uint32_t line) {
+    if (line != kKeepLine) frame.line = line;
+    return scriptFault(runtime, &frame, "script ran too long");
+}
+
+// A join of two texts, without a Result between: its value would wait on
+// the stores that made it. False with the fault in `pending`.
+[[gnu::noinline]] bool joinAt(ScriptRuntime& runtime, CallFrame& frame, std::uint32_t line, const ScriptValue& x,
+                              const ScriptValue& y, ScriptValue& out, Error& pending) {
+    if (line != kKeepLine) frame.line = line;
+    if (joinTexts(runtime, frame, x.payload.s, y.payload.s, out)) return true;
+    pending = Error::ScriptFault;
+    return false;
+}
+
+}  // namespace
+
 Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const CompiledBody& body) {
     std::uint32_t base = runtime.evalNesting;
     // Where the walk would stop at its nesting or stack limit, the walk runs.
@@ -1713,40 +1765,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     LocalSlot* locals = frame->locals;
     const Instr* ip = body.code;
 
-    auto in = [&](const Operand& operand) -> const ScriptValue& {
-        switch (operand.from) {
-            case From::local:
-                return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
-            case From::temp:
-                return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
-            default: return *operand.constant;
-        }
-    };
-    // An operand whose place is known when the instruction is chosen (-1:
-    // read from the operand).
-    auto at = [&]<int kFrom>(const Operand& operand) -> const ScriptValue& {
-        if constexpr (kFrom == int(From::local))
-            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
-        else if constexpr (kFrom == int(From::temp))
-            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
-        else if constexpr (kFrom == int(From::constant))
-            return *operand.constant;
-        else
-            return in(operand);
-    };
-    auto setLine = [&](std::uint32_t line) {
+    // The loop's places are passed, never captured: a closure holding a
+    // reference to them would keep them in memory.
+#define in(operand) operandValue(operand, locals, temps)
+#define AT(kFrom, operand) operandAt<kFrom>(operand, locals, temps)
+    auto setLine = [&](std::uint32_t line) __attribute__((always_inline)) {
         if (line != kKeepLine) frame->line = line;
     };
     // The op's line into the frame, before anything that can read it.
-    auto sync = [&](const Instr& instr) { setLine(instr.line); };
+    auto sync = [&](const Instr& instr) __attribute__((always_inline)) { setLine(instr.line); };
     // A fault a call gave without a place stands at the calling line.
-    auto fail = [&](Error error) -> Result<BlockExit> {
-        if (error == Error::ScriptFault) placeFaultAtCaller(runtime, *frame);
-        return error;
-    };
-    auto setLoopVar = [&](const Instr& instr, std::int32_t value) {
-        fillLocal(locals[instr.count], leaf::intValue(value), VarKind::any);
-    };
+#define fail(error) failAtCaller(runtime, *frame, error)
+#define setLoopVar(instr, value) fillLocal(locals[(instr).count], leaf::intValue(value), VarKind::any)
     // An assignment to a local: as the walk stores it. False with the
     // store's error kept in `storeError`.
     Error storeError = Error::ScriptFault;
@@ -1761,11 +1791,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (!stored) storeError = stored.error();
         return bool(stored);
     };
-    auto overBudget = [&] { return __builtin_expect(++runtime.stepsUsed > runtime.stepBudget, 0); };
-    auto tooLong = [&](const Instr& instr) {
-        sync(instr);
-        return scriptFault(runtime, frame, "script ran too long");
-    };
+    auto overBudget = [&]() __attribute__((always_inline)) { return __builtin_expect(++runtime.stepsUsed > runtime.stepBudget, 0); };
+#define tooLong(instr) ranTooLong(runtime, *frame, (instr).line)
     // Back from an inner call to the caller's next instruction, with the
     // function's answer in the call's temporary.
     // The answer stays where the callee left it: a level outlives its call.
@@ -1802,17 +1829,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         out = *value;
         return true;
     };
-    // A join of two texts, without a Result between: its value would wait
-    // on the stores that made it.
     auto isJoin = [](BinaryOp op, const ScriptValue& x, const ScriptValue& y) {
         return op == BinaryOp::add && x.kind == ValueKind::string && y.kind == ValueKind::string;
     };
-    auto join = [&](const Instr& instr, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
-        sync(instr);
-        if (joinTexts(runtime, *frame, x.payload.s, y.payload.s, out)) return true;
-        pending = Error::ScriptFault;
-        return false;
-    };
+#define join(instr, x, y, out) joinAt(runtime, *frame, (instr).line, x, y, out, pending)
     // An int operand's number: a constant place holds an int, kept in the
     // instruction.
     auto intIn = []<int kFrom>(const Operand& operand, const ScriptValue& value) {
@@ -1821,8 +1841,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = at.template operator()<kA>(instr.a);
-        const ScriptValue& y = at.template operator()<kB>(instr.b);
+        const ScriptValue& x = AT(kA, instr.a);
+        const ScriptValue& y = AT(kB, instr.b);
         if constexpr (kOp < 0) setLine(instr.storeLine);
         if (intOperands<kB>(x, y)) [[likely]] {
             temps[instr.dst] = intOp(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
@@ -1834,8 +1854,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = at.template operator()<kA>(instr.a);
-        const ScriptValue& y = at.template operator()<kB>(instr.b);
+        const ScriptValue& x = AT(kA, instr.a);
+        const ScriptValue& y = AT(kB, instr.b);
         if constexpr (kOp < 0) setLine(instr.storeLine);
         if (intOperands<kB>(x, y)) [[likely]] {
             // Straight into the local, so that the answer never waits in memory.
@@ -1861,8 +1881,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = at.template operator()<kA>(instr.a);
-        const ScriptValue& y = at.template operator()<kB>(instr.b);
+        const ScriptValue& x = AT(kA, instr.a);
+        const ScriptValue& y = AT(kB, instr.b);
         if constexpr (kOp < 0) setLine(instr.storeLine);
         bool truth;
         if (intOperands<kB>(x, y)) [[likely]] {
@@ -2103,12 +2123,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             op_moveL:
-                temps[instr.dst] = at.template operator()<int(From::local)>(instr.a);
+                temps[instr.dst] = AT(int(From::local), instr.a);
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
             op_moveK:
-                temps[instr.dst] = at.template operator()<int(From::constant)>(instr.a);
+                temps[instr.dst] = AT(int(From::constant), instr.a);
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
@@ -2434,7 +2454,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 NEXT;
             }
             op_assignLocalT: {
-                const ScriptValue& value = at.template operator()<int(From::temp)>(instr.a);
+                const ScriptValue& value = AT(int(From::temp), instr.a);
                 setLine(instr.storeLine);
                 if (!store(instr, value)) return fail(storeError);
                 ++ip;
@@ -2459,10 +2479,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 return BlockExit::return_;
             op_retT:
                 if (current != nullptr) {
-                    leave(at.template operator()<int(From::temp)>(instr.a));
+                    leave(AT(int(From::temp), instr.a));
                     NEXT;
                 }
-                frame->returnValue = at.template operator()<int(From::temp)>(instr.a);
+                frame->returnValue = AT(int(From::temp), instr.a);
                 sync(instr);
                 return BlockExit::return_;
             op_retNone:
@@ -2556,6 +2576,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     }
     __builtin_unreachable();
 #undef NEXT
+#undef in
+#undef AT
+#undef fail
+#undef tooLong
+#undef join
+#undef setLoopVar
 #undef instr
 #undef OPERATOR_CASE
 #undef JUMP_CASE
