@@ -103,6 +103,9 @@ struct Operand {
 };
 
 struct Instr {
+    // The loop's label for op, set when the body first runs: one load from
+    // the instruction finds the next op's code.
+    mutable const void* handler = nullptr;
     Op op = Op::end;
     BinaryOp binop = BinaryOp::add;
     VarKind kind = VarKind::any;
@@ -194,6 +197,8 @@ struct CompiledBody {
     // saves the call's frame.
     bool repeats = false;
     OneStatement oneStatement;
+    // Its instructions hold their ops' labels.
+    mutable bool threaded = false;
 };
 
 namespace {
@@ -1097,10 +1102,15 @@ template <int kB>
 }
 
 // A local that takes the answer of an int operator as it is: as storesAsIs.
+// Its kind and whether it is set are read as one word: an untyped local
+// that is set is one compare.
 [[gnu::always_inline]] inline bool takesIntAnswer(const LocalSlot& local, BinaryOp op) {
-    const bool untyped = local.kind == VarKind::any;
-    const bool typedInt = local.kind == VarKind::int_;
-    return local.set & (untyped | (typedInt & givesInt(op)));
+    static_assert(offsetof(LocalSlot, set) == offsetof(LocalSlot, kind) + 1 && sizeof(bool) == 1);
+    std::uint16_t word;
+    std::memcpy(&word, &local.kind, sizeof word);
+    constexpr std::uint16_t kSet = 0x100;
+    return word == (kSet | static_cast<std::uint16_t>(VarKind::any)) ||
+           (givesInt(op) && word == (kSet | static_cast<std::uint16_t>(VarKind::int_)));
 }
 
 // A Status built on the way out of a call waits on its own narrow stores:
@@ -1602,13 +1612,19 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
 
 namespace {
 
+// Each instruction's label, from the loop's table by op, once per body.
+void threadCode(const CompiledBody& body, const void* const* labels) {
+    if (body.threaded) return;
+    for (std::uint32_t i = 0; i < body.count; ++i) body.code[i].handler = labels[static_cast<std::size_t>(body.code[i].op)];
+    body.threaded = true;
+}
+
 // The callee's compiled body when the call can run in the caller's loop:
 // plain positional parameters that take the arguments as they are, a frame
 // that fits a level, and no nesting limit in reach; else none, and
 // invokeFunction makes the call.
 const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
-                              const ScriptValue* args) {
-    (void)args;
+                              const void* const* labels) {
     const CompiledBody* body = compiledBodyFor(runtime, callee);
     if (body == nullptr || !body->fitsLevel || runtime.evalNesting + body->maxNest >= kMaxEvalNesting) return nullptr;
     if (!runtime.compiledFrames) {
@@ -1616,6 +1632,7 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
         for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
     }
+    threadCode(*body, labels);
     // The next call from here can enter it so; invoke binds by what it is given.
     instr.callee = body;
     return body;
@@ -1743,6 +1760,24 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     if (base == 0) runtime.stackBase = here;
     else if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack / 2)
         return runBlock(runtime, outer, outer.function->body);
+
+    // One indirect jump per instruction, each after its own op: each is
+    // predicted from the op before it. Each instruction holds its label.
+    static const void* const kLabels[] = {
+        &&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign,
+        &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse,
+        &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement,
+        &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field,
+        &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter,
+        &&op_selfField, &&op_assignSelfField, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub,
+        &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
+        &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
+        &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
+        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
+        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
+        &&op_binaryAddLL, &&op_callDirect, &&op_negate};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::negate) + 1);
+    threadCode(body, kLabels);
 
     // However the run ends, out of memory too: the body's own nesting, call
     // depth and inner frames.
@@ -1920,7 +1955,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     auto invoke = [&](const Instr& instr, ScriptObject* self, const ScriptFunction& callee,
                       const ScriptValue* args) __attribute__((always_inline)) {
         const CompiledBody* inner = enteredBefore(runtime, instr, callee);
-        if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
+        if (inner == nullptr) inner = enterable(runtime, instr, callee, kLabels);
         // Named arguments go on the runtime's stack for the call, as
         // callWithNamedArgs puts them.
         NamedValue* named = nullptr;
@@ -2080,28 +2115,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return true;
     };
 
-    // One indirect jump per instruction, each after its own op: each is
-    // predicted from the op before it.
-    static const void* const kLabels[] = {
-        &&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign,
-        &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse,
-        &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement,
-        &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field,
-        &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter,
-        &&op_selfField, &&op_assignSelfField, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub,
-        &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
-        &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
-        &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
-        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
-        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
-        &&op_binaryAddLL, &&op_callDirect, &&op_negate};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::negate) + 1);
     const Instr* cur = ip;
 #define instr (*cur)
 #define NEXT                                                  \
     do {                                                      \
         cur = ip;                                             \
-        goto* kLabels[static_cast<std::size_t>(cur->op)];     \
+        goto* cur->handler;                                   \
     } while (0)
 
 #define OPERATOR_CASE(name, handler, op, a, b)                                   \
