@@ -2115,13 +2115,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return true;
     };
 
-    const Instr* cur = ip;
-#define instr (*cur)
-#define NEXT                                                  \
-    do {                                                      \
-        cur = ip;                                             \
-        goto* cur->handler;                                   \
-    } while (0)
+    // The running instruction is where ip stands: an op moves ip only as
+    // its last step.
+#define instr (*ip)
+#define NEXT goto* ip->handler
 
 #define OPERATOR_CASE(name, handler, op, a, b)                                   \
     op_##name:                                                                    \
@@ -2526,11 +2523,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
                 NEXT;
-            op_jumpIf:
-                if (!jumpUnless.template operator()<-1, -1, -1>(instr)) return fail(pending);
+            op_jumpIf: {
+                const Instr* const test = ip;
+                if (!jumpUnless.template operator()<-1, -1, -1>(*test)) return fail(pending);
                 // jumpUnless went the other way.
-                ip = ip == instr.jumpTo ? &instr + 1 : instr.jumpTo;
+                ip = ip == test->jumpTo ? test + 1 : test->jumpTo;
                 NEXT;
+            }
             op_jumpIfFalse: {
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
