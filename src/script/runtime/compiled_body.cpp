@@ -1327,6 +1327,14 @@ inline NamedValue* reserveNamed(ScriptRuntime& runtime, const Instr& instr) {
     return nullptr;
 }
 
+// The .hvs function of the object's chain a method call runs, where the
+// loop can run it: one of the object's own, not classic, named as the call
+// names it; none otherwise. Kept in the class by call site, as trait calls
+// keep theirs, until a function table gains an entry.
+[[gnu::always_inline]] inline const ScriptFunction* methodOf(ScriptObject& object, const MethodCall& call) {
+    return findHandler(object.cls, reinterpret_cast<std::uintptr_t>(&call), call.symbol, call.name, true).function;
+}
+
 // What methodFind keeps in a temporary for methodEnter.
 struct MethodTarget {
     ScriptObject* object;
@@ -2208,15 +2216,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const MethodCall& call = *node->ops.methodCall;
                 ScriptObject* object = nullptr;
-                FunctionSlot* slot = nullptr;
+                const ScriptFunction* function = nullptr;
                 if (frame->self != nullptr) {
                     frame->line = call.receiver->line;
                     if (frame->self->ref.name.empty()) frame->self->ref.name = frame->self->name;
                     object = static_cast<ScriptObject*>(frame->self->ref.object);
                 }
-                if (object != nullptr) slot = findFunctionInChain(object->cls, call.symbol);
-                if (slot == nullptr || slot->declaration != nullptr || slot->compiled == nullptr ||
-                    !functionSlotNameMatches(*slot, call.name)) {
+                if (object != nullptr) function = methodOf(*object, call);
+                if (function == nullptr) {
                     runtime.evalNesting = base + instr.nest;
                     auto value = evalExpr(runtime, *frame, node);
                     if (!value) return fail(value.error());
@@ -2227,7 +2234,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 }
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest + 1;
-                if (!invoke(instr, object, *slot->compiled, temps + instr.extra)) return fail(pending);
+                if (!invoke(instr, object, *function, temps + instr.extra)) return fail(pending);
                 NEXT;
             }
             op_methodFind: {
@@ -2238,12 +2245,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const MethodCall& call = *node->ops.methodCall;
                 ScriptObject* object = objectOfValue(receiver);
-                FunctionSlot* slot = object != nullptr && instr.hasSlot ? findFunctionInChain(object->cls, call.symbol)
-                                                                         : nullptr;
-                if (slot != nullptr && slot->declaration == nullptr && slot->compiled != nullptr &&
-                    functionSlotNameMatches(*slot, call.name)) [[likely]] {
+                const ScriptFunction* function = object != nullptr && instr.hasSlot ? methodOf(*object, call) : nullptr;
+                if (function != nullptr) [[likely]] {
                     MethodTarget& kept = *reinterpret_cast<MethodTarget*>(&temps[instr.dst]);
-                    kept = {object, slot->compiled};
+                    kept = {object, function};
                     ++ip;
                     NEXT;
                 }
