@@ -633,6 +633,17 @@ std::vector<Row> callRows() {
         {"var o = self; return [o.id(id(a)), o.dflt(b: 2, a: 1), o.dflt(a)];", {I(4)}},
         {"var o = self;\nreturn o.boom(\na);", {I(1)}},
         {"var o = self; return o.fib(12) + o.down(3);"},
+        // One call site over receivers of other classes, round by round: the
+        // method it keeps for one class is no answer for another, nor for a
+        // name written in other letters, nor for a value that is no object.
+        {"component T { var int hits;\n"
+         "fn f(n) { var t = 0; for i in 0 .. n { var o = self; if (i % 2 == 1) { o = host; } t += o.twice(i) + self.twice(1); } return t; }\n"
+         "fn twice(x) { return x * 3; }\n"
+         "}\n"
+         "component U { fn twice(x) { return x * 2; } }",
+         {I(4)}},
+        {"var o = self; var t = 0; for i in 0 .. 3 { t += o.ID(i) + o.id(i) + self.ID(1); } return t;"},
+        {"var t = 0;\nfor i in 0 .. 3 {\nvar o = self;\nif (i == 2) { o = a; }\nt += o.id(i);\n}\nreturn t;", {I(5)}},
         {"return [1, 2][0] + id(self).late(2);"},
         {"component T { var int hits;\n"
          "fn f(n) { var t = 0; for i in 0 .. n { t += host.twice(i) + id(self).twice(1); } return t; }\n"

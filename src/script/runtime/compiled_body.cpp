@@ -103,6 +103,9 @@ struct Operand {
 };
 
 struct Instr {
+    // The loop's label for op, set when the body first runs: one load from
+    // the instruction finds the next op's code.
+    mutable const void* handler = nullptr;
     Op op = Op::end;
     BinaryOp binop = BinaryOp::add;
     VarKind kind = VarKind::any;
@@ -194,6 +197,8 @@ struct CompiledBody {
     // saves the call's frame.
     bool repeats = false;
     OneStatement oneStatement;
+    // Its instructions hold their ops' labels.
+    mutable bool threaded = false;
 };
 
 namespace {
@@ -1097,10 +1102,15 @@ template <int kB>
 }
 
 // A local that takes the answer of an int operator as it is: as storesAsIs.
+// Its kind and whether it is set are read as one word: an untyped local
+// that is set is one compare.
 [[gnu::always_inline]] inline bool takesIntAnswer(const LocalSlot& local, BinaryOp op) {
-    const bool untyped = local.kind == VarKind::any;
-    const bool typedInt = local.kind == VarKind::int_;
-    return local.set & (untyped | (typedInt & givesInt(op)));
+    static_assert(offsetof(LocalSlot, set) == offsetof(LocalSlot, kind) + 1 && sizeof(bool) == 1);
+    std::uint16_t word;
+    std::memcpy(&word, &local.kind, sizeof word);
+    constexpr std::uint16_t kSet = 0x100;
+    return word == (kSet | static_cast<std::uint16_t>(VarKind::any)) ||
+           (givesInt(op) && word == (kSet | static_cast<std::uint16_t>(VarKind::int_)));
 }
 
 // A Status built on the way out of a call waits on its own narrow stores:
@@ -1315,6 +1325,14 @@ inline NamedValue* reserveNamed(ScriptRuntime& runtime, const Instr& instr) {
             return &vars.slotAt(i);
         }
     return nullptr;
+}
+
+// The .hvs function of the object's chain a method call runs, where the
+// loop can run it: one of the object's own, not classic, named as the call
+// names it; none otherwise. Kept in the class by call site, as trait calls
+// keep theirs, until a function table gains an entry.
+[[gnu::always_inline]] inline const ScriptFunction* methodOf(ScriptObject& object, const MethodCall& call) {
+    return findHandler(object.cls, reinterpret_cast<std::uintptr_t>(&call), call.symbol, call.name, true).function;
 }
 
 // What methodFind keeps in a temporary for methodEnter.
@@ -1602,13 +1620,19 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
 
 namespace {
 
+// Each instruction's label, from the loop's table by op, once per body.
+void threadCode(const CompiledBody& body, const void* const* labels) {
+    if (body.threaded) return;
+    for (std::uint32_t i = 0; i < body.count; ++i) body.code[i].handler = labels[static_cast<std::size_t>(body.code[i].op)];
+    body.threaded = true;
+}
+
 // The callee's compiled body when the call can run in the caller's loop:
 // plain positional parameters that take the arguments as they are, a frame
 // that fits a level, and no nesting limit in reach; else none, and
 // invokeFunction makes the call.
 const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const ScriptFunction& callee,
-                              const ScriptValue* args) {
-    (void)args;
+                              const void* const* labels) {
     const CompiledBody* body = compiledBodyFor(runtime, callee);
     if (body == nullptr || !body->fitsLevel || runtime.evalNesting + body->maxNest >= kMaxEvalNesting) return nullptr;
     if (!runtime.compiledFrames) {
@@ -1616,6 +1640,7 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
         for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
     }
+    threadCode(*body, labels);
     // The next call from here can enter it so; invoke binds by what it is given.
     instr.callee = body;
     return body;
@@ -1683,6 +1708,58 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
 
 }  // namespace
 
+namespace {
+
+// An operand's value in the loop's locals, temporaries or constants.
+[[gnu::always_inline]] inline const ScriptValue& operandValue(const Operand& operand, const LocalSlot* locals,
+                                                             const ScriptValue* temps) {
+    switch (operand.from) {
+        case From::local:
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+        case From::temp:
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
+        default: return *operand.constant;
+    }
+}
+
+// An operand whose place is known when the instruction is chosen (-1: read
+// from the operand).
+template <int kFrom>
+[[gnu::always_inline]] inline const ScriptValue& operandAt(const Operand& operand, const LocalSlot* locals,
+                                                          const ScriptValue* temps) {
+    if constexpr (kFrom == int(From::local))
+        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+    else if constexpr (kFrom == int(From::temp))
+        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
+    else if constexpr (kFrom == int(From::constant))
+        return *operand.constant;
+    else
+        return operandValue(operand, locals, temps);
+}
+
+// A fault a call gave without a place stands at the calling line.
+[[gnu::noinline, gnu::cold]] Result<BlockExit> failAtCaller(ScriptRuntime& runtime, CallFrame& frame, Error error) {
+    if (error == Error::ScriptFault) placeFaultAtCaller(runtime, frame);
+    return error;
+}
+
+[[gnu::noinline, gnu::cold]] Error ranTooLong(ScriptRuntime& runtime, CallFrame& frame, std::uint32_t line) {
+    if (line != kKeepLine) frame.line = line;
+    return scriptFault(runtime, &frame, "script ran too long");
+}
+
+// A join of two texts, without a Result between: its value would wait on
+// the stores that made it. False with the fault in `pending`.
+[[gnu::noinline]] bool joinAt(ScriptRuntime& runtime, CallFrame& frame, std::uint32_t line, const ScriptValue& x,
+                              const ScriptValue& y, ScriptValue& out, Error& pending) {
+    if (line != kKeepLine) frame.line = line;
+    if (joinTexts(runtime, frame, x.payload.s, y.payload.s, out)) return true;
+    pending = Error::ScriptFault;
+    return false;
+}
+
+}  // namespace
+
 Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const CompiledBody& body) {
     std::uint32_t base = runtime.evalNesting;
     // Where the walk would stop at its nesting or stack limit, the walk runs.
@@ -1691,6 +1768,24 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     if (base == 0) runtime.stackBase = here;
     else if (runtime.stackBase > here && runtime.stackBase - here > kMaxEvalStack / 2)
         return runBlock(runtime, outer, outer.function->body);
+
+    // One indirect jump per instruction, each after its own op: each is
+    // predicted from the op before it. Each instruction holds its label.
+    static const void* const kLabels[] = {
+        &&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign,
+        &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse,
+        &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement,
+        &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field,
+        &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter,
+        &&op_selfField, &&op_assignSelfField, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub,
+        &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
+        &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
+        &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
+        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
+        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
+        &&op_binaryAddLL, &&op_callDirect, &&op_negate};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::negate) + 1);
+    threadCode(body, kLabels);
 
     // However the run ends, out of memory too: the body's own nesting, call
     // depth and inner frames.
@@ -1713,40 +1808,18 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     LocalSlot* locals = frame->locals;
     const Instr* ip = body.code;
 
-    auto in = [&](const Operand& operand) -> const ScriptValue& {
-        switch (operand.from) {
-            case From::local:
-                return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
-            case From::temp:
-                return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
-            default: return *operand.constant;
-        }
-    };
-    // An operand whose place is known when the instruction is chosen (-1:
-    // read from the operand).
-    auto at = [&]<int kFrom>(const Operand& operand) -> const ScriptValue& {
-        if constexpr (kFrom == int(From::local))
-            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
-        else if constexpr (kFrom == int(From::temp))
-            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
-        else if constexpr (kFrom == int(From::constant))
-            return *operand.constant;
-        else
-            return in(operand);
-    };
-    auto setLine = [&](std::uint32_t line) {
+    // The loop's places are passed, never captured: a closure holding a
+    // reference to them would keep them in memory.
+#define in(operand) operandValue(operand, locals, temps)
+#define AT(kFrom, operand) operandAt<kFrom>(operand, locals, temps)
+    auto setLine = [&](std::uint32_t line) __attribute__((always_inline)) {
         if (line != kKeepLine) frame->line = line;
     };
     // The op's line into the frame, before anything that can read it.
-    auto sync = [&](const Instr& instr) { setLine(instr.line); };
+    auto sync = [&](const Instr& instr) __attribute__((always_inline)) { setLine(instr.line); };
     // A fault a call gave without a place stands at the calling line.
-    auto fail = [&](Error error) -> Result<BlockExit> {
-        if (error == Error::ScriptFault) placeFaultAtCaller(runtime, *frame);
-        return error;
-    };
-    auto setLoopVar = [&](const Instr& instr, std::int32_t value) {
-        fillLocal(locals[instr.count], leaf::intValue(value), VarKind::any);
-    };
+#define fail(error) failAtCaller(runtime, *frame, error)
+#define setLoopVar(instr, value) fillLocal(locals[(instr).count], leaf::intValue(value), VarKind::any)
     // An assignment to a local: as the walk stores it. False with the
     // store's error kept in `storeError`.
     Error storeError = Error::ScriptFault;
@@ -1761,11 +1834,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (!stored) storeError = stored.error();
         return bool(stored);
     };
-    auto overBudget = [&] { return __builtin_expect(++runtime.stepsUsed > runtime.stepBudget, 0); };
-    auto tooLong = [&](const Instr& instr) {
-        sync(instr);
-        return scriptFault(runtime, frame, "script ran too long");
-    };
+    auto overBudget = [&]() __attribute__((always_inline)) { return __builtin_expect(++runtime.stepsUsed > runtime.stepBudget, 0); };
+#define tooLong(instr) ranTooLong(runtime, *frame, (instr).line)
     // Back from an inner call to the caller's next instruction, with the
     // function's answer in the call's temporary.
     // The answer stays where the callee left it: a level outlives its call.
@@ -1802,17 +1872,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         out = *value;
         return true;
     };
-    // A join of two texts, without a Result between: its value would wait
-    // on the stores that made it.
     auto isJoin = [](BinaryOp op, const ScriptValue& x, const ScriptValue& y) {
         return op == BinaryOp::add && x.kind == ValueKind::string && y.kind == ValueKind::string;
     };
-    auto join = [&](const Instr& instr, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
-        sync(instr);
-        if (joinTexts(runtime, *frame, x.payload.s, y.payload.s, out)) return true;
-        pending = Error::ScriptFault;
-        return false;
-    };
+#define join(instr, x, y, out) joinAt(runtime, *frame, (instr).line, x, y, out, pending)
     // An int operand's number: a constant place holds an int, kept in the
     // instruction.
     auto intIn = []<int kFrom>(const Operand& operand, const ScriptValue& value) {
@@ -1821,8 +1884,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto binary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = at.template operator()<kA>(instr.a);
-        const ScriptValue& y = at.template operator()<kB>(instr.b);
+        const ScriptValue& x = AT(kA, instr.a);
+        const ScriptValue& y = AT(kB, instr.b);
         if constexpr (kOp < 0) setLine(instr.storeLine);
         if (intOperands<kB>(x, y)) [[likely]] {
             temps[instr.dst] = intOp(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
@@ -1834,8 +1897,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto assignBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = at.template operator()<kA>(instr.a);
-        const ScriptValue& y = at.template operator()<kB>(instr.b);
+        const ScriptValue& x = AT(kA, instr.a);
+        const ScriptValue& y = AT(kB, instr.b);
         if constexpr (kOp < 0) setLine(instr.storeLine);
         if (intOperands<kB>(x, y)) [[likely]] {
             // Straight into the local, so that the answer never waits in memory.
@@ -1861,8 +1924,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
     auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
-        const ScriptValue& x = at.template operator()<kA>(instr.a);
-        const ScriptValue& y = at.template operator()<kB>(instr.b);
+        const ScriptValue& x = AT(kA, instr.a);
+        const ScriptValue& y = AT(kB, instr.b);
         if constexpr (kOp < 0) setLine(instr.storeLine);
         bool truth;
         if (intOperands<kB>(x, y)) [[likely]] {
@@ -1900,7 +1963,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     auto invoke = [&](const Instr& instr, ScriptObject* self, const ScriptFunction& callee,
                       const ScriptValue* args) __attribute__((always_inline)) {
         const CompiledBody* inner = enteredBefore(runtime, instr, callee);
-        if (inner == nullptr) inner = enterable(runtime, instr, callee, args);
+        if (inner == nullptr) inner = enterable(runtime, instr, callee, kLabels);
         // Named arguments go on the runtime's stack for the call, as
         // callWithNamedArgs puts them.
         NamedValue* named = nullptr;
@@ -2060,29 +2123,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         return true;
     };
 
-    // One indirect jump per instruction, each after its own op: each is
-    // predicted from the op before it.
-    static const void* const kLabels[] = {
-        &&op_move, &&op_binary, &&op_call, &&op_generic, &&op_line, &&op_localDecl, &&op_assign,
-        &&op_assignLocal, &&op_assignBinary, &&op_ret, &&op_retNone, &&op_end, &&op_jump, &&op_jumpIfFalse,
-        &&op_jumpIfTrue, &&op_jumpIf, &&op_jumpUnless, &&op_forPrep, &&op_forNext, &&op_step, &&op_statement,
-        &&op_selfMethod, &&op_unary, &&op_logicalJump, &&op_truthify, &&op_index, &&op_name, &&op_field,
-        &&op_selfRef, &&op_assignField, &&op_forInPrep, &&op_forInNext, &&op_methodFind, &&op_methodEnter,
-        &&op_selfField, &&op_assignSelfField, &&op_binaryAdd, &&op_binarySub, &&op_assignAdd, &&op_assignSub,
-        &&op_jumpUnlessLt, &&op_jumpUnlessGe, &&op_binaryAddTT, &&op_binarySubLK, &&op_assignAddLL,
-        &&op_assignAddLK, &&op_jumpUnlessLtLK, &&op_forNextQuiet, &&op_binaryMul, &&op_binaryDiv,
-        &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
-        &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
-        &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
-        &&op_binaryAddLL, &&op_callDirect, &&op_negate};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::negate) + 1);
-    const Instr* cur = ip;
-#define instr (*cur)
-#define NEXT                                                  \
-    do {                                                      \
-        cur = ip;                                             \
-        goto* kLabels[static_cast<std::size_t>(cur->op)];     \
-    } while (0)
+    // The running instruction is where ip stands: an op moves ip only as
+    // its last step.
+#define instr (*ip)
+#define NEXT goto* ip->handler
 
 #define OPERATOR_CASE(name, handler, op, a, b)                                   \
     op_##name:                                                                    \
@@ -2103,12 +2147,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             op_moveL:
-                temps[instr.dst] = at.template operator()<int(From::local)>(instr.a);
+                temps[instr.dst] = AT(int(From::local), instr.a);
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
             op_moveK:
-                temps[instr.dst] = at.template operator()<int(From::constant)>(instr.a);
+                temps[instr.dst] = AT(int(From::constant), instr.a);
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
@@ -2172,15 +2216,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const MethodCall& call = *node->ops.methodCall;
                 ScriptObject* object = nullptr;
-                FunctionSlot* slot = nullptr;
+                const ScriptFunction* function = nullptr;
                 if (frame->self != nullptr) {
                     frame->line = call.receiver->line;
                     if (frame->self->ref.name.empty()) frame->self->ref.name = frame->self->name;
                     object = static_cast<ScriptObject*>(frame->self->ref.object);
                 }
-                if (object != nullptr) slot = findFunctionInChain(object->cls, call.symbol);
-                if (slot == nullptr || slot->declaration != nullptr || slot->compiled == nullptr ||
-                    !functionSlotNameMatches(*slot, call.name)) {
+                if (object != nullptr) function = methodOf(*object, call);
+                if (function == nullptr) {
                     runtime.evalNesting = base + instr.nest;
                     auto value = evalExpr(runtime, *frame, node);
                     if (!value) return fail(value.error());
@@ -2191,7 +2234,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 }
                 setLine(instr.line);
                 runtime.evalNesting = base + instr.nest + 1;
-                if (!invoke(instr, object, *slot->compiled, temps + instr.extra)) return fail(pending);
+                if (!invoke(instr, object, *function, temps + instr.extra)) return fail(pending);
                 NEXT;
             }
             op_methodFind: {
@@ -2202,12 +2245,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const MethodCall& call = *node->ops.methodCall;
                 ScriptObject* object = objectOfValue(receiver);
-                FunctionSlot* slot = object != nullptr && instr.hasSlot ? findFunctionInChain(object->cls, call.symbol)
-                                                                         : nullptr;
-                if (slot != nullptr && slot->declaration == nullptr && slot->compiled != nullptr &&
-                    functionSlotNameMatches(*slot, call.name)) [[likely]] {
+                const ScriptFunction* function = object != nullptr && instr.hasSlot ? methodOf(*object, call) : nullptr;
+                if (function != nullptr) [[likely]] {
                     MethodTarget& kept = *reinterpret_cast<MethodTarget*>(&temps[instr.dst]);
-                    kept = {object, slot->compiled};
+                    kept = {object, function};
                     ++ip;
                     NEXT;
                 }
@@ -2434,7 +2475,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 NEXT;
             }
             op_assignLocalT: {
-                const ScriptValue& value = at.template operator()<int(From::temp)>(instr.a);
+                const ScriptValue& value = AT(int(From::temp), instr.a);
                 setLine(instr.storeLine);
                 if (!store(instr, value)) return fail(storeError);
                 ++ip;
@@ -2459,10 +2500,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 return BlockExit::return_;
             op_retT:
                 if (current != nullptr) {
-                    leave(at.template operator()<int(From::temp)>(instr.a));
+                    leave(AT(int(From::temp), instr.a));
                     NEXT;
                 }
-                frame->returnValue = at.template operator()<int(From::temp)>(instr.a);
+                frame->returnValue = AT(int(From::temp), instr.a);
                 sync(instr);
                 return BlockExit::return_;
             op_retNone:
@@ -2487,11 +2528,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
                 NEXT;
-            op_jumpIf:
-                if (!jumpUnless.template operator()<-1, -1, -1>(instr)) return fail(pending);
+            op_jumpIf: {
+                const Instr* const test = ip;
+                if (!jumpUnless.template operator()<-1, -1, -1>(*test)) return fail(pending);
                 // jumpUnless went the other way.
-                ip = ip == instr.jumpTo ? &instr + 1 : instr.jumpTo;
+                ip = ip == test->jumpTo ? test + 1 : test->jumpTo;
                 NEXT;
+            }
             op_jumpIfFalse: {
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
@@ -2556,6 +2599,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     }
     __builtin_unreachable();
 #undef NEXT
+#undef in
+#undef AT
+#undef fail
+#undef tooLong
+#undef join
+#undef setLoopVar
 #undef instr
 #undef OPERATOR_CASE
 #undef JUMP_CASE
