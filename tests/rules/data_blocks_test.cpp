@@ -268,6 +268,29 @@ TEST_F(ClassicIds, NewNumbersFollowTheLargestGivenOne) {
     }
 }
 
+// Many names, so that the name table's probes run into each other: every
+// Pattern takes the number of its WeaponClass, written in other letters.
+TEST_F(ClassicIds, ManyNamesKeepTheirNumbersAcrossKinds) {
+    constexpr int kNames = 500;
+    std::string text;
+    std::vector<std::int32_t> expected;
+    for (int i = 0; i < kNames; ++i) {
+        text += "WeaponClass(name = \"arm" + std::to_string(i) + "\"";
+        text += i % 5 == 0 ? ", classic_id = " + std::to_string(10000 + i) + ");" : ");";
+    }
+    for (int i = kNames - 1; i >= 0; --i) text += "Pattern(name = \"ARM" + std::to_string(i) + "\");";
+    text += "Pattern(name = \"fresh\");";
+    std::int32_t next = 10000 + kNames - 5;
+    std::vector<std::int32_t> classOf(kNames);
+    for (int i = 0; i < kNames; ++i) classOf[i] = i % 5 == 0 ? 10000 + i : ++next;
+    expected = classOf;
+    expected.push_back(-1000);
+    for (int i = kNames - 1; i >= 0; --i) expected.push_back(classOf[i]);
+    expected.push_back(++next);
+    load({{"ids.hvs", text}});
+    EXPECT_EQ(classIds(), expected);
+}
+
 TEST_F(ClassicIds, ANumberPastTheLargestIntIsNotGiven) {
     LogCapture capture;
     load({{"ids.hvs", "Action(name = \"a\", classic_id = 2147483647); Action(name = \"b\");"
