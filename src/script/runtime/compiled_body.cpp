@@ -1,6 +1,7 @@
 #include "script/runtime/compiled_body.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <atomic>
 #include <cstring>
@@ -1105,7 +1106,8 @@ template <int kB>
 // Its kind and whether it is set are read as one word: an untyped local
 // that is set is one compare.
 [[gnu::always_inline]] inline bool takesIntAnswer(const LocalSlot& local, BinaryOp op) {
-    static_assert(offsetof(LocalSlot, set) == offsetof(LocalSlot, kind) + 1 && sizeof(bool) == 1);
+    static_assert(offsetof(LocalSlot, set) == offsetof(LocalSlot, kind) + 1 && sizeof(bool) == 1 &&
+                  sizeof(VarKind) == 1 && std::endian::native == std::endian::little);
     std::uint16_t word;
     std::memcpy(&word, &local.kind, sizeof word);
     constexpr std::uint16_t kSet = 0x100;
@@ -1659,6 +1661,33 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
     return body;
 }
 
+// An operand's value in the loop's locals, temporaries or constants.
+[[gnu::always_inline]] inline const ScriptValue& operandValue(const Operand& operand, const LocalSlot* locals,
+                                                             const ScriptValue* temps) {
+    switch (operand.from) {
+        case From::local:
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+        case From::temp:
+            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
+        default: return *operand.constant;
+    }
+}
+
+// An operand whose place is known when the instruction is chosen (-1: read
+// from the operand).
+template <int kFrom>
+[[gnu::always_inline]] inline const ScriptValue& operandAt(const Operand& operand, const LocalSlot* locals,
+                                                          const ScriptValue* temps) {
+    if constexpr (kFrom == int(From::local))
+        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
+    else if constexpr (kFrom == int(From::temp))
+        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
+    else if constexpr (kFrom == int(From::constant))
+        return *operand.constant;
+    else
+        return operandValue(operand, locals, temps);
+}
+
 // callDirect's inner call: the callee's level on top of `current`, its
 // frame made and its parameters bound from the instruction's places, as
 // invoke would; none, with nothing done, where the call is call's to make
@@ -1690,51 +1719,13 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
     calleeFrame.localCount = callee.localCount;
     calleeFrame.locals = level.locals;
     calleeFrame.returnValue = ScriptValue::nil();
-    const auto in = [&](const Operand& operand) -> const ScriptValue& {
-        switch (operand.from) {
-            case From::local: return frame->locals[operand.index].value;
-            case From::temp: return temps[operand.index];
-            default: return *operand.constant;
-        }
-    };
     if (!inner->paramsFillLocals)
         for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
     if (instr.params > 0 && instr.paramLocal[0] != kNoLocal)
-        fillLocal(level.locals[instr.paramLocal[0]], in(instr.a), VarKind::any);
+        fillLocal(level.locals[instr.paramLocal[0]], operandValue(instr.a, frame->locals, temps), VarKind::any);
     if (instr.params > 1 && instr.paramLocal[1] != kNoLocal)
-        fillLocal(level.locals[instr.paramLocal[1]], in(instr.b), VarKind::any);
+        fillLocal(level.locals[instr.paramLocal[1]], operandValue(instr.b, frame->locals, temps), VarKind::any);
     return &level;
-}
-
-}  // namespace
-
-namespace {
-
-// An operand's value in the loop's locals, temporaries or constants.
-[[gnu::always_inline]] inline const ScriptValue& operandValue(const Operand& operand, const LocalSlot* locals,
-                                                             const ScriptValue* temps) {
-    switch (operand.from) {
-        case From::local:
-            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
-        case From::temp:
-            return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
-        default: return *operand.constant;
-    }
-}
-
-// An operand whose place is known when the instruction is chosen (-1: read
-// from the operand).
-template <int kFrom>
-[[gnu::always_inline]] inline const ScriptValue& operandAt(const Operand& operand, const LocalSlot* locals,
-                                                          const ScriptValue* temps) {
-    if constexpr (kFrom == int(From::local))
-        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(locals) + operand.offset);
-    else if constexpr (kFrom == int(From::temp))
-        return *reinterpret_cast<const ScriptValue*>(reinterpret_cast<const char*>(temps) + operand.offset);
-    else if constexpr (kFrom == int(From::constant))
-        return *operand.constant;
-    else
-        return operandValue(operand, locals, temps);
 }
 
 // A fault a call gave without a place stands at the calling line.
