@@ -388,6 +388,17 @@ private:
 
     // The far ends of the cell's links, destination side first.
     void linkFarEnds(std::uint32_t at, std::int64_t x, std::int64_t y) {
+        forWalkableFarEnds(at, x, y, [&](WalkCellPos there) {
+            const auto cell = static_cast<std::uint32_t>(there.y * width_ + there.x);
+            linkSearchCell(at, cells_[at].g, cell, there.x, there.y, 5);
+            return true;
+        });
+    }
+
+    // Each walkable far end of the cell's links, destination side first,
+    // until `visit` answers false.
+    template <class Visit>
+    void forWalkableFarEnds(std::uint32_t at, std::int64_t x, std::int64_t y, Visit&& visit) const {
         const std::uint8_t flags = grid_[at].flags;
         for (const bool source : {false, true}) {
             if ((flags & (source ? kLinkSource : kLinkDestination)) == 0) continue;
@@ -395,8 +406,7 @@ private:
             if (!i) continue;
             const WalkCellPos there = farEnd(links_[*i], source);
             if ((cellFlags(map_, there.x, there.y) & kWalkable) == 0) continue;
-            const auto cell = static_cast<std::uint32_t>(there.y * width_ + there.x);
-            linkSearchCell(at, cells_[at].g, cell, there.x, there.y, 5);
+            if (!visit(there)) return;
         }
     }
 
@@ -429,17 +439,12 @@ private:
         for (std::size_t i = 0; i < kSteps.size(); ++i)
             if ((cellFlags(map_, at.x + kSteps[i].dx, at.y + kSteps[i].dy) & kWalkable) != 0)
                 visit(static_cast<std::uint32_t>(node + offsets_[i]));
-        const std::uint8_t flags = grid_[node].flags;
-        for (const bool source : {false, true}) {
-            if ((flags & (source ? kLinkSource : kLinkDestination)) == 0) continue;
-            const std::optional<std::size_t> i = linkAt(links_, at.x, at.y, source);
-            if (!i) continue;
-            const WalkCellPos there = farEnd(links_[*i], source);
-            if ((cellFlags(map_, there.x, there.y) & kWalkable) == 0) continue;
+        forWalkableFarEnds(node, at.x, at.y, [&](WalkCellPos there) {
             // A node keeps at most nine links.
-            if (slots == 9) return;
+            if (slots == 9) return false;
             visit(static_cast<std::uint32_t>(there.y * width_ + there.x));
-        }
+            return true;
+        });
     }
 
     const data::WalkMap& map_;
