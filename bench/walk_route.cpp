@@ -1,10 +1,11 @@
 // Route searches over 160 x 120 and 320 x 240 walk maps (an open field, a
 // serpentine maze, a target walled off from the walker, a field cut in four
 // by walls that 16 links cross). Ours: the fast search (a record per cell,
-// the position tree) over the buffers kept from the last search. The
-// reference: the search as it is written, with its node list and the sorted
-// linked open list, its node list made anew for each search. Beside them,
-// the written search over kept buffers. All three must find the same steps.
+// the open list's buckets and position tree) over the buffers kept from the
+// last search. The reference: the search as it is written, with its node
+// list and the sorted linked open list, its node list made anew for each
+// search. Beside them, the written search over kept buffers. All three must
+// find the same steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -312,13 +312,18 @@ public:
             if (at == startIndex) return at;
             const std::uint32_t y = rowOf(at), x = at - y * width_;
             const std::int32_t g = cells_[at].g;
-            // Away from the edge no neighbour needs a bounds check.
+            // Away from the edge no neighbour needs a bounds check; the eight
+            // steps are spelled out, each with its own constant cost.
             if (x - 1 < width_ - 2 && y - 1 < height_ - 2) {
-                for (std::size_t i = 0; i < kSteps.size(); ++i) {
-                    const auto cell = static_cast<std::uint32_t>(at + offsets_[i]);
-                    if ((grid_[cell].flags & kWalkable) != 0)
-                        linkSearchCell(at, g, cell, x + kSteps[i].dx, y + kSteps[i].dy, kSteps[i].cost);
-                }
+                const std::uint32_t up = at - width_, down = at + width_;
+                tryStep<0>(at, g, up - 1, x, y);
+                tryStep<1>(at, g, up, x, y);
+                tryStep<2>(at, g, up + 1, x, y);
+                tryStep<3>(at, g, at + 1, x, y);
+                tryStep<4>(at, g, down + 1, x, y);
+                tryStep<5>(at, g, down, x, y);
+                tryStep<6>(at, g, down - 1, x, y);
+                tryStep<7>(at, g, at - 1, x, y);
             } else {
                 for (std::size_t i = 0; i < kSteps.size(); ++i) {
                     const std::int64_t nx = std::int64_t{x} + kSteps[i].dx, ny = std::int64_t{y} + kSteps[i].dy;
@@ -359,31 +364,43 @@ private:
         return {at - y * width_, y};
     }
 
-    // Inlined: the expansion loop is the search's cost.
+    // One step of an inner cell's expansion, inlined with its constants: the
+    // expansion is the search's cost, and most steps end at a wall or at a
+    // node the step does not improve.
+    template <std::size_t I>
+    [[gnu::always_inline]] void tryStep(std::uint32_t node, std::int32_t g, std::uint32_t cell, std::uint32_t x,
+                                        std::uint32_t y) {
+        constexpr Step step = kSteps[I];
+        if ((grid_[cell].flags & kWalkable) == 0) return;
+        linkSearchCell(node, g, cell, std::int64_t{x} + step.dx, std::int64_t{y} + step.dy, step.cost);
+    }
+
     [[gnu::always_inline]] void linkSearchCell(std::uint32_t node, std::int32_t g, std::uint32_t cell, std::int64_t x,
                                                std::int64_t y, std::int32_t cost) {
         const std::int32_t reached = g + cost;
-        state::RouteCell& entry = cells_[cell];
-        if (entry.mark == open_) {
-            // An open node keeps its place in the list.
-            if (reached < entry.g) {
-                list_.lowered(cell, entry.g - reached);
-                entry.g = reached;
-                parents_[cell] = node;
-            }
+        const state::RouteCell entry = cells_[cell];
+        if (entry.mark - open_ <= 1) {  // open or closed
+            if (reached < entry.g) [[unlikely]] improve(node, cell, reached);
             return;
         }
-        if (entry.mark == closed_) {
-            if (reached < entry.g) {
-                entry.g = reached;
-                parents_[cell] = node;
-                spread(cell);
-            }
-            return;
-        }
-        entry = {open_, reached};
+        open(node, cell, reached, x, y);
+    }
+
+    [[gnu::always_inline]] void open(std::uint32_t node, std::uint32_t cell, std::int32_t reached, std::int64_t x,
+                                     std::int64_t y) {
+        cells_[cell] = {open_, reached};
         parents_[cell] = node;
         list_.insert(cell, reached + (nearGrid_ ? nearHeuristic(x, y, start_) : heuristic(x, y, start_)));
+    }
+
+    // An open node keeps its place in the list; a closed one spreads the
+    // improvement.
+    [[gnu::noinline]] void improve(std::uint32_t node, std::uint32_t cell, std::int32_t reached) {
+        state::RouteCell& entry = cells_[cell];
+        if (entry.mark == open_) list_.lowered(cell, entry.g - reached);
+        entry.g = reached;
+        parents_[cell] = node;
+        if (entry.mark == closed_) spread(cell);
     }
 
     // The far ends of the cell's links, destination side first.
@@ -622,9 +639,13 @@ std::int32_t cellDistance(std::int64_t dx, std::int64_t dy) {
 
 // A float root is within one of the integer root while the squared distance
 // is below 2^45, and the double root truncates to the integer root there.
+// Below 2^24 the square is exact as a float and its root stays more than
+// half a float step below the next integer, so it truncates exactly.
 std::int32_t nearCellDistance(std::int64_t dx, std::int64_t dy) {
     const std::int64_t squared = dx * dx + dy * dy;
-    auto root = static_cast<std::int64_t>(std::sqrt(static_cast<float>(squared)));
+    const float near = std::sqrt(static_cast<float>(squared));
+    if (squared < (std::int64_t{1} << 24)) return static_cast<std::int32_t>(near);
+    auto root = static_cast<std::int64_t>(near);
     if (root * root > squared) --root;
     else if ((root + 1) * (root + 1) <= squared) ++root;
     return static_cast<std::int32_t>(root);

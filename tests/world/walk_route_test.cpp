@@ -275,6 +275,13 @@ TEST_F(WalkRoutes, TheTwoSearchKindsShareTheGenerationSafely) {
 TEST(WalkHeuristic, TheNearFormTruncatesLikeTheDoubleRoot) {
     for (std::int64_t dx = -300; dx <= 300; ++dx)
         for (std::int64_t dy = -300; dy <= 300; ++dy) ASSERT_EQ(nearCellDistance(dx, dy), cellDistance(dx, dy)) << dx << "," << dy;
+    // Every root up to past 2^12, where a squared distance leaves 2^24: each
+    // square, one past it and just below the next.
+    for (std::int64_t k = 2; k <= 4200; ++k) {
+        const auto b = static_cast<std::int64_t>(std::sqrt(static_cast<double>(2 * k - 1)));
+        const std::pair<std::int64_t, std::int64_t> offsets[] = {{k, 0}, {k, 1}, {k - 1, b}, {k - 1, b - 1}};
+        for (const auto& [dx, dy] : offsets) ASSERT_EQ(nearCellDistance(dx, dy), cellDistance(dx, dy)) << dx << "," << dy;
+    }
     std::mt19937_64 random(3);
     constexpr std::int64_t kMost = std::int64_t{1} << 22;
     for (int i = 0; i < 200000; ++i) {
@@ -286,57 +293,88 @@ TEST(WalkHeuristic, TheNearFormTruncatesLikeTheDoubleRoot) {
     }
 }
 
-// Random inserts (few distinct f values, so many ties), drops of open
-// nodes' f and pops: both lists hand out the same nodes in the same order.
-// Long runs of inserts make the tree split its blocks.
+// Random inserts, drops of open nodes' f and pops: both lists hand out the
+// same nodes in the same order. The kinds: few distinct f values (many ties)
+// and frequent drops, where long runs of inserts make the tree split its
+// blocks; f rising with the pops as in a search, with a rare drop, so that
+// the list moves into the tree and back into buckets again and again; f
+// values wider apart than the buckets' window, or below the head's; and a
+// list long enough that the tree's block order grows and moves its blocks
+// back to the front.
 TEST(WalkOpenLists, TheTreeKeepsTheSortedListsOrder) {
+    struct Kind {
+        const char* what;
+        int rounds, ops;
+        std::uint32_t inserts, drops;  // of 1000 ops; the rest pop
+        std::uint32_t spread;          // of the f values above the base
+        std::int32_t rise;             // the base rises by this every 64 pops
+        std::uint32_t longInserts;     // of 1000 in the later half of the rounds
+    };
+    const Kind kinds[] = {
+        {"ties and drops", 60, 600, 500, 400, 12, 0, 800},
+        {"rising f, rare drops", 30, 3000, 600, 4, 9, 5, 600},
+        {"f wider than the window", 30, 1500, 550, 0, 150, 0, 700},
+        {"f below the head", 30, 1500, 550, 0, 50, -3, 700},
+        {"a long list", 4, 6000, 900, 20, 40, 1, 900},
+    };
     std::mt19937 random(7);
     state::OpenListBlocks blocks;  // reused by every round, as a World does
-    for (int round = 0; round < 60; ++round) {
-        std::vector<PathSearchNode> nodes;
-        SortedOpenList list;
-        PositionTreeOpenList tree(blocks);
-        std::vector<std::uint32_t> open;
-        const std::uint32_t inserts = round < 30 ? 5 : 8;  // of 10: the later rounds grow long lists
-        for (int op = 0; op < 600; ++op) {
-            const std::uint32_t pick = random() % 10;
-            if (pick < inserts || open.empty()) {
-                PathSearchNode node;
-                node.f = static_cast<std::int32_t>(random() % 12);
-                const auto index = static_cast<std::uint32_t>(nodes.size());
-                nodes.push_back(node);
-                list.insert(nodes, index);
-                tree.insert(index, node.f);
-                open.push_back(index);
-            } else if (pick < 9) {
-                const std::uint32_t index = open[random() % open.size()];
-                const auto drop = static_cast<std::int32_t>(random() % 4);
-                nodes[index].f -= drop;
-                tree.lowered(index, drop);
-            } else {
-                const std::uint32_t fromList = list.popHead(nodes);
-                ASSERT_EQ(tree.popHead(), fromList) << "round " << round << " op " << op;
-                std::erase(open, fromList);
+    bool backInBuckets = false;
+    for (const Kind& kind : kinds)
+        for (int round = 0; round < kind.rounds; ++round) {
+            std::vector<PathSearchNode> nodes;
+            SortedOpenList list;
+            PositionTreeOpenList tree(blocks);
+            std::vector<std::uint32_t> open;
+            const std::uint32_t inserts = round < kind.rounds / 2 ? kind.inserts : kind.longInserts;
+            std::int32_t base = 0;
+            std::uint32_t pops = 0;
+            for (int op = 0; op < kind.ops; ++op) {
+                const std::uint32_t pick = random() % 1000;
+                if (pick < inserts || open.empty()) {
+                    PathSearchNode node;
+                    node.f = base + static_cast<std::int32_t>(random() % kind.spread);
+                    const auto index = static_cast<std::uint32_t>(nodes.size());
+                    nodes.push_back(node);
+                    list.insert(nodes, index);
+                    tree.insert(index, node.f);
+                    open.push_back(index);
+                } else if (pick < inserts + kind.drops) {
+                    const std::uint32_t index = open[random() % open.size()];
+                    const auto drop = static_cast<std::int32_t>(random() % 4);
+                    nodes[index].f -= drop;
+                    tree.lowered(index, drop);
+                } else {
+                    const std::uint32_t fromList = list.popHead(nodes);
+                    ASSERT_EQ(tree.popHead(), fromList) << kind.what << " round " << round << " op " << op;
+                    std::erase(open, fromList);
+                    if (++pops % 64 == 0) base += kind.rise;
+                }
+                // Every block spare while the list holds nodes: they are in buckets.
+                if (!blocks.pool.empty() && blocks.spare.size() == blocks.pool.size() && open.size() > 8)
+                    backInBuckets = true;
             }
+            if (round == kind.rounds - 1) {
+                SCOPED_TRACE(kind.what);
+                EXPECT_GT(blocks.pool.size(), 4u);  // the blocks did split
+            }
+            // The odd rounds leave their nodes for the next round's tree to take back.
+            if (round % 2 == 1) continue;
+            while (!list.empty()) {
+                ASSERT_FALSE(tree.empty());
+                const std::uint32_t fromList = list.popHead(nodes);
+                ASSERT_EQ(tree.popHead(), fromList) << kind.what;
+            }
+            EXPECT_TRUE(tree.empty());
         }
-        if (round == 59) {
-            EXPECT_GT(blocks.pool.size(), 4u);  // the blocks did split
-        }
-        // The odd rounds leave their nodes for the next round's tree to take back.
-        if (round % 2 == 1) continue;
-        while (!list.empty()) {
-            ASSERT_FALSE(tree.empty());
-            const std::uint32_t fromList = list.popHead(nodes);
-            ASSERT_EQ(tree.popHead(), fromList);
-        }
-        EXPECT_TRUE(tree.empty());
-    }
+    EXPECT_TRUE(backInBuckets);
+    EXPECT_GT(blocks.order.size(), 64u);  // the block order grew
 }
 
 // Random grids with walls, link ends and heights: the route of every walk,
 // its heights and tags, is the same whichever search found it. The kinds of
 // grid: mixed; wide open fields, where most nodes tie on f and the open list
-// grows past a tree block; small fields crowded with links (an end cell's
+// grows long; small fields crowded with links (an end cell's
 // two far ends, far ends off the grid or unwalkable, links to their own
 // cell), where closed nodes are improved and the improvement spreads; and
 // open fields whose links all join a few hub cells, so that an improvement
@@ -344,7 +382,9 @@ TEST(WalkOpenLists, TheTreeKeepsTheSortedListsOrder) {
 // only nine; and corridors (a wall every few rows with a gap or two, stubs
 // off the walls making dead ends), where the open list stays a handful of
 // nodes, a new node often goes first or second and a corridor's nodes tie
-// on f, with and without links joining corridors.
+// on f, with and without links joining corridors; and long fields whose
+// links join far cells, so that a far end's f falls further below the
+// others' than the open list's buckets reach.
 TEST_F(WalkRoutes, BothSearchesFindTheSameRoutes) {
     struct Kind {
         const char* what;
@@ -361,6 +401,7 @@ TEST_F(WalkRoutes, BothSearchesFindTheSameRoutes) {
         {"corridors", 60, 20, 60, 12, 30, 0, 0, 1, 0, 3},
         {"wide corridors", 30, 40, 60, 20, 30, 0, 0, 1, 0, 5},
         {"links in corridors", 80, 16, 40, 12, 24, 0, 2, 6, 0, 4},
+        {"long links", 16, 120, 60, 12, 12, 3, 2, 4},
     };
     std::mt19937 random(11);
     for (const Kind& kind : kinds)

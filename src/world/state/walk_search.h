@@ -38,12 +38,15 @@ struct OpenListBlock {
 inline constexpr std::size_t kOrderMaxRoom = 8;
 struct OpenListBlocks {
     std::vector<OpenListBlock> pool;
-    std::vector<std::uint32_t> order;    // the blocks in list order
+    // The blocks in list order, at places the list keeps (a first and an
+    // end, so that the first block leaves without moving the others).
+    std::vector<std::uint32_t> order;
     // Beside `order`: never below its block's largest f; then
     // kOrderMaxRoom places of room, so that a scan may read past the last.
     std::vector<std::int32_t> orderMax;
     std::vector<std::uint32_t> spare;    // emptied blocks of the pool
-    std::vector<std::uint32_t> blockOf;  // by node: the block that holds it while open
+    // By node, while open: the next node of its bucket, or its tree block.
+    std::vector<std::uint32_t> blockOf;
 };
 
 // One cell's entry in both maps: its node is open while `mark` is twice the
