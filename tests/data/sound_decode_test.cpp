@@ -97,6 +97,12 @@ TEST(SoundDecode, BrokenDataIsANamedError) {
     std::string hugeClaim = "RIFF" + le32(0xFFFFFFF0u) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) +
                             le32(22050) + le32(44100) + std::string("\x02\x00\x10\x00", 4) + "data" +
                             le32(0xFFFFFF00u) + std::string(100, '\x10');
+    // "fmt " chunks whose sizes the decoder turns into a backward seek: near
+    // 4 GiB (a fuzz finding that hung), and fewer bytes than the fields read.
+    auto fmtChunk = [&](std::uint32_t size) {
+        return "RIFF" + le32(0x186) + "WAVEfmt " + le32(size) + std::string("\x7f\x10\x01\x3e\x00\x02", 6) +
+               std::string(27, '\0') + std::string("\x10\x00LIRIFST", 9);
+    };
 
     struct Case {
         const char* name;
@@ -111,6 +117,8 @@ TEST(SoundDecode, BrokenDataIsANamedError) {
         {"text, not MP3", std::string(400, 'x'), Error::BadAudio},
         {"six channels", wav6, Error::UnsupportedChannels},
         {"data claims 4 GiB", hugeClaim, Error::BadAudio},
+        {"fmt claims 4 GiB", fmtChunk(0xFFFFFFF8u), Error::BadAudio},
+        {"fmt shorter than its fields", fmtChunk(17), Error::BadAudio},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

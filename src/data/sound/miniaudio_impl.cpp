@@ -45,13 +45,49 @@
 #include "data/sound/pcm_decoders.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace halvren::data {
 
+namespace {
+
+// The decoder's own memory stream follows a relative seek backwards. A chunk
+// header whose size it casts to a negative int (a "fmt " chunk claiming near
+// 4 GiB, or fewer bytes than its fields) then sends it back to the same
+// header again and again: a hang on a broken file. It never needs to seek
+// back relative to where it is, so this stream refuses that.
+struct ForwardStream {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+std::size_t readForward(void* user, void* out, std::size_t bytes) {
+    auto* stream = static_cast<ForwardStream*>(user);
+    const std::size_t left = stream->size - stream->pos;
+    if (bytes > left) bytes = left;
+    if (bytes > 0) std::memcpy(out, stream->data + stream->pos, bytes);
+    stream->pos += bytes;
+    return bytes;
+}
+
+ma_bool32 seekForward(void* user, int offset, ma_dr_wav_seek_origin origin) {
+    auto* stream = static_cast<ForwardStream*>(user);
+    if (offset < 0) return MA_FALSE;
+    const auto step = static_cast<std::size_t>(offset);
+    const std::size_t base = origin == ma_dr_wav_seek_origin_current ? stream->pos : 0;
+    if (step > stream->size - base) return MA_FALSE;
+    stream->pos = base + step;
+    return MA_TRUE;
+}
+
+}  // namespace
+
 DecodedPcm decodeWavS16(const void* data, std::size_t size) {
     DecodedPcm out;
+    ForwardStream stream{static_cast<const unsigned char*>(data), size, 0};
     ma_dr_wav wav;
-    if (!ma_dr_wav_init_memory(&wav, data, size, nullptr)) return out;
+    if (!ma_dr_wav_init(&wav, readForward, seekForward, &stream, nullptr)) return out;
     // A header that claims more frames than its bytes can decode to (ADPCM,
     // the densest form, gives 4 samples a byte) fails before anything is
     // allocated for the claim; a short read fails as well.
