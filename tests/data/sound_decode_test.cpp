@@ -97,8 +97,9 @@ TEST(SoundDecode, BrokenDataIsANamedError) {
     std::string hugeClaim = "RIFF" + le32(0xFFFFFFF0u) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) +
                             le32(22050) + le32(44100) + std::string("\x02\x00\x10\x00", 4) + "data" +
                             le32(0xFFFFFF00u) + std::string(100, '\x10');
-    // "fmt " chunks whose sizes the decoder turns into a backward seek: near
-    // 4 GiB (a fuzz finding that hung), and fewer bytes than the fields read.
+    // Broken "fmt " sizes: near 4 GiB, which the decoder turned into a seek
+    // back to the same header (a fuzz finding that hung), and fewer bytes
+    // than the fields it reads.
     auto fmtChunk = [&](std::uint32_t size) {
         return "RIFF" + le32(0x186) + "WAVEfmt " + le32(size) + std::string("\x7f\x10\x01\x3e\x00\x02", 6) +
                std::string(27, '\0') + std::string("\x10\x00LIRIFST", 9);

@@ -51,11 +51,11 @@ namespace halvren::data {
 
 namespace {
 
-// The decoder's own memory stream follows a relative seek backwards. A chunk
-// header whose size it casts to a negative int (a "fmt " chunk claiming near
-// 4 GiB, or fewer bytes than its fields) then sends it back to the same
-// header again and again: a hang on a broken file. It never needs to seek
-// back relative to where it is, so this stream refuses that.
+// The decoder's own memory stream follows a relative seek backwards. It
+// skips the rest of a "fmt " chunk by the chunk's size cast to an int, so a
+// size of 2 GiB or more seeks back; 0xFFFFFFF8 lands on the same header
+// again and again: a hang on a broken file. It never needs to seek back
+// relative to where it is, so this stream refuses that.
 struct ForwardStream {
     const unsigned char* data;
     std::size_t size;
