@@ -6,7 +6,7 @@
 // a target behind the first direction keeps it going for hours at budget 15.
 #include <benchmark/benchmark.h>
 
-#include "battle/walk_search.h"
+#include "battle/controls/walk_search.h"
 #include "side_by_side.h"
 
 namespace {

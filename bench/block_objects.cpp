@@ -13,8 +13,8 @@
 #include "core/blocks/block_apply.h"
 #include "script/runtime/runtime.h"
 #include "side_by_side.h"
-#include "world/block_objects.h"
-#include "world/script_stage.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/script_stage.h"
 #include "world/state/world.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "side_by_side.h"
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
-#include "world/camera.h"
+#include "world/view/camera.h"
 #include "world/state/world.h"
 #include "support/counting_allocator.h"
 

@@ -11,7 +11,7 @@
 #include "core/hooks/source_name.h"
 #include "side_by_side.h"
 #include "support/script_project.h"
-#include "world/script_stage.h"
+#include "world/levels/script_stage.h"
 #include "world/state/world.h"
 
 namespace {

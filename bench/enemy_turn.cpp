@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "battle/side_runner.h"
+#include "battle/turns/side_runner.h"
 #include "rules/rules.h"
 #include "script/runtime/object.h"
 #include "script/symbols.h"

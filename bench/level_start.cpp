@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/start_path.h"
+#include "app/start/start_path.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "classic/class_loading.h"
@@ -27,10 +27,10 @@
 #include "support/dat_writer.h"
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
-#include "world/game_view.h"
-#include "world/level_setup.h"
-#include "world/level_start.h"
-#include "world/script_stage.h"
+#include "world/levels/game_view.h"
+#include "world/levels/level_setup.h"
+#include "world/levels/level_start.h"
+#include "world/levels/script_stage.h"
 #include "world/state/world.h"
 
 namespace {

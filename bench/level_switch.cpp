@@ -16,8 +16,8 @@
 #include "side_by_side.h"
 #include "support/dat_writer.h"
 #include "support/temp_dir.h"
-#include "world/game_view.h"
-#include "world/level_switch.h"
+#include "world/levels/game_view.h"
+#include "world/levels/level_switch.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/image/png_writer.h"
-#include "app/session.h"
+#include "app/start/session.h"
 #include "base/fs.h"
 #include "side_by_side.h"
 #include "support/sample_game.h"

@@ -4,7 +4,7 @@
 // the same run; the ratio is printed.
 #include <benchmark/benchmark.h>
 
-#include "battle/reach_aim.h"
+#include "battle/controls/reach_aim.h"
 #include "rules/rules.h"
 #include "side_by_side.h"
 #include "support/battle_rig.h"

@@ -8,7 +8,7 @@
 
 #include "base/text.h"
 #include "side_by_side.h"
-#include "world/save_reader.h"
+#include "world/saves/save_reader.h"
 
 namespace {
 

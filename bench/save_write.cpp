@@ -11,10 +11,10 @@
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
 #include "side_by_side.h"
-#include "world/game_view.h"
-#include "world/level_snapshots.h"
-#include "world/save_writer.h"
-#include "world/world_objects.h"
+#include "world/levels/game_view.h"
+#include "world/levels/level_snapshots.h"
+#include "world/saves/save_writer.h"
+#include "world/objects/world_objects.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "script/arena.h"
 #include "script/script_file.h"
 #include "side_by_side.h"
-#include "world/script_stage.h"
+#include "world/levels/script_stage.h"
 #include "world/state/world.h"
 
 namespace {

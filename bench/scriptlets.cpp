@@ -10,10 +10,10 @@
 
 #include "data/level/scriptlet_file.h"
 #include "side_by_side.h"
-#include "world/area_walk.h"
-#include "world/scriptlet_requests.h"
-#include "world/scriptlet_runner.h"
-#include "world/world_tick.h"
+#include "world/tick/area_walk.h"
+#include "world/tick/scriptlet_requests.h"
+#include "world/tick/scriptlet_runner.h"
+#include "world/tick/world_tick.h"
 
 namespace {
 

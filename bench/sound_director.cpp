@@ -14,7 +14,7 @@
 #include "script/runtime/runtime.h"
 #include "side_by_side.h"
 #include "support/counting_allocator.h"
-#include "world/sound_director.h"
+#include "world/view/sound_director.h"
 
 namespace {
 

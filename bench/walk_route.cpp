@@ -15,7 +15,7 @@
 
 #include "data/level/level_geometry.h"
 #include "side_by_side.h"
-#include "world/walk_route.h"
+#include "world/tick/walk_route.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "side_by_side.h"
 #include "support/counting_allocator.h"
 #include "support/script_tree.h"
-#include "world/world_tick.h"
+#include "world/tick/world_tick.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/input_script.h"
+#include "app/input/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren::app;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/start_path.h"
+#include "app/start/start_path.h"
 #include "base/fs.h"
 #include "base/log.h"
 #include "rules/project.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "world/save_reader.h"
+#include "world/saves/save_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvren;

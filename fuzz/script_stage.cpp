@@ -12,8 +12,8 @@
 #include "core/hooks/engine_hooks.h"
 #include "rules/project.h"
 #include "script/runtime/runtime.h"
-#include "world/block_objects.h"
-#include "world/script_stage.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/script_stage.h"
 #include "world/state/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

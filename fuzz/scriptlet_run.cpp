@@ -7,8 +7,8 @@
 
 #include "data/level/scriptlet_file.h"
 #include "script/runtime/runtime.h"
-#include "world/scriptlet_requests.h"
-#include "world/world_tick.h"
+#include "world/tick/scriptlet_requests.h"
+#include "world/tick/world_tick.h"
 
 namespace {
 

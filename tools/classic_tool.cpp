@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "base/error.h"
 #include "base/fs.h"
 #include "base/log.h"
@@ -31,7 +31,7 @@
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
-#include "world/world_objects.h"
+#include "world/objects/world_objects.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "base/fs.h"
 #include "base/log.h"
 #include "base/memory_boundary.h"
@@ -20,8 +20,8 @@
 #include "script/script_sources.h"
 #include "script/traits.h"
 #include "script/value.h"
-#include "world/block_objects.h"
-#include "world/script_stage.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/script_stage.h"
 
 namespace {
 

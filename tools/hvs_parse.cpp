@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "base/log.h"
 #include "script/project_scan.h"
 #include "script/traits.h"

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "base/fs.h"
 #include "app/config/settings.h"
-#include "app/start_path.h"
+#include "app/start/start_path.h"
 #include "base/log.h"
 #include "base/memory_boundary.h"
 #include "rules/load/data_blocks.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "launcher/fonts.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "base/fs.h"
 #include "data/image/png_writer.h"
 

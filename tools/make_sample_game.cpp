@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "support/sample_game.h"
 #include "support/sample_media.h"
 

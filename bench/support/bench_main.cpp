@@ -2,7 +2,7 @@
 // installs them, then the benchmarks run.
 #include <benchmark/benchmark.h>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 
 int main(int argc, char** argv) {
     halvren::app::installSeams();

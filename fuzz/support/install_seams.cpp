@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 
 // A target's one-time set-up, run here so that the time it takes is not
 // counted against the first input's time limit.

@@ -18,9 +18,9 @@
 #include "render/model_cache.h"
 #include "render/render_resources.h"
 #include "ui/screens.h"
-#include "world/game_view.h"
-#include "world/state/play_view.h"
-#include "world/state/screen_state.h"
+#include "world/levels/game_view.h"
+#include "world/state/view/play_view.h"
+#include "world/state/view/screen_state.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

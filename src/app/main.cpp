@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/start/startup.h"
 #include "base/log.h"
 
 int main(int argc, char** argv) {

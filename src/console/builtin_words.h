@@ -3,7 +3,7 @@
 // The console's built-in words and the command table built from them once.
 
 #include "console/console.h"
-#include "world/game_view.h"
+#include "world/levels/game_view.h"
 
 namespace halvren::console {
 

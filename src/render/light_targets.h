@@ -6,7 +6,7 @@
 
 #include "base/result.h"
 #include "render/frame_target.h"
-#include "world/state/level_view.h"
+#include "world/state/view/level_view.h"
 
 namespace halvren::render {
 

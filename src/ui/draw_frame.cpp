@@ -12,8 +12,8 @@
 #include "console/console.h"
 #include "data/video/video_queue.h"
 #include "ui/screens.h"
-#include "world/game_view.h"
-#include "world/sound_director.h"
+#include "world/levels/game_view.h"
+#include "world/view/sound_director.h"
 #include "base/log.h"
 
 namespace halvren::ui {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "world/screen_services.h"
-#include "world/state/screen_state.h"
+#include "world/interact/screen_services.h"
+#include "world/state/view/screen_state.h"
 
 namespace halvren::ui {
 

@@ -6,8 +6,8 @@
 #include "base/text.h"
 #include "battle/immunity/fighter_vars.h"
 #include "script/runtime/item_places.h"
-#include "world/object_vars.h"
-#include "world/screen_point.h"
+#include "world/interact/object_vars.h"
+#include "world/view/screen_point.h"
 #include "world/state/item_kinds.h"
 
 namespace halvren::ui {

@@ -3,7 +3,7 @@
 // The screens' answers to the click code until the screens are drawn: the
 // examine box beside its target, no inventory zone, no menu item.
 
-#include "world/screen_services.h"
+#include "world/interact/screen_services.h"
 
 namespace halvren::ui {
 

@@ -1,4 +1,4 @@
-#include "app/audio_stream.h"
+#include "app/loop/audio_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,22 @@
 // The developer keys "[" and "]": stepping through the level archives in the
 // viewer, wrapping at both ends, gated by play mode and the open console;
 // in process through handleEvent and end to end through an --input script.
-#include "app/dev_keys.h"
+#include "app/input/dev_keys.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/event_routing.h"
-#include "app/level_archives.h"
-#include "app/level_view_entry.h"
-#include "app/run_loop.h"
-#include "app/shutdown.h"
+#include "app/input/event_routing.h"
+#include "app/start/level_archives.h"
+#include "app/hosts/level_view_entry.h"
+#include "app/loop/run_loop.h"
+#include "app/start/shutdown.h"
 #include "base/fs.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
 #include "script/runtime/runtime.h"
-#include "world/state/camera_projection.h"
+#include "world/state/view/camera_projection.h"
 #include "world/state/world.h"
 #include "support/isolated_run.h"
 #include "support/jpeg_fixture.h"

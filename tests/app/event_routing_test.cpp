@@ -1,7 +1,7 @@
 // The event routing on a headless App with synthetic SDL events: the
 // console's toggle and keys, the window keys and the settings rewrite, text,
 // the wheel, the play keys, Escape, and the pointer's presses and releases.
-#include "app/event_routing.h"
+#include "app/input/event_routing.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 
 #include "app/app.h"
 #include "app/config/command_line.h"
-#include "app/run_loop.h"
-#include "app/shutdown.h"
+#include "app/loop/run_loop.h"
+#include "app/start/shutdown.h"
 #include "base/fs.h"
 #include "battle/state/battle_state.h"
 #include "script/runtime/runtime.h"

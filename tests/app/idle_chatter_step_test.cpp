@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/shutdown.h"
-#include "app/update_steps.h"
+#include "app/start/shutdown.h"
+#include "app/loop/update_steps.h"
 #include "base/log.h"
 #include "support/class_levels.h"
 #include "support/failing_allocation.h"

@@ -1,4 +1,4 @@
-#include "app/input_script.h"
+#include "app/input/input_script.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/run_loop.h"
+#include "app/loop/run_loop.h"
 #include "base/log.h"
 #include "support/isolated_run.h"
 #include "support/temp_dir.h"
-#include "world/click_support.h"
+#include "world/interact/click_support.h"
 
 namespace halvren::app {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/video_host.h"
+#include "app/hosts/video_host.h"
 #include "render/frame_target.h"
 #include "rules/row_load.h"
 #include "rules/rows/extra_store.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/startup.h"
+#include "app/start/startup.h"
 #include "launcher/launcher_run.h"
 #include "support/game_folder.h"
 #include "support/hvp_writer.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/level_switch_host.h"
-#include "app/shutdown.h"
-#include "app/update_steps.h"
+#include "app/hosts/level_switch_host.h"
+#include "app/start/shutdown.h"
+#include "app/loop/update_steps.h"
 #include "base/log.h"
 #include "battle/state/battle_state.h"
 #include "support/class_levels.h"

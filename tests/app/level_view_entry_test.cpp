@@ -1,12 +1,12 @@
 // The App's adapters over the level view: entering the current World's view
 // and opening another level archive from a loaded view.
-#include "app/level_view_entry.h"
+#include "app/hosts/level_view_entry.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/level_archives.h"
-#include "app/shutdown.h"
+#include "app/start/level_archives.h"
+#include "app/start/shutdown.h"
 #include "support/sample_archives.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"

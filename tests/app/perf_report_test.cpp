@@ -1,4 +1,4 @@
-#include "app/perf_report.h"
+#include "app/loop/perf_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/providers.h"
+#include "app/start/providers.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/shutdown.h"
-#include "app/window.h"
+#include "app/start/shutdown.h"
+#include "app/loop/window.h"
 #include "support/dat_writer.h"
 #include "support/image_fixtures.h"
 #include "support/level_fixtures.h"

@@ -1,10 +1,10 @@
-#include "app/run_loop.h"
+#include "app/loop/run_loop.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/audio_stream.h"
-#include "app/run_modes.h"
+#include "app/loop/audio_stream.h"
+#include "app/loop/run_modes.h"
 #include "base/log.h"
 
 namespace halvren::app {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/save_games.h"
+#include "app/hosts/save_games.h"
 #include "support/temp_dir.h"
-#include "world/world_objects.h"
+#include "world/objects/world_objects.h"
 
 namespace halvren::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 #include "core/natives/natives.h"
 #include "script/runtime/native_bodies.h"
 #include "support/run_program.h"

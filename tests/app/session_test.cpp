@@ -1,6 +1,6 @@
 // The steps from the window on, run in this process over a start state with
 // one level archive, headless.
-#include "app/session.h"
+#include "app/start/session.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/start_path.h"
-#include "app/level_archives.h"
-#include "app/start_messages.h"
-#include "app/start_target.h"
+#include "app/start/start_path.h"
+#include "app/start/level_archives.h"
+#include "app/start/start_messages.h"
+#include "app/start/start_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The batch modes tick the world and step the camera through the run loop's
 // own update steps, so their pictures stay what play shows.
-#include "app/update_steps.h"
+#include "app/loop/update_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/app.h"
-#include "app/input_script.h"
-#include "app/run_loop.h"
-#include "app/run_modes.h"
-#include "app/shutdown.h"
+#include "app/input/input_script.h"
+#include "app/loop/run_loop.h"
+#include "app/loop/run_modes.h"
+#include "app/start/shutdown.h"
 #include "data/sound/sound_cache.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"

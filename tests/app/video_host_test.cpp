@@ -1,4 +1,4 @@
-#include "app/video_host.h"
+#include "app/hosts/video_host.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <SDL3/SDL_surface.h>
 
 #include "app/app.h"
-#include "app/shutdown.h"
+#include "app/start/shutdown.h"
 #include "data/sound/sound_cache.h"
-#include "world/sound_director.h"
+#include "world/view/sound_director.h"
 #include "support/media_encoder.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"

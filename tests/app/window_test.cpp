@@ -1,4 +1,4 @@
-#include "app/window.h"
+#include "app/loop/window.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>

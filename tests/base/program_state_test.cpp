@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config/tuning.h"
-#include "app/perf_report.h"
+#include "app/loop/perf_report.h"
 #include "classic/classic_texts.h"
 #include "classic/entity_table.h"
 #include "data/level/row_cache_generation.h"

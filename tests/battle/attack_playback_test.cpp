@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/attack_playback.h"
-#include "battle/attack_start.h"
+#include "battle/attack/attack_playback.h"
+#include "battle/attack/attack_start.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"

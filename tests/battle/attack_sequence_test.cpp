@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/program_random.h"
-#include "battle/attack_sequence.h"
-#include "battle/counterattack.h"
+#include "battle/attack/attack_sequence.h"
+#include "battle/attack/counterattack.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"

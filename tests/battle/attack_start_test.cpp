@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/program_random.h"
-#include "battle/attack_playback.h"
-#include "battle/attack_start.h"
+#include "battle/attack/attack_playback.h"
+#include "battle/attack/attack_start.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"

@@ -7,7 +7,7 @@
 
 #include "app/config/tuning.h"
 #include "base/program_state.h"
-#include "battle/attack_timing.h"
+#include "battle/attack/attack_timing.h"
 #include "classic/entity_table.h"
 #include "rules/adjust_value.h"
 #include "rules/row_load.h"

@@ -7,7 +7,7 @@
 
 #include "app/config/tuning.h"
 #include "base/program_state.h"
-#include "battle/ball_placement.h"
+#include "battle/attack/ball_placement.h"
 #include "classic/entity_table.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"

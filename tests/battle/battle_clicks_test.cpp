@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "battle/battle_clicks.h"
-#include "battle/reach_aim.h"
-#include "battle/tile_placement.h"
+#include "battle/controls/battle_clicks.h"
+#include "battle/controls/reach_aim.h"
+#include "battle/controls/tile_placement.h"
 #include "rules/rules.h"
 #include "script/symbols.h"
 #include "support/battle_rig.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/battle_log.h"
+#include "battle/texts/battle_log.h"
 #include "battle/state/battle_state.h"
 #include "support/failing_allocation.h"
 

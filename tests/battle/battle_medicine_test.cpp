@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "battle/battle_medicine.h"
+#include "battle/controls/battle_medicine.h"
 #include "script/symbols.h"
 #include "support/battle_rig.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "battle/state/battle_state.h"
-#include "battle/battle_services.h"
-#include "battle/weapon_choice.h"
-#include "battle/turn_calls.h"
+#include "battle/turns/battle_services.h"
+#include "battle/attack/weapon_choice.h"
+#include "battle/turns/turn_calls.h"
 #include "core/abilities/ability_components.h"
 #include "core/hooks/engine_services.h"
 #include "rules/rows/game_rows.h"

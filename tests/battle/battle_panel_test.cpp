@@ -1,6 +1,6 @@
 // The battle panel's buttons: where they lie, which may be pressed in and
 // out of a battle, and what defend, the next weapon and the right click do.
-#include "battle/battle_panel.h"
+#include "battle/controls/battle_panel.h"
 
 #include <gtest/gtest.h>
 

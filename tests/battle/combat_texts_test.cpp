@@ -1,6 +1,6 @@
 // Combat texts: the record a kind makes, when a text's spot is free again,
 // and how a new text lines up with those already at its spot.
-#include "battle/combat_texts.h"
+#include "battle/texts/combat_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/counterattack.h"
+#include "battle/attack/counterattack.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"

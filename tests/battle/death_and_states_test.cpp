@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/combat_texts.h"
-#include "battle/death.h"
-#include "battle/state_effects.h"
+#include "battle/texts/combat_texts.h"
+#include "battle/turns/death.h"
+#include "battle/strike/state_effects.h"
 #include "script/symbols.h"
 #include "support/battle_rig.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_walk.h"
-#include "battle/facing.h"
-#include "battle/weapon_choice.h"
+#include "battle/controls/battle_walk.h"
+#include "battle/attack/facing.h"
+#include "battle/attack/weapon_choice.h"
 #include "combat/strike_lookups.h"
 #include "core/abilities/ability_components.h"
 #include "core/hooks/engine_services.h"

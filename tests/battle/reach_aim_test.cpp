@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/reach_aim.h"
+#include "battle/controls/reach_aim.h"
 #include "rules/rows/hero_rows.h"
 #include "rules/rules.h"
 #include "script/symbols.h"

@@ -10,14 +10,14 @@
 
 #include "base/program_random.h"
 #include "base/program_state.h"
-#include "battle/shot_effects.h"
+#include "battle/attack/shot_effects.h"
 #include "classic/entity_table.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
 #include "support/battle_rig.h"
 #include "script/symbols.h"
 #include "support/row_calls.h"
-#include "world/weapon_effects.h"
+#include "world/tick/weapon_effects.h"
 
 namespace halvren::battle {
 namespace {

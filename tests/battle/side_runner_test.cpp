@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/side_runner.h"
+#include "battle/turns/side_runner.h"
 #include "combat/ai/enemy_plan.h"
 #include "script/runtime/trait_calls.h"
 #include "script/symbols.h"

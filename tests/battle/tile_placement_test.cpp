@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/numbered_name.h"
-#include "battle/tile_placement.h"
+#include "battle/turns/numbered_name.h"
+#include "battle/controls/tile_placement.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "support/row_calls.h"
-#include "world/state/camera_projection.h"
+#include "world/state/view/camera_projection.h"
 #include "world/state/world.h"
 
 namespace halvren::battle {

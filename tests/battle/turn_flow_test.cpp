@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/outcome.h"
-#include "battle/side_pause.h"
-#include "battle/turn_calls.h"
-#include "battle/turn_machine.h"
+#include "battle/turns/outcome.h"
+#include "battle/turns/side_pause.h"
+#include "battle/turns/turn_calls.h"
+#include "battle/turns/turn_machine.h"
 #include "support/battle_rig.h"
 #include "world/state/world.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "battle/tile_placement.h"
-#include "battle/turn_machine.h"
+#include "battle/controls/tile_placement.h"
+#include "battle/turns/turn_machine.h"
 #include "rules/rows/dispatch.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rules.h"

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "battle/walk_search.h"
+#include "battle/controls/walk_search.h"
 
 namespace halvren::battle {
 namespace {

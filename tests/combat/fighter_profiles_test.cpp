@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/engine_services.h"
+#include "app/start/engine_services.h"
 #include "classic/entity_table.h"
 #include "core/abilities/ability_components.h"
 #include "core/hooks/engine_services.h"

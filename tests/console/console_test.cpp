@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/console_host.h"
+#include "app/hosts/console_host.h"
 
 namespace halvren::console {
 namespace {

@@ -11,7 +11,7 @@
 #include "support/level_fixtures.h"
 #include "support/native_rig.h"
 #include "support/temp_dir.h"
-#include "world/model_services.h"
+#include "world/view/model_services.h"
 
 namespace halvren::render {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 #include "support/script_tree.h"
-#include "world/level_scripts.h"
+#include "world/levels/level_scripts.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

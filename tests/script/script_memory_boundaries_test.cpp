@@ -20,8 +20,8 @@
 #include "script/value.h"
 #include "support/classic_tree.h"
 #include "support/failing_allocation.h"
-#include "world/block_objects.h"
-#include "world/script_stage.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/script_stage.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

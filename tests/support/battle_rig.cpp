@@ -6,8 +6,8 @@
 #include "script/registry.h"
 #include "script/symbols.h"
 #include "support/script_rig.h"
-#include "world/block_objects.h"
-#include "world/script_stage.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/script_stage.h"
 
 namespace halvren::test {
 

@@ -2,7 +2,7 @@
 // them, then every test runs.
 #include <gtest/gtest.h>
 
-#include "app/seams.h"
+#include "app/start/seams.h"
 
 int main(int argc, char** argv) {
     halvren::app::installSeams();

@@ -1,6 +1,6 @@
 #include "ui/archive_viewer.h"
 
-#include "app/run_modes.h"
+#include "app/loop/run_modes.h"
 
 #include <gtest/gtest.h>
 

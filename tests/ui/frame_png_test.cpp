@@ -6,7 +6,7 @@
 #include <SDL3/SDL_surface.h>
 
 #include "app/app.h"
-#include "app/shutdown.h"
+#include "app/start/shutdown.h"
 #include "base/fs.h"
 #include "support/png_reference.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include "base/program_random.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
-#include "world/actor_anim.h"
+#include "world/tick/actor_anim.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

@@ -6,8 +6,8 @@
 
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
-#include "world/actor_orders.h"
-#include "world/placement.h"
+#include "world/tick/actor_orders.h"
+#include "world/tick/placement.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "world/area_outline.h"
-#include "world/area_walk.h"
+#include "world/tick/area_outline.h"
+#include "world/tick/area_walk.h"
 
 namespace halvren::world {
 namespace {

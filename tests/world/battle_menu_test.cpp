@@ -1,10 +1,10 @@
 // The battle panel's clicks: the pressed-button protocol, the short list's
 // give and list modes, the skills panel and stats popup, and the portraits.
-#include "world/battle_menu.h"
+#include "world/interact/battle_menu.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/battle_panel.h"
+#include "battle/controls/battle_panel.h"
 #include "support/native_rig.h"
 
 namespace halvren::world {

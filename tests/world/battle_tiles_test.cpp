@@ -7,7 +7,7 @@
 #include "script/symbols.h"
 #include "support/battle_rig.h"
 #include "support/script_rig.h"
-#include "world/battle_tiles.h"
+#include "world/levels/battle_tiles.h"
 
 namespace halvren::world {
 namespace {

@@ -12,7 +12,7 @@
 #include "script/traits.h"
 #include "support/script_rig.h"
 #include "support/script_tree.h"
-#include "world/block_objects.h"
+#include "world/objects/block_objects.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -273,7 +273,7 @@ TEST(InstantiateBlockHook, PrefixOrderAndNoBlock) {
 }  // namespace halvren::world
 
 #include "core/natives/natives.h"
-#include "world/level_runtime.h"
+#include "world/levels/level_runtime.h"
 
 namespace halvren::world {
 namespace {

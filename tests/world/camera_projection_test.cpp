@@ -6,7 +6,7 @@
 #include <string>
 
 #include "script/runtime/runtime.h"
-#include "world/camera_projection.h"
+#include "world/view/camera_projection.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

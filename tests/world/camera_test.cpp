@@ -1,5 +1,5 @@
 // The camera's step: its requests, easing, follow, edges, keys and clamp.
-#include "world/camera.h"
+#include "world/view/camera.h"
 
 #include <gtest/gtest.h>
 

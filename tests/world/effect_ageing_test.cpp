@@ -8,8 +8,8 @@
 #include "app/config/tuning.h"
 #include "base/program_random.h"
 #include "script/runtime/runtime.h"
-#include "world/effect_ageing.h"
-#include "world/state/flights.h"
+#include "world/tick/effect_ageing.h"
+#include "world/state/effects/flights.h"
 
 namespace halvren::world {
 namespace {

@@ -8,7 +8,7 @@
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "support/script_rig.h"
-#include "world/enlistment.h"
+#include "world/objects/enlistment.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "support/battle_rig.h"
-#include "world/click_support.h"
-#include "world/hero_selection.h"
+#include "world/interact/click_support.h"
+#include "world/interact/hero_selection.h"
 
 namespace halvren::world {
 namespace {

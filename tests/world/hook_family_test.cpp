@@ -8,9 +8,9 @@
 
 #include "script/traits.h"
 #include "support/native_rig.h"
-#include "world/area_actions.h"
-#include "world/hook_calls.h"
-#include "world/item_actions.h"
+#include "world/interact/area_actions.h"
+#include "world/interact/hook_calls.h"
+#include "world/interact/item_actions.h"
 
 namespace halvren::world {
 namespace {

@@ -1,14 +1,14 @@
 // The game screen's item handlers: the amount popup's buttons and gives,
 // the inventory screen's drags, tabs and portraits, the quick item list and
 // its scrollbar, and the hand button.
-#include "world/hud_items.h"
+#include "world/interact/hud_items.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/native_rig.h"
-#include "world/screen_services.h"
+#include "world/interact/screen_services.h"
 
 namespace halvren::world {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "battle/state/battle_state.h"
 #include "support/native_rig.h"
-#include "world/inventory_screen.h"
-#include "world/view_scroll.h"
+#include "world/interact/inventory_screen.h"
+#include "world/view/view_scroll.h"
 
 namespace halvren::world {
 namespace {

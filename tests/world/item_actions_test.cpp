@@ -4,15 +4,15 @@
 
 #include "base/program_state.h"
 #include "base/text.h"
-#include "battle/combat_texts.h"
+#include "battle/texts/combat_texts.h"
 #include "battle/state/battle_state.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
 #include "support/native_rig.h"
 #include "support/row_calls.h"
-#include "world/area_actions.h"
-#include "world/item_actions.h"
-#include "world/object_vars.h"
+#include "world/interact/area_actions.h"
+#include "world/interact/item_actions.h"
+#include "world/interact/object_vars.h"
 
 namespace halvren::world {
 namespace {

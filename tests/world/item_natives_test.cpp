@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/native_rig.h"
-#include "world/state/camera_projection.h"
+#include "world/state/view/camera_projection.h"
 
 namespace halvren::world {
 namespace {

@@ -1,6 +1,6 @@
 // The level a won battle returns to, battle names in both modes, and the
 // release of deferred calls.
-#include "world/level_names.h"
+#include "world/levels/level_names.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 #include "support/script_rig.h"
-#include "world/level_object_update.h"
+#include "world/tick/level_object_update.h"
 
 namespace halvren::world {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/start_path.h"
+#include "app/start/start_path.h"
 #include "base/log.h"
 #include "base/program_state.h"
 #include "classic/classic_entities.h"
@@ -20,15 +20,15 @@
 #include "support/dat_writer.h"
 #include "support/level_fixtures.h"
 #include "support/temp_dir.h"
-#include "world/ammo_stack.h"
-#include "world/game_view.h"
-#include "world/level_restore.h"
-#include "world/level_start.h"
-#include "world/object_startup.h"
-#include "world/placement.h"
+#include "world/interact/ammo_stack.h"
+#include "world/levels/game_view.h"
+#include "world/levels/level_restore.h"
+#include "world/levels/level_start.h"
+#include "world/objects/object_startup.h"
+#include "world/tick/placement.h"
 #include "world/state/level_snapshot.h"
-#include "world/walk_cells.h"
-#include "world/world_objects.h"
+#include "world/tick/walk_cells.h"
+#include "world/objects/world_objects.h"
 
 namespace halvren::world {
 namespace {

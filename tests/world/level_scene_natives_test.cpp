@@ -8,7 +8,7 @@
 #include "app/config/tuning.h"
 #include "base/log.h"
 #include "base/program_random.h"
-#include "battle/combat_text_color.h"
+#include "battle/texts/combat_text_color.h"
 #include "battle/state/battle_state.h"
 #include "core/natives/natives.h"
 #include "rules/rules.h"
@@ -16,10 +16,10 @@
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "support/script_rig.h"
-#include "world/dialog_start.h"
-#include "world/level_deferral.h"
-#include "world/placement.h"
-#include "world/screen_point.h"
+#include "world/interact/dialog_start.h"
+#include "world/natives/level_deferral.h"
+#include "world/tick/placement.h"
+#include "world/view/screen_point.h"
 
 namespace halvren::world {
 namespace {

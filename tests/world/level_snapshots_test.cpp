@@ -7,9 +7,9 @@
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
-#include "world/game_view.h"
-#include "world/level_snapshots.h"
-#include "world/world_objects.h"
+#include "world/levels/game_view.h"
+#include "world/levels/level_snapshots.h"
+#include "world/objects/world_objects.h"
 
 namespace halvren::world {
 namespace {

@@ -17,13 +17,13 @@
 #include "support/failing_allocation.h"
 #include "support/script_rig.h"
 #include "support/temp_dir.h"
-#include "battle/tile_placement.h"
-#include "world/block_objects.h"
-#include "world/level_setup.h"
-#include "world/level_start.h"
-#include "world/placement.h"
-#include "world/script_stage.h"
-#include "world/state/camera_projection.h"
+#include "battle/controls/tile_placement.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/level_setup.h"
+#include "world/levels/level_start.h"
+#include "world/tick/placement.h"
+#include "world/levels/script_stage.h"
+#include "world/state/view/camera_projection.h"
 
 namespace halvren::world {
 namespace {

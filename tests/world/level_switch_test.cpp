@@ -1,7 +1,7 @@
 // Leaving a level: the battle-return snapshot, the kept location, what the
 // party carries, the placements a level keeps, the next selected hero, and
 // the switch's own failures.
-#include "world/level_switch.h"
+#include "world/levels/level_switch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
-#include "world/level_view.h"
+#include "world/view/level_view.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "app/level_view_entry.h"
+#include "app/hosts/level_view_entry.h"
 #include "data/level/model_source.h"
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "support/sample_archives.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
-#include "world/game_view.h"
-#include "world/state/camera_projection.h"
+#include "world/levels/game_view.h"
+#include "world/state/view/camera_projection.h"
 
 namespace halvren::world {
 namespace {

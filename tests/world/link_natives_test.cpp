@@ -4,8 +4,8 @@
 
 #include "render/model_cache.h"
 #include "support/native_rig.h"
-#include "world/level_deferral.h"
-#include "world/state/camera_projection.h"
+#include "world/natives/level_deferral.h"
+#include "world/state/view/camera_projection.h"
 
 namespace halvren::world {
 namespace {

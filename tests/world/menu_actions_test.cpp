@@ -1,7 +1,7 @@
 // The in-game menu's actions: saving (refused in a battle, a slot's
 // thumbnail, a failure that leaves the menu open), loading without a view,
 // and both answers to the game-over question.
-#include "world/menu_actions.h"
+#include "world/interact/menu_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "support/class_levels.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
-#include "world/level_switch.h"
+#include "world/levels/level_switch.h"
 
 namespace halvren::world {
 namespace {

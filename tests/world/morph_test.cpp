@@ -8,7 +8,7 @@
 #include "base/program_random.h"
 #include "battle/state/battle_state.h"
 #include "script/runtime/runtime.h"
-#include "world/morph.h"
+#include "world/tick/morph.h"
 
 namespace halvren::world {
 namespace {

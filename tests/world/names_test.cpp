@@ -4,7 +4,7 @@
 #include <string>
 
 #include "script/runtime/runtime.h"
-#include "world/names.h"
+#include "world/objects/names.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

@@ -1,6 +1,6 @@
 // Calls into other levels: kept Worlds found by name, and levels of a loaded
 // game started and restored on demand, once.
-#include "world/other_worlds.h"
+#include "world/levels/other_worlds.h"
 
 #include <gtest/gtest.h>
 

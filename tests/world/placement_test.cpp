@@ -9,10 +9,10 @@
 #include "base/text.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
-#include "world/area_outline.h"
-#include "world/click_support.h"
-#include "world/camera_projection.h"
-#include "world/placement.h"
+#include "world/tick/area_outline.h"
+#include "world/interact/click_support.h"
+#include "world/view/camera_projection.h"
+#include "world/tick/placement.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

@@ -5,7 +5,7 @@
 #include "battle/state/battle_state.h"
 #include "classic/classic_texts.h"
 #include "script/runtime/object.h"
-#include "world/state/popup_texts.h"
+#include "world/state/effects/popup_texts.h"
 
 namespace halvren::world::state {
 namespace {

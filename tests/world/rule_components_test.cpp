@@ -1,4 +1,4 @@
-#include "world/rule_components.h"
+#include "world/objects/rule_components.h"
 
 #include <gtest/gtest.h>
 

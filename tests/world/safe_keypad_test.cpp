@@ -9,7 +9,7 @@
 #include "script/runtime/runtime.h"
 #include "script/traits.h"
 #include "support/script_rig.h"
-#include "world/safe_keypad.h"
+#include "world/interact/safe_keypad.h"
 
 namespace halvren::world {
 namespace {

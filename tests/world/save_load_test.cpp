@@ -9,8 +9,8 @@
 #include "script/runtime/runtime.h"
 #include "support/dat_writer.h"
 #include "support/temp_dir.h"
-#include "world/game_view.h"
-#include "world/save_reader.h"
+#include "world/levels/game_view.h"
+#include "world/saves/save_reader.h"
 
 namespace halvren::world {
 namespace {

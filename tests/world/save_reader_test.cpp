@@ -7,7 +7,7 @@
 #include "script/arena.h"
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
-#include "world/save_reader.h"
+#include "world/saves/save_reader.h"
 
 namespace halvren {
 namespace {

@@ -8,7 +8,7 @@
 #include "data/image/png_writer.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
-#include "world/save_slots.h"
+#include "world/saves/save_slots.h"
 
 namespace halvren {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/log.h"
-#include "world/game_view.h"
-#include "world/save_writer.h"
-#include "world/world_objects.h"
+#include "world/levels/game_view.h"
+#include "world/saves/save_writer.h"
+#include "world/objects/world_objects.h"
 #include "support/temp_dir.h"
 
 namespace halvren::world {

@@ -9,8 +9,8 @@
 #include "rules/rows/game_rows.h"
 #include "rules/rows/value_row.h"
 #include "rules/rules.h"
-#include "world/block_objects.h"
-#include "world/script_stage.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/script_stage.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

@@ -9,11 +9,11 @@
 #include "data/level/scriptlet_file.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
-#include "world/area_walk.h"
-#include "world/dialog_box.h"
-#include "world/scriptlet_requests.h"
-#include "world/scriptlet_runner.h"
-#include "world/world_tick.h"
+#include "world/tick/area_walk.h"
+#include "world/interact/dialog_box.h"
+#include "world/tick/scriptlet_requests.h"
+#include "world/tick/scriptlet_runner.h"
+#include "world/tick/world_tick.h"
 
 namespace halvren::world {
 namespace {

@@ -8,7 +8,7 @@
 #include "rules/rules.h"
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
-#include "world/sound_director.h"
+#include "world/view/sound_director.h"
 
 namespace halvren::world {
 namespace {

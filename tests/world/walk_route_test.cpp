@@ -15,8 +15,8 @@
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "support/level_fixtures.h"
-#include "world/walk_open_list.h"
-#include "world/walk_route.h"
+#include "world/tick/walk_open_list.h"
+#include "world/tick/walk_route.h"
 #include "world/state/world.h"
 
 namespace halvren::world {

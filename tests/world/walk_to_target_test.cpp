@@ -13,10 +13,10 @@
 #include "data/level/level_geometry.h"
 #include "support/level_fixtures.h"
 #include "support/native_rig.h"
-#include "world/actor_orders.h"
-#include "world/placement.h"
-#include "world/walk_route.h"
-#include "world/walk_to_target.h"
+#include "world/tick/actor_orders.h"
+#include "world/tick/placement.h"
+#include "world/tick/walk_route.h"
+#include "world/tick/walk_to_target.h"
 
 namespace halvren::world {
 namespace {

@@ -12,11 +12,11 @@
 #include "data/level/level_geometry.h"
 #include "support/level_fixtures.h"
 #include "support/native_rig.h"
-#include "world/placement.h"
-#include "world/point_hits.h"
-#include "world/screen_clicks.h"
-#include "world/screen_services.h"
-#include "world/world_clicks.h"
+#include "world/tick/placement.h"
+#include "world/interact/point_hits.h"
+#include "world/interact/screen_clicks.h"
+#include "world/interact/screen_services.h"
+#include "world/interact/world_clicks.h"
 
 namespace halvren::world {
 namespace {

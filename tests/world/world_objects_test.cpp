@@ -15,13 +15,13 @@
 #include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
 #include "support/script_rig.h"
-#include "world/block_appliers.h"
-#include "world/block_objects.h"
-#include "world/game_view.h"
-#include "world/object_startup.h"
-#include "world/script_stage.h"
-#include "world/world_objects.h"
-#include "world/world_record.h"
+#include "world/objects/block_appliers.h"
+#include "world/objects/block_objects.h"
+#include "world/levels/game_view.h"
+#include "world/objects/object_startup.h"
+#include "world/levels/script_stage.h"
+#include "world/objects/world_objects.h"
+#include "world/objects/world_record.h"
 
 namespace halvren::world {
 namespace {

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "base/program_random.h"
-#include "battle/delayed_blasts.h"
+#include "battle/turns/delayed_blasts.h"
 #include "battle/state/battle_state.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "support/failing_allocation.h"
 #include "support/script_rig.h"
-#include "world/world_tick.h"
+#include "world/tick/world_tick.h"
 
 namespace halvren::world {
 namespace {

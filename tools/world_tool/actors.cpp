@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "world/actor_orders.h"
-#include "world/block_appliers.h"
+#include "world/tick/actor_orders.h"
+#include "world/objects/block_appliers.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "battle/attack_sequence.h"
-#include "battle/attack_start.h"
-#include "battle/counterattack.h"
+#include "battle/attack/attack_sequence.h"
+#include "battle/attack/attack_start.h"
+#include "battle/attack/counterattack.h"
 #include "battle/state/battle_state.h"
 #include "world_tool/tool.h"
 

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "base/text.h"
-#include "battle/death.h"
+#include "battle/turns/death.h"
 #include "battle/rules/weapon_class.h"
 #include "battle/state/battle_state.h"
-#include "battle/state_effects.h"
-#include "battle/tile_placement.h"
+#include "battle/strike/state_effects.h"
+#include "battle/controls/tile_placement.h"
 #include "rules/rows/scene_rows.h"
 #include "rules/rows/weapon_rows.h"
 #include "script/runtime/runtime.h"
-#include "world/battle_start.h"
+#include "world/levels/battle_start.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "battle/battle_clicks.h"
+#include "battle/controls/battle_clicks.h"
 #include "combat/ai/enemy_plan.h"
-#include "world/world_clicks.h"
+#include "world/interact/world_clicks.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/text.h"
-#include "world/click_support.h"
-#include "world/safe_keypad.h"
-#include "world/screen_clicks.h"
-#include "world/state/play_view.h"
-#include "world/world_clicks.h"
+#include "world/interact/click_support.h"
+#include "world/interact/safe_keypad.h"
+#include "world/interact/screen_clicks.h"
+#include "world/state/view/play_view.h"
+#include "world/interact/world_clicks.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

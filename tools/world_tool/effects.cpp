@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "world/morph.h"
+#include "world/tick/morph.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

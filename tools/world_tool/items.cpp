@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "world/area_actions.h"
-#include "world/item_actions.h"
+#include "world/interact/area_actions.h"
+#include "world/interact/item_actions.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

@@ -13,7 +13,7 @@
 #include "base/fs.h"
 #include "data/level/dialogue_file.h"
 #include "data/level/scriptlet_file.h"
-#include "world/sound_director.h"
+#include "world/view/sound_director.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

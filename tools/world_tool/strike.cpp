@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "battle/battle_walk.h"
-#include "battle/facing.h"
-#include "battle/reach_aim.h"
+#include "battle/controls/battle_walk.h"
+#include "battle/attack/facing.h"
+#include "battle/controls/reach_aim.h"
 #include "battle/strike/damage_chain.h"
 #include "battle/strike/experience.h"
 #include "battle/strike/strike_roll.h"

@@ -18,9 +18,9 @@
 #include "data/sound/sound_source.h"
 #include "platform/sdl_handles.h"
 #include "script/runtime/runtime.h"
-#include "world/game_view.h"
-#include "world/level_view.h"
-#include "world/state/screen_state.h"
+#include "world/levels/game_view.h"
+#include "world/view/level_view.h"
+#include "world/state/view/screen_state.h"
 
 namespace halvren::world_tool {
 

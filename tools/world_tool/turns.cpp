@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "battle/turn_calls.h"
-#include "world/hero_selection.h"
-#include "world/world_tick.h"
+#include "battle/turns/turn_calls.h"
+#include "world/interact/hero_selection.h"
+#include "world/tick/world_tick.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {

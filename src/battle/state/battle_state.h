@@ -16,7 +16,7 @@
 
 #include "base/result.h"
 #include "script/value.h"
-#include "world/state/text_effect.h"
+#include "world/state/effects/text_effect.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;

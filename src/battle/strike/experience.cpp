@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "battle/combat_texts.h"
+#include "battle/texts/combat_texts.h"
 #include "battle/immunity/fighter_vars.h"
 #include "battle/strike/hook_calls.h"
 #include "classic/classic_texts.h"

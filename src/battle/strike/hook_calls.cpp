@@ -1,6 +1,6 @@
 #include "battle/strike/hook_calls.h"
 
-#include "battle/battle_log.h"
+#include "battle/texts/battle_log.h"
 #include "world/state/world.h"
 
 namespace halvren::battle::strike {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "base/program_random.h"
-#include "battle/battle_log.h"
-#include "battle/combat_texts.h"
+#include "battle/texts/battle_log.h"
+#include "battle/texts/combat_texts.h"
 #include "battle/immunity/fighter_vars.h"
 #include "battle/rules/attack_zone.h"
 #include "battle/rules/weapon_class.h"

@@ -14,9 +14,9 @@
 #include "rules/rows/ability_rows.h"
 #include "rules/rows/fx_launch.h"
 #include "script/runtime/runtime.h"
-#include "world/state/flight_records.h"
+#include "world/state/effects/flight_records.h"
 #include "world/state/medicine_use.h"
-#include "world/state/weapon_effect_records.h"
+#include "world/state/effects/weapon_effect_records.h"
 
 namespace halvren::world::state {
 struct World;

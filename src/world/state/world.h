@@ -17,15 +17,15 @@
 #include "script/diagnostics.h"
 #include "script/registry.h"
 #include "world/state/actor_order.h"
-#include "world/state/camera_projection.h"
+#include "world/state/view/camera_projection.h"
 #include "script/value.h"
-#include "world/state/flight_records.h"
+#include "world/state/effects/flight_records.h"
 #include "world/state/protection_memory.h"
-#include "world/state/recorded_actions.h"
+#include "world/state/effects/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 #include "world/state/walk_search.h"
-#include "world/state/explosions.h"
-#include "world/state/text_effect.h"
+#include "world/state/effects/explosions.h"
+#include "world/state/effects/text_effect.h"
 
 namespace halvren::script::runtime {
 struct ScriptObject;

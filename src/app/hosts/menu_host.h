@@ -1,0 +1,23 @@
+#pragma once
+
+// The in-game menu's actions with the App's parts passed to the world floor.
+
+#include <cstdint>
+
+#include "base/result.h"
+#include "world/interact/menu_actions.h"
+#include "world/interact/screen_services.h"
+
+namespace halvren::app {
+
+struct App;
+
+// Nothing happens without the App's menu state (the viewer, the batch modes).
+Status runMenuAction(App& app, std::uint64_t slot, world::MenuAction action);
+Status answerConfirmation(App& app, bool yes);
+
+// What a chosen menu item asks for: an action runs (a record with none runs
+// the action none), a page change opens the page; a toggle is the page's own.
+Status runMenuRecord(App& app, std::uint64_t slot, const world::MenuActionRecord& record);
+
+}  // namespace halvren::app

@@ -1,0 +1,131 @@
+#include "app/loop/frame.h"
+#include "platform/sdl_handles.h"
+
+#include <SDL3/SDL.h>
+
+#include <cmath>
+
+#include "app/app.h"
+#include "app/loop/perf_report.h"
+#include "app/loop/run_loop.h"
+#include "base/log.h"
+#include "render/frame_target.h"
+#include "render/light_targets.h"
+#include "ui/draw_frame.h"
+#include "ui/frame_png.h"
+
+namespace halvren::app {
+
+namespace {
+
+// Maps the frame through the gamma table; a failed read-back skips it.
+void applyGamma(App& app) {
+    if (std::fabs(app.gamma.value - 100.0f) < 0.5f) return;
+    if (app.gamma.tableSource != app.gamma.value) {
+        buildGammaTable(app.gamma.value, app.gamma.table);
+        app.gamma.tableSource = app.gamma.value;
+    }
+    platform::SurfaceHandle frame = ui::readFrameRgba(app.renderer);
+    if (!frame) return;
+    SDL_Surface* s = frame.get();
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = static_cast<std::uint8_t*>(s->pixels) + std::size_t(y) * static_cast<std::size_t>(s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            std::uint8_t* p = row + 4 * x;
+            p[0] = app.gamma.table[p[0]];
+            p[1] = app.gamma.table[p[1]];
+            p[2] = app.gamma.table[p[2]];
+        }
+    }
+    platform::TextureHandle& gamma = app.frame.gamma;
+    if (gamma) {
+        float w = 0.0f, h = 0.0f;
+        SDL_GetTextureSize(gamma.get(), &w, &h);
+        if (static_cast<int>(w) != s->w || static_cast<int>(h) != s->h) gamma.reset();
+    }
+    if (!gamma) {
+        gamma.reset(SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h));
+        if (!gamma) return;
+    }
+    SDL_Texture* texture = gamma.get();
+    SDL_UpdateTexture(texture, nullptr, s->pixels, s->pitch);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    // Over the whole target, whatever the viewport and scale of the UI area.
+    SDL_Rect viewport{};
+    const bool hadViewport = SDL_RenderViewportSet(app.renderer);
+    SDL_GetRenderViewport(app.renderer, &viewport);
+    float sx = 1.0f, sy = 1.0f;
+    SDL_GetRenderScale(app.renderer, &sx, &sy);
+    SDL_SetRenderViewport(app.renderer, nullptr);
+    SDL_SetRenderScale(app.renderer, 1.0f, 1.0f);
+    SDL_RenderTexture(app.renderer, texture, nullptr, nullptr);
+    SDL_SetRenderScale(app.renderer, sx, sy);
+    SDL_SetRenderViewport(app.renderer, hadViewport ? &viewport : nullptr);
+}
+
+render::FrameSettings frameSettingsOf(const config::Settings& settings) {
+    return render::FrameSettings{settings.scaling, settings.upscale, settings.hires};
+}
+
+Status saveShot(App& app, const std::string& path, bool interactive) {
+    Status saved = ui::saveFramePng(app.renderer, path);
+    if (!saved && interactive) warnShotFailed(path, saved.error());
+    return interactive ? Status{} : saved;
+}
+
+// The scaling pass, the window shot when one is pending, and the present.
+Status presentFrame(App& app) {
+    HV_TRY(render::drawScalingPass(app.renderer, app.frame, app.settings.scaling));
+    if (app.windowShotPath) {
+        std::string path = std::move(*app.windowShotPath);
+        app.windowShotPath.reset();
+        render::setWindowPresentation(app.renderer, app.frame, SDL_LOGICAL_PRESENTATION_DISABLED);
+        Status shot = ui::saveFramePng(app.renderer, path);
+        render::applyPresentation(app.renderer, app.frame, app.settings.scaling);
+        if (!shot) warnShotFailed(path, shot.error());
+    }
+    if (!SDL_RenderPresent(app.renderer)) {
+        logSdlError();
+        return Error::Sdl;
+    }
+    return {};
+}
+
+}  // namespace
+
+Status renderFrame(App& app, const FrameRequest& request) {
+    const std::uint64_t drawStart = SDL_GetPerformanceCounter();
+    const render::SceneSize scene{app.gameView.view_loaded, app.gameView.backgroundWidth,
+                                  app.gameView.backgroundHeight};
+    render::beginFrame(app.renderer, app.frame, frameSettingsOf(app.settings), scene);
+    if (app.gameView.view_loaded)
+        render::syncViewTargets(app.gameView.view, app.scene, app.frame.factor,
+                                render::Margins{app.frame.marginX, app.frame.marginY});
+    HV_TRY(ui::drawFrame(app.renderer, ui::FrameSources{app.screens, app.gameView, app.console, app.video,
+                                                           app.screenState ? &*app.screenState : nullptr,
+                                                           data::outputOf(app.audio)}));
+    if (!request.interactive) {
+        if (request.savePath) return saveShot(app, *request.savePath, false);
+        return {};
+    }
+    applyGamma(app);
+    if (app.screens.perfOverlay) ui::drawDebugLine(app.renderer, 2.0f, 2.0f, formatPerfOverlay(perfCounters()));
+    if (request.savePath) HV_TRY(saveShot(app, *request.savePath, true));
+    if (app.recordFolder) {
+        HV_TRY_ASSIGN(std::string path, numberedPngPath(*app.recordFolder, app.recordFrameNumber, 5));
+        if (Status saved = ui::saveFramePng(app.renderer, path); !saved) {
+            logWarningf("record ", path, ": ", errorName(saved.error()));
+        }
+        ++app.recordFrameNumber;
+    }
+    const std::uint64_t presentStart = SDL_GetPerformanceCounter();
+    addPerfTime(PerfPhase::draw, presentStart - drawStart);
+    HV_TRY(presentFrame(app));
+    const std::uint64_t end = SDL_GetPerformanceCounter();
+    addPerfTime(PerfPhase::present, end - presentStart);
+    endPerfFrame(perfCounters(), end, SDL_GetPerformanceFrequency());
+    applyAutoDetail(perfCounters(), app.frame);
+    return {};
+}
+
+}  // namespace halvren::app

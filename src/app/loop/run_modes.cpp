@@ -1,0 +1,201 @@
+#include "app/loop/run_modes.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "app/app.h"
+#include "ui/archive_viewer.h"
+#include "app/input/input_script.h"
+#include "app/hosts/level_view_entry.h"
+#include "app/loop/perf_report.h"
+#include "app/loop/run_loop.h"
+#include "app/loop/update_steps.h"
+#include "app/hosts/video_host.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "app/hosts/camera_host.h"
+#include "app/hosts/console_host.h"
+#include "app/loop/frame.h"
+#include "ui/frame_png.h"
+#include "app/hosts/save_games.h"
+#include "world/tick/placement.h"
+#include "world/view/camera.h"
+#include "world/levels/start_area.h"
+#include "world/view/view_scroll.h"
+
+namespace halvren::app {
+
+namespace {
+
+constexpr std::uint64_t minTimeForTick = 34;
+constexpr std::uint64_t settleCameraSteps = 300;
+
+void clampScroll(App& app, const config::CommandLineOptions& options) {
+    // The start's scroll is not a scroll by the player: the follow flag stays.
+    world::scrollViewBy(app.gameView.camera, shownPictureSize(app), nullptr, options.scrollX, options.scrollY);
+}
+
+}  // namespace
+
+void togglePlayView(App& app) {
+    if (app.gameView.view_loaded) {
+        world::closeGameView(app.gameView);
+        return;
+    }
+    if (app.screens.viewer.archiveIndex >= app.levelArchives.size()) return;
+    std::optional<std::string> level = ui::levelNameOfArchive(app.levelArchives[app.screens.viewer.archiveIndex]);
+    if (!level) return;
+    world::LevelStartRequest request;
+    request.startFlag = 1;
+    if (auto entered = world::switchLevel(app.gameView, app.dataFolder, *level, request); !entered) {
+        logErrorf("level ", *level, ": ", errorName(entered.error()));
+        return;
+    }
+    if (Status loaded = enterLevelView(app, false); !loaded) {
+        logErrorf("level ", *level, ": ", errorName(loaded.error()));
+        world::closeGameView(app.gameView);
+        return;
+    }
+}
+
+namespace {
+
+void runConsoleCommands(App& app, const config::CommandLineOptions& options) {
+    for (std::size_t i = 0; i < options.consoleCommandsToRun(); ++i) {
+        runConsoleLine(app, options.consoleCommands[i]);
+    }
+}
+
+
+}  // namespace
+
+std::uint64_t ticksForTime(std::uint64_t ms) {
+    if (ms < minTimeForTick) return 0;
+    // ⌊ms × 30 / 1000⌋ without overflowing for any 64-bit ms.
+    return ms / 1000 * 30 + (ms % 1000) * 30 / 1000;
+}
+
+std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
+    constexpr std::uint64_t maxValue = std::numeric_limits<std::uint64_t>::max();
+    if (seconds > (maxValue - nowMs) / 1000) return maxValue;
+    return nowMs + seconds * 1000;
+}
+
+Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea) {
+    if (options.shotPath.empty()) SDL_HideCursor();
+
+    HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
+    world::selectLevelView(app.gameView);
+    app.gameView.camera.scroll_x = app.gameView.camera.scroll_y = 0.0f;
+    if (options.level) togglePlayView(app);
+
+    if (startArea && app.gameView.view_loaded && app.gameView.world) world::placePartyAtStartArea(*app.gameView.world, *startArea);
+    if (app.gameView.view_loaded) {
+        app.screens.showObjects = !options.hideObjects;
+        app.screens.showAreas = options.areas;
+    }
+    app.screens.walkOverlay = options.walkLayer <= 2 ? options.walkLayer : 0;
+    clampScroll(app, options);
+
+    if (options.frames != 0 && !app.gameView.view_loaded) {
+        logErrorf("--frames needs a level: pass an archive and --level");
+        return Error::Usage;
+    }
+    return {};
+}
+
+Status runVideoShot(App& app, const config::CommandLineOptions& options) {
+    data::VideoHost host = videoHostOf(app);
+    HV_TRY_ASSIGN(app.video.player, data::openVideoForShot(host, options.videoName, options.timeMs));
+    return {};
+}
+
+namespace {
+
+// A failed write names the file: "error: NoSpaceLeft" alone says nothing of where.
+Status savePicture(App& app, std::string_view what, const std::string& path) {
+    Status saved = renderFrame(app, FrameRequest{false, path});
+    if (!saved) logErrorf(what, " ", path, ": ", errorName(saved.error()));
+    return saved;
+}
+
+}  // namespace
+
+Status runBatch(App& app, const config::CommandLineOptions& options) {
+    const std::string output = options.shotPath;
+    app.gameView.camera.edge_scroll_off = 1;
+    if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
+
+    if (app.gameView.view_loaded && app.gameView.world) {
+        if (options.heroes)
+            world::placePartyInView(*app.gameView.world, app.gameView.camera.scroll_x, app.gameView.camera.scroll_y);
+        for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(tickWorld(app));
+        runConsoleCommands(app, options);
+        const std::size_t count = options.consoleCommandsToRun();
+        if (count > 0 && !text::equalsNoCase(options.consoleCommands[count - 1], "close")) app.console.open = true;
+        // Without a scroll of its own the camera starts at the hero and settles first.
+        if (options.scrollX == 0.0f && options.scrollY == 0.0f) {
+            world::scrollToSelectedHero(app.gameView.camera, *app.gameView.world, app.gameView.backgroundWidth,
+                                        app.gameView.backgroundHeight);
+            stepCamera(app, settleCameraSteps);
+        }
+    }
+    if (!options.videoName.empty()) HV_TRY(runVideoShot(app, options));
+
+    if (options.frames != 0 && !options.framesFolder.empty() && app.gameView.view_loaded) {
+        // Each frame is encoded and written while the next one is drawn.
+        ui::FramePngSeries series;
+        const auto failed = [&series](Status status) {
+            logErrorf("frame ", series.failedPath(), ": ", errorName(status.error()));
+            return status;
+        };
+        for (std::uint32_t i = 0; i < options.frames; ++i) {
+            HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
+            HV_TRY(renderFrame(app, FrameRequest{false, std::nullopt}));
+            if (Status saved = series.save(app.renderer, std::move(path)); !saved) return failed(saved);
+            if (app.gameView.world) {
+                HV_TRY(tickWorld(app));
+                stepCamera(app, 1);
+            }
+        }
+        if (Status finished = series.finish(); !finished) return failed(finished);
+        return {};
+    }
+    return savePicture(app, "shot", output);
+}
+
+Status runInteractive(App& app, const config::CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
+                      bool audioOn) {
+    InputScript script;
+    if (!options.inputScript.empty()) {
+        HV_TRY_ASSIGN(script.text, readInputScriptText(options.inputScript));
+        script.active = true;
+        app.inputScriptActive = true;
+    }
+    if (!options.inputScript.empty() || options.quitAfterSeconds) {
+        data::VideoHost host = videoHostOf(app);
+        data::finishVideo(app.video, host, true);
+        if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
+    }
+    runConsoleCommands(app, options);
+    std::optional<std::uint64_t> deadline;
+    if (options.quitAfterSeconds) deadline = quitDeadline(SDL_GetTicks(), *options.quitAfterSeconds);
+
+    std::vector<float> mixSamples;
+    if (!options.mixDumpPath.empty()) context.mixDump = &mixSamples;
+    perfCounters() = PerfCounters{};  // the report covers this loop alone
+    Status result = runGameLoop(app, context, script, stream, audioOn, deadline);
+    context.mixDump = nullptr;
+
+    if (options.perf) printLine(formatPerfReport());
+    if (!options.mixDumpPath.empty()) {
+        if (Status written = writeMixDump(options.mixDumpPath, mixSamples); !written) {
+            warnMixDumpFailed(options.mixDumpPath, written.error());
+        }
+    }
+    return result;
+}
+
+}  // namespace halvren::app

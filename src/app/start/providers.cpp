@@ -1,0 +1,41 @@
+#include "app/start/providers.h"
+
+#include "app/app.h"
+#include "app/loop/window.h"
+#include "base/memory_boundary.h"
+
+namespace halvren::app {
+
+void openProviders(App& app) {
+    // A boundary of its own: out of memory leaves no provider, and play goes
+    // on without it.
+    Status opened = withMemoryBoundary([&]() -> Status {
+        HV_TRY_ASSIGN(data::ModelSource models, data::openModelSource(app.dataFolder));
+        app.models = std::move(models);
+        app.textures = data::textureSourceOver(*app.models);
+        app.renderResources = render::makeRenderResources(app.renderer, *app.models, *app.textures, effectBlendModes());
+        app.modelCache.emplace().source = &*app.models;
+        app.gameView.model_cache = &*app.modelCache;
+        return {};
+    });
+    if (!opened && opened.error() == Error::OutOfMemory) releaseProviders(app);
+}
+
+void releaseProviders(App& app) {
+    if (app.renderResources) {
+        render::releaseRenderResources(*app.renderResources);
+        app.renderResources.reset();
+    }
+    if (app.textures) {
+        data::releaseTextureSourceCache(*app.textures);
+        app.textures.reset();
+    }
+    app.gameView.model_cache = nullptr;
+    app.modelCache.reset();
+    if (app.models) {
+        data::releaseModelSource(*app.models);
+        app.models.reset();
+    }
+}
+
+}  // namespace halvren::app

@@ -1,0 +1,72 @@
+#pragma once
+
+// The game screen's transient UI state the keys, the pointer and the battle
+// panel change: the panel's hovered and pressed buttons, the game-over
+// question, the quick item list, the hero panel, the post-battle hero card
+// and the stats popup.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "world/state/effects/popup_texts.h"
+
+namespace halvren::world::state {
+
+struct PanelButtonState {
+    std::uint8_t id = 0;
+    std::uint8_t on = 0;  // hovered: found; pressed: armed
+};
+
+// The quick item list of the battle HUD: four rows of the selected hero's backpack.
+struct QuickItemList {
+    std::uint32_t first_row = 0;
+    std::uint8_t open = 0;
+    std::uint8_t give_mode = 0;
+    std::uint8_t drag = 0;  // its scrollbar's thumb is held
+};
+
+inline constexpr std::size_t kHeroPanelRows = 7;
+
+struct HeroPanel {
+    std::string hero;
+    float x = 0.0f, y = 0.0f;
+    std::uint8_t present = 0;  // shown or sliding in; cleared to make it leave
+    std::uint8_t shown = 0;
+    std::uint8_t slides = 0;
+    std::uint8_t level_up = 0;
+    std::uint8_t points_open = 0;
+    std::int32_t points = 0;
+    std::array<std::int32_t, kHeroPanelRows> added{};
+};
+
+// The card shown after a won battle.
+struct HeroCard {
+    std::uint32_t first_row = 0;
+    std::uint8_t open = 0;
+    std::uint8_t closed = 0;
+    std::uint8_t drag = 0;
+};
+
+struct GameUiState {
+    PanelButtonState hovered;
+    PanelButtonState pressed;
+    // The game-over question: up while its background is captured.
+    std::uint8_t game_over_up = 0;
+    std::uint8_t game_over_requested = 0;
+    std::uint8_t game_over_answer = 0;  // 0 the first (yes), 1 the second
+    QuickItemList quick_list;
+    HeroPanel hero_panel;
+    HeroCard hero_card;
+    // The stats popup of the panel's stats button.
+    PopupText stats_popup;
+    std::uint8_t stats_popup_closing = 0;
+    // The first row of the skills panel's list, which the wheel scrolls.
+    std::uint32_t skills_first_row = 0;
+    // Each hero's first row of the quick item list, by name.
+    std::vector<std::pair<std::string, std::uint32_t>> list_rows;
+};
+
+}  // namespace halvren::world::state
