@@ -16,7 +16,7 @@
 #include "data/level/model_source.h"
 #include "render/frame_target.h"
 #include "render/model_cache.h"
-#include "render/render_resources.h"
+#include "render/scene/draw_context.h"
 #include "ui/screens.h"
 #include "world/levels/game_view.h"
 #include "world/state/view/play_view.h"
@@ -79,7 +79,7 @@ struct App {
     // Models, effects and 3DF textures: absent for the run without common/other.dat.
     std::optional<data::ModelSource> models;
     std::optional<data::TextureSource> textures;
-    std::optional<render::RenderResources> renderResources;
+    std::optional<render::DrawContext> drawContext;
     // The models the World's natives ask for, loaded on first use.
     std::optional<render::ModelCache> modelCache;
     config::Settings settings;

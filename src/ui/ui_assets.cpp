@@ -105,11 +105,12 @@ void loadMessageFont(GameUi& ui, SDL_Renderer* renderer, const UiAssetNames& nam
         if (auto table = loadGlyphTable(ui.roots, fontNames[i])) {
             for (std::size_t code = 0; code < 256; ++code) {
                 if (!(*table)[code].present) continue;
-                ui.messageFont.glyphs[code] = (*table)[code];
-                ui.messageFont.atlasOf[code] = i;
+                ui.messageFont.text.glyphs[code] = (*table)[code];
+                ui.messageFont.text.pageOf[code] = i;
             }
         }
         ui.messageFont.atlases[i] = messageAtlas(renderer, ui.roots, fontNames[i]);
+        ui.messageFont.text.pages[i] = ui.messageFont.atlases[i].get();
     }
 }
 

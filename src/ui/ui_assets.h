@@ -21,6 +21,7 @@
 #include "data/image/texture_set.h"
 #include "data/image/ui_fonts.h"
 #include "platform/sdl_handles.h"
+#include "render/scene/text_draw.h"
 
 namespace halvren::ui {
 
@@ -32,11 +33,11 @@ struct DialogueFont {
     bool present = false;
 };
 
-// The message font: one table of glyph rectangles over two atlases.
+// The message font: one table of glyph rectangles over two atlases, which
+// `text` draws with (the combat texts' font).
 struct MessageFont {
-    std::array<data::FontRect, 256> glyphs{};
-    std::array<std::uint8_t, 256> atlasOf{};  // 0 or 1 per glyph
     std::array<platform::TextureHandle, 2> atlases;
+    render::TextFont text;  // its pages borrowed from `atlases`
 };
 
 struct GameUi {

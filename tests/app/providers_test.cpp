@@ -41,13 +41,13 @@ TEST_F(ProvidersTest, ModelsEffectsAndTexturesComeThroughTheProviders) {
               {"gfx_3d\\box.bfr", testing::bfrBytes(0, 0)},
               {"gfx_3d\\effects\\spark\\spark.dsc", testing::effectDescriptorText({"a.png"})},
               {"gfx_3d\\textures\\t.3df", texture}});
-    ASSERT_TRUE(app.models && app.textures && app.renderResources);
+    ASSERT_TRUE(app.models && app.textures && app.drawContext);
     EXPECT_EQ(app.textures->models, &*app.models);  // one state, shared
-    EXPECT_EQ(app.renderResources->models, &*app.models);
-    EXPECT_EQ(app.renderResources->textures, &*app.textures);
-    EXPECT_EQ(app.renderResources->renderer, renderer_);
-    EXPECT_EQ(app.renderResources->blendModes, effectBlendModes());
-    EXPECT_TRUE(app.renderResources->textureCache.empty());
+    EXPECT_EQ(app.drawContext->models, &*app.models);
+    EXPECT_EQ(app.drawContext->textures, &*app.textures);
+    EXPECT_EQ(app.drawContext->renderer, renderer_);
+    EXPECT_EQ(app.drawContext->blendModes, render::drawBlendModes());
+    EXPECT_TRUE(app.drawContext->textures3df.empty());
 
     EXPECT_TRUE(data::loadModel(*app.models, "box").ok());
     EXPECT_TRUE(data::loadEffect(*app.models, "spark").ok());
@@ -55,7 +55,7 @@ TEST_F(ProvidersTest, ModelsEffectsAndTexturesComeThroughTheProviders) {
     EXPECT_TRUE(data::loadTexture3dfImage(*app.textures, "textures/t.3df"));
 
     releaseProviders(app);
-    EXPECT_FALSE(app.renderResources || app.textures || app.models);
+    EXPECT_FALSE(app.drawContext || app.textures || app.models);
     releaseProviders(app);  // nothing left to release
 }
 
@@ -74,7 +74,7 @@ TEST_F(ProvidersTest, NoneWithoutAReadableCommonOther) {
         openProviders(app);
         EXPECT_FALSE(app.models.has_value());
         EXPECT_FALSE(app.textures.has_value());
-        EXPECT_FALSE(app.renderResources.has_value());
+        EXPECT_FALSE(app.drawContext.has_value());
     }
 }
 
@@ -89,13 +89,13 @@ TEST(Providers, ReleasedByTheSessionsReleaseSequence) {
     app.dataFolder = dir.file("dat");
     app.renderer = gfx.handOver();
     openProviders(app);
-    ASSERT_TRUE(app.renderResources);
-    app.renderResources->textureCache["t"] =
+    ASSERT_TRUE(app.drawContext);
+    app.drawContext->textures3df["t"] =
         platform::TextureHandle(SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2));
-    ASSERT_TRUE(app.renderResources->textureCache["t"]);
+    ASSERT_TRUE(app.drawContext->textures3df["t"]);
     SessionResources resources;
     releaseSession(app, resources);
-    EXPECT_FALSE(app.renderResources || app.textures || app.models);
+    EXPECT_FALSE(app.drawContext || app.textures || app.models);
     EXPECT_EQ(app.renderer, nullptr);
 }
 

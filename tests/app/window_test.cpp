@@ -3,7 +3,6 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "support/isolated_run.h"
@@ -104,18 +103,6 @@ TEST(Window, GridModeIsClamped) {
     for (const Case& c : {Case{7, 2}, Case{-3, 0}, Case{1, 1}, Case{0, 0}, Case{2, 2}}) {
         EXPECT_EQ(clampGridMode(c.value), c.expected) << c.value;
     }
-}
-
-TEST(Window, SixBlendModesByBlendKind) {
-    std::array<std::uint32_t, 6> modes = effectBlendModes();
-    EXPECT_EQ(modes[0], SDL_BLENDMODE_NONE);
-    EXPECT_EQ(modes[2], SDL_BLENDMODE_BLEND);
-    EXPECT_EQ(modes[1], SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD));
-    EXPECT_EQ(modes[5], SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_DST_COLOR, SDL_BLENDFACTOR_ZERO,
-                                                   SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                                   SDL_BLENDOPERATION_ADD));
-    EXPECT_EQ(std::set<std::uint32_t>(modes.begin(), modes.end()).size(), 6u);
 }
 
 }  // namespace

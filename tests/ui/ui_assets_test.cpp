@@ -62,8 +62,9 @@ TEST_F(UiAssetsTest, SampleGameLoadsEveryBlock) {
     EXPECT_EQ(game_.frame.byteLength(), 1228800u);
     EXPECT_NE(game_.messageFont.atlases[0], nullptr);
     EXPECT_EQ(game_.messageFont.atlases[1], nullptr);  // language 1 has no variant
-    EXPECT_TRUE(game_.messageFont.glyphs['A'].present);
-    EXPECT_EQ(game_.messageFont.atlasOf['A'], 0);
+    EXPECT_TRUE(game_.messageFont.text.glyphs['A'].present);
+    EXPECT_EQ(game_.messageFont.text.pageOf['A'], 0);
+    EXPECT_EQ(game_.messageFont.text.pages[0], game_.messageFont.atlases[0].get());
 
     ASSERT_TRUE(inventory_.present);
     EXPECT_EQ(shared_.examine.at(702), "A brass key. It smells of the sea.");

@@ -7,6 +7,7 @@
 
 #include "script/runtime/runtime.h"
 #include "world/view/camera_projection.h"
+#include "world/state/view/projected_point.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -140,6 +141,48 @@ TEST(CameraProjection, FieldsReadFromTheLevelObject) {
     ScriptObject& truncated = **world.runtime->createObject("level2", nullptr);
     ASSERT_TRUE(setObjectVar(truncated, "perspective", {ScriptValue::ofFloat(0.9f), VarKind::float_}));
     EXPECT_EQ(readCameraFields(truncated).perspective, 0);
+}
+
+
+// Both views with their depths: larger is nearer. The perspective one is −w
+// along the forward axis (0.0001 at least, so a point behind the eye lands
+// far off screen); the isometric one (0.5 x + 0.8660254 y + z) / 1.4121.
+TEST(ProjectWorldPoint, BothViewsWithTheirDepths) {
+    state::CameraProjection iso;
+    state::CameraProjection camera;
+    camera.present = 1;
+    camera.eye = {0.0f, 0.0f, 0.0f};
+    camera.forward = {0.0f, 0.0f, 1.0f};
+    camera.right = {1.0f, 0.0f, 0.0f};
+    camera.up = {0.0f, 1.0f, 0.0f};
+    camera.scale = {100.0f, 200.0f};
+    camera.centre = {320.0f, 240.0f};
+    camera.worldScale = 2.0f;
+    struct Case {
+        const char* what;
+        const state::CameraProjection* camera;
+        state::Vec3 point;
+        state::ProjectedPoint expected;
+    };
+    const float t = 0.5f * 100.0f + 0.8660254f * 40.0f;
+    const Case cases[] = {
+        {"isometric origin", &iso, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {"isometric", &iso, {100.0f, 40.0f, 14.0f},
+         {0.8660254f * 100.0f - 20.0f, (t - 14.0f) / 1.4121f, (t + 14.0f) / 1.4121f}},
+        // Camera space (2x, 2z, 2y) = (10, 5, 50): w 50.
+        {"ahead of the eye", &camera, {5.0f, 25.0f, 2.5f}, {320.0f + 100.0f * 10.0f / 50.0f, 240.0f - 200.0f * 5.0f / 50.0f, -50.0f}},
+        {"behind the eye", &camera, {0.5f, -25.0f, 0.0f}, {320.0f + 100.0f * 1.0f / 0.0001f, 240.0f, -0.0001f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const state::ProjectedPoint p = state::projectWorldPoint(*c.camera, c.point);
+        EXPECT_FLOAT_EQ(p.x, c.expected.x);
+        EXPECT_FLOAT_EQ(p.y, c.expected.y);
+        EXPECT_FLOAT_EQ(p.depth, c.expected.depth);
+        const state::Vec2 flat = state::projectToBackground(*c.camera, c.point);
+        EXPECT_EQ(flat.x, p.x);
+        EXPECT_EQ(flat.y, p.y);
+    }
 }
 
 }  // namespace

@@ -96,23 +96,6 @@ Result<GameWindow> openGameWindow(const config::CommandLineOptions& options, boo
     return made;
 }
 
-std::array<std::uint32_t, 6> effectBlendModes() {
-    std::array<std::uint32_t, 6> modes{};
-    modes[0] = SDL_BLENDMODE_NONE;
-    modes[2] = SDL_BLENDMODE_BLEND;
-    modes[1] = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                          SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
-    modes[3] = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
-                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                          SDL_BLENDOPERATION_ADD);
-    modes[4] = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
-                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                          SDL_BLENDOPERATION_ADD);
-    modes[5] = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_DST_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
-                                          SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
-    return modes;
-}
-
 std::uint8_t clampGridMode(std::int64_t value) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 2)); }
 
 }  // namespace halvren::app

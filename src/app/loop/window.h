@@ -2,7 +2,6 @@
 
 // The window and renderer, shown or hidden, and the headless output of the batch modes.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -54,9 +53,6 @@ bool drawsHeadless(const config::CommandLineOptions& options, bool fullscreenSet
 // presentation, alpha blending and vsync. A failure logs "SDL: " and SDL's
 // text, releases what was made and gives Sdl.
 Result<GameWindow> openGameWindow(const config::CommandLineOptions& options, bool headless);
-
-// The six blend modes by an effect's blend kind (SDL_BlendMode values).
-std::array<std::uint32_t, 6> effectBlendModes();
 
 // grid_mode clamped to 0..2.
 std::uint8_t clampGridMode(std::int64_t value);

@@ -13,7 +13,7 @@ void openProviders(App& app) {
         HV_TRY_ASSIGN(data::ModelSource models, data::openModelSource(app.dataFolder));
         app.models = std::move(models);
         app.textures = data::textureSourceOver(*app.models);
-        app.renderResources = render::makeRenderResources(app.renderer, *app.models, *app.textures, effectBlendModes());
+        app.drawContext = render::makeDrawContext(app.renderer, *app.models, *app.textures);
         app.modelCache.emplace().source = &*app.models;
         app.gameView.model_cache = &*app.modelCache;
         return {};
@@ -22,9 +22,9 @@ void openProviders(App& app) {
 }
 
 void releaseProviders(App& app) {
-    if (app.renderResources) {
-        render::releaseRenderResources(*app.renderResources);
-        app.renderResources.reset();
+    if (app.drawContext) {
+        render::releaseDrawContext(*app.drawContext);
+        app.drawContext.reset();
     }
     if (app.textures) {
         data::releaseTextureSourceCache(*app.textures);

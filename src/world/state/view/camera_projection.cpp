@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/state/view/projected_point.h"
+
 namespace halvren::world::state {
 
 namespace {
@@ -14,14 +16,21 @@ float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace
 
-Vec2 projectToBackground(const CameraProjection& camera, Vec3 point) {
-    if (camera.present == 0)
-        return {kCos30 * point.x - 0.5f * point.y, (0.5f * point.x + kCos30 * point.y - point.z) / kIsoDivisor};
+ProjectedPoint projectWorldPoint(const CameraProjection& camera, Vec3 point) {
+    if (camera.present == 0) {
+        const float t = 0.5f * point.x + kCos30 * point.y;
+        return {kCos30 * point.x - 0.5f * point.y, (t - point.z) / kIsoDivisor, (t + point.z) / kIsoDivisor};
+    }
     const float q = camera.worldScale;
     const Vec3 v{q * point.x - camera.eye.x, q * point.z - camera.eye.y, q * point.y - camera.eye.z};
-    const float depth = std::max(dot(camera.forward, v), 0.0001f);
-    return {camera.centre.x + camera.scale.x * dot(camera.right, v) / depth,
-            camera.centre.y - camera.scale.y * dot(camera.up, v) / depth};
+    const float w = std::max(dot(camera.forward, v), 0.0001f);
+    return {camera.centre.x + camera.scale.x * dot(camera.right, v) / w,
+            camera.centre.y - camera.scale.y * dot(camera.up, v) / w, -w};
+}
+
+Vec2 projectToBackground(const CameraProjection& camera, Vec3 point) {
+    const ProjectedPoint p = projectWorldPoint(camera, point);
+    return {p.x, p.y};
 }
 
 Vec3 backgroundToWorldAt(const CameraProjection& camera, float x, float y, float height) {
