@@ -157,6 +157,10 @@ Status createLightTargets(LevelView& view, std::uint32_t factor, std::uint32_t b
         layers.downsample_on = 1;
     }
     layers.texture_source = view.texture_source;
+    // Light lying under a model pixel is erased or dimmed in the additive layer.
+    layers.cover_pixels = static_cast<std::uint8_t*>(layers.additive.buffer.data);
+    layers.cover_bytes = layers.additive.buffer.bytes;
+    layers.queued.allocator = view.allocator;
     layers.lights.ambient[0] = layers.lights.ambient[1] = layers.lights.ambient[2] = 0.3f;
     for (float& c : layers.lights.directional_color) c = 0.5f;
     layers.scale = factor;

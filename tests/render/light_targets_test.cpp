@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
+#include "render/raster/rasteriser.h"
 #include "support/software_renderer.h"
 
 namespace halvren::render {
@@ -88,6 +90,8 @@ TEST_F(LightTargets, FactorOneAndTwoSizesAndTables) {
         EXPECT_EQ(l.columns.bytes, row.width * sizeof(LightTableEntry));
         EXPECT_EQ(l.rows.bytes, row.height * sizeof(LightTableEntry));
         EXPECT_EQ(l.present, 1);
+        EXPECT_EQ(l.cover_pixels, l.additive.buffer.data);
+        EXPECT_EQ(l.cover_bytes, n * 4);
         EXPECT_EQ(view.scale, row.factor);
         EXPECT_EQ(view.lists_word, 1u);
         EXPECT_EQ(view.add_dirty.x1, static_cast<std::int32_t>(row.width));
@@ -124,6 +128,19 @@ TEST_F(LightTargets, TwoCallsLeaveOneSet) {
     EXPECT_EQ(heap.live, 9);
     ASSERT_TRUE(createLightTargets(view, 1, 640, 480));
     EXPECT_EQ(heap.live, 8);  // no base buffer A at factor 1
+}
+
+// The triangle queue grows through the view's allocator and goes with the layer.
+TEST_F(LightTargets, TheTriangleQueueIsTheViewsAndFreedWithTheLayer) {
+    ASSERT_TRUE(createLightTargets(view, 2, 640, 480));
+    view.light_layers.deferred = 1;
+    const std::array<world::state::ScreenVertex, 3> corners{{{0, 0, 1}, {50, 0, 1}, {0, 50, 1}}};
+    render::raster::submitTriangle(view.light_layers, corners, {}, {}, {}, {});
+    EXPECT_EQ(view.light_layers.queued.count, 1u);
+    EXPECT_EQ(heap.live, 10);
+    ASSERT_TRUE(createLightTargets(view, 2, 640, 480));
+    EXPECT_EQ(heap.live, 9);
+    EXPECT_EQ(view.light_layers.queued.count, 0u);
 }
 
 // A view moved into a cache takes its buffers along; the source keeps none to free twice.

@@ -18,6 +18,7 @@
 #include "data/level/model_source.h"
 #include "data/sound/audio_output.h"
 #include "platform/sdl_handles.h"
+#include "world/state/view/model_layer.h"
 
 struct SDL_Renderer;
 
@@ -31,36 +32,6 @@ struct SoundOutput {
     data::AudioOutput audio;
     data::SoundTunables tunables;
     bool on() const { return audio.soundOn && audio.mixer != nullptr; }
-};
-
-// Where a view's long-lived buffers come from; the default is the heap. A
-// null answer is a failed allocation; `zeroed` asks for zero bytes.
-struct ViewAllocator {
-    void* (*allocate)(void* context, std::uint64_t bytes, std::uint64_t align, bool zeroed) = nullptr;
-    void (*release)(void* context, void* pointer, std::uint64_t bytes, std::uint64_t align) = nullptr;
-    void* context = nullptr;
-};
-ViewAllocator heapAllocator();
-
-// A buffer of a view's allocator, with the size and alignment it was made
-// with. A move leaves the source empty, so that a view moved into the cache
-// and its cleared source never both hold the buffer.
-struct ViewBuffer {
-    void* data = nullptr;
-    std::uint64_t bytes = 0;
-    std::uint64_t align = 1;
-
-    ViewBuffer() = default;
-    ViewBuffer(void* d, std::uint64_t b, std::uint64_t a) : data(d), bytes(b), align(a) {}
-    ViewBuffer(ViewBuffer&& other) noexcept { *this = std::move(other); }
-    ViewBuffer& operator=(ViewBuffer&& other) noexcept {
-        data = std::exchange(other.data, nullptr);
-        bytes = std::exchange(other.bytes, 0);
-        align = std::exchange(other.align, 1);
-        return *this;
-    }
-    ViewBuffer(const ViewBuffer&) = delete;
-    ViewBuffer& operator=(const ViewBuffer&) = delete;
 };
 
 // The level's sound state.
@@ -100,48 +71,8 @@ struct LevelSound {
     std::function<void(std::string_view)> trace;
 };
 
-// One entry of the column or row table: the light map cells i0 and i1 and the weight between them.
-struct LightTableEntry {
-    float u = 0.0f;
-    float f = 0.0f;
-    std::uint32_t i0 = 0;
-    std::uint32_t i1 = 0;
-};
-
-struct PixelLayer {
-    ViewBuffer buffer;  // width × height RGBA
-    std::uint32_t width = 0, height = 0;
-};
-
-struct LayerRect {
-    std::int32_t x0 = -1, y0 = -1, x1 = -1, y1 = -1;  // all bits set: empty
-};
-
-struct SceneLights {
-    float ambient[3] = {0.0f, 0.0f, 0.0f};
-    float directional_color[3] = {0.0f, 0.0f, 0.0f};
-};
-
-// The software raster layers the scene renderer draws into.
-struct LightLayers {
-    PixelLayer colour;
-    ViewBuffer depth;  // floats, +infinity
-    ViewBuffer downsample;  // base buffer A, only at a factor above 1
-    std::uint32_t downsample_width = 0, downsample_factor = 0;
-    std::uint8_t downsample_on = 0;
-    LayerRect merged;
-    const data::TextureSource* texture_source = nullptr;
-    SceneLights lights;
-    ViewBuffer light_map;  // 256 × 256 × 4
-    PixelLayer additive;
-    PixelLayer screen;
-    ViewBuffer base_b;
-    ViewBuffer columns;  // LightTableEntry, one per target column
-    ViewBuffer rows;     // one per target row
-    std::uint32_t scale = 0;
-    std::uint8_t shadow_debug = 0, add_drawn = 0, screen_drawn = 0;
-    std::uint8_t present = 0;
-};
+// The model layer grew out of the light layers.
+using LightLayers = ModelLayer;
 
 inline constexpr std::uint64_t kLightMapBytes = 256 * 256 * 4;
 

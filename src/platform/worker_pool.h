@@ -1,0 +1,68 @@
+#pragma once
+
+// A pool of worker threads that runs groups of queued tasks: enqueue into a group, wait for the group.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace halvren::platform {
+
+// One queued task: a function and the context pointer it is handed.
+using PoolTask = void (*)(void* context);
+
+// The tasks enqueued into it and not finished yet; wait() returns when that
+// is none. A group belongs to one pool at a time and outlives its wait.
+struct WorkGroup {
+    std::uint64_t pending = 0;  // guarded by the pool's lock
+};
+
+// The processors the calling thread may run on (its affinity mask, which
+// taskset sets), asked afresh; at least 1.
+std::uint32_t countAffinityProcessors();
+// The same, read once for the run.
+std::uint32_t availableProcessors();
+
+// The pool's size for the run: max(min(processors, 16), 1) - 1 workers, the
+// calling thread being the last of them.
+std::uint32_t defaultWorkerCount();
+
+class WorkerPool {
+public:
+    // `workers` threads; a thread the system refuses leaves the pool smaller
+    // (none: every task runs on the caller).
+    explicit WorkerPool(std::uint32_t workers);
+    // Finishes the queued tasks, then joins the threads.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    std::uint32_t workerCount() const { return static_cast<std::uint32_t>(threads_.size()); }
+
+    // Queues task(context) in the group; when nothing can be queued (no
+    // worker, the queue full) it runs here and now, before this returns.
+    void enqueue(WorkGroup& group, PoolTask task, void* context);
+    // Returns once every task of the group has run.
+    void wait(WorkGroup& group);
+
+private:
+    struct Entry {
+        PoolTask task = nullptr;
+        void* context = nullptr;
+        WorkGroup* group = nullptr;
+    };
+    void workerLoop();
+
+    std::mutex lock_;
+    std::condition_variable work_;  // a task queued, or stopping
+    std::condition_variable done_;  // a group's pending count reached 0
+    // A ring of fixed size, so that queueing never allocates.
+    std::vector<Entry> ring_;
+    std::size_t head_ = 0, count_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace halvren::platform
