@@ -2,7 +2,9 @@
 
 #include "base/error.h"
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "base/text.h"
+#include "render/raster/model_data.h"
 #include "script/symbols.h"
 
 namespace halvren::render {
@@ -14,7 +16,17 @@ constexpr std::size_t kLongestModelName = 112;
 }  // namespace
 
 void insertModel(ModelCache& cache, std::string_view name, data::Model model) {
+    (void)raster::completeModel(model);
     cache.models[text::toLowerAscii(name)] = std::make_unique<data::Model>(std::move(model));
+}
+
+Result<data::Model> loadFromModelSource(data::ModelSource* source, std::string_view name) {
+    if (source == nullptr) return Error::NotFound;
+    return withMemoryBoundary([&]() -> Result<data::Model> {
+        HV_TRY_ASSIGN(data::Model model, data::loadModel(*source, name));
+        HV_TRY(raster::completeModel(model));
+        return model;
+    });
 }
 
 const data::Model* modelByName(ModelCache& cache, std::string_view name) {
@@ -22,9 +34,7 @@ const data::Model* modelByName(ModelCache& cache, std::string_view name) {
     std::string key = text::toLowerAscii(name);
     if (auto found = cache.models.find(key); found != cache.models.end()) return found->second.get();
     std::unique_ptr<data::Model> loaded;
-    if (cache.source == nullptr) {
-        logWarningf("model ", name, ": ", errorName(Error::NotFound));
-    } else if (auto model = data::loadModel(*cache.source, name)) {
+    if (auto model = loadFromModelSource(cache.source, name)) {
         loaded = std::make_unique<data::Model>(std::move(*model));
     } else {
         logWarningf("model ", name, ": ", errorName(model.error()));
@@ -51,7 +61,7 @@ void preloadModel(ModelCache& cache, std::string_view name) {
     if (name.empty() || name.size() > kLongestModelName || cache.source == nullptr) return;
     std::string key = text::toLowerAscii(name);
     if (cache.models.count(key) != 0) return;
-    if (auto model = data::loadModel(*cache.source, key)) {
+    if (auto model = loadFromModelSource(cache.source, name)) {
         cache.models.emplace(std::move(key), std::make_unique<data::Model>(std::move(*model)));
     }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/result.h"
 #include "data/level/model.h"
 #include "data/level/model_source.h"
 #include "script/runtime/object.h"
@@ -19,8 +20,14 @@ struct ModelCache {
     std::unordered_map<std::string, std::unique_ptr<data::Model>> models;
 };
 
-// Stores a loaded model under its lower-cased name, replacing one there.
+// Stores a loaded model under its lower-cased name, replacing one there,
+// with its derived data made.
 void insertModel(ModelCache& cache, std::string_view name, data::Model model);
+
+// The load modelByName and preloadModel share: the model from the source
+// with its base rotation, height range and weld maps; NotFound without a
+// source, OutOfMemory, or the load's error.
+Result<data::Model> loadFromModelSource(data::ModelSource* source, std::string_view name);
 
 // Names of 1 to 112 bytes; a miss loads once from the source and warns
 // "model <name>: <error>" when that fails.

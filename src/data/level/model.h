@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,7 +72,12 @@ struct Model {
     std::vector<std::array<float, 6>> frameValues;
     std::uint32_t frameCount = 0;
     std::uint32_t boneCount = 0;
-    bool has2sFile = false;
+    bool has2sFile = false;  // the model's double-sided byte
+    // Derived once after loading, by the scene's model cache:
+    std::vector<std::vector<std::uint32_t>> weldMaps;  // per mesh and vertex: the first vertex at its position
+    float lowestY = std::numeric_limits<float>::infinity();
+    float highestY = -std::numeric_limits<float>::infinity();
+    std::array<float, 9> baseRotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row by row
 };
 
 // The mesh chunks: BadChunk or Truncated for a damaged file.
