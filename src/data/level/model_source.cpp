@@ -74,6 +74,9 @@ Result<std::vector<RgbaImage>> loadTexture3dfMips(TextureSource& source, std::st
     return loadTexture3dfMips(*source.models, name);
 }
 
-void releaseTextureSourceCache(TextureSource& source) { source.models = nullptr; }
+void releaseTextureSourceCache(TextureSource& source) {
+    source.mipChains.clear();
+    source.models = nullptr;
+}
 
 }  // namespace halvren::data

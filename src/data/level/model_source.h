@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/result.h"
@@ -42,6 +43,10 @@ void releaseModelSource(ModelSource& source);
 // copied): it exists only while its model source does.
 struct TextureSource {
     ModelSource* models = nullptr;
+    // The scene's mip chains by lower-cased texture name, an empty chain a
+    // load that failed; filled on first use, kept for the run. A cache, so
+    // a const source still fills it.
+    mutable std::unordered_map<std::string, std::vector<RgbaImage>> mipChains;
 };
 
 TextureSource textureSourceOver(ModelSource& models);
