@@ -102,8 +102,8 @@ TEST(Model, NamedPointsAndKeptValues) {
     EXPECT_EQ(model->points[0].name, "hand");
     EXPECT_FLOAT_EQ(model->points[0].z, 3);
     EXPECT_FLOAT_EQ(model->points[0].extra[2], 6);
-    EXPECT_FLOAT_EQ(model->vector14[0], 7);
-    EXPECT_FLOAT_EQ(model->value12, 0.25f);
+    EXPECT_FLOAT_EQ(model->baseAngles[0], 7);
+    EXPECT_FLOAT_EQ(model->size, 0.25f);
 }
 
 // A point record is 32 bytes beside its name, so short names must fit exactly.

@@ -59,7 +59,7 @@ TEST(ModelCache, LoadsOnceByFoldedNameAndRemembersFailures) {
     cache.source = &s.source;
     const data::Model* horse = modelByName(cache, "Horse");
     ASSERT_NE(horse, nullptr);
-    EXPECT_FLOAT_EQ(horse->value12, 8.0f);
+    EXPECT_FLOAT_EQ(horse->size, 8.0f);
     ASSERT_EQ(horse->points.size(), 1u);
     EXPECT_EQ(horse->points[0].name, "saddle");
     EXPECT_EQ(modelByName(cache, "HORSE"), horse);
@@ -93,7 +93,7 @@ TEST_F(ModelRiding, TheObjectsModelsArePreloaded) {
     ASSERT_EQ(cache.models.count("horse"), 1u);
     EXPECT_NE(cache.models.at("horse"), nullptr);
     ASSERT_EQ(cache.models.count("kite"), 1u);
-    EXPECT_FLOAT_EQ(cache.models.at("kite")->value12, 4.0f);
+    EXPECT_FLOAT_EQ(cache.models.at("kite")->size, 4.0f);
 }
 
 // The riding natives find the carrier's model through the World's model
@@ -127,6 +127,7 @@ TEST_F(ModelRiding, ActorScaleReadsItsVariableWithAFloor) {
         {ScriptValue::ofFloat(0.5f), VarKind::float_, 0.5f}, {ScriptValue::ofInt(2), VarKind::int_, 2.0f},
         {txt(" 0.25 "), VarKind::string, 0.25f},             {ScriptValue::ofFloat(0.0f), VarKind::float_, 0.15f},
         {ScriptValue::ofFloat(-1.0f), VarKind::float_, 0.15f}, {ScriptValue::ofBool(true), VarKind::bool_, 1.0f},
+        {txt("tall"), VarKind::string, 0.15f},
     };
     int n = 0;
     for (const Case& c : cases) {

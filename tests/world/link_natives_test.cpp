@@ -22,8 +22,8 @@ protected:
     // A model with a size, an origin and two points: "saddle" and one without a name.
     render::ModelCache& models(float size) {
         data::Model model;
-        model.value12 = size;
-        model.vector11 = {1.0f, 2.0f, 3.0f};
+        model.size = size;
+        model.offset = {1.0f, 2.0f, 3.0f};
         data::ModelPoint saddle;
         saddle.name = "Saddle";
         saddle.x = 10.0f;

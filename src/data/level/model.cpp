@@ -167,11 +167,11 @@ Status parseChunk(std::uint32_t type, ByteCursor& c, Model& model, ModelMesh* me
         break;
     }
     case 11: {
-        HV_TRY_ASSIGN(model.vector11, vec3(c));
+        HV_TRY_ASSIGN(model.offset, vec3(c));
         break;
     }
     case 12: {
-        HV_TRY_ASSIGN(model.value12, c.f32());
+        HV_TRY_ASSIGN(model.size, c.f32());
         break;
     }
     case 13: {
@@ -193,7 +193,7 @@ Status parseChunk(std::uint32_t type, ByteCursor& c, Model& model, ModelMesh* me
         break;
     }
     case 14: {
-        HV_TRY_ASSIGN(model.vector14, vec3(c));
+        HV_TRY_ASSIGN(model.baseAngles, vec3(c));
         break;
     }
     case 15: {

@@ -64,9 +64,9 @@ struct Model {
     std::string secondName;
     std::vector<ModelPoint> points;
     std::vector<ModelMesh> meshes;
-    std::array<float, 3> vector11{};
-    std::array<float, 3> vector14{};
-    float value12 = 0.0f;
+    std::array<float, 3> offset{};      // added after the base rotation
+    std::array<float, 3> baseAngles{};  // radians: the base rotation's three angles
+    float size = 0.0f;                  // world units per model unit; not above 0 means 24
     std::vector<ModelClip> clips;
     std::vector<std::array<float, 12>> boneTransforms;  // frame by frame, bone by bone
     std::vector<std::array<float, 6>> frameValues;

@@ -65,7 +65,7 @@ std::vector<std::uint32_t> weldMapOf(const data::ModelMesh& mesh) {
 }  // namespace
 
 Status completeModel(data::Model& model) {
-    model.baseRotation = baseRotationOf(model.vector14);
+    model.baseRotation = baseRotationOf(model.baseAngles);
     model.lowestY = std::numeric_limits<float>::infinity();
     model.highestY = -std::numeric_limits<float>::infinity();
     for (const data::ModelMesh& mesh : model.meshes)

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "render/raster/rasteriser.h"
+#include "world/state/view/projected_point.h"
 
 namespace halvren::render::raster {
 
@@ -18,8 +19,6 @@ using world::state::RasterMaterial;
 using world::state::TriangleStyle;
 
 constexpr std::size_t kLongestTextureName = 112;
-constexpr float kCos30 = 0.8660254f;
-constexpr float kIsoDivisor = 1.4121f;  // not the square root of 2
 
 float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 minus(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -42,23 +41,7 @@ struct BaseTransform {
 BaseTransform baseOf(const data::Model& model) {
     const auto& m = model.baseRotation;
     return BaseTransform{{m[0], m[1], m[2]}, {m[3], m[4], m[5]}, {m[6], m[7], m[8]},
-                         {model.vector11[0], model.vector11[1], model.vector11[2]}};
-}
-
-// A vertex's screen position and depth on the layer.
-struct Projected {
-    float x, y, depth;
-};
-
-Projected project(const CameraProjection& camera, Vec3 p) {
-    if (camera.present == 0)
-        return {kCos30 * p.x - 0.5f * p.y, (0.5f * p.x + kCos30 * p.y - p.z) / kIsoDivisor,
-                -(0.5f * p.x + kCos30 * p.y + p.z) / kIsoDivisor};
-    const float q = camera.worldScale;
-    const Vec3 v{q * p.x - camera.eye.x, q * p.z - camera.eye.y, q * p.y - camera.eye.z};
-    const float w = std::max(dot(camera.forward, v), 0.0001f);
-    return {camera.centre.x + camera.scale.x * dot(camera.right, v) / w,
-            camera.centre.y - camera.scale.y * dot(camera.up, v) / w, w};
+                         {model.offset[0], model.offset[1], model.offset[2]}};
 }
 
 // The lit colour of a vertex: ambient, the point lights it faces within
@@ -144,7 +127,7 @@ void turn(float& a, float& b, float angle) {
 
 }  // namespace
 
-float unitSizeOf(const data::Model& model) { return model.value12 > 0.0f ? model.value12 : 24.0f; }
+float unitSizeOf(const data::Model& model) { return model.size > 0.0f ? model.size : 24.0f; }
 
 const std::vector<data::RgbaImage>* modelTextureByName(const data::TextureSource& source, std::string_view name) {
     if (name.empty() || name.size() > kLongestTextureName) return nullptr;
@@ -270,8 +253,9 @@ Status queueModelTriangles(ModelLayer& layer, FrameArena& arena, const CameraPro
             for (int k = 0; k < 3; ++k) {
                 const Vec3 p = world[t[k]];
                 placed = placed && finite(p);
-                const Projected s = project(camera, p);
-                screen[k] = {(s.x - layer.screen_origin[0]) * factor, (s.y - layer.screen_origin[1]) * factor, s.depth};
+                // The layer's depth grows with the distance, the projection's shrinks.
+                const world::state::ProjectedPoint s = world::state::projectWorldPoint(camera, p);
+                screen[k] = {(s.x - layer.screen_origin[0]) * factor, (s.y - layer.screen_origin[1]) * factor, -s.depth};
                 if (carrier == nullptr) widen(layer, screen[k].x, screen[k].y);
                 uv[k] = {mesh.vertices[t[k]].u, mesh.vertices[t[k]].v};
                 light[k] = lit[t[k]];

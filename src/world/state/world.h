@@ -324,6 +324,7 @@ struct WorldObject {
     std::uint8_t mid_crossfade = 0;
     std::uint8_t crossfade_wait = 0;  // walking waits while set
     std::int32_t previous_frame = 0, current_frame = 0;
+    std::uint32_t draw_frame = 0;  // the frame the model is drawn at: in a project an idle stands in for a missing clip
     std::array<float, 4> root_motion{}, previous_root_motion{};  // x, y, z, angle
     std::array<AnimChannel, 4> channels{};
     std::uint8_t dead = 0;

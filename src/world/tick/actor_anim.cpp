@@ -428,11 +428,9 @@ void animateActor(state::World& world, ScriptObject& object, const data::Model* 
     }
     walkRoute(world, object, r);
     if (model != nullptr) {
-        const std::int32_t frame = clipFrameOf(r, *model);
-        if (frame >= 0) {
-            r.current_frame = frame;
-            r.last_clip = {r.current_animation, r.anim_clock, r.anim_loops, r.hold};
-        }
+        r.current_frame = static_cast<std::int32_t>(modelClipFrame(r, *model));
+        r.draw_frame = rules::projectMode() ? pickModelClip(r, *model) : static_cast<std::uint32_t>(r.current_frame);
+        if (lookSlotClip(r, *model) != nullptr) r.last_clip = {r.current_animation, r.anim_clock, r.anim_loops, r.hold};
     }
     if (r.anim_loops != 0 || r.frozen != 0 || r.idle_pending != 0 || model == nullptr || model->clips.empty()) return;
     if (r.dead != 0 && r.anim_blocking == 0) return;

@@ -43,7 +43,7 @@ std::uint32_t draw() { return static_cast<std::uint32_t>(programRandomDraw()); }
 std::optional<EffectVec3> meshmorphPointPosition(const state::World& world, ScriptObject& object, std::string_view name) {
     const data::Model* model = actorModel(world, object);
     if (model == nullptr) return std::nullopt;
-    const std::uint32_t frame = object.engine != nullptr ? modelClipFrame(*object.engine, *model).value_or(0) : 0;
+    const std::uint32_t frame = object.engine != nullptr ? modelClipFrame(*object.engine, *model) : 0;
     const std::optional<std::array<float, 3>> p = data::modelPointNamed(*model, frame, name);
     if (!p) return std::nullopt;
     const float s = modelSize(*model) * levelActorScale(world) * (object.engine != nullptr ? object.engine->scale : 1.0f);

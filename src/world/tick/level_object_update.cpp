@@ -266,19 +266,13 @@ void stepLift(state::World& world, ScriptObject& actor, const data::Model* model
         return;
     }
     if (model == nullptr || held == nullptr) return;
-    const std::optional<std::uint32_t> frame = modelClipFrame(*actor.engine, *model);
-    if (!frame) return;
-    const std::optional<std::array<float, 3>> p = data::modelPointNamed(*model, *frame, lift.point);
+    const std::uint32_t frame = modelClipFrame(*actor.engine, *model);
+    const std::optional<std::array<float, 3>> p = data::modelPointNamed(*model, frame, lift.point);
     if (!p) return;
-    // The base transform: the three angles' axes (rows) and the offset.
-    const std::array<float, 3>& ang = model->vector14;
-    const float ca = std::cos(ang[0]), sa = std::sin(ang[0]), cb = std::cos(ang[1]), sb = std::sin(ang[1]),
-                cc = std::cos(ang[2]), sc = std::sin(ang[2]);
-    const std::array<std::array<float, 3>, 3> m{{{cb * cc, -cb * sc, sb},
-                                                 {sa * sb * cc + ca * sc, -sa * sb * sc + ca * cc, -sa * cb},
-                                                 {-ca * sb * cc + sa * sc, ca * sb * sc + sa * cc, ca * cb}}};
-    const std::array<float, 3>& o = model->vector11;
-    const auto row = [&](int r) { return m[r][0] * (*p)[0] + m[r][1] * (*p)[1] + m[r][2] * (*p)[2] + o[r]; };
+    // The base transform: the model's base rotation (rows) and its offset.
+    const std::array<float, 9>& m = model->baseRotation;
+    const std::array<float, 3>& o = model->offset;
+    const auto row = [&](int r) { return m[3 * r] * (*p)[0] + m[3 * r + 1] * (*p)[1] + m[3 * r + 2] * (*p)[2] + o[r]; };
     const float u = row(0), h = row(1), w = row(2);
     const float s = actor.engine->scale * levelActorScale(world) * modelSize(*model);
     const float theta = actor.engine->angle + angleOf(actor) - std::numbers::pi_v<float> / 2.0f;

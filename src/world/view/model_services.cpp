@@ -36,7 +36,7 @@ void preloadObjectModels(state::World& world) {
     }
 }
 
-float modelSize(const data::Model& model) { return model.value12 > 0.0f ? model.value12 : 24.0f; }
+float modelSize(const data::Model& model) { return model.size > 0.0f ? model.size : 24.0f; }
 
 float levelActorScale(const state::World& world) {
     if (services().actorScaleValue == nullptr) return 0.15f;
@@ -55,7 +55,23 @@ const data::ModelClip* findModelClip(const data::Model& model, std::string_view 
     return nullptr;
 }
 
-const data::ModelClip* pickModelClip(const state::WorldObject& actor, const data::Model& model) {
+namespace {
+
+// Whole frames of a time: a negative or non-finite time counts as 0.
+std::uint32_t wholeFrames(float time) {
+    if (!(time > 0.0f)) return 0;
+    return time >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(time);
+}
+
+std::uint32_t spanOf(const data::ModelClip& clip) {
+    return clip.lastFrame >= clip.firstFrame ? clip.lastFrame - clip.firstFrame : 0;
+}
+
+std::uint32_t mirrored(const data::ModelClip& clip, std::uint32_t frame) { return clip.firstFrame + clip.lastFrame - frame; }
+
+}  // namespace
+
+const data::ModelClip* lookSlotClip(const state::WorldObject& actor, const data::Model& model) {
     if (rules::projectMode()) {
         for (const std::uint8_t stance : {actor.stance, std::uint8_t{0}})
             for (const state::AnimSlot& slot : actor.anim_slots)
@@ -65,25 +81,59 @@ const data::ModelClip* pickModelClip(const state::WorldObject& actor, const data
     return findModelClip(model, actor.current_animation);
 }
 
-namespace {
-
-// Whole ticks of a time; a negative or non-finite time counts as 0.
-std::uint64_t wholeTicks(float time) {
-    if (!(time > 0.0f)) return 0;
-    return time >= 1.8e19f ? 0 : static_cast<std::uint64_t>(time);
+std::uint32_t modelClipFrame(const state::WorldObject& actor, const data::Model& model) {
+    // 1. and 2. The current clip.
+    if (model.clips.empty()) return 0;
+    if (const data::ModelClip* clip = lookSlotClip(actor, model)) {
+        // 3. Looping, or held at its last frame; mirrored while reversed.
+        const std::uint32_t t = wholeFrames(actor.anim_clock), span = spanOf(*clip);
+        std::uint32_t frame = clip->firstFrame + ((actor.anim_loops & 1) != 0 ? static_cast<std::uint32_t>(
+                                                                                    std::uint64_t{t} % (std::uint64_t{span} + 1))
+                                                                              : std::min(t, span));
+        if ((actor.hold & 1) != 0) frame = mirrored(*clip, frame);
+        return frame;
+    }
+    if (actor.current_animation.empty()) return 0;
+    // 4. A clip the model lacks: the remembered one goes on from where it was, without looping.
+    const state::LastClip& remembered = actor.last_clip;
+    const data::ModelClip* clip = findModelClip(model, remembered.name);
+    if (clip == nullptr) return 0;
+    const std::uint32_t span = spanOf(*clip);
+    float since = remembered.time;
+    if ((remembered.loops & 1) != 0) {
+        const float length = static_cast<float>(std::uint64_t{span} + 1);
+        const float whole = std::floor(remembered.time);
+        since = std::fmod(whole, length);
+        if (whole < 0.0f) since = std::fmod(since + length, length);
+    }
+    std::uint32_t frame = clip->firstFrame + std::min(wholeFrames(actor.anim_clock + since), span);
+    if ((remembered.reverse & 1) != 0) frame = mirrored(*clip, frame);
+    return frame;
 }
 
-}  // namespace
-
-std::optional<std::uint32_t> modelClipFrame(const state::WorldObject& actor, const data::Model& model) {
-    const data::ModelClip* clip = pickModelClip(actor, model);
-    if (clip == nullptr) return std::nullopt;
-    const std::uint32_t first = clip->firstFrame, last = std::max(clip->lastFrame, clip->firstFrame);
-    const std::uint64_t span = static_cast<std::uint64_t>(last - first);
-    const std::uint64_t t = wholeTicks(actor.anim_clock);
-    std::uint32_t frame = first + static_cast<std::uint32_t>(actor.anim_loops != 0 ? t % (span + 1) : std::min(t, span));
-    if (actor.hold != 0) frame = first + last - frame;
-    return frame;
+std::uint32_t pickModelClip(const state::WorldObject& actor, const data::Model& model) {
+    // 1. Outside a project, without a clip name, or with the clip on the model: the clip frame.
+    if (!rules::projectMode() || actor.current_animation.empty() || model.clips.empty() ||
+        lookSlotClip(actor, model) != nullptr)
+        return modelClipFrame(actor, model);
+    // 2. and 3. An idle of the stance, else of stance 0, that the model has.
+    const auto idleOf = [&](std::size_t stance) -> const data::ModelClip* {
+        if (stance >= state::kStances) return nullptr;
+        const std::size_t count = std::min<std::size_t>(actor.idle_counts[stance], state::kIdlesPerStance);
+        for (std::size_t i = 0; i < count; ++i) {
+            const state::IdleEntry& entry = actor.idles[stance][i];
+            if (entry.long_name != 0) continue;
+            if (const data::ModelClip* clip = findModelClip(model, entry.animation)) return clip;
+        }
+        return nullptr;
+    };
+    const data::ModelClip* idle = idleOf(actor.stance);
+    if (idle == nullptr) idle = idleOf(0);
+    if (idle == nullptr) return modelClipFrame(actor, model);
+    // 4. The idle loops, never reversed.
+    const std::uint32_t span = spanOf(*idle);
+    return idle->firstFrame +
+           static_cast<std::uint32_t>(std::uint64_t{wholeFrames(actor.anim_clock)} % (std::uint64_t{span} + 1));
 }
 
 namespace {

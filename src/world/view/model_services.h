@@ -3,7 +3,6 @@
 // The scene renderer's models and actor scale as the world's natives reach them.
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "data/level/model.h"
@@ -43,20 +42,24 @@ const data::ModelClip* findModelClip(const data::Model& model, std::string_view 
 // The clip of the actor's animation: in a project the clip its look's slot
 // of that name gives (its stance's entry first, then the default stance 0),
 // else the clip of the animation's own name.
-const data::ModelClip* pickModelClip(const state::WorldObject& actor, const data::Model& model);
-// The model frame of the actor's animation: looping, first + whole ticks mod
-// the clip's length, else first + min(time, last - first); mirrored while
-// it plays backwards. None without a clip of that name.
-std::optional<std::uint32_t> modelClipFrame(const state::WorldObject& actor, const data::Model& model);
+const data::ModelClip* lookSlotClip(const state::WorldObject& actor, const data::Model& model);
+// The model frame of the actor's animation, 0 without one. Its clip: first +
+// whole frames of its time, wrapped while looping, else held at the last;
+// mirrored while reversed. A clip the model lacks goes on from the
+// remembered one, without looping.
+std::uint32_t modelClipFrame(const state::WorldObject& actor, const data::Model& model);
+// The frame to draw: in a project, when the actor's clip is not on the model,
+// a looping idle of its stance (else of stance 0) that is; else the clip frame.
+std::uint32_t pickModelClip(const state::WorldObject& actor, const data::Model& model);
 // `frame` as an int (0 when missing), its slot, and `sprite` as text (empty when missing).
 std::int32_t frameValue(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* frameSlot(script::runtime::ScriptObject& object);
 std::string_view spriteValue(script::runtime::ScriptObject& object);
 
 // A model's origin: offset x and y, then height.
-inline float modelOriginX(const data::Model& model) { return model.vector11[0]; }
-inline float modelOriginY(const data::Model& model) { return model.vector11[1]; }
-inline float modelOriginHeight(const data::Model& model) { return model.vector11[2]; }
+inline float modelOriginX(const data::Model& model) { return model.offset[0]; }
+inline float modelOriginY(const data::Model& model) { return model.offset[1]; }
+inline float modelOriginHeight(const data::Model& model) { return model.offset[2]; }
 // A point's facing.
 inline float modelPointAngle(const data::ModelPoint& point) { return point.extra[0]; }
 

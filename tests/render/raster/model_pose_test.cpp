@@ -12,7 +12,6 @@ namespace halvren::render::raster {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const BoneMatrix kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 BoneMatrix shifted(float x, float y, float z) { return BoneMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z}; }
 
@@ -143,7 +142,7 @@ TEST(PoseBlend, AModelWithoutBonesPosesAsItIsAndAFullArenaIsOutOfMemory) {
 
 TEST(ModelData, BaseRotationHeightRangeAndWeldMaps) {
     data::Model model;
-    model.vector14 = {0.0f, std::numbers::pi_v<float> / 2, 0.0f};  // Ry(-β): x goes to z
+    model.baseAngles = {0.0f, std::numbers::pi_v<float> / 2, 0.0f};  // Ry(-β): x goes to z
     data::ModelMesh a, b, empty;
     a.vertices = {{0, 1, 0, 0, 0}, {2, -3, 1, 0, 0}, {0, 1, 0, 1, 1}, {-0.0f, 1, 0, 0, 0}, {kNaN, 1, 0, 0, 0},
                   {kNaN, 1, 0, 0, 0}, {2, -3, 1, 0, 0}};

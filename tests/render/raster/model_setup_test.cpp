@@ -168,7 +168,9 @@ TEST(ModelSetup, BackFacesAreCulledUnlessTheModelIsDoubleSided) {
         ASSERT_EQ(l.layer.queued.count, doubleSided ? 2u : 1u) << "double-sided " << doubleSided;
         // What stays of a one-sided model winds with a signed screen area of 0 or less.
         const auto& v = l.layer.queued.items[0].vertices;
-        if (!doubleSided) EXPECT_LE((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y), 0.0f);
+        if (!doubleSided) {
+            EXPECT_LE((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y), 0.0f);
+        }
     }
 }
 
@@ -273,7 +275,7 @@ TEST(ModelSetup, AttachedVerticesFollowTheCarriersBone) {
     carrier.boneTransforms = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0}};
     carrier.points = {{"", 0.5f, 0, 0, {0, 0, std::numbers::pi_v<float> / 2}, 0}, {"grip", 0, 0, 0, {}, 0}};
     data::Model attached = meshModel({{1, 0, 0, 0, 0}}, {});
-    attached.value12 = 48;  // twice the carrier's unit: twice as large in its space
+    attached.size = 48;  // twice the carrier's unit: twice as large in its space
     HeldModel held;
     attachToNamedPoint(held, carrier, attached, "");  // the first unnamed point
     ASSERT_EQ(held.present, 1);
