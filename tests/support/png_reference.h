@@ -16,4 +16,9 @@ struct DecodedPng {
 // tools); nothing when they refuse the file.
 std::optional<DecodedPng> decodePngWithReference(const std::string& path);
 
+// Expects the PNG file `made` to hold the pixels of the golden file, both
+// read with the reference decoder; with HALVREN_WRITE_GOLDENS=1 it first
+// writes `made` over the golden.
+void expectSameAsGolden(const std::string& made, const std::string& golden);
+
 }  // namespace halvren::testing

@@ -2,7 +2,6 @@
 // writer and compared with their goldens through the independent decoder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -53,14 +52,7 @@ data::Model openBox(bool doubleSided) {
 void expectGolden(const testing::TempDir& dir, const std::string& name, const LayerBuffers& buffers) {
     const std::string made = dir.file(name);
     ASSERT_TRUE(data::writePngFile(made, data::PngPixels{buffers.layer.colour.width, buffers.layer.colour.height, buffers.colour}));
-    const char* write = std::getenv("HALVREN_WRITE_GOLDENS");
-    if (write != nullptr && *write == '1') ASSERT_TRUE(fs::writeFileAtomic(kGoldens + name, dir.read(name)));
-    const auto want = testing::decodePngWithReference(kGoldens + name), got = testing::decodePngWithReference(made);
-    ASSERT_TRUE(want.has_value()) << name;
-    ASSERT_TRUE(got.has_value()) << name;
-    EXPECT_EQ(got->width, want->width);
-    EXPECT_EQ(got->height, want->height);
-    EXPECT_TRUE(got->rgba == want->rgba) << name << " differs from its golden";
+    testing::expectSameAsGolden(made, kGoldens + name);
 }
 
 TEST(ModelGolden, ALitBoxCullsItsBackFacesUnlessDoubleSided) {

@@ -3,7 +3,6 @@
 // reads both, and are the same bytes on 1, 2 and 8 threads.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,11 +21,6 @@ std::string rasterToolPath() {
 
 const std::string kScenes = std::string(HALVREN_SOURCE_DIR) + "/tests/render/raster/scenes/";
 const std::string kGoldens = std::string(HALVREN_SOURCE_DIR) + "/tests/render/raster/golden/";
-
-bool writingGoldens() {
-    const char* write = std::getenv("HALVREN_WRITE_GOLDENS");
-    return write != nullptr && *write == '1';
-}
 
 struct Scene {
     const char* name;
@@ -57,14 +51,7 @@ TEST(RasterTool, ScenesMatchTheirGoldensOnOneTwoAndEightThreads) {
         }
         for (const std::string& suffix : scene.outputs) {
             const std::string made = dir.file(std::string(scene.name) + "-1.png" + suffix);
-            const std::string golden = kGoldens + scene.name + ".png" + suffix;
-            if (writingGoldens()) ASSERT_TRUE(fs::writeFileAtomic(golden, dir.read(std::string(scene.name) + "-1.png" + suffix)));
-            const auto want = decodePngWithReference(golden), got = decodePngWithReference(made);
-            ASSERT_TRUE(want.has_value()) << golden;
-            ASSERT_TRUE(got.has_value()) << made;
-            EXPECT_EQ(got->width, want->width) << suffix;
-            EXPECT_EQ(got->height, want->height) << suffix;
-            EXPECT_TRUE(got->rgba == want->rgba) << "the layer" << suffix << " differs from its golden";
+            expectSameAsGolden(made, kGoldens + scene.name + ".png" + suffix);
         }
         // No light layer was used that the scene does not list.
         for (const char* suffix : {".add.png", ".screen.png"}) {
