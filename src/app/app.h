@@ -3,6 +3,7 @@
 // The App bundle: the records of every subsystem that one program run holds.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "data/sound/audio_output.h"
 #include "data/video/video_queue.h"
 #include "data/level/model_source.h"
+#include "platform/worker_pool.h"
 #include "render/frame_target.h"
 #include "render/model_cache.h"
 #include "render/scene/draw_context.h"
@@ -82,6 +84,8 @@ struct App {
     std::optional<render::DrawContext> drawContext;
     // The models the World's natives ask for, loaded on first use.
     std::optional<render::ModelCache> modelCache;
+    // The threads the model layer rasterises on, made with the providers.
+    std::unique_ptr<platform::WorkerPool> workerPool;
     config::Settings settings;
     config::SettingsPaths settingsPaths;
 

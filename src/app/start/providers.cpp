@@ -15,6 +15,9 @@ void openProviders(App& app) {
         app.textures = data::textureSourceOver(*app.models);
         app.drawContext = render::makeDrawContext(app.renderer, *app.models, *app.textures);
         app.modelCache.emplace().source = &*app.models;
+        if (!app.workerPool) app.workerPool = std::make_unique<platform::WorkerPool>(platform::defaultWorkerCount());
+        app.drawContext->modelCache = &*app.modelCache;
+        app.drawContext->pool = app.workerPool.get();
         app.gameView.model_cache = &*app.modelCache;
         return {};
     });

@@ -39,6 +39,8 @@ void releaseDrawContext(DrawContext& context) {
     context.renderer = nullptr;
     context.models = nullptr;
     context.textures = nullptr;
+    context.modelCache = nullptr;
+    context.pool = nullptr;
 }
 
 }  // namespace halvren::render

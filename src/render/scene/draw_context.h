@@ -16,7 +16,13 @@
 
 struct SDL_Renderer;
 
+namespace halvren::platform {
+class WorkerPool;
+}
+
 namespace halvren::render {
+
+struct ModelCache;
 
 // The blend modes by an effect's or a material's blend kind: 0 none,
 // 1 additive, 2 alpha, 3 darken (destination × (1 − source colour)),
@@ -40,6 +46,8 @@ struct DrawContext {
     SDL_Renderer* renderer = nullptr;         // borrowed: the application's, which outlives the textures
     data::ModelSource* models = nullptr;      // borrowed
     data::TextureSource* textures = nullptr;  // borrowed
+    ModelCache* modelCache = nullptr;         // borrowed: the models by name over `models`
+    platform::WorkerPool* pool = nullptr;     // borrowed: the model layer's raster bands run on it
     std::unordered_map<std::string, CachedEffectTextures> effectTextures;  // by lower-cased effect name
     std::unordered_map<const data::Model*, platform::TextureHandle> modelTextures;
     std::unordered_map<std::string, platform::TextureHandle> textures3df;  // by lower-cased texture name
