@@ -39,7 +39,9 @@ TEST_F(ItemNatives, ReadersAnswerMinusOneForWhatIsNoItem) {
     ASSERT_EQ(call("Item_SetNameID", nullptr, {txt("knife"), txt(" 42 ")}), 0);
     ScriptObject& guard = make("guard", ObjectKind::actor);
     var(guard, "classic_id", num(7), VarKind::int_);
+    // A deleted item is still an item to the readers.
     ScriptObject& lost = item("lost");
+    set(lost, "classic_id", num(9));
     lost.engine->disabled = 1;
     struct Case {
         const char* native;
@@ -47,9 +49,10 @@ TEST_F(ItemNatives, ReadersAnswerMinusOneForWhatIsNoItem) {
         std::int32_t answer;
     };
     const Case cases[] = {
-        {"Item_GetNameID", "knife", 42}, {"Item_GetNameID", "guard", -1}, {"Item_GetNameID", "lost", -1},
+        {"Item_GetNameID", "knife", 42}, {"Item_GetNameID", "guard", -1}, {"Item_GetNameID", "lost", 9},
         {"Item_GetType", "knife", 2},    {"Item_GetType", "guard", -1},   {"Item_GetPlace", "knife", 0},
         {"Item_GetPlace", "ghost", -1},  {"GetNameID", "guard", 7},       {"GetNameID", "ghost", -1},
+        {"Item_GetType", "lost", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(call(c.native, nullptr, {txt(c.object)}), c.answer) << c.native << " " << c.object;
     EXPECT_EQ(call("GetNameID", &guard, {txt("THIS")}), 7);

@@ -74,5 +74,33 @@ TEST(WorldToolNatives, ProjectComponentLinkedCalls) {
     EXPECT_EQ(run.stderrText, testing::worldToolGolden("natives_project.stderr").value_or("missing"));
 }
 
+// An item deleted by a script stays an item: its type, place and classic id
+// read as before, its place can still be set and a hero still has it; only
+// the ammunition search leaves it out.
+TEST(WorldToolNatives, ADeletedItemStaysAnItem) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/natives";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(
+        testing::worldToolPath(),
+        {"--project", project, "start yard nato", "call nato Carry", "native nato DeleteObject rope1",
+         "native nato Item_GetType rope1", "native nato Item_GetPlace rope1", "native nato Item_GetNameID rope1",
+         "native nato AnyHero_HaveItem rope1", "native nato Actor_HaveAmmoForWeapon nato pistol1",
+         "native nato Item_SetPlace rope1 0", "native nato Item_GetPlace rope1"},
+        options);
+    EXPECT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    std::string results;
+    for (std::size_t at = run.stdoutText.find("result "); at != std::string::npos; at = run.stdoutText.find("result ", at + 1))
+        results += run.stdoutText.substr(at, run.stdoutText.find('\n', at) - at + 1);
+    EXPECT_EQ(results,
+              "result [true, false, true, true, -1, 1]\n"  // Carry: rope1 in nato's backpack
+              "result 0\n"                                 // deleted
+              "result 0\nresult 1\nresult 44\n"          // type, place, classic id
+              "result 1\n"                                 // a hero has it
+              "result 0\n"                                 // but it is no ammunition
+              "result 0\nresult 0\n");                    // put on the ground
+    EXPECT_NE(run.stdoutText.find("rope1 var place 0"), std::string::npos) << run.stdoutText;
+}
+
 }  // namespace
 }  // namespace halvren

@@ -250,7 +250,8 @@ bool ownerHasAmmoFor(ScriptRuntime& runtime, std::string_view ownerName, ScriptO
     const std::int32_t ammo = intOf(variableNamed(weapon, "ammo"));
     for (const auto& owned : runtime.objects) {
         ScriptObject& object = *owned;
-        if (!isItemObject(&object) || intOf(script::runtime::classicIdSlot(object)) != ammo) continue;
+        if (!isItemObject(&object) || object.engine->disabled != 0) continue;
+        if (intOf(script::runtime::classicIdSlot(object)) != ammo) continue;
         if (intOf(script::runtime::countSlot(object)) < 1) continue;
         const std::string_view owner = ownerText(object);
         if (ownerName.empty() ? owner.empty() : text::equalsNoCase(owner, ownerName)) return true;

@@ -18,10 +18,10 @@ inline state::World& worldOfNative(void* context) { return *static_cast<state::W
 inline bool isKind(const script::runtime::ScriptObject* object, state::ObjectKind kind) {
     return object != nullptr && object->engine != nullptr && object->engine->kind == kind;
 }
-// An item or a weapon that has not left play.
+// An item or a weapon, deleted or not: only the ammunition search leaves
+// disabled ones out.
 inline bool isItemObject(const script::runtime::ScriptObject* object) {
-    return (isKind(object, state::ObjectKind::item) || isKind(object, state::ObjectKind::weapon)) &&
-           object->engine->disabled == 0;
+    return isKind(object, state::ObjectKind::item) || isKind(object, state::ObjectKind::weapon);
 }
 
 // The object named by the text of an argument, or none; a miss is not counted.
