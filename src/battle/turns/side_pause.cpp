@@ -202,13 +202,12 @@ Result<bool> turnStartOf(BattleState& battle, world::state::World& world, std::s
     const std::int64_t blows[] = {rowDamage(rules::Effect::burn, now.burnTurns, true),
                                   rowDamage(rules::Effect::gas, now.gasTurns, true),
                                   now.bitten ? rowDamage(rules::Effect::bite, 0, false) : 0};
-    const char* words[] = {" burning: ", " poisoned: ", " poisoned: "};
     bool dealt = false;
     for (std::size_t k = 0; k < 3; ++k) {
         if (blows[k] <= 0 || battle.fighters[index].gone) continue;
         ScriptObject* object = battle.fighters[index].object;
-        strike::logLine(battle, "turn ", battle.turn, ": ", object != nullptr ? object->name : std::string_view(), words[k],
-                        blows[k]);
+        strike::logLine(battle, "turn ", battle.turn, ": ", object != nullptr ? object->name : std::string_view(),
+                        " burning/poisoned: ", blows[k]);
         dealt = true;
         HV_TRY(killFighter(battle, world, index, blows[k], 0));
     }
