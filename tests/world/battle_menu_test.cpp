@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "battle/controls/battle_panel.h"
+#include "rules/rows/dispatch.h"
+#include "rules/rows/extra_store.h"
+#include "rules/rules.h"
 #include "support/native_rig.h"
+#include "support/row_calls.h"
+#include "world/state/effects/popup_texts.h"
+#include "world/state/effects/windows_row.h"
 
 namespace halvren::world {
 namespace {
@@ -91,6 +97,59 @@ TEST_F(BattleMenu, TheSkillsPanelAndTheStatsPopupSlideInAndOut) {
     EXPECT_EQ(view.game_ui.stats_popup.shown, 0);
     EXPECT_EQ(sounds(), "selecthero battle_menuslide_in selecthero battle_menuslide_out selecthero battle_menuslide_in "
                         "selecthero battle_menuslide_out ");
+}
+
+// A project's Windows row places the windows: the skills panel at its open
+// place with its timer at the closed x, the stats popup at its open place,
+// the give button's waiting popup at the closed place; a timed popup takes
+// the closed place as its timing values. Without the row, the built-in one.
+TEST_F(BattleMenu, TheWindowsRowPlacesThePanelAndThePopups) {
+    const auto load = [](const char* row) {
+        rules::resetRules();
+        rules::setProjectMode(true);
+        script::Arena& arena = rules::rulesArena();
+        for (const script::ExprNode* call : halvren::testing::parseRowCalls(arena, row)) {
+            rules::RowError code = rules::RowError::notAValue;
+            ASSERT_TRUE(rules::parseExtraRow(arena, rules::extraRulesBuilder(), *call, code)) << rules::rowErrorText(code);
+        }
+        ASSERT_TRUE(rules::installRules(rules::rulesBuilder().record()));
+        rules::installExtraRows(rules::extraRulesBuilder());
+    };
+    struct Case {
+        const char* row;  // none: the built-in row
+        float panelX, panelY, panelTimer, statsX, statsY, waitX, waitA, waitB;
+    };
+    const Case cases[] = {
+        {nullptr, 5, 40, -150, 450, 60, 700, 450, 50},
+        {"Windows(skills = place(at = [7.0, 41.0], from = [-90.0, 41.0], size = [143.0, 323.0]), skills_inventory = [17.0, 76.0],"
+         " stats = place(at = [430.0, 62.0], from = [660.0, 55.0], size = [185.0, 336.0]), stats_inventory = [450.0, 10.0],"
+         " level_up = [250.0, 40.0]);\n"
+         "PanelPlace(button = give, rect = [40, 21, 73, 61]);\n"
+         "PanelPlace(button = skills, rect = [609, 20, 633, 41]);\n"
+         "PanelPlace(button = stats, rect = [608, 44, 633, 60]);\n",
+         7, 41, -90, 430, 62, 660, 430, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row != nullptr ? "loaded row" : "built-in row");
+        if (c.row != nullptr) load(c.row);
+        view = {};
+        ASSERT_TRUE(click(620, 440));  // skills
+        EXPECT_FLOAT_EQ(view.skills_panel.x, c.panelX);
+        EXPECT_FLOAT_EQ(view.skills_panel.y, c.panelY);
+        EXPECT_FLOAT_EQ(view.skills_panel.timer, c.panelTimer);
+        ASSERT_TRUE(click(620, 470));  // stats
+        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.x, c.statsX);
+        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.b, c.statsY);
+        ASSERT_TRUE(click(50, 440));  // give: the popup waits off screen
+        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.x, c.waitX);
+        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.a, c.waitA);
+        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.b, c.waitB);
+        state::PopupText timed;
+        state::startPopupText(timed, 1, 2, "hit", true, 0);
+        EXPECT_FLOAT_EQ(timed.a, c.waitX);
+        EXPECT_FLOAT_EQ(timed.b, c.waitB);
+    }
+    rules::resetRules();
 }
 
 TEST_F(BattleMenu, APortraitSelectsItsHeroAndRestartsTheShownPanels) {

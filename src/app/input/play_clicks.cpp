@@ -4,14 +4,11 @@
 #include "app/input/input_support.h"
 #include "battle/controls/reach_aim.h"
 #include "core/abilities/fighter_setup.h"
+#include "rules/rows/menu_rows.h"
 #include "world/state/effects/popup_texts.h"
+#include "world/state/effects/windows_row.h"
 
 namespace halvren::app {
-
-namespace {
-constexpr float kSkillsPanelX = 16.0f;
-constexpr float kSkillsPanelY = 75.0f;
-}  // namespace
 
 void applyInventoryClick(App& app, std::int32_t result) {
     if (!app.screenState || !app.gameView.view_loaded || !app.gameView.world || result == 0) return;
@@ -28,7 +25,9 @@ void applyInventoryClick(App& app, std::int32_t result) {
     const auto party = core::partyHeroes(*app.gameView.world);
     const std::uint32_t place = app.playView.inventory.hero_place;
     if (place >= party.size()) return;
-    world::state::startPanelText(panel, kSkillsPanelX, kSkillsPanelY, party[place]->name);
+    // Opened from the inventory, the skills window stands at its inventory place.
+    const rules::RowVec2 at = world::state::windowsRow().skillsInventory;
+    world::state::startPanelText(panel, at.x, at.y, party[place]->name);
 }
 
 }  // namespace halvren::app

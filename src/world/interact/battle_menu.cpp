@@ -3,25 +3,21 @@
 #include "battle/controls/battle_panel.h"
 #include "battle/turns/turn_calls.h"
 #include "core/abilities/fighter_setup.h"
+#include "rules/rows/menu_rows.h"
 #include "world/interact/click_support.h"
 #include "world/interact/hero_selection.h"
 #include "world/interact/hook_calls.h"
 #include "world/interact/inventory_screen.h"
 #include "world/interact/item_actions.h"
 #include "world/interact/world_clicks.h"
+#include "world/state/effects/popup_texts.h"
+#include "world/state/effects/windows_row.h"
 
 namespace halvren::world {
 
 using script::runtime::ScriptObject;
 
 namespace {
-
-constexpr float kSkillsPanelX = 5.0f;
-constexpr float kSkillsPanelY = 40.0f;
-constexpr float kStatsPopupX = 450.0f;
-constexpr float kStatsPopupY = 60.0f;
-constexpr float kStatsPopupStartX = 700.0f;
-constexpr float kStatsPopupStartY = 50.0f;
 
 enum Button : std::uint8_t {
     kInventory = 0, kGive = 1, kHand = 2, kShortList = 3, kPush = 4, kDefend = 5, kTurn = 6, kEndTurn = 7,
@@ -42,10 +38,11 @@ void toggleShortList(state::PlayView& view, state::World& world, bool give) {
     list.give_mode = give ? 1 : 0;
     // The stats popup waits off screen, ready to slide in.
     state::PopupText& popup = ui.stats_popup;
+    const rules::WindowPlace& stats = state::windowsRow().stats;
     popup = {};
-    popup.x = kStatsPopupStartX;
-    popup.a = kStatsPopupX;
-    popup.b = kStatsPopupStartY;
+    popup.x = stats.from.x;
+    popup.a = stats.at.x;
+    popup.b = stats.from.y;
     popup.speed = -7.0f;
     popup.active = 1;
     battle::restoreListScroll(ui, world);
@@ -59,7 +56,8 @@ void toggleSkillsPanel(state::PlayView& view, state::World& world) {
         queueUiSound(world, UiSound::slide_out);
         return;
     }
-    state::startPanelText(panel, kSkillsPanelX, kSkillsPanelY, world.selected_hero);
+    const rules::RowVec2 at = state::windowsRow().skills.at;
+    state::startPanelText(panel, at.x, at.y, world.selected_hero);
     queueUiSound(world, UiSound::slide_in);
 }
 
@@ -71,7 +69,8 @@ void toggleStatsPopup(state::PlayView& view, state::World& world) {
         queueUiSound(world, UiSound::slide_out);
         return;
     }
-    state::startPopupText(popup, kStatsPopupX, kStatsPopupY, world.selected_hero, false, 0);
+    const rules::RowVec2 at = state::windowsRow().stats.at;
+    state::startPopupText(popup, at.x, at.y, world.selected_hero, false, 0);
     view.game_ui.stats_popup_closing = 0;
     queueUiSound(world, UiSound::slide_in);
 }
@@ -142,10 +141,12 @@ Status clickHeroPortrait(state::PlayView& view, state::World& world, const Panel
     if (view.give_item != nullptr) return giveItemToHero(view, world, hero);
     if (!canSelectHero(world, hero)) return {};
     selectHeroByName(world, hero.name);
-    if (view.skills_panel.shown != 0) state::startPanelText(view.skills_panel, kSkillsPanelX, kSkillsPanelY, hero.name);
+    const rules::WindowsRow& windows = state::windowsRow();
+    if (view.skills_panel.shown != 0)
+        state::startPanelText(view.skills_panel, windows.skills.at.x, windows.skills.at.y, hero.name);
     state::PopupText& popup = view.game_ui.stats_popup;
     if (popup.shown != 0 && view.game_ui.stats_popup_closing == 0)
-        state::startPopupText(popup, kStatsPopupX, kStatsPopupY, hero.name, false, 0);
+        state::startPopupText(popup, windows.stats.at.x, windows.stats.at.y, hero.name, false, 0);
     if (targets.follow != nullptr) *targets.follow = 1;
     return {};
 }

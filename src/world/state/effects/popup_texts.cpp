@@ -2,10 +2,13 @@
 
 #include <limits>
 
+#include "rules/rows/menu_rows.h"
+#include "world/state/effects/windows_row.h"
+
 namespace halvren::world::state {
 
 void startPanelText(PanelText& record, float x, float y, std::string_view text) {
-    if (record.active == 0) record.timer = kPanelTextStart;
+    if (record.active == 0) record.timer = windowsRow().skills.from.x;
     record.shown = 1;
     record.active = 1;
     record.x = x;
@@ -25,8 +28,9 @@ void startPopupText(PopupText& record, float x, float y, std::string_view text, 
     record.words.fill(0);
     record.count_flags = {0, 0};
     if (timed) {
-        record.a = kPopupDelay;
-        record.b = kPopupSecondTiming;
+        const rules::WindowPlace& stats = windowsRow().stats;
+        record.a = stats.from.x;
+        record.b = stats.from.y;
     } else {
         record.a = x;
         record.b = y;
