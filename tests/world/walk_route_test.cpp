@@ -15,6 +15,7 @@
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "support/level_fixtures.h"
+#include "world/tick/actor_anim.h"
 #include "world/tick/walk_open_list.h"
 #include "world/tick/walk_route.h"
 #include "world/state/world.h"
@@ -180,9 +181,11 @@ TEST_F(WalkRoutes, TheWalkStartsWithTheLooksSpeedOrTheOverride) {
     state::WorldObject& record = *actor.engine;
     record.walk_speed_by_anim[state::kClassicWalkState] = 1.5f;
     record.anim_blocking = 1;
+    record.walk_held = 1;  // left from a walk whose pending animation never ended
     record.walk_route.pathWalk = 1;
     record.walk_route.walkAnim = "sneak";
     ASSERT_TRUE(findWalkRoute(world, actor, {28.0f, 4.0f}));
+    EXPECT_EQ(record.walk_held, 0);
     EXPECT_EQ(record.walk_route.walkAnim, "walk");
     EXPECT_FLOAT_EQ(record.walk_route.walkSpeed, 3.0f);
     EXPECT_EQ(record.anim_blocking, 0);
@@ -190,6 +193,12 @@ TEST_F(WalkRoutes, TheWalkStartsWithTheLooksSpeedOrTheOverride) {
     EXPECT_EQ(record.current_animation, "walk");
     EXPECT_EQ(record.anim_loops, 1);
     EXPECT_EQ(record.anim_blocking, 0);
+    // A blocking animation played during this walk does not hold the walker.
+    const Point3 from = positionOf(actor);
+    record.anim_blocking = 1;
+    animateActor(world, actor, nullptr, 24.0f);
+    const Point3 now = positionOf(actor);
+    EXPECT_TRUE(now.x != from.x || now.y != from.y);
 
     record.walk_route.walkOverride = {"run", 4.0f, 1, 1};
     ASSERT_TRUE(findWalkRoute(world, actor, {20.0f, 4.0f}));

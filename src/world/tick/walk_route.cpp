@@ -625,6 +625,8 @@ void startWalking(state::World& world, ScriptObject& actor, state::WorldObject& 
     }
     route.pathWalk = 0;
     record.anim_blocking = 0;
+    // A hold left from an earlier walk would freeze this one in its next blocking animation.
+    record.walk_held = 0;
     playActorAnim(world, actor, resolveAnimName(record, route.walkAnim), 1, 0);
 }
 
