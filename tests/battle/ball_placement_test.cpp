@@ -73,6 +73,9 @@ TEST_F(BallPlacement, TheCountdownFollowsTheWeaponsValueThenTheTable) {
         {"", "attack_ball_exp", config::TunableValue::ofInt(-5), 2},  // below 0 is -1
         {"", "attack_ball_exp", config::TunableValue::ofInt(4), 7},
         {"", "attack_ball_exp", config::TunableValue::ofFloat(2.7f), 5},  // truncated
+        {"", "attack_ball_exp", config::TunableValue::ofInt(INT32_MAX - 3), INT32_MAX},
+        {"", "attack_ball_exp", config::TunableValue::ofInt(INT32_MAX), INT32_MAX},  // saturated, not wrapped
+        {"", "attack_ball_exp", config::TunableValue::ofFloat(1e12f), INT32_MAX},
         {"", "attack_ball_exp", config::TunableValue::ofColor({1, 2, 3}), 3},
         {"Setting(name = \"attack_ball_exp\", weapon = \"orb\", int = 1);\n", "attack_ball_exp",
          config::TunableValue::ofInt(9), 4},  // the weapon's own value first

@@ -71,7 +71,7 @@ Status placeBall(state::BattleState& battle, world::state::World& world, const B
     ball.variant = request.aim.variant;
     ball.percent = request.aim.percent;
     ball.roll = request.roll;
-    ball.countdown = delay + 3;
+    ball.countdown = delay > INT32_MAX - 3 ? INT32_MAX : delay + 3;
     ball.sequence = static_cast<std::uint32_t>(battle.device_counter);
     ball.thrower = request.thrower;
     battle.pending_balls.push_back(ball);
