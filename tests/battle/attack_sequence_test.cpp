@@ -268,6 +268,7 @@ TEST(PerformAttack, WeaponSkillGrowsForAHeroThatHitAndGainedExperience) {
         {"level 9 rises at 28", 0, "gun", false, 5, {{501, 9, 27}}, 10, 28},
         {"level 10 needs a million", 0, "gun", false, 5, {{501, 10, 28}}, 10, 29},
         {"level 0 does not count", 0, "gun", false, 5, {{501, 0, 3}}, 0, 3},
+        {"the first of two entries grows, as the roll reads it", 0, "gun", false, 5, {{501, 1, 1}, {501, 9, 27}}, 2, 2},
         {"a miss gains none", 0, "gun", true, 5, {}, -1, 0},
         {"a barrel gains none", 0, "keg", false, 5, {}, -1, 0},
         {"an enemy gains none", 1, "gun", false, 5, {}, -1, 0},
@@ -284,7 +285,7 @@ TEST(PerformAttack, WeaponSkillGrowsForAHeroThatHitAndGainedExperience) {
         ASSERT_TRUE(r.perform(c.attacker, c.weapon, {1, 4, 0, 100}, &roll)) << c.name;
         const world::state::WeaponSkill* entry = nullptr;
         for (const auto& skill : who.engine->weaponSkills)
-            if (static_cast<std::int32_t>(skill.weaponClass) == id) entry = &skill;
+            if (static_cast<std::int32_t>(skill.weaponClass) == id && entry == nullptr) entry = &skill;
         if (c.level < 0) {
             EXPECT_EQ(entry, nullptr) << c.name;
             continue;

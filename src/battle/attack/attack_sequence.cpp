@@ -254,9 +254,13 @@ Status raiseSkill(BattleState& battle, World& world, ScriptObject& hero, ScriptO
     if (hero.engine == nullptr) return {};
     std::vector<world::state::WeaponSkill>& skills = hero.engine->weaponSkills;
     const std::int32_t id = script::runtime::classicIdValue(weapon);
+    // The first entry for the weapon, the one the strike roll reads.
     world::state::WeaponSkill* entry = nullptr;
     for (world::state::WeaponSkill& skill : skills)
-        if (static_cast<std::int32_t>(skill.weaponClass) == id) entry = &skill;
+        if (static_cast<std::int32_t>(skill.weaponClass) == id) {
+            entry = &skill;
+            break;
+        }
     if (entry == nullptr) {
         HV_TRY(withMemoryBoundary([&]() -> Status {
             skills.push_back({static_cast<std::uint32_t>(id), 1, 0});
