@@ -79,6 +79,39 @@ TEST(BattleTool, ProjectBattleAtLevelStart) {
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     const auto run = testing::runProgram(tool(), {"--project", dir.path(), "--info", "start arena"}, options);
     expectWorldToolGolden(run, "battle_project");
+    // The class text the weapon was made from, written out as a text value.
+    EXPECT_NE(run.stdoutText.find("\nclass_texts \"hv_wolf_knife.wpn\" \"#include Weapon.s\\nfunction init()\\n{\\n"),
+              std::string::npos)
+        << run.stdoutText;
+}
+
+// The battle text's words stand between blanks, tabs among them: the
+// fallback is one of the two words, whatever the generator draws.
+TEST(BattleTool, TheBattleMusicFallbackSplitsAtTabsToo) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    dir.write("src/assets/levels/arena/grid.cm", arenaGrid());
+    dir.write("src/main.hvs",
+              std::string("game quest {\n"
+                          "    start = arena;\n"
+                          "    party = [nato];\n"
+                          "    music = Music(level_up = \"up\", battle_enter = \"enter\", battle = \"fight\tfight2\", boss = \"boss\");\n"
+                          "    anims = Anims(fight_look = \"look\", fight_look_two_handed = \"look2\", hide_back = \"hide\");\n"
+                          "    holds = Holds(one_hand = \"hand\", two_hands = \"hands\", back = \"back\");\n"
+                          "}\n"
+                          "hero nato { hp = 30; walk_range = 4; x = 16; y = 16; }\n"
+                          "battle arena { }\n") +
+                  kProjectRows);
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    for (const char* seed : {"seed 1", "seed 2", "seed 3", "seed 4"}) {
+        const auto run = testing::runProgram(tool(), {"--project", dir.path(), seed, "start arena"}, options);
+        ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+        const std::size_t at = run.stdoutText.find("battle_music_fallback ");
+        ASSERT_NE(at, std::string::npos) << run.stdoutText;
+        const std::string line = run.stdoutText.substr(at, run.stdoutText.find('\n', at) - at);
+        EXPECT_TRUE(line == "battle_music_fallback \"fight\"" || line == "battle_music_fallback \"fight2\"") << line;
+    }
 }
 
 // A fighter that asks in its OnStart to appear later, at tile (2, 1): the

@@ -141,10 +141,11 @@ void pickBattleMusic(state::World& world) {
         world.battle_music_fallback = std::string(row->boss);
         return;
     }
+    // Words stand between blanks, tabs among them.
     std::vector<std::string_view> words;
     const std::string_view battleText = row->battle;
     for (std::size_t at = 0; at < battleText.size();) {
-        const std::size_t end = std::min(battleText.find(' ', at), battleText.size());
+        const std::size_t end = std::min(battleText.find_first_of(" \t", at), battleText.size());
         if (end > at) words.push_back(battleText.substr(at, end - at));
         at = end + 1;
     }
