@@ -13,6 +13,7 @@
 #include "rules/rows/pattern_row.h"
 #include "rules/rows/weapon_rows.h"
 #include "rules/rules.h"
+#include "script/link.h"
 #include "script/runtime/trait_calls.h"
 
 namespace halvren::core {
@@ -59,27 +60,40 @@ ScriptValue qualifiedFieldValue(const script::PackageRegistry& registry, ScriptR
     return ScriptValue::ofString(script::runtime::qualifiedNameText(runtime, written));
 }
 
+// The item of a block's lists that is being applied.
+struct BlockPlace {
+    script::BlockList list = script::BlockList::fields;
+    std::uint32_t index = 0;
+};
+
 Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtime, ScriptObject& object,
-                  const script::ScriptModule* module, const script::DataBlock& block) {
+                  const script::ScriptModule* module, const script::DataBlock& block, BlockPlace& place) {
     CallFrame frame;
     frame.self = &object;
 
+    place = {script::BlockList::vars, 0};
     for (const script::FieldDecl& var : block.vars) {
         const std::string lowered = text::toLowerAscii(var.name);
         HV_TRY(script::runtime::setObjectVar(object, lowered, {script::runtime::zeroOfKind(var.kind), var.kind}));
-        if (var.defaultValue == nullptr) continue;
-        frame.line = var.line;
-        HV_TRY_ASSIGN(ScriptValue value, script::runtime::evalExpr(runtime, frame, var.defaultValue));
-        HV_TRY(storeDeclared(runtime, object, lowered, value));
+        if (var.defaultValue != nullptr) {
+            frame.line = var.line;
+            HV_TRY_ASSIGN(ScriptValue value, script::runtime::evalExpr(runtime, frame, var.defaultValue));
+            HV_TRY(storeDeclared(runtime, object, lowered, value));
+        }
+        ++place.index;
     }
 
+    place = {script::BlockList::fields, 0};
     for (const script::BlockField& field : block.fields) {
         const FieldDescription description = hostKindSchema(block.kind, field.name);
         VarKind kind = VarKind::any;
         std::string_view typeName;
         if (description.answer == FieldAnswer::field) {
             // Fields with a value check are the block appliers' to set.
-            if (description.field->validator != nullptr) continue;
+            if (description.field->validator != nullptr) {
+                ++place.index;
+                continue;
+            }
             kind = description.field->kind;
             typeName = description.field->typeName;
         }
@@ -95,6 +109,7 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
         const std::string lowered = text::toLowerAscii(field.name);
         HV_TRY(script::runtime::setObjectVar(object, lowered, {script::runtime::zeroOfKind(kind), kind}));
         HV_TRY(storeDeclared(runtime, object, lowered, value));
+        ++place.index;
     }
 
     if (block.component != nullptr) {
@@ -109,6 +124,7 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
         HV_TRY(classic::attachComponent(runtime, object, *found, nullptr, 0));
     }
 
+    place = {script::BlockList::attaches, 0};
     for (const script::BlockAttach& attach : block.attaches) {
         const script::ComponentDecl* found = script::resolveDeclaration(registry.components, module, attach.component);
         if (found == nullptr) return blockFault(runtime, formatNoComponentError(attach.component), attach.line);
@@ -120,6 +136,30 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
             values.push_back({arg.name, value});
         }
         HV_TRY(classic::attachComponent(runtime, object, *found, values.data(), static_cast<std::uint32_t>(values.size())));
+        ++place.index;
+    }
+    return {};
+}
+
+// The file a block item was written in: for a block that several files
+// define, the file of the share that brought the item; else the file whose
+// modules hold the block, at any depth.
+std::string_view blockSourceFile(const script::PackageRegistry& registry, const script::DataBlock& block,
+                                 const BlockPlace& place) {
+    if (const script::BlockPart* part = script::partOf(block, place.list, place.index)) return part->file;
+    std::vector<const script::Span<script::DataBlock>*> lists;
+    for (const script::ScriptFile& file : registry.files) {
+        for (const script::ScriptModule* module : file.modules) {
+            lists.assign(1, &module->blocks);
+            while (!lists.empty()) {
+                const script::Span<script::DataBlock>& blocks = *lists.back();
+                lists.pop_back();
+                for (const script::DataBlock& held : blocks) {
+                    if (&held == &block) return file.fileName;
+                    lists.push_back(&held.blocks);
+                }
+            }
+        }
     }
     return {};
 }
@@ -128,7 +168,12 @@ Status applyBlock(const script::PackageRegistry& registry, ScriptRuntime& runtim
 
 Status attachBlockComponents(const script::PackageRegistry& registry, ScriptRuntime& runtime, ScriptObject& object,
                              const script::ScriptModule* module, const script::DataBlock& block) {
-    return applyBlock(registry, runtime, object, module, block);
+    BlockPlace place;
+    Status applied = applyBlock(registry, runtime, object, module, block, place);
+    // A fault in a value itself has no function to name its file: the block names it.
+    if (!applied && applied.error() == Error::ScriptFault && runtime.fault.source.empty())
+        runtime.fault.source = std::string(blockSourceFile(registry, block, place));
+    return applied;
 }
 
 std::optional<std::uint32_t> weaponClassId(std::string_view name) {
