@@ -207,6 +207,8 @@ int callCommand(const std::string& project, std::string_view kind, std::string_v
     if (!args) return fail(args.error());
     auto object = world::createObjectFromBlock(world, match->module, *match->block, {}, {}, nullptr);
     if (!object) return failed(runtime, object.error());
+    // A block of a kind that makes no object has nothing to ask.
+    if (*object == nullptr) return fail(Error::NotFound);
     const auto count = static_cast<std::uint32_t>(args->size());
     if (what.find('.') != std::string_view::npos) {
         const script::TraitMethod* method = script::findTraitMethod(what);

@@ -46,6 +46,8 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"call", lab, "fighter", "characters::grunt", "Toughness"}, "call_function", 0},
         {{"call", lab, "fighter", "characters::grunt", "Nope"}, "call_no_answer", 0},
         {{"call", lab, "fighter", "characters::nobody", "Toughness"}, "call_no_block", 1},
+        // A scene makes no object: nothing to ask.
+        {{"call", lab, "scene", "intro", "Toughness"}, "call_no_object", 1},
         // The checker's layouts reach the runtime: Tough's default body answers.
         {{"call", lab, "fighter", "characters::grunt", "Bonus"}, "call_default_body", 0},
         // host is Fighter, not Item; host is and .get of a project trait.
