@@ -23,16 +23,19 @@ constexpr const char* kExtra =
     "fighter ghoul { hp = 3; max_rage = 3; rage = 2; attach Stubborn(); }\n"
     "fighter imp { hp = 4; attach Mourner(); }\n"
     "fighter barrel { hp = 1; explosive = 1; }\n"
+    "component Watched for fighter : foundation::Monitor { }\n"
+    "fighter eye { hp = 9; attach Watched(); }\n"
     "item vest { owner = \"wolf\"; place = 13; resist_sleep = 1; }\n";
 
 }  // namespace
 struct Rig : test::BattleRig {
     Rig() : BattleRig(true, true, kExtra) {
-        for (std::string_view name : {"ghoul", "imp", "barrel"}) make("fighter", name);
+        for (std::string_view name : {"ghoul", "imp", "barrel", "eye"}) make("fighter", name);
         make("item", "vest");
         slot("ghoul", battle::state::kEnemySide, 6, 4);  // 4
         slot("imp", battle::state::kEnemySide, 6, 1);    // 5
         slot("barrel", battle::state::kNeutralSide, 3, 3);  // 6
+        slot("eye", battle::state::kEnemySide, 0, 4);    // 7
     }
     std::string texts() {
         std::string out;
@@ -97,6 +100,30 @@ TEST(KillFighter, CanDieVetoLeavesOneAndStillFeedsRage) {
     EXPECT_EQ(r.fighter(4).rageTurns, 1);
     EXPECT_FALSE(r.fighter(4).gone);
     EXPECT_EQ(r.anims(), "ghoul:hit ");
+}
+
+// A survivor reacts to its blow (marked reacting, its hit played) unless it
+// is a Monitor; the dead do not react.
+TEST(KillFighter, SurvivorsReactUnlessTheyAreMonitors) {
+    struct Case {
+        const char* name;
+        std::size_t fighter;
+        std::int64_t amount;
+        std::uint8_t reacting;
+        const char* anims;
+    };
+    const Case cases[] = {
+        {"a survivor", 1, 5, 1, "bear:hit "},
+        {"a monitor", 7, 5, 0, ""},
+        {"the dead", 1, 25, 0, "bear:death "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        ASSERT_TRUE(killFighter(r.battle(), *r.world, c.fighter, c.amount, 0));
+        EXPECT_EQ(r.fighter(c.fighter).object->engine->reacting, c.reacting);
+        EXPECT_EQ(r.anims(), c.anims);
+    }
 }
 
 TEST(KillFighter, DeathFreesTheFootprintAndTellsTheAllies) {

@@ -15,6 +15,11 @@ TEST(WorldToolCamera, SampleGameStartProjectsItsPoints) {
                                          {"--game", HALVREN_SAMPLE_GAME, "start sample", "camera 2", "point 100 0 0",
                                           "point 0 0 0", "pointer 5 240", "camera 1"});
     testing::expectWorldToolGolden(run, "sample", 0, "camera");
+    // Every part of the projection: the eye looks from (0, -400, 600) toward (0, 100, 0), unbanked.
+    EXPECT_NE(run.stdoutText.find(" forward 0 0.6401844 -0.76822126 right 1 0 0 up -0 0.76822126 0.6401844 focal "),
+              std::string::npos)
+        << run.stdoutText;
+    EXPECT_NE(run.stdoutText.find(" scale 0.0057 floor 0\n"), std::string::npos) << run.stdoutText;
 }
 
 TEST(WorldToolCamera, ProjectSceneZoomsDolliesAndSnaps) {

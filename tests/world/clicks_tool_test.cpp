@@ -57,5 +57,26 @@ TEST(ClicksTool, ThePartyWalksExaminesLootsLeavesAndTypesASafeCode) {
     testing::expectWorldToolGolden(run, "yard", 0, "clicks");
 }
 
+// A safe holding items whose action opens by itself: the typed code arms
+// its opening, which the dump shows once, quoted code and all.
+TEST(ClicksTool, ASafesCodeArmsItsOpeningShownOnce) {
+    const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/clicks";
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const auto run = testing::runProgram(
+        testing::worldToolPath(),
+        {"--project", project, "start yard nato", "object vault area action=7 cnt_itm=1 itm_1=coin", "play",
+         "safeopen vault", "safe 280 145", "safe 322 145", "safe 364 145", "safe 280 187", "safe 322 187",
+         "safe 364 187", "safe 280 229", "safe 322 271"},
+        options);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    const std::string& out = run.stdoutText;
+    EXPECT_NE(out.find("+ safe_code \"1234567\"\n"), std::string::npos) << out;
+    std::size_t openings = 0;
+    for (std::size_t at = out.find("+ box_opening "); at != std::string::npos; at = out.find("+ box_opening ", at + 1)) ++openings;
+    EXPECT_EQ(openings, 1u) << out;
+    EXPECT_NE(out.find("+ box_opening @vault @nato "), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace halvren

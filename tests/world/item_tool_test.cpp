@@ -47,6 +47,11 @@ TEST(ItemTool, VardunBoxTakeUseGiveAndExit) {
          "take guard key", "use guard potion guard", "use guard potion guard", "give guard keeper key",
          "action guard gate 0", "native gate Item_SetFuncID gate 1", "action guard gate 0"});
     expectWorldToolGolden(run, "vardun_items", 0, "items");
+    // The second heal on the guard rises at once too, beside the first.
+    const std::string heal = "+ combat_text \"25\" at 0 0 0 scale 0.8 delay 0 ";
+    std::size_t heals = 0;
+    for (std::size_t at = run.stdoutText.find(heal); at != std::string::npos; at = run.stdoutText.find(heal, at + 1)) ++heals;
+    EXPECT_EQ(heals, 2u) << run.stdoutText;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         world = std::make_unique<state::World>();
         gSpriteFrames = 0;
-        world->data_source.spriteFrameCount = [](void*, std::string_view) { return gSpriteFrames; };
+        // The level start sets the resolver from the data source (shown through the world tool).
+        world->sprite_resolver = [](const void*, std::string_view) { return gSpriteFrames; };
     }
     void TearDown() override { rules::resetRules(); }
 

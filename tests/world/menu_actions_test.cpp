@@ -117,6 +117,22 @@ TEST_F(MenuActionsTest, AFailedSaveIsLoggedAndNotReturned) {
     EXPECT_EQ(screen.menu_open, 0);
 }
 
+// A save the writer refuses (a name with a blank cannot be read back) is
+// warned about once, by the writer, naming the text; nothing is written.
+TEST_F(MenuActionsTest, ARefusedSaveIsWarnedOnceByTheWriter) {
+    enter("city");
+    ASSERT_TRUE(view.world->runtime->createObject("old crate", nullptr));
+    LogCapture log;
+    EXPECT_TRUE(runMenuAction(view, host, 3, MenuAction::save));
+    const std::string text = log.text();
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("save: "); at != std::string::npos; at = text.find("save: ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_TRUE(log.contains("warning: save: object name \"old crate\" holds a blank")) << text;
+    EXPECT_FALSE(saves.exists("slot4.hvsave"));
+    EXPECT_EQ(screen.menu_open, 1);
+}
+
 TEST_F(MenuActionsTest, AFailedLoadWithoutAViewOpensTheMainMenu) {
     screen.menu_open = 0;
     LogCapture log;

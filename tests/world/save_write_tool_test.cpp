@@ -5,9 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "base/error.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
+#include "world/saves/save_reader.h"
 
 namespace halvren {
 namespace {
@@ -69,7 +71,8 @@ TEST(WorldToolSave, ABlockedWriteKeepsTheOldSlot) {
 }
 
 // Saved, loaded and saved again in one run: the second slot file is the first
-// byte for byte, the game object without a class among it.
+// byte for byte, the game object without a class among it. The file itself
+// reads back with the game object's fields as the World held them.
 TEST(WorldToolSave, ASaveLoadedAndSavedAgainIsTheSameFile) {
     testing::TempDir dir;
     testing::ProgramOptions options;
@@ -82,9 +85,19 @@ TEST(WorldToolSave, ASaveLoadedAndSavedAgainIsTheSameFile) {
                                          options);
     ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
     const std::string first = dir.read("slot1.hvsave");
-    EXPECT_NE(first.find("\nobj game  other "), std::string::npos);
+    EXPECT_NE(first.find("\nobj game - other 1 "), std::string::npos) << first;
     EXPECT_NE(first.find("\nobj wolf "), std::string::npos);
     EXPECT_EQ(dir.read("slot2.hvsave"), first);
+    auto read = world::readSaveText(first, "");
+    ASSERT_TRUE(read) << errorName(read.error());
+    const world::state::SavedObject* game = nullptr;
+    for (const world::state::SavedLevel& level : read->levels)
+        for (const world::state::SavedObject& object : level.objects)
+            if (object.name == "game") game = &object;
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->class_name, "");
+    EXPECT_EQ(game->kind, world::state::ObjectKind::other);
+    EXPECT_EQ(game->live, 1);
 }
 
 }  // namespace

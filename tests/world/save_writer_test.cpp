@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "base/log.h"
 #include "world/levels/game_view.h"
+#include "world/saves/save_reader.h"
 #include "world/saves/save_writer.h"
 #include "world/objects/world_objects.h"
 #include "support/temp_dir.h"
@@ -136,6 +138,41 @@ TEST(WriteSaveText, TheWholeTextLineByLine) {
               "world Port\nobj gull dock/crate.itm active_animation 0 0 0 0\nend\n");
 }
 
+// An object without a class (the game object) is written with the word of
+// no class and read back with every later field where it was written: the
+// file itself is read, not a second snapshot of a live World.
+TEST(WriteSaveText, AnObjectWithoutAClassReadsBackWithItsFields) {
+    state::LevelSnapshot s = oneLevel();
+    state::SavedObject game = object("game", ObjectKind::other);
+    game.class_name = "";
+    game.live = 1;
+    game.placed = 1;
+    game.stance = 3;
+    game.points = 12;
+    game.vars = {{"progress", ScriptValue::ofInt(4)}};
+    state::SavedObject crate = object("crate", ObjectKind::item);
+    crate.points = -7;
+    s.levels[0].objects = {game, crate};
+    const std::string text = written(s);
+    EXPECT_NE(text.find("\nobj game - other 5 0 3 12\n"), std::string::npos) << text;
+    auto read = readSaveText(text, "Rook");
+    ASSERT_TRUE(read) << errorName(read.error());
+    ASSERT_EQ(read->levels.size(), 1u);
+    ASSERT_EQ(read->levels[0].objects.size(), 2u);
+    const state::SavedObject& back = read->levels[0].objects[0];
+    EXPECT_EQ(back.name, "game");
+    EXPECT_EQ(back.class_name, "");
+    EXPECT_EQ(back.kind, ObjectKind::other);
+    EXPECT_EQ(back.live, 1);
+    EXPECT_EQ(back.placed, 1);
+    EXPECT_EQ(back.stance, 3);
+    EXPECT_EQ(back.points, 12);
+    ASSERT_EQ(back.vars.size(), 1u);
+    EXPECT_EQ(back.vars[0].name, "progress");
+    EXPECT_EQ(read->levels[0].objects[1].class_name, "dock/crate.itm");
+    EXPECT_EQ(read->levels[0].objects[1].points, -7);
+}
+
 // A component, a subscription or a long value of an object's own makes the text version 2.
 TEST(WriteSaveText, TheVersionRule) {
     const ScriptValue one = ScriptValue::ofInt(1);
@@ -196,6 +233,8 @@ TEST(WriteSaveText, BlanksInWordsAndLineBreaksAreRefused) {
         {"object name", [](state::LevelSnapshot& s) { s.levels[0].objects[0].name = "old crate"; },
          "warning: save: object name \"old crate\" holds a blank"},
         {"class", [](state::LevelSnapshot& s) { s.levels[0].objects[0].class_name = "a b.itm"; }, "class \"a b.itm\""},
+        {"no-class word", [](state::LevelSnapshot& s) { s.levels[0].objects[0].class_name = "-"; },
+         "class \"-\" holds the word of no class"},
         {"variable", [](state::LevelSnapshot& s) { s.levels[0].objects[0].vars = {{"my var", ScriptValue::ofInt(1)}}; },
          "variable \"my var\" holds a blank"},
         {"listener", [](state::LevelSnapshot& s) { s.levels[0].subscriptions = {{"a b", "e", "h"}}; }, "listener \"a b\""},
@@ -269,7 +308,7 @@ TEST(WriteSaveSlot, TheTextThenTheThumbnailOrItsRemoval) {
     ASSERT_TRUE(path);
     ASSERT_EQ(*path, saves + "/slot30.hvsave");
     EXPECT_EQ(dir.read("deep/saves/slot30.hvsave"),
-              "HVSAVE 1\ncurrent Dock1\nhero Rook\nname my save\nworld Dock1\nobj crate  item 1 0 0 0\nend\n");
+              "HVSAVE 1\ncurrent Dock1\nhero Rook\nname my save\nworld Dock1\nobj crate - item 1 0 0 0\nend\n");
     EXPECT_EQ(dir.read("deep/saves/slot30.hvsave.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
     ASSERT_TRUE(writeSaveSlot(game.view, saves, 29, "again", nullptr));
     EXPECT_FALSE(dir.exists("deep/saves/slot30.hvsave.png"));

@@ -98,28 +98,28 @@ TEST(TurnFlowTool, PausesTurnStartsAndOutcomes) {
          {}},
         {"a hero burning at its turn start takes the first blow, then 60 ticks pass",
          duel({"slot wolf burn 3", "until player"}),
-         {"turn 0: wolf burning: 15\n", "until player: 63 ticks\n"},
+         {"turn 0: wolf burning/poisoned: 15\n", "until player: 63 ticks\n"},
          {}},
         {"a hero set burning in the enemies' turn (one turn more) takes nothing yet",
          duel({"slot wolf burn 4", "until player"}),
          {"until player: 2 ticks\n"},
-         {"burning:"}},
+         {"burning/poisoned:"}},
         {"three blows in one tick, each logged, and one wait",
          duel({"slot wolf burn 3", "slot wolf gas 3", "slot wolf bitten 1", "until player"}),
-         {"turn 0: wolf burning: 15\n", "turn 0: wolf poisoned: 15\n", "turn 0: wolf poisoned: 20\n",
+         {"turn 0: wolf burning/poisoned: 15\n", "turn 0: wolf burning/poisoned: 15\n", "turn 0: wolf burning/poisoned: 20\n",
           "until player: 63 ticks\n"},
          {}},
         {"a fighter killed by its burn takes no gas blow, and the battle is lost",
-         duel({"object elk actor hp=10", "fighter elk hero 1 1", "slot elk burn 3", "slot elk gas 3", "until lost"}),
-         {"turn 0: elk burning: 15\n", "+ phase lost turn 0\n"},
-         {"elk poisoned"}},
+         duel({"object elk actor hp=10", "fighter elk hero 1 1", "slot elk burn 3", "slot elk gas 2", "until lost"}),
+         {"turn 0: elk burning/poisoned: 15\n", "+ phase lost turn 0\n"},
+         {"elk burning/poisoned: 10"}},
         {"an explodable barrel gets its turn start with the heroes",
          duel({"object barrel actor hp=50 explosive=1", "fighter barrel neutral 2 0", "slot barrel burn 3", "until player"}),
-         {"turn 0: barrel burning: 15\n", "  barrel explodes\n"},
+         {"turn 0: barrel burning/poisoned: 15\n", "  barrel explodes\n"},
          {}},
         {"an enemy's burn waits for the enemies' turn start",
          duel({"slot bear burn 3", "until player", "end", "until enemy"}),
-         {"turn 0: bear burning: 15\n", "until enemy: 142 ticks\n"},
+         {"turn 0: bear burning/poisoned: 15\n", "until enemy: 142 ticks\n"},
          {}},
         {"the world's selected hero is selected when it can fight",
          duel({"object elk actor hp=5", "fighter elk hero 1 1", "hero elk", "until player"}),
@@ -414,6 +414,8 @@ TEST(TurnFlowTool, ATimeBombBlastsInTheSecondPause) {
                              "+ object Mine1 actor placed disabled off\n", "+ object Boom2 weapon disabled off\n",
                              "until player: 174 ticks\n"})
         EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
+    // One explosion sound, queued by the explosion's own step at its screen point.
+    EXPECT_EQ(countOf(r.stdoutText, "+ sound_request \"granat\" "), 1u) << r.stdoutText;
 }
 
 // A thrown ball that comes to rest lies with countdown 3; each heroes' turn

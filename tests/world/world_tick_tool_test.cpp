@@ -57,6 +57,22 @@ TEST(WorldTickTool, ObjectVariablesTakeTheKindTheirTextReadsAs) {
         EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;
 }
 
+// The roles step's grants show in the dump, one line per object with roles:
+// a party hero is a Hero, and an Enemy too on the enemies' side; an enemy
+// fighter is an Enemy; a hero-side fighter out of the party a Hero.
+TEST(WorldTickTool, TheRolesStepShowsTheRoleMatrix) {
+    const testing::ProgramRun r = runTool({"arena", "object camp level", "object nato actor hp=10",
+                                           "object rex actor hp=10", "object wolf actor hp=10", "object dog actor hp=10",
+                                           "object stone actor hp=10", "party nato rex", "grid 4 4",
+                                           "fighter rex enemy 1 0", "fighter wolf enemy 3 3", "fighter dog hero 2 2",
+                                           "roles"});
+    ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+    const std::string& out = r.stdoutText;
+    for (const char* line : {"+ nato roles Hero\n", "+ rex roles Hero Enemy\n", "+ wolf roles Enemy\n", "+ dog roles Hero\n"})
+        EXPECT_TRUE(has(out, line)) << line << out;
+    EXPECT_FALSE(has(out, "stone roles")) << out;
+}
+
 TEST(WorldTickTool, BadScenarioStepsAreNamedErrors) {
     testing::TempDir dir;
     dir.write("loop.steps", "arena\n@" + dir.file("loop.steps") + "\n");

@@ -118,7 +118,7 @@ void clickWorldLines(Lines& out, world::state::World& w) {
             line += text::cat(" ", popup.entries[i].text, ":", int(popup.entries[i].verb));
         out.push_back(line);
     }
-    if (view.safe.digits != 0) out.push_back(text::cat("safe_code ", std::string_view(view.safe.code.data(), view.safe.digits)));
+    if (view.safe.digits != 0) out.push_back(text::cat("safe_code ", quoted(std::string_view(view.safe.code.data(), view.safe.digits))));
     if (w.loot_screen.open != 0 || view.inventory.loot_mask != 0)
         out.push_back(text::cat("loot_screen ", int(w.loot_screen.open), " ", objectPart(w.loot_screen.box), " ",
                                 objectPart(w.loot_screen.hero), " mask ", view.inventory.loot_mask));

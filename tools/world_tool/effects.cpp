@@ -1,7 +1,7 @@
 // Morphs and the World's effect lists: "morph OBJECT NAME [MESH [EXTRA]]"
 // starts a morph as the scriptlets' ACTOR_MORPH does; the dump shows the
-// morphs, flights and trails, the screen shake, a box opening that waits
-// and each object's pending change and area inside set.
+// morphs, flights and trails, the screen shake and each object's pending
+// change and area inside set (a box opening that waits is a click line).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +35,6 @@ void effectLines(Lines& out, world::state::World& w) {
                                 number(p.position.z), " arrived ", int(p.arrived), " resting ", int(p.resting)));
     for (const world::state::Trail& t : w.trails) out.push_back(text::cat("trail ", t.projectile, " ", int(t.fill)));
     if (w.shake_x != 0.0f || w.shake_y != 0.0f) out.push_back(text::cat("shake ", number(w.shake_x), " ", number(w.shake_y)));
-    if (w.box_opening_pending != 0)
-        out.push_back(text::cat("box_opening ", objectPart(w.box_opening.object), " ", objectPart(w.box_opening.hero), " ",
-                                w.box_opening.countdown));
 }
 
 void objectEffectLines(Lines& out, world::state::World&, const ScriptObject& object) {

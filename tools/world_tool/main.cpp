@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "world_tool/tool.h"
@@ -258,9 +259,13 @@ Lines worldLines(world::state::World& w) {
         add(text::cat("area_walk_rules ", quoted(rule.area), " ", int(rule.layer), " ", int(rule.allowed)));
     add(text::cat("data_source ", w.data_source.release != nullptr || w.data_source.readDataFile != nullptr ? 1 : 0));
     std::vector<std::string> texts;
-    for (const auto& [path, source] : w.class_texts) texts.push_back(text::cat("class_texts ", quoted(path), " ", source.size()));
+    for (const auto& [path, source] : w.class_texts) texts.push_back(text::cat("class_texts ", quoted(path), " ", quoted(source)));
     std::sort(texts.begin(), texts.end());
     out.insert(out.end(), texts.begin(), texts.end());
+    std::vector<std::string> sprites;
+    for (const auto& [name, id] : w.sprite_ids) sprites.push_back(text::cat("sprite_ids ", quoted(name), " ", id));
+    std::sort(sprites.begin(), sprites.end());
+    out.insert(out.end(), sprites.begin(), sprites.end());
     for (const auto& flash : w.light_flashes)
         add(text::cat("light_flashes ", number(flash.x), " ", number(flash.y), " ", number(flash.z), " ", number(flash.radius)));
     add(text::cat("last_action_hero ", quoted(w.last_action_hero)));
@@ -276,8 +281,10 @@ Lines worldLines(world::state::World& w) {
     const world::state::CameraProjection& camera = w.projection;
     add(text::cat("projection ", int(camera.present), " eye ", number(camera.eye.x), " ", number(camera.eye.y), " ",
                   number(camera.eye.z), " forward ", number(camera.forward.x), " ", number(camera.forward.y), " ",
-                  number(camera.forward.z), " focal ", number(camera.scale.x), " ", number(camera.scale.y), " centre ",
-                  number(camera.centre.x), " ", number(camera.centre.y), " scale ", number(camera.worldScale)));
+                  number(camera.forward.z), " right ", number(camera.right.x), " ", number(camera.right.y), " ",
+                  number(camera.right.z), " up ", number(camera.up.x), " ", number(camera.up.y), " ", number(camera.up.z),
+                  " focal ", number(camera.scale.x), " ", number(camera.scale.y), " centre ", number(camera.centre.x), " ",
+                  number(camera.centre.y), " scale ", number(camera.worldScale), " floor ", number(camera.floorOffset)));
     add(text::cat("spawn_counter ", w.spawn_counter));
     add(text::cat("interactions_on ", int(w.interactions_on)));
     const auto& run = w.scriptlet_run;
@@ -452,6 +459,12 @@ Lines dump(world::state::World& w) {
             out.push_back(text::cat(object.name, " var ", script::symbolName(object.vars.keyAt(i)), " ",
                                     dumpValue(object.vars.slotAt(i).value)));
         for (const ScriptObject* component : object.components) out.push_back(text::cat(object.name, " comp ", component->name));
+        if (object.roleMask != 0) {
+            std::string roles = text::cat(object.name, " roles");
+            if ((object.roleMask & (1u << script::runtime::kHeroRole)) != 0) roles += " Hero";
+            if ((object.roleMask & (1u << script::runtime::kEnemyRole)) != 0) roles += " Enemy";
+            out.push_back(std::move(roles));
+        }
         if (object.engine != nullptr) appendUnlike(out, recordLines(*object.engine), freshRecordLines(), text::cat(object.name, " "));
         if (object.engine != nullptr && object.engine->kind == world::state::ObjectKind::actor) {
             const world::state::Vec2 screen = world::screenPosOf(w, object);
@@ -470,11 +483,22 @@ Lines dump(world::state::World& w) {
     return out;
 }
 
+// The dumps compared as multisets: a line held twice where it was held once is added once more.
 void printChanges(std::string& out, const Lines& before, const Lines& after) {
-    for (const std::string& line : before)
-        if (std::find(after.begin(), after.end(), line) == after.end()) out += text::cat("- ", line, "\n");
-    for (const std::string& line : after)
-        if (std::find(before.begin(), before.end(), line) == before.end()) out += text::cat("+ ", line, "\n");
+    const auto printUnmatched = [&](const Lines& lines, const Lines& others, std::string_view mark) {
+        std::unordered_map<std::string_view, std::size_t> left;
+        for (const std::string& line : others) ++left[line];
+        for (const std::string& line : lines) {
+            auto found = left.find(line);
+            if (found != left.end() && found->second > 0) {
+                --found->second;
+                continue;
+            }
+            out += text::cat(mark, line, "\n");
+        }
+    };
+    printUnmatched(before, after, "- ");
+    printUnmatched(after, before, "+ ");
 }
 
 

@@ -146,7 +146,10 @@ Status killFighter(BattleState& battle, world::state::World& world, std::size_t 
 
     if (health > 0) {
         static script::runtime::TraitHookCache monitor;
-        if (!hasMethod(object, monitor, "Monitor")) playAnim(world, object, "hit");
+        if (!hasMethod(object, monitor, "Monitor")) {
+            if (object.engine != nullptr) object.engine->reacting = 1;
+            playAnim(world, object, "hit");
+        }
         return {};
     }
     log(battle, "  ", object.name, " dies");
@@ -236,11 +239,11 @@ void explodeAtTile(world::state::World& world, std::int32_t x, std::int32_t y) {
     blast.x = centre->x;
     blast.y = centre->y;
     blast.z = centre->z + config::tunableFloat("attack_grenade_exp", 250.0f) * scale;
+    // Its tick step spawns the explosion and queues the rules' explosion sound at its screen point.
     try {
         world.pending_explosions.push_back(blast);
-        world.sound_queue.push_back({"granat", blast.x, blast.y, 1, 0});
     } catch (const std::bad_alloc&) {
-        // Best effort, as every sound is.
+        // Best effort, as every effect is.
     }
 }
 

@@ -105,13 +105,13 @@ Result<ItemUseOutcome> useItemOnFighter(state::World& world, ScriptObject* user,
     HV_TRY_ASSIGN(const bool hooked, runItemUseHooks(world, user, &item, &target));
     if (hooked) return ItemUseOutcome::done;
     const MedicineUse use = useMedicineBuiltIn(world, user, target, item);
-    // Outside a battle the heal rises among the World's own texts.
+    // The heal rises at once among the World's own texts: it waits behind no earlier text.
     if (use.applied && use.heal > 0) {
         const std::string label = state::formatHealText(use.heal, use.bonus);
+        const script::runtime::Point3 at = script::runtime::positionOf(target);
         HV_TRY(withMemoryBoundary([&]() -> Status {
-            if (world.inBattle && world.battle != nullptr)
-                return battle::showCombatText(*world.battle, target, label, battle::CombatTextKind::hp_gain);
-            return battle::showCombatText(world.combat_texts, target, label, battle::CombatTextKind::hp_gain);
+            world.combat_texts.push_back(battle::makeCombatText(at.x, at.y, at.z, label, battle::CombatTextKind::hp_gain));
+            return {};
         }));
     }
     useUpItem(item);

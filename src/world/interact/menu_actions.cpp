@@ -91,7 +91,8 @@ void saveGame(GameView& view, MenuHost& host, std::uint64_t slot) {
     }
     auto written = writeSaveSlot(view, host.savesFolder, slot, screen.save_name, host.thumbnail);
     if (!written) {
-        logWarningf("save: ", errorName(written.error()));
+        // A save the writer refused was warned about by the writer.
+        if (written.error() != Error::BadSave) logWarningf("save: ", errorName(written.error()));
         return;
     }
     if (!*written) {

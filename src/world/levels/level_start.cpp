@@ -460,6 +460,16 @@ Status startSteps(state::World& world, const LevelStartRequest& request) {
     return announceLevelEnter(world);
 }
 
+// The level's sprites as its data source knows them: their frame counts.
+void setSpriteResolver(state::World& world) {
+    if (world.data_source.spriteFrameCount == nullptr) return;
+    world.sprite_resolver = [](const void* context, std::string_view name) {
+        const data::DataSource& source = *static_cast<const data::DataSource*>(context);
+        return source.spriteFrameCount(source.state, name);
+    };
+    world.sprite_resolver_context = &world.data_source;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<state::World>> startLevel(const LevelStartInputs& inputs, const LevelStartRequest& request) {
@@ -471,6 +481,7 @@ Result<std::unique_ptr<state::World>> startLevel(const LevelStartInputs& inputs,
     }
     if (inputs.opener == nullptr) return Error::NoSource;
     HV_TRY_ASSIGN(world->data_source, inputs.opener(inputs.openerContext, inputs.levelName));
+    setSpriteResolver(*world);
     // From here a failure frees the contents, releases the source once and drops the record.
     auto fail = [&](Error error) -> Error {
         state::destroyWorld(world);

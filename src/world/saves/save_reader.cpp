@@ -18,6 +18,7 @@
 #include "rules/rows/game_rows.h"
 #include "world/levels/level_snapshots.h"
 #include "world/saves/save_slots.h"
+#include "world/saves/save_writer.h"
 
 namespace halvren::world {
 
@@ -249,7 +250,7 @@ Status SaveReader::object(std::string_view rest) {
     if (name.empty() || className.empty()) return Error::BadSave;
     state::SavedObject saved;
     saved.name = copy(name);
-    saved.class_name = copy(className);
+    if (className != kNoClassWord) saved.class_name = copy(className);
     saved.kind = parseObjectKindName(words.next()).value_or(ObjectKind::other);
     HV_TRY_ASSIGN(const std::uint8_t flags, numericField<std::uint8_t>(words.next()));
     HV_TRY_ASSIGN(const std::uint8_t floor, numericField<std::uint8_t>(words.next()));

@@ -68,10 +68,11 @@ int saveVersion(const state::LevelSnapshot& snapshot) {
 Status writeObject(std::string& out, const SavedObject& object) {
     HV_TRY(checkWord("object name", object.name));
     HV_TRY(checkWord("class", object.class_name));
+    if (object.class_name == kNoClassWord) return refuse("class", object.class_name, "the word of no class");
     out += "obj ";
     out += object.name;
     out += ' ';
-    out += object.class_name;
+    out += object.class_name.empty() ? kNoClassWord : std::string_view(object.class_name);
     out += ' ';
     out += objectKindWord(object.kind);
     out += ' ';
@@ -323,7 +324,12 @@ Result<std::optional<std::string>> writeSaveSlot(GameView& view, const std::opti
     return withMemoryBoundary([&]() -> Result<std::optional<std::string>> {
         // snapshotLevel sets the selected hero from the current World, without which it fails.
         state::LevelSnapshot snapshot;
-        HV_TRY(snapshotLevel(view, snapshot));
+        if (Status snapped = snapshotLevel(view, snapshot); !snapped) {
+            // Every refusal of a save carries its own warning.
+            if (snapped.error() == Error::BadSave)
+                logWarningf("save: a value nests lists and maps deeper than ", kSavedValueDepth);
+            return snapped.error();
+        }
         std::string text;
         HV_TRY(writeSaveText(snapshot, saveName, text));
         std::optional<std::string> path = saveSlotPath(savesFolder, slotIndex);

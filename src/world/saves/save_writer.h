@@ -24,6 +24,10 @@ inline constexpr std::array<std::int32_t, state::kImmunityClasses> kImmunityClas
     125, 105, 107, 124, 101, 113, 114, 131, 122, 118, 128, 108, 138, 120, 100, 115, 116, 129,
     135, 137, 119, 139, 130, 121, 132, 106, 126, 136, 117, 109, 123, 110, 102, 133, 127};
 
+// The class word of an object without a class (the game object's): the
+// class field is one word, so the empty class needs a word of its own.
+inline constexpr std::string_view kNoClassWord = "-";
+
 // "level", "animation", … "other"; a kind past the table writes "other".
 std::string_view objectKindWord(state::ObjectKind kind);
 

@@ -55,10 +55,8 @@ bool enabled(const ScriptObject& object) {
     return object.active != 0 && (object.engine == nullptr || object.engine->disabled == 0);
 }
 
-std::uint32_t spriteFrames(const state::World& world, std::string_view sprite) {
-    const data::DataSource& source = world.data_source;
-    return source.spriteFrameCount != nullptr ? source.spriteFrameCount(source.state, sprite) : 0u;
-}
+// The level's sprite cache answers the frame count, asking the data source once per name.
+std::uint32_t spriteFrames(state::World& world, std::string_view sprite) { return levelSpriteId(world, sprite); }
 
 // The int reading of a variable; 0 when missing.
 std::int32_t intOf(const VarSlot* slot) { return slot != nullptr ? script::valueAsInt(slot->value) : 0; }
