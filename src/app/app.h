@@ -14,6 +14,7 @@
 #include "data/image/rgba_image.h"
 #include "data/sound/audio_output.h"
 #include "data/video/video_queue.h"
+#include "platform/sdl_handles.h"
 #include "data/level/model_source.h"
 #include "platform/worker_pool.h"
 #include "render/frame_target.h"
@@ -53,10 +54,12 @@ struct UpdateCounts {
     std::uint64_t cameraSteps = 0;
 };
 
-// The transition into a battle entered interactively.
+// The transition into a battle entered interactively, with the old level's
+// last frame that the first frame of the transition captures.
 struct LevelTransition {
     std::uint32_t step = 0;
     bool active = false;
+    platform::TextureHandle capture;
 };
 
 // The run: the records each subsystem owns, and the shell's own state.

@@ -1,11 +1,18 @@
 #pragma once
 
-// Composes each frame by mode.
+// Composes each frame by mode: the level transition, the game-over screen,
+// a video, the menu, the archive viewer, the safe keypad, the inventory and
+// the play view.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "data/sound/audio_output.h"
+#include "platform/sdl_handles.h"
+#include "ui/screens/frame_ops.h"
 
 struct SDL_Renderer;
 
@@ -19,30 +26,57 @@ namespace halvren::world {
 struct GameView;
 namespace state {
 struct ScreenState;
-}
+struct PlayView;
+}  // namespace state
 }  // namespace halvren::world
 
 namespace halvren::ui {
 
 struct Screens;
 
-// What one frame shows.
-struct FrameSources {
-    const Screens& screens;
-    const world::GameView& gameView;
-    const console::Console& console;
-    const data::VideoPlayback& video;
-    // The menus' pending click and UI sound, played each frame; none
-    // without a screen state.
-    world::state::ScreenState* screenState = nullptr;
-    data::AudioOutput audio;
+// The level transition as the frame sees it: its step, and the slot of the
+// old level's last frame, captured by the first frame of the transition.
+struct TransitionFrame {
+    platform::TextureHandle* capture = nullptr;
+    std::uint32_t step = 0;
+    bool active = false;
 };
 
-// Composes one frame into the current render target (the frame target), and
-// plays the UI sounds waiting for it.
-Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources);
+// What one frame reads and writes.
+struct FrameSources {
+    FrameSources(Screens& screens_, world::GameView& gameView_, const console::Console& console_,
+                 const data::VideoPlayback& video_, world::state::ScreenState* screenState_, data::AudioOutput audio_)
+        : screens(screens_), gameView(gameView_), console(console_), video(video_), screenState(screenState_),
+          audio(audio_) {}
 
-// One line of debug text on its dark box (the perf overlay).
-void drawDebugLine(SDL_Renderer* renderer, float x, float y, std::string_view text);
+    Screens& screens;
+    world::GameView& gameView;
+    const console::Console& console;
+    const data::VideoPlayback& video;
+    // The menus' state, play mode only; the menu frame plays its UI sounds.
+    world::state::ScreenState* screenState = nullptr;
+    data::AudioOutput audio;
+    // The play view's cursor, keypad, inventory and game-UI state.
+    world::state::PlayView* playView = nullptr;
+    TransitionFrame transition;
+    // The frame target's wide margins.
+    float marginX = 0.0f;
+    float marginY = 0.0f;
+    // The models' scale (1 is 100 percent), for the info overlay.
+    float modelScale = 1.0f;
+    // The info overlay's entry list: the level archives, the viewer's one current.
+    const std::vector<std::string>* levelArchives = nullptr;
+};
+
+// The modes in their order of precedence.
+enum class FrameMode : std::uint8_t { transition = 1, gameOver, video, menu, viewer, safe, inventory, play };
+
+// The first mode whose condition holds.
+FrameMode frameModeOf(const FrameSources& sources);
+
+// Composes one frame into the current render target (the frame target) and
+// serves the pending captures (the transition's, the game-over
+// background's). Sdl after a failed draw, or a piece's error.
+Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources);
 
 }  // namespace halvren::ui

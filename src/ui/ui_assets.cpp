@@ -357,6 +357,9 @@ void releaseGameUi(GameUi& ui) {
                                   &ui.intro, &ui.heroStats, &ui.dialogBox, &ui.report, &ui.itemList, &ui.scrollbar}) {
         data::freeTextureSet(*set);
     }
+    freeIconCache(ui.icons);
+    clearTextCache(ui.textCache);
+    ui.gameOverBackground.reset();
     data::closeAssetRoots(ui.roots);
     ui = GameUi{};
 }
@@ -365,6 +368,7 @@ void releaseInventoryUi(InventoryUi& ui) {
     for (data::TextureSet* set : {&ui.inventory, &ui.itemList, &ui.giveMan, &ui.examine, &ui.examineBox, &ui.atlas}) {
         data::freeTextureSet(*set);
     }
+    freeIconCache(ui.itemIcons);
     data::closeAssetRoots(ui.roots);
     ui = InventoryUi{};
 }

@@ -22,6 +22,8 @@
 #include "data/image/ui_fonts.h"
 #include "platform/sdl_handles.h"
 #include "render/scene/text_draw.h"
+#include "ui/text/cached_text.h"
+#include "ui/text/icon_cache.h"
 
 namespace halvren::ui {
 
@@ -51,6 +53,12 @@ struct GameUi {
     data::RgbaImage strip;  // 640 × 68
     MessageFont messageFont;
     data::RgbaImage frame;  // 640 × 480
+    // The HUD's icons by name and the texts drawn through the cache.
+    IconCache icons;
+    TextTextureCache textCache;
+    // The frame captured for the game-over screen; while it exists that
+    // screen is drawn in place of every mode but the transition.
+    platform::TextureHandle gameOverBackground;
     bool present = false;
 };
 
@@ -63,6 +71,7 @@ struct InventoryUi {
     data::TextureSet inventory, itemList, giveMan, examine, examineBox, atlas;
     data::FontRects hpFont{};
     data::RgbaImage secondBuffer;
+    IconCache itemIcons;
     bool present = false;
 };
 

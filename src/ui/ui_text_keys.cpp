@@ -153,7 +153,11 @@ constexpr std::pair<std::string_view, std::uint32_t> kKeys[] = {
     {"language", 950},
 };
 
+static_assert(std::size(kKeys) == 142);
+
 }  // namespace
+
+std::span<const std::pair<std::string_view, std::uint32_t>> uiTextKeys() { return kKeys; }
 
 std::optional<std::uint32_t> uiTextIdByKey(std::string_view key) {
     for (const auto& [name, id] : kKeys) {

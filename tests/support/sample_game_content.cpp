@@ -6,6 +6,7 @@
 #include "support/font_fixtures.h"
 #include "support/image_fixtures.h"
 #include "support/jpeg_fixture.h"
+#include "support/ui_fixtures.h"
 
 namespace halvren::testing {
 
@@ -82,10 +83,6 @@ std::string sampleAtlas() {
     return write3df("a8", 128, 128, 1, 1, "", texels);
 }
 
-std::string smallSprite(std::uint16_t w, std::uint16_t h, std::uint16_t colour) {
-    return writeSprite({rawFrame(w, h, 0xFFFFFFFF, std::vector<std::uint16_t>(static_cast<std::size_t>(w) * h, colour))});
-}
-
 }  // namespace
 
 SampleGamePictures sampleGamePictures() {
@@ -97,7 +94,7 @@ std::vector<SampleArchiveEntry> sampleGameEntries() {
     const std::string level(kSampleLevel);
     const SampleGamePictures pictures = sampleGamePictures();
     std::vector<SampleArchiveEntry> entries;
-    const std::string other = "common/other.dat", lang = "common/lang.dat", sprites = "common/sprite.dat";
+    const std::string other = "common/other.dat", lang = "common/lang.dat";
 
     // Classes of every group, a hero, textures and fonts.
     entries.push_back({other, "classes\\base_fighter.s", "// shared by the fighters\nnameID = 501;\n"});
@@ -116,13 +113,8 @@ std::vector<SampleArchiveEntry> sampleGameEntries() {
     entries.push_back({other, "04_system_1.fnt", sampleBitmapFont(12)});
     entries.push_back({other, "02_dialog_1.fnt", sampleBitmapFont(14)});
 
-    // UI sprites.
-    entries.push_back({sprites, "game_box.spr", writeSprite({diamondFrame(48, kBlue, 0)})});
-    entries.push_back({sprites, "mouse.spr", writeSprite({diamondFrame(16, kWhite, 0), diamondFrame(16, kRed, 2)})});
-    entries.push_back({sprites, "inventory.spr", smallSprite(64, 48, 0x4208)});
-    entries.push_back({sprites, "item_list.spr", smallSprite(32, 32, 0x8410)});
-    entries.push_back({sprites, "sejf.spr", smallSprite(40, 60, 0x39E7)});
-    entries.push_back({sprites, "fonts.spr", smallSprite(16, 16, kWhite)});
+    // UI sprites, glyph sheets and icons.
+    for (SampleArchiveEntry& e : uiArchiveEntries()) entries.push_back(std::move(e));
 
     // Texts: numbered texts with the edition language, examine texts, credits.
     entries.push_back({lang, "string.tab", "// sample texts\n1=New game\n2=Load game\n950=1\n"});

@@ -50,10 +50,12 @@ TEST_F(UiAssetsTest, SampleGameLoadsEveryBlock) {
     EXPECT_EQ(shared_.dialogueFont.widths[' '], 0);
 
     ASSERT_TRUE(game_.present);
-    EXPECT_EQ(game_.panel.textures.size(), 1u);
-    EXPECT_EQ(game_.panel.pixels.size(), 1u);  // kept for upscaling
-    EXPECT_EQ(game_.cursor.textures.size(), 2u);
-    EXPECT_TRUE(game_.border.empty());  // absent in the sample: optional
+    EXPECT_EQ(game_.panel.textures.size(), 47u);
+    EXPECT_EQ(game_.panel.pixels.size(), 47u);  // kept for upscaling
+    EXPECT_EQ(game_.cursor.textures.size(), 8u);
+    EXPECT_EQ(game_.border.textures.size(), 4u);
+    EXPECT_EQ(game_.spinner.textures.size(), 5u);
+    EXPECT_EQ(game_.heroStats.textures.size(), 19u);
     EXPECT_NE(game_.plate, nullptr);
     EXPECT_TRUE(game_.hpFont['A'].present);
     EXPECT_NE(game_.smallFont, nullptr);
@@ -73,7 +75,8 @@ TEST_F(UiAssetsTest, SampleGameLoadsEveryBlock) {
 
     ASSERT_TRUE(safe_.present);
     EXPECT_TRUE(safe_.atlas.pixels.empty());  // the safe's atlas keeps no pixels
-    EXPECT_EQ(safe_.safe.pixels.size(), 1u);
+    EXPECT_EQ(safe_.safe.pixels.size(), 13u);
+    EXPECT_EQ(safe_.atlas.textures.size(), 3u);
 
     ASSERT_TRUE(menu_.present);
     EXPECT_TRUE(menu_.save.empty());  // no save image: the menus still load

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 namespace halvren::ui {
 namespace {
 
@@ -18,6 +21,20 @@ TEST(UiTextKeys, KeysMatchWholeIgnoringCaseOnly) {
         {"heal", 18},           {"exp", 578},           {"resist_flammable", 808}, {"sys_cancel", 917},
     };
     for (const Case& c : cases) EXPECT_EQ(uiTextIdByKey(c.key), c.id) << '"' << c.key << '"';
+}
+
+// The table the loader, the HUD and the popups share: 142 keys, no key or
+// number twice, each key finding its own number.
+TEST(UiTextKeys, TableHoldsEachKeyAndIdOnce) {
+    const auto keys = uiTextKeys();
+    EXPECT_EQ(keys.size(), 142u);
+    std::set<std::string_view> names;
+    std::set<std::uint32_t> ids;
+    for (const auto& [key, id] : keys) {
+        EXPECT_TRUE(names.insert(key).second) << "key twice: " << key;
+        EXPECT_TRUE(ids.insert(id).second) << "id twice: " << id;
+        EXPECT_EQ(uiTextIdByKey(key), id) << key;
+    }
 }
 
 }  // namespace

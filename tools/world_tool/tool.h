@@ -54,6 +54,9 @@ struct Tool {
     world::state::ScreenState screen;
     // Set by a step that gave up waiting: the run stops there with exit code 1.
     bool timedOut = false;
+    // The frame step's screens and frame target, made on its first use;
+    // declared last, so they go before the host's renderer.
+    std::shared_ptr<void> frameState;
 };
 
 

@@ -84,7 +84,7 @@ bool switchRequestedLevel(App& app, bool interactive) {
     if (w.level_to_load.empty()) return false;
     const std::string target = w.level_to_load;
     if (interactive && !app.transition.active && world::isBattleName(target) && !currentIsCombat(w)) {
-        app.transition = LevelTransition{0, true};
+        app.transition = LevelTransition{0, true, nullptr};
         w.music_queue.push_back({std::string(battleEnterMusic()), 1});
         return true;
     }

@@ -23,6 +23,14 @@ void playUiSound(void* context, std::string_view name) {
     if (sound != nullptr) (void)data::startSound(app.audio.mixer, data::SoundCategory::sfx, *sound, 1.0f, 0.0f, false);
 }
 
+// The game-over question is answered: its background goes, and with it the screen.
+void dropGameOver(void* context) {
+    App& app = *static_cast<App*>(context);
+    app.screens.resources.game.gameOverBackground.reset();
+    app.playView.game_ui.game_over_up = 0;
+    app.playView.game_ui.game_over_requested = 0;
+}
+
 world::MenuHost menuHostOf(App& app) {
     world::MenuHost host;
     host.screen = app.screenState ? &*app.screenState : nullptr;
@@ -37,6 +45,8 @@ world::MenuHost menuHostOf(App& app) {
     host.videoContext = &app;
     host.playUiSound = &playUiSound;
     host.soundContext = &app;
+    host.dropConfirmation = &dropGameOver;
+    host.confirmationContext = &app;
     return host;
 }
 

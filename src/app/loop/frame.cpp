@@ -101,9 +101,15 @@ Status renderFrame(App& app, const FrameRequest& request) {
     if (app.gameView.view_loaded)
         render::syncViewTargets(app.gameView.view, app.scene, app.frame.factor,
                                 render::Margins{app.frame.marginX, app.frame.marginY});
-    HV_TRY(ui::drawFrame(app.renderer, ui::FrameSources{app.screens, app.gameView, app.console, app.video,
-                                                           app.screenState ? &*app.screenState : nullptr,
-                                                           data::outputOf(app.audio)}));
+    ui::FrameSources sources{app.screens, app.gameView, app.console, app.video,
+                             app.screenState ? &*app.screenState : nullptr, data::outputOf(app.audio)};
+    sources.playView = &app.playView;
+    sources.transition = ui::TransitionFrame{&app.transition.capture, app.transition.step, app.transition.active};
+    sources.marginX = app.frame.marginX;
+    sources.marginY = app.frame.marginY;
+    sources.modelScale = app.scene.modelScale;
+    sources.levelArchives = &app.levelArchives;
+    HV_TRY(ui::drawFrame(app.renderer, sources));
     if (!request.interactive) {
         if (request.savePath) return saveShot(app, *request.savePath, false);
         return {};

@@ -31,6 +31,9 @@ struct TextureSet {
     std::vector<platform::TextureHandle> upscaled;
     std::vector<std::uint8_t> upscaleFactors;
     std::vector<platform::TextureHandle> upscaledExtra;
+    // Drop shadows of the frames, made on first draw; a set without slots
+    // draws none.
+    std::vector<platform::TextureHandle> shadows;
     bool keepPixels = false;
 
     bool empty() const { return textures.empty(); }

@@ -1,0 +1,89 @@
+// "frame PATH": one frame of the tool's records composed as the program
+// composes it (the UI loaded as the start-up loads it, the pointer of the
+// "pointer" step, an arena shown as a loaded view without a background),
+// written as a PNG file.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/config/settings.h"
+#include "console/console.h"
+#include "data/video/video_queue.h"
+#include "render/frame_target.h"
+#include "render/light_targets.h"
+#include "ui/draw_frame.h"
+#include "ui/frame_png.h"
+#include "ui/screen_resources.h"
+#include "ui/screens.h"
+#include "world/state/view/play_view.h"
+#include "world_tool/tool.h"
+
+namespace halvren::world_tool {
+
+namespace {
+
+// What the frames draw with beside the tool's view; it goes before the host's renderer.
+struct FrameState {
+    ui::Screens screens;
+    render::FrameTarget target;
+    console::Console console;
+    data::VideoPlayback video;
+    world::state::PlayView playView;
+    platform::TextureHandle transitionCapture;
+    std::vector<std::string> archives;
+    ~FrameState() {
+        ui::releaseScreenResources(screens.resources);
+        render::destroyFrameTextures(target);
+    }
+};
+
+FrameState& frameState(Tool& tool) {
+    if (!tool.frameState) {
+        auto state = std::make_shared<FrameState>();
+        ui::loadScreenResources(state->screens.resources, tool.host.renderer.get(), tool.dataFolder, false);
+        state->screens.debugOverlays = config::Settings{}.debug;
+        tool.frameState = state;
+    }
+    return *static_cast<FrameState*>(tool.frameState.get());
+}
+
+Status drawToolFrame(Tool& tool, std::string_view path) {
+    HV_TRY(openViewHost(tool));
+    // As the program's window draws.
+    SDL_SetRenderDrawBlendMode(tool.host.renderer.get(), SDL_BLENDMODE_BLEND);
+    FrameState& state = frameState(tool);
+    world::GameView& view = tool.view;
+    // An arena has no level view: it is shown as a loaded one without a background.
+    const bool bare = view.world && !view.view_loaded;
+    if (bare) view.view_loaded = true;
+    const config::Settings settings;
+    const render::SceneSize scene{view.view_loaded, view.backgroundWidth, view.backgroundHeight};
+    render::beginFrame(tool.host.renderer.get(), state.target,
+                       render::FrameSettings{settings.scaling, settings.upscale, settings.hires}, scene);
+    render::SceneOptions options;
+    if (view.view_loaded)
+        render::syncViewTargets(view.view, options, state.target.factor,
+                                render::Margins{state.target.marginX, state.target.marginY});
+    ui::FrameSources sources{state.screens, view, state.console, state.video, nullptr, data::AudioOutput{}};
+    sources.playView = &state.playView;
+    sources.transition = ui::TransitionFrame{&state.transitionCapture, 0, false};
+    sources.marginX = state.target.marginX;
+    sources.marginY = state.target.marginY;
+    sources.levelArchives = &tool.host.archives;
+    const Status drawn = ui::drawFrame(tool.host.renderer.get(), sources);
+    if (bare) view.view_loaded = false;
+    HV_TRY(drawn);
+    return ui::saveFramePng(tool.host.renderer.get(), std::string(path));
+}
+
+std::optional<Status> runFrameFamily(Tool& tool, std::string_view word, std::string_view rest) {
+    if (word != "frame" || rest.empty()) return std::nullopt;
+    return drawToolFrame(tool, rest);
+}
+
+const StepFamily kFrame{"frame", "\"frame PATH\"", runFrameFamily, nullptr, nullptr};
+[[maybe_unused]] const bool registered = addStepFamily(kFrame);
+
+}  // namespace
+
+}  // namespace halvren::world_tool
