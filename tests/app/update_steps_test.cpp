@@ -117,9 +117,9 @@ TEST_F(UpdateStepsTest, ShotSettlesTheCameraOnTheHeroWithoutEdgeScrolling) {
     EXPECT_LE(app.gameView.camera.scroll_y, 354.08f - 230.0f);
 }
 
-// Each frame the run loop draws plays what the menus left for it: the menu's
-// click, then a screen's UI sound, once each.
-TEST_F(UpdateStepsTest, EachFramePlaysTheMenusPendingSounds) {
+// A menu frame the run loop draws plays what the menus left for it: the
+// menu's click, then a screen's UI sound, once each; other frames leave them.
+TEST_F(UpdateStepsTest, MenuFramesPlayTheMenusPendingSounds) {
     std::vector<std::string> asked;
     app.audio.on = true;
     app.audio.cache = std::make_unique<data::SoundCache>([&] {
@@ -136,6 +136,10 @@ TEST_F(UpdateStepsTest, EachFramePlaysTheMenusPendingSounds) {
     app.screenState.emplace();
     app.screenState->menu_clicked = true;
     app.screenState->ui_cue = "invgive";
+    ASSERT_TRUE(runLoop("w 2"));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(app.screenState->menu_clicked);
+    app.screenState->menu_open = 1;
     ASSERT_TRUE(runLoop("w 2"));
     EXPECT_EQ(asked, (std::vector<std::string>{"menu1", "invgive"}));
     EXPECT_FALSE(app.screenState->menu_clicked);
