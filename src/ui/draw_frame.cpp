@@ -56,13 +56,13 @@ Status drawTransition(SDL_Renderer* renderer, const FrameSources& s) {
         if (!SDL_RenderTexture(renderer, s.transition.capture->get(), nullptr, &dst)) return sdlFailed();
     }
     setFrameViewport(renderer, s.marginX, s.marginY);
-    const GameUi* ui = gameUiOf(s);
+    GameUi* ui = gameUiOf(s);
     if (ui == nullptr || ui->spinner.empty()) return {};
     const std::uint32_t step = s.transition.step;
     const std::size_t frame = (step < 8 ? 0 : step - 8) % ui->spinner.textures.size();
     const data::TextureSize size = ui->spinner.sizes[frame];
     return drawSpriteFrame(ui->spinner, renderer, frame, std::floor((640.0f - static_cast<float>(size.width)) / 2.0f),
-                           std::floor((480.0f - static_cast<float>(size.height)) / 2.0f));
+                           std::floor((480.0f - static_cast<float>(size.height)) / 2.0f), spriteUpscaleOf(s));
 }
 
 // Mode 2: the captured frame under the question whether to repeat the battle.
@@ -107,14 +107,14 @@ Status drawVideo(SDL_Renderer* renderer, const FrameSources& s) {
         }
         if (!SDL_RenderTexture(renderer, player.texture.get(), nullptr, &dst)) return sdlFailed();
     }
-    const GameUi* ui = gameUiOf(s);
+    GameUi* ui = gameUiOf(s);
     if (!player.caption || ui == nullptr || ui->intro.empty() || !ui->intro.textures[0]) return {};
     const double t = static_cast<double>(SDL_GetTicks() - player.startTick) / 1000.0;
     if (t < 2.0 || t > 8.0) return {};
     const float alpha = t < 3.0 ? static_cast<float>(t - 2.0) : t > 7.0 ? static_cast<float>(8.0 - t) : 1.0f;
     SDL_Texture* strip = ui->intro.textures[0].get();
     if (!SDL_SetTextureAlphaModFloat(strip, alpha)) return sdlFailed();
-    const Status drawn = drawSpriteFrame(ui->intro, renderer, 0, 0.0f, 440.0f);
+    const Status drawn = drawSpriteFrame(ui->intro, renderer, 0, 0.0f, 440.0f, spriteUpscaleOf(s));
     if (!SDL_SetTextureAlphaModFloat(strip, 1.0f)) return sdlFailed();
     return drawn;
 }
@@ -129,15 +129,15 @@ Status drawViewer(SDL_Renderer* renderer, const FrameSources& s) {
                 return sdlFailed();
         }
     }
-    const ArchiveViewer& viewer = s.screens.viewer;
-    const data::TextureSet& image = viewer.image;
+    ArchiveViewer& viewer = s.screens.viewer;
+    data::TextureSet& image = viewer.image;
     const std::size_t frame = viewer.shownFrame;
     const world::state::ViewCamera& camera = s.gameView.camera;
     if (frame < image.textures.size()) {
         const data::TextureSize size = image.sizes[frame];
         const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
         HV_TRY(drawSpriteFrame(image, renderer, frame, w >= 640.0f ? -camera.scroll_x : (640.0f - w) / 2.0f,
-                               h >= 480.0f ? -camera.scroll_y : (480.0f - h) / 2.0f));
+                               h >= 480.0f ? -camera.scroll_y : (480.0f - h) / 2.0f, spriteUpscaleOf(s)));
     }
     if (s.screens.debugOverlays) {
         LineBuffer entry{};
@@ -153,8 +153,8 @@ Status drawViewer(SDL_Renderer* renderer, const FrameSources& s) {
 Status drawSafe(SDL_Renderer* renderer, const FrameSources& s) {
     HV_TRY(drawLevelScene(renderer, s));
     setFrameViewport(renderer, s.marginX, s.marginY);
-    const SafeUi& safe = s.screens.resources.safe;
-    HV_TRY(drawSpriteFrame(safe.safe, renderer, 0, 210.0f, 100.0f));
+    SafeUi& safe = s.screens.resources.safe;
+    HV_TRY(drawSpriteFrame(safe.safe, renderer, 0, 210.0f, 100.0f, spriteUpscaleOf(s)));
     static constexpr std::array<std::array<float, 2>, 12> kKeyOffsets{{
         {46, 23}, {87, 24}, {126, 24}, {46, 67}, {87, 66}, {127, 67},
         {45, 107}, {87, 108}, {125, 106}, {46, 143}, {85, 146}, {127, 143},
@@ -164,7 +164,7 @@ Status drawSafe(SDL_Renderer* renderer, const FrameSources& s) {
     if (screen.armed != 0 && screen.pressed_key >= 0 && screen.pressed_key < 12 &&
         world::safeKeyAt(camera.pointer_x, camera.pointer_y) == screen.pressed_key) {
         const auto key = static_cast<std::size_t>(screen.pressed_key);
-        HV_TRY(drawSpriteFrame(safe.safe, renderer, key + 1, 210.0f + kKeyOffsets[key][0], 100.0f + kKeyOffsets[key][1]));
+        HV_TRY(drawSpriteFrame(safe.safe, renderer, key + 1, 210.0f + kKeyOffsets[key][0], 100.0f + kKeyOffsets[key][1], spriteUpscaleOf(s)));
     }
     const std::size_t digits = std::min<std::size_t>(screen.digits, screen.code.size());
     if (safe.atlas.textures.size() >= 3 && safe.atlas.textures[2] && digits > 0) {
@@ -174,14 +174,15 @@ Status drawSafe(SDL_Renderer* renderer, const FrameSources& s) {
             if (glyph.present) width += glyph.advance;
         }
         float x = 410.0f - static_cast<float>(width);
-        const float factor = static_cast<float>(spriteUpscaleOf(safe.atlas, 2));
+        const render::FrameTexture sheet = spriteTextureOf(safe.atlas, renderer, 2, s);
+        const float factor = sheet.factor;
         for (std::size_t i = 0; i < digits; ++i) {
             const data::FontRect& glyph = safe.safeFont[static_cast<std::uint8_t>(screen.code[i])];
             if (!glyph.present) continue;
             const SDL_FRect src{glyph.x * factor, glyph.y * factor, glyph.width * factor, glyph.height * factor};
             const SDL_FRect dst{x, 365.0f - (39.0f - static_cast<float>(glyph.y)), static_cast<float>(glyph.width),
                                 static_cast<float>(glyph.height)};
-            if (!SDL_RenderTexture(renderer, spriteTextureOf(safe.atlas, renderer, 2), &src, &dst)) return sdlFailed();
+            if (!SDL_RenderTexture(renderer, sheet.texture, &src, &dst)) return sdlFailed();
             x += static_cast<float>(glyph.advance);
         }
     }
@@ -248,7 +249,7 @@ void serveGameOverCapture(SDL_Renderer* renderer, const FrameSources& s) {
 
 FrameMode frameModeOf(const FrameSources& s) {
     if (s.transition.active && s.transition.capture != nullptr && *s.transition.capture) return FrameMode::transition;
-    const GameUi* ui = gameUiOf(s);
+    GameUi* ui = gameUiOf(s);
     if (ui != nullptr && ui->gameOverBackground) return FrameMode::gameOver;
     if (s.video.player) return FrameMode::video;
     if (s.screenState != nullptr && s.screenState->menu_open == 1) return FrameMode::menu;

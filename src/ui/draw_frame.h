@@ -22,6 +22,9 @@ struct Console;
 namespace halvren::data {
 struct VideoPlayback;
 }
+namespace halvren::render {
+struct FrameTarget;
+}
 namespace halvren::world {
 struct GameView;
 namespace state {
@@ -59,6 +62,8 @@ struct FrameSources {
     // The play view's cursor, keypad, inventory and game-UI state.
     world::state::PlayView* playView = nullptr;
     TransitionFrame transition;
+    // The frame target (its margins and sprite upscale); none: margins 0, upscale 1.
+    const render::FrameTarget* frame = nullptr;
     // The frame target's wide margins.
     float marginX = 0.0f;
     float marginY = 0.0f;

@@ -105,6 +105,42 @@ TEST_F(FrameGoldenTest, Transition) {
     EXPECT_TRUE(golden("mode1_transition"));
 }
 
+// Mode 2: the captured level under the four texts of the question, "No"
+// chosen (the larger, brighter line), the cursor at the pointer.
+TEST_F(FrameGoldenTest, GameOverWithNoChosen) {
+    drawQuadrants();
+    screens.resources.game.gameOverBackground = captureScreenTexture(renderer_);
+    ASSERT_TRUE(screens.resources.game.gameOverBackground);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    playView.game_ui.game_over_answer = 1;
+    view.camera.pointer_x = 500;
+    view.camera.pointer_y = 400;
+    ASSERT_EQ(frameModeOf(sources()), FrameMode::gameOver);
+    ASSERT_TRUE(drawFrame(renderer_, sources()));
+    EXPECT_TRUE(golden("mode2_game_over"));
+}
+
+// Mode 6: the keypad over the level (here black: no scene yet), key 4 held
+// under the pointer and lit, the digits typed so far right-aligned.
+TEST_F(FrameGoldenTest, SafeKeypadWithAKeyHeldAndDigits) {
+    ASSERT_TRUE(screens.resources.safe.present);
+    script::runtime::ScriptObject safeBox;
+    view.world->safe_target = &safeBox;
+    playView.safe.armed = 1;
+    playView.safe.pressed_key = 4;
+    playView.safe.code = {'2', '7', '1'};
+    playView.safe.digits = 3;
+    view.camera.pointer_x = 320;
+    view.camera.pointer_y = 185;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    ASSERT_EQ(frameModeOf(sources()), FrameMode::safe);
+    ASSERT_TRUE(drawFrame(renderer_, sources()));
+    view.world->safe_target = nullptr;
+    EXPECT_TRUE(golden("mode6_safe"));
+}
+
 // Mode 3: a video frame fitted to the view, and the signature strip's caption.
 TEST_F(FrameGoldenTest, VideoWithItsCaption) {
     video.player = std::make_unique<data::VideoPlayer>();

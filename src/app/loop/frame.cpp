@@ -105,6 +105,7 @@ Status renderFrame(App& app, const FrameRequest& request) {
                              app.screenState ? &*app.screenState : nullptr, data::outputOf(app.audio)};
     sources.playView = &app.playView;
     sources.transition = ui::TransitionFrame{&app.transition.capture, app.transition.step, app.transition.active};
+    sources.frame = &app.frame;
     sources.marginX = app.frame.marginX;
     sources.marginY = app.frame.marginY;
     sources.modelScale = app.scene.modelScale;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "render/scene/sprite_frames.h"
 
 namespace halvren::ui {
 
@@ -81,10 +82,13 @@ platform::TextureHandle captureScreenTexture(SDL_Renderer* renderer) {
     return platform::TextureHandle{SDL_CreateTextureFromSurface(renderer, frame.get())};
 }
 
-Status drawSpriteFrame(const data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y) {
+Status drawSpriteFrame(data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y,
+                       std::uint32_t upscale) {
     if (frame >= set.textures.size() || frame >= set.sizes.size() || !set.textures[frame]) return {};
+    const render::FrameTexture texture = render::spriteFrameTexture(set, renderer, frame, upscale);
+    if (texture.texture == nullptr) return {};
     const SDL_FRect dst{x, y, static_cast<float>(set.sizes[frame].width), static_cast<float>(set.sizes[frame].height)};
-    if (!SDL_RenderTexture(renderer, set.textures[frame].get(), nullptr, &dst)) {
+    if (!SDL_RenderTexture(renderer, texture.texture, nullptr, &dst)) {
         logSdlError();
         return Error::Sdl;
     }

@@ -23,7 +23,8 @@ platform::TextureHandle captureScreenTexture(SDL_Renderer* renderer);
 
 // Frame `frame` of the set at its own size with its top-left at (x, y). A
 // frame the set does not hold draws nothing; a failed draw is Sdl, logged.
-Status drawSpriteFrame(const data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y);
+Status drawSpriteFrame(data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y,
+                       std::uint32_t upscale = 1);
 
 // The 640 × 480 viewport of a wide frame at (margin x, 2 × margin y); a frame
 // without margins keeps the viewport it has.

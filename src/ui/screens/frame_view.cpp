@@ -2,20 +2,27 @@
 
 #include <SDL3/SDL.h>
 
+#include "render/frame_target.h"
+#include "render/scene/text_draw.h"
 #include "ui/draw_frame.h"
 #include "ui/screens.h"
-#include "ui/screens/frame_ops.h"
 #include "world/levels/game_view.h"
 
 namespace halvren::ui {
 
-Status drawUiText(GameUi&, SDL_Renderer*, std::string_view, float, float, float, std::uint8_t, std::uint8_t,
-                  std::uint8_t) {
-    return {};
+Status drawUiText(GameUi& ui, SDL_Renderer* renderer, std::string_view text, float x, float y, float scale,
+                  std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const render::TextColour colour{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                                    static_cast<float>(b) / 255.0f};
+    return render::drawText(ui.messageFont.text, renderer, text, x, y, scale, colour, 1.0f, SDL_BLENDMODE_BLEND,
+                            false);
 }
 
 Status drawPointerCursor(GameUi& ui, SDL_Renderer* renderer, const FrameSources& sources) {
-    return drawSpriteFrame(ui.cursor, renderer, 0, sources.gameView.camera.pointer_x, sources.gameView.camera.pointer_y);
+    static const render::FrameTarget kNoTarget{};
+    render::Cursor cursor{&ui.cursor, 0, 0};
+    return render::drawCursor(cursor, renderer, sources.gameView.camera.pointer_x, sources.gameView.camera.pointer_y,
+                              sources.frame != nullptr ? *sources.frame : kNoTarget);
 }
 
 Status drawLevelScene(SDL_Renderer* renderer, const FrameSources&) {
@@ -23,10 +30,13 @@ Status drawLevelScene(SDL_Renderer* renderer, const FrameSources&) {
     return {};
 }
 
-SDL_Texture* spriteTextureOf(const data::TextureSet& set, SDL_Renderer*, std::size_t frame) {
-    return frame < set.textures.size() ? set.textures[frame].get() : nullptr;
+render::FrameTexture spriteTextureOf(data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame,
+                                     const FrameSources& sources) {
+    return render::spriteFrameTexture(set, renderer, frame, spriteUpscaleOf(sources));
 }
 
-std::uint32_t spriteUpscaleOf(const data::TextureSet&, std::size_t) { return 1; }
+std::uint32_t spriteUpscaleOf(const FrameSources& sources) {
+    return sources.frame != nullptr ? sources.frame->spriteUpscale : 1;
+}
 
 }  // namespace halvren::ui
