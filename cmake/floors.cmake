@@ -14,6 +14,8 @@
 # belong to one floor; once the libraries are built, none may take a symbol
 # that only a higher floor defines.
 
+include(${CMAKE_CURRENT_LIST_DIR}/precompiled.cmake)
+
 set(HALVREN_FLOORS "")
 set(HALVREN_FLOOR_ROOT ${PROJECT_BINARY_DIR}/floors)
 file(REMOVE_RECURSE ${HALVREN_FLOOR_ROOT})
@@ -58,6 +60,11 @@ function(halvren_floor)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PRIVATE ${stage})
     target_compile_options(${target} PRIVATE ${HALVREN_WARNINGS})
+    if(F_NAME STREQUAL "launcher")
+      halvren_pch(${target} GROUP launcher)
+    else()
+      halvren_pch(${target})
+    endif()
     set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
