@@ -1,9 +1,10 @@
 # Refuses what the floors' link folders alone let through:
 #   CHECK=sources  a quoted include that climbs with "..", or that does not
 #                  start with a floor folder (a quoted include is looked up
-#                  beside the source first, past the link folder), and a file
+#                  beside the source first, past the link folder), a file
 #                  under the source root that belongs to no floor (nothing
-#                  would build it) or to two (it would be built twice);
+#                  would build it) or to two (it would be built twice), and
+#                  a floor's sub-folder that is none of its rooms;
 #   CHECK=symbols  a floor library that takes a symbol only a higher floor's
 #                  library defines (the link order would hide it).
 #
@@ -11,17 +12,18 @@
 #         -P check_floors.cmake
 #
 # The manifest is CMake: halvren_floor(NAME <name> FOLDERS <folder>...
-# [EXCLUDE <folder>...] [LIBRARY <archive>]) bottom first, as the build
+# [EXCLUDE <folder>...] [ROOMS <folder>...] [LIBRARY <archive>]) bottom first, as the build
 # declares the floors; FLOOR_SOURCES is the source root and
 # FLOOR_GENERATED_HEADERS the headers the build writes, included by bare name.
 cmake_minimum_required(VERSION 3.25)
 
 set(floors "")
 function(halvren_floor)
-  cmake_parse_arguments(F "" "NAME;LIBRARY" "FOLDERS;EXCLUDE;SOURCES_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;LIBRARY" "FOLDERS;EXCLUDE;ROOMS;SOURCES_EXCLUDE" ${ARGN})
   set(floors ${floors} ${F_NAME} PARENT_SCOPE)
   set(floor_${F_NAME}_folders ${F_FOLDERS} PARENT_SCOPE)
   set(floor_${F_NAME}_exclude ${F_EXCLUDE} PARENT_SCOPE)
+  set(floor_${F_NAME}_rooms ${F_ROOMS} PARENT_SCOPE)
   set(floor_${F_NAME}_library "${F_LIBRARY}" PARENT_SCOPE)
 endfunction()
 include(${MANIFEST})
@@ -49,6 +51,7 @@ function(check_sources)
   file(GLOB_RECURSE files RELATIVE "${FLOOR_SOURCES}" "${FLOOR_SOURCES}/*")
   list(SORT files)
   set(stray_folders "")
+  set(roomless_folders "")
   foreach(file IN LISTS files)
     set(owners "")
     foreach(floor IN LISTS floors)
@@ -70,6 +73,15 @@ function(check_sources)
     elseif(count GREATER 1)
       string(REPLACE ";" " and " owners "${owners}")
       string(APPEND refusals "\n  ${root}/${file} belongs to floors ${owners}")
+    else()
+      # On one floor: at the top of one of its folders, or inside a room.
+      if(NOT dir IN_LIST floor_${owners}_folders AND NOT dir IN_LIST roomless_folders)
+        inside_any("${file}" "${floor_${owners}_rooms}" in_room)
+        if(NOT in_room)
+          list(APPEND roomless_folders "${dir}")
+          string(APPEND refusals "\n  ${root}/${dir} is no room of floor ${owners}: a room is named in the ROOMS of its floor")
+        endif()
+      endif()
     endif()
 
     file(STRINGS "${FLOOR_SOURCES}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

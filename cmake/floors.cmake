@@ -3,10 +3,14 @@
 # each library compiles against a folder of links to exactly those headers,
 # so an include that runs up a floor fails with "No such file".
 #
-#   halvren_floor(NAME <name> FOLDERS <folder>... [EXCLUDE <folder>...])
+#   halvren_floor(NAME <name> FOLDERS <folder>... [EXCLUDE <folder>...]
+#                 [ROOMS <folder>...])
 #
 # FOLDERS are relative to src/; EXCLUDE names sub-folders that belong to
-# another floor. Floors must be declared bottom first.
+# another floor; ROOMS names the sub-folders a floor is divided into (one
+# namespace per floor still: rooms are folders only). A floor's file lies at
+# the top of one of its folders or inside one of its rooms; the check refuses
+# any other sub-folder. Floors must be declared bottom first.
 #
 # The link folders alone leave holes, which cmake/check_floors.cmake closes
 # once every floor is declared: before any floor compiles, every quoted
@@ -24,7 +28,25 @@ set(HALVREN_GENERATED_HEADERS stb_image_checked.h)
 set_property(GLOBAL PROPERTY HALVREN_FLOOR_MANIFEST "")
 
 function(halvren_floor)
-  cmake_parse_arguments(F "" "NAME" "FOLDERS;EXCLUDE;SOURCES_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(F "" "NAME" "FOLDERS;EXCLUDE;ROOMS;SOURCES_EXCLUDE" ${ARGN})
+  foreach(room IN LISTS F_ROOMS)
+    set(placed FALSE)
+    foreach(folder IN LISTS F_FOLDERS)
+      string(FIND "${room}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(placed TRUE)
+      endif()
+    endforeach()
+    foreach(excluded IN LISTS F_EXCLUDE)
+      string(FIND "${room}/" "${excluded}/" at)
+      if(at EQUAL 0)
+        set(placed FALSE)
+      endif()
+    endforeach()
+    if(NOT placed)
+      message(FATAL_ERROR "Room ${room} of floor ${F_NAME} lies in none of its folders")
+    endif()
+  endforeach()
   set(sources "")
   set(headers "")
   foreach(folder IN LISTS F_FOLDERS)
@@ -78,6 +100,9 @@ function(halvren_floor)
   set(declaration "halvren_floor(NAME ${F_NAME} FOLDERS ${F_FOLDERS}")
   if(F_EXCLUDE)
     string(APPEND declaration " EXCLUDE ${F_EXCLUDE}")
+  endif()
+  if(F_ROOMS)
+    string(APPEND declaration " ROOMS ${F_ROOMS}")
   endif()
   if(sources)
     string(APPEND declaration " LIBRARY \"$<TARGET_FILE:${target}>\"")
