@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,13 +111,23 @@ TEST(BattleSpawnNatives, SidesDummiesAndTheLogLine) {
     EXPECT_EQ(gSpawns.size(), 2u);
 }
 
+// A fighter transformed into another class, with the animation, idle and
+// sound texts it was given and the flag.
+struct Transform {
+    std::string object;
+    std::string classPath;
+    std::string animation, idle, sound;
+    std::int32_t flag = 0;
+    bool operator==(const Transform&) const = default;
+};
+
 // The transformations started, as the morph list and the objects' pending changes hold them.
-std::vector<state::RecordedTransform> transformsOf(state::World& world) {
-    std::vector<state::RecordedTransform> out;
+std::vector<Transform> transformsOf(state::World& world) {
+    std::vector<Transform> out;
     for (std::size_t i = 0; i < world.morphs.size(); ++i) {
         const ScriptObject* object = world.morphs[i].object;
         const state::WorldObject& record = *object->engine;
-        state::RecordedTransform t;
+        Transform t;
         t.object = std::string(object->name);
         t.classPath = std::string(record.pending_archetype.archetype);
         t.animation = std::string(world.morphs[i].mesh);
@@ -134,7 +145,7 @@ TEST(BattleSpawnNatives, TransformIntoAClass) {
         std::vector<ScriptValue> args;
         const char* answer;
         std::vector<std::string> compiled;
-        std::vector<state::RecordedTransform> transforms;
+        std::vector<Transform> transforms;
     };
     const Case cases[] = {
         {"a class file", {text("bear"), text("cw_bat.s"), text("grow"), text("idle2"), text("roar.wav")}, "1", {},

@@ -271,9 +271,6 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("last_action_hero ", quoted(w.last_action_hero)));
     add(text::cat("notice ", quoted(w.notice)));
     add(text::cat("selected_hero ", quoted(w.selected_hero)));
-    for (const auto& stance : w.recordedStances)
-        add(text::cat("stance_request ", quoted(stance.actor), " ", stance.weapon.empty() ? "none" : quoted(stance.weapon), " ",
-                      stance.level.empty() ? "none" : quoted(stance.level)));
     add(text::cat("tick ", w.tick));
     add(text::cat("battle_music_fallback ", quoted(w.battle_music_fallback)));
     add(text::cat("block_hook ", w.block_hook != nullptr ? 1 : 0));
@@ -329,16 +326,11 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("earthquake_ticks ", w.earthquake_ticks));
     add(text::cat("music ", int(w.music_requested), " ", int(w.music_fade), " ", int(w.level_music_resume)));
     add(text::cat("camera ", int(w.zoom_reset), " ", int(w.camera_recentre)));
-    for (const auto& m : w.recordedMorphs)
-        add(text::cat("morph ", quoted(m.object), " ", quoted(m.first), " ", quoted(m.second), " ", quoted(m.third)));
     for (const auto& e : w.effect_step_records)
         add(text::cat("effect_step ", objectPart(e.shooter), " ", int(e.kind), " ", number(e.target.x), " ", number(e.target.y),
                       " ", number(e.target.z), " ", e.clock));
     for (const auto& e : w.recordedAttackEffects)
         add(text::cat("attack_effect ", quoted(e.actor), " ", quoted(e.attack), " ", e.kind));
-    for (const auto& t : w.recordedTransforms)
-        add(text::cat("transform ", quoted(t.object), " ", quoted(t.classPath), " ", quoted(t.animation), " ", quoted(t.idle), " ",
-                      quoted(t.sound), " ", t.flag));
     // What the level, scene and hero natives leave.
     add(text::cat("after_battle_hint ", int(w.after_battle_hint)));
     add(text::cat("safe_target ", objectPart(w.safe_target)));

@@ -62,7 +62,6 @@ void freeWorldContents(World& world) {
     world.queued_run_present = 0;
     world.scriptlet_cache.clear();
     world.dialog_cache.clear();
-    world.recordedMorphs.clear();
     world.recordedAttackEffects.clear();
     world.pending_placements.clear();
     world.area_walk_rules.clear();
@@ -71,8 +70,6 @@ void freeWorldContents(World& world) {
     world.unknown_name_counts.clear();
     world.warning_counts.clear();
     world.class_texts.clear();
-    world.recordedAnims.clear();
-    world.recordedStances.clear();
     world.partyHeroBlocks.clear();
     // Nothing may name an object once the objects go.
     world.level_object = nullptr;

@@ -622,15 +622,7 @@ struct World {
     // are checked; a party name without a hero block has no entry. They
     // point into `registry`, valid until it is rebuilt.
     std::vector<script::BlockMatch> partyHeroBlocks;
-    // Actor animations and stances asked for, in the order asked.
-    std::vector<RecordedAnim> recordedAnims;
-    std::vector<RecordedStance> recordedStances;
-    // Route resets, idle starts and order runs asked for, in the order asked.
-    std::vector<RecordedActorCall> recordedRouteResets;
-    std::vector<RecordedActorCall> recordedIdleStarts;
-    std::vector<RecordedActorCall> recordedOrderRuns;
-    // Morphs and attack effects asked for, in the order asked.
-    std::vector<RecordedMorph> recordedMorphs;
+    // Attack effects asked for, in the order asked.
     std::vector<RecordedAttackEffect> recordedAttackEffects;
     // The engine records of the objects made here, owned with the World.
     std::vector<std::unique_ptr<WorldObject>> engineRecords;
@@ -661,9 +653,6 @@ struct World {
     std::uint32_t node_path = 0;
     std::uint32_t node_point = 0;
     std::uint8_t in_node = 0;
-
-    // Fighters transformed into other classes, in the order asked.
-    std::vector<RecordedTransform> recordedTransforms;
 
     // --- level, scene and hero natives ---
     // A dialog asked for in a battle's appear phase, which the turn machine starts.
