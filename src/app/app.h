@@ -78,7 +78,7 @@ struct App {
     render::Gamma gamma;
     world::GameView gameView;
     console::Console console;
-    console::CommandTable consoleCommands = console::buildCommandTable({gameView.clock, screens.perfOverlay});
+    console::CommandTable consoleCommands = console::buildCommandTable(consoleTargets());
     data::Audio audio;
     data::VideoPlayback video;  // the queue and the playing video
     // Models, effects and 3DF textures: absent for the run without common/other.dat.
@@ -122,6 +122,29 @@ struct App {
     // --- player input ---
     // Wheel amounts add up until one step is due.
     float wheelAccumulator = 0.0f;
+
+private:
+    // The records the console's words change, bound once; members declared
+    // later are only bound here, never read.
+    console::WordTargets consoleTargets() {
+        return console::WordTargets{gameView.clock,
+                                    gameView,
+                                    screens.walkOverlay,
+                                    screens.cellsLayer,
+                                    screens.showAreas,
+                                    screens.showObjects,
+                                    screens.debugOverlays,
+                                    screens.perfOverlay,
+                                    scene,
+                                    audio.mixer,
+                                    audio.on,
+                                    screenState,
+                                    transition.active,
+                                    transition.step,
+                                    screens.resources.game.present,
+                                    playView,
+                                    console::PrintPolicy{&batch, &inputScriptActive}};
+    }
 };
 
 }  // namespace halvren::app

@@ -15,6 +15,7 @@
 #include "data/video/video_queue.h"
 #include "ui/screens/frame_pieces.h"
 #include "ui/screens/frame_view.h"
+#include "ui/screens/console_overlay.h"
 #include "ui/screens/info_overlay.h"
 #include "ui/screens.h"
 #include "ui/text/viewer_captions.h"
@@ -145,7 +146,7 @@ Status drawViewer(SDL_Renderer* renderer, const FrameSources& s) {
         HV_TRY(drawInfoOverlay(renderer, infoEntryLine(entry, s),
                                viewerCaptionLine(caption, viewer, s.screens.viewerAutoplay)));
     }
-    return drawConsoleOverlay(renderer, s);
+    return drawConsoleOverlay(renderer, s.console, s.consoleClockMs);
 }
 
 // Mode 6: the level under the keypad, the key held under the pointer lit,
@@ -205,7 +206,7 @@ Status drawPlayMode(SDL_Renderer* renderer, const FrameSources& s) {
         LineBuffer entry{}, level{};
         HV_TRY(drawInfoOverlay(renderer, infoEntryLine(entry, s), levelLine(level, s)));
     }
-    HV_TRY(drawConsoleOverlay(renderer, s));
+    HV_TRY(drawConsoleOverlay(renderer, s.console, s.consoleClockMs));
     const world::state::World* world = worldOf(s);
     const bool cutscene = world != nullptr && world->gui_disabled != 0;
     if (cutscene && !s.console.open) return {};

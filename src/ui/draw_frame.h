@@ -47,14 +47,14 @@ struct TransitionFrame {
 
 // What one frame reads and writes.
 struct FrameSources {
-    FrameSources(Screens& screens_, world::GameView& gameView_, const console::Console& console_,
+    FrameSources(Screens& screens_, world::GameView& gameView_, console::Console& console_,
                  const data::VideoPlayback& video_, world::state::ScreenState* screenState_, data::AudioOutput audio_)
         : screens(screens_), gameView(gameView_), console(console_), video(video_), screenState(screenState_),
           audio(audio_) {}
 
     Screens& screens;
     world::GameView& gameView;
-    const console::Console& console;
+    console::Console& console;  // the overlay stores its clamped scroll offset back
     const data::VideoPlayback& video;
     // The menus' state, play mode only; the menu frame plays its UI sounds.
     world::state::ScreenState* screenState = nullptr;
@@ -71,6 +71,8 @@ struct FrameSources {
     float modelScale = 1.0f;
     // The info overlay's entry list: the level archives, the viewer's one current.
     const std::vector<std::string>* levelArchives = nullptr;
+    // The console cursor's blink clock in ms.
+    std::uint64_t consoleClockMs = 0;
 };
 
 // The modes in their order of precedence.

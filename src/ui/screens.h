@@ -26,8 +26,6 @@ struct Screens {
     std::uint8_t gridMode = 0;
     bool debugOverlays = false;
     bool perfOverlay = false;
-    // The scene's magnification, which the developer keys step.
-    float viewScale = 1.0f;
     // The walk overlay (0 off, 1 the walk map, 2 the second one) and the battle grid's cells.
     std::uint8_t walkOverlay = 0;
     bool cellsLayer = false;

@@ -178,19 +178,19 @@ protected:
 
 TEST_F(DevKeyTable, TheScaleKeysClampOnlyTheirOwnStep) {
     press(SDLK_MINUS, 20);
-    EXPECT_FLOAT_EQ(app.screens.viewScale, 0.2f);
-    app.screens.viewScale = 3.98f;
+    EXPECT_FLOAT_EQ(app.scene.modelScale, 0.2f);
+    app.scene.modelScale = 3.98f;
     press(SDLK_EQUALS);
-    EXPECT_FLOAT_EQ(app.screens.viewScale, 4.0f);
+    EXPECT_FLOAT_EQ(app.scene.modelScale, 4.0f);
     // A scale another writer set beyond the bounds: each key clamps the result of its step.
-    app.screens.viewScale = 9.0f;
+    app.scene.modelScale = 9.0f;
     press(SDLK_MINUS);
-    EXPECT_FLOAT_EQ(app.screens.viewScale, 8.95f);
+    EXPECT_FLOAT_EQ(app.scene.modelScale, 8.95f);
     press(SDLK_EQUALS);
-    EXPECT_FLOAT_EQ(app.screens.viewScale, 4.0f);
-    app.screens.viewScale = 0.05f;
+    EXPECT_FLOAT_EQ(app.scene.modelScale, 4.0f);
+    app.scene.modelScale = 0.05f;
     press(SDLK_EQUALS);
-    EXPECT_FLOAT_EQ(app.screens.viewScale, 0.1f);
+    EXPECT_FLOAT_EQ(app.scene.modelScale, 0.1f);
 }
 
 TEST_F(DevKeyTable, TheViewerArrowsStepFramesAndEntriesWrappingBothWays) {
@@ -217,7 +217,7 @@ TEST_F(DevKeyTable, TheViewerArrowsStepFramesAndEntriesWrappingBothWays) {
     EXPECT_EQ(viewer.shownFrame, 1u);
     press(SDLK_MINUS);
     press(SDLK_N);
-    EXPECT_FLOAT_EQ(app.screens.viewScale, 1.0f);
+    EXPECT_FLOAT_EQ(app.scene.modelScale, 1.0f);
     EXPECT_FLOAT_EQ(app.audio.mixer.masterVolume, 1.0f);
     // With a level loaded the arrows do nothing.
     level(true, false, false);

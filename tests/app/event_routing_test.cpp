@@ -199,11 +199,18 @@ TEST_F(EventRouting, TheConsoleLineHistoryAndScrollback) {
     EXPECT_EQ(app.console.input, "abc");
     text(std::string(200, 'x').c_str());
     EXPECT_EQ(app.console.input.size(), 160u);
-    app.console.input = "pause";
+    app.console.input = "perf";
     key(SDLK_RETURN);
     EXPECT_TRUE(app.console.input.empty());
-    EXPECT_EQ(app.console.history.back(), "pause");
-    EXPECT_TRUE(app.gameView.clock.paused);
+    EXPECT_EQ(app.console.history.back(), "perf");
+    EXPECT_TRUE(app.screens.perfOverlay);
+    // An empty line is not run: no echo, no history cursor moved.
+    const std::size_t lines = app.console.scrollback.size();
+    app.console.historyCursor = 0;
+    key(SDLK_RETURN);
+    key(SDLK_KP_ENTER);
+    EXPECT_EQ(app.console.scrollback.size(), lines);
+    EXPECT_EQ(app.console.historyCursor, 0u);
 }
 
 TEST_F(EventRouting, SixScalingKeysComeBackWithTheirTextsAndRewriteTheSettings) {

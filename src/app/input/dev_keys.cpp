@@ -76,8 +76,8 @@ Status handleDevKey(App& app, LoopContext&, std::uint32_t key) {
         if (!app.gameView.previous_level.empty() && app.gameView.world)
             app.gameView.world->level_to_load = app.gameView.previous_level;
         return {};
-    case SDLK_MINUS: app.screens.viewScale = std::max(app.screens.viewScale - kScaleStep, kSmallestScale); return {};
-    case SDLK_EQUALS: app.screens.viewScale = std::min(app.screens.viewScale + kScaleStep, kLargestScale); return {};
+    case SDLK_MINUS: app.scene.modelScale = std::max(app.scene.modelScale - kScaleStep, kSmallestScale); return {};
+    case SDLK_EQUALS: app.scene.modelScale = std::min(app.scene.modelScale + kScaleStep, kLargestScale); return {};
     case SDLK_LEFTBRACKET:
     case SDLK_RIGHTBRACKET: {
         const std::size_t count = app.levelArchives.size();

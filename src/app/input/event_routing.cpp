@@ -107,6 +107,7 @@ void consoleKey(App& app, LoopContext& context, SDL_Keycode key, SDL_Keymod mods
         return;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: {
+        if (console.input.empty()) return;
         const std::string line = std::move(console.input);
         console.input.clear();
         runConsoleLine(app, line);

@@ -110,6 +110,8 @@ Status renderFrame(App& app, const FrameRequest& request) {
     sources.marginY = app.frame.marginY;
     sources.modelScale = app.scene.modelScale;
     sources.levelArchives = &app.levelArchives;
+    // The fixed-step runs blink the console cursor by their own clock, so a picture repeats.
+    sources.consoleClockMs = app.batch || app.inputScriptActive ? app.fixedStepClock : SDL_GetTicks();
     HV_TRY(ui::drawFrame(app.renderer, sources));
     if (!request.interactive) {
         if (request.savePath) return saveShot(app, *request.savePath, false);

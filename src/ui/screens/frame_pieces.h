@@ -23,8 +23,4 @@ Status drawInventoryScreen(SDL_Renderer* renderer, const FrameSources& sources);
 // dialogue box, the HUD and the item screens over the play view.
 Status drawPlayView(SDL_Renderer* renderer, const FrameSources& sources);
 
-// The viewer's place of the overlay (mode 5) and the play view's (mode 8):
-// the console, drawn while it is open.
-Status drawConsoleOverlay(SDL_Renderer* renderer, const FrameSources& sources);
-
 }  // namespace halvren::ui

@@ -223,6 +223,8 @@ struct ModelLayer {
     std::uint32_t scale = 0;  // the supersampling factor, 1 to 4
     std::uint8_t shadow_debug = 0, add_drawn = 0, screen_drawn = 0;
     std::uint8_t present = 0;
+    // The last drawn frame's shadow pixels: lit, and cut by the background depth.
+    std::uint64_t shadow_lit = 0, shadow_cut_bg = 0;
 
     TriangleQueue queued;
     std::uint8_t deferred = 0;  // bit 0: submitted triangles are queued, not filled at once
