@@ -15,6 +15,9 @@ struct SDL_Renderer;
 
 namespace halvren::render {
 
+struct DrawContext;
+struct TextFont;
+
 using config::ScalingMode;
 using config::UpscaleMode;
 
@@ -102,13 +105,23 @@ struct SceneSize {
     std::uint32_t backgroundHeight = 0;
 };
 
-// How the scene is drawn: the command line's and the options' choices.
+// How the scene is drawn: the command line's and the options' choices, and
+// what the frame set-up fills in before each frame.
 struct SceneOptions {
     float modelScale = 1.0f;
     bool layerCache = true;
     bool noDepth = false;
     bool shadowDebug = false;
     bool shadows = true;
+    bool hud = true;
+    // --- each frame ---
+    std::uint32_t factor = 1;  // the frame target's supersampling
+    float zoom = 1.0f;         // the view's
+    float worldZoom = 1.0f;    // the frame target's
+    Margins margins;
+    DrawContext* drawContext = nullptr;      // none without models
+    const TextFont* combatFont = nullptr;    // none without the game UI
+    bool overlayScreenOpen = false;          // inventory, menu or safe keypad up
 };
 
 // The gamma pass: the options' value and the table built for it.

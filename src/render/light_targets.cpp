@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "base/log.h"
 
 namespace halvren::render {
 
@@ -182,25 +181,6 @@ Status createLightTargets(LevelView& view, std::uint32_t factor, std::uint32_t b
     view.add_layer = makeLayerTexture(view.renderer, w32, h32, additiveBlendMode());
     view.screen_layer = makeLayerTexture(view.renderer, w32, h32, screenBlendMode());
     return {};
-}
-
-void syncViewTargets(LevelView& view, const SceneOptions& options, std::uint32_t factor, Margins margins) {
-    view.model_scale = options.modelScale;
-    view.layer_cache = options.layerCache ? 1 : 0;
-    view.no_depth = options.noDepth ? 1 : 0;
-    view.shadow_debug = options.shadowDebug ? 1 : 0;
-    view.draw_shadows = options.shadows ? 1 : 0;
-    if (view.light_layers.present == 0) return;
-    const auto side = [](float base, float margin) {
-        const float size = base + 2.0f * (std::isfinite(margin) && margin > 0.0f && margin < 1e6f ? margin : 0.0f);
-        return static_cast<std::uint32_t>(size);
-    };
-    const std::uint32_t width = side(640.0f, margins.x), height = side(480.0f, margins.y);
-    if (factor == view.scale && width == view.base_width && height == view.base_height) return;
-    if (Status made = createLightTargets(view, factor, width, height); !made) {
-        logWarningf("light targets at ", factor, "x ", width, "x", height, ": ", errorName(made.error()));
-        (void)createLightTargets(view, 1, 640, 480);
-    }
 }
 
 }  // namespace halvren::render

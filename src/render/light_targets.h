@@ -20,12 +20,6 @@ Status createLightTargets(world::state::LevelView& view, std::uint32_t factor, s
 // Frees the layers' buffers through the allocator they came from; the state is left cleared.
 void freeLevelViewBuffers(world::state::LightLayers& layers, const world::state::ViewAllocator& allocator);
 
-// Before a frame: the scene options into the view, and the layers remade
-// when the factor or the margins' base size changed; a failure is logged and
-// falls back to factor 1 at 640 × 480.
-void syncViewTargets(world::state::LevelView& view, const SceneOptions& options, std::uint32_t factor,
-                     Margins margins);
-
 // The custom blend modes of the additive and the screen layer.
 SDL_BlendMode additiveBlendMode();
 SDL_BlendMode screenBlendMode();

@@ -5,7 +5,7 @@
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "render/raster/model_data.h"
-#include "script/symbols.h"
+#include "world/view/model_services.h"
 
 namespace halvren::render {
 
@@ -45,8 +45,7 @@ const data::Model* modelByName(ModelCache& cache, std::string_view name) {
 float actorScaleValue(script::runtime::ScriptObject* object) {
     constexpr float kDefault = 0.15f;
     if (object == nullptr) return kDefault;
-    const auto id = script::lookupSymbol("actor_scale");
-    const script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(*object, *id) : nullptr;
+    const script::runtime::VarSlot* slot = world::actorScaleSlot(*object);
     if (slot == nullptr) return kDefault;
     const float value = script::runtime::valueAsFloat(slot->value);
     return value > 0.0f ? value : kDefault;

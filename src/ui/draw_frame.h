@@ -63,7 +63,7 @@ struct FrameSources {
     world::state::PlayView* playView = nullptr;
     TransitionFrame transition;
     // The frame target (its margins and sprite upscale); none: margins 0, upscale 1.
-    const render::FrameTarget* frame = nullptr;
+    render::FrameTarget* frame = nullptr;
     // The frame target's wide margins.
     float marginX = 0.0f;
     float marginY = 0.0f;

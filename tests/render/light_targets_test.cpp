@@ -200,24 +200,5 @@ TEST_F(LightTargets, AFailedAllocationRollsBack) {
     }
 }
 
-// The frame's factor or margins remake the targets; a failure falls back to 1 at 640 × 480.
-TEST_F(LightTargets, SyncRemakesAndFallsBack) {
-    SceneOptions options;
-    options.modelScale = 1.5f;
-    syncViewTargets(view, options, 2, Margins{});
-    EXPECT_EQ(view.light_layers.present, 0);  // nothing to sync without targets
-    EXPECT_EQ(view.model_scale, 1.5f);
-    ASSERT_TRUE(createLightTargets(view, 1, 640, 480));
-    syncViewTargets(view, options, 2, Margins{80.0f, 0.0f});
-    EXPECT_EQ(view.scale, 2u);
-    EXPECT_EQ(view.base_width, 800u);
-    EXPECT_EQ(view.light_layers.colour.width, 1600u);
-    heap.limit = 640 * 480 * 4;
-    syncViewTargets(view, options, 4, Margins{});
-    EXPECT_EQ(view.scale, 1u);
-    EXPECT_EQ(view.base_width, 640u);
-    EXPECT_EQ(view.light_layers.present, 1);
-}
-
 }  // namespace
 }  // namespace halvren::render

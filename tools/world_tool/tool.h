@@ -17,6 +17,7 @@
 #include "data/level/model_source.h"
 #include "data/sound/sound_source.h"
 #include "platform/sdl_handles.h"
+#include "render/scene/draw_context.h"
 #include "script/runtime/runtime.h"
 #include "world/levels/game_view.h"
 #include "world/view/level_view.h"
@@ -35,6 +36,7 @@ struct ViewHost {
     platform::RendererHandle renderer;
     std::optional<data::ModelSource> models;
     std::optional<data::TextureSource> textures;
+    std::optional<render::DrawContext> drawContext;  // made with the models by the first scene step
     std::unique_ptr<data::SoundCache> sounds;
     data::Mixer mixer;
     std::vector<std::string> archives;

@@ -10,7 +10,7 @@
 #include "app/loop/run_loop.h"
 #include "base/log.h"
 #include "render/frame_target.h"
-#include "render/light_targets.h"
+#include "render/scene/view_sync.h"
 #include "ui/draw_frame.h"
 #include "ui/frame_png.h"
 
@@ -63,6 +63,31 @@ void applyGamma(App& app) {
     SDL_SetRenderViewport(app.renderer, hadViewport ? &viewport : nullptr);
 }
 
+// What the scene takes from the frame, the view and the screens this frame.
+void fillSceneOptions(App& app) {
+    render::SceneOptions& scene = app.scene;
+    scene.factor = app.frame.factor;
+    scene.zoom = app.gameView.camera.zoom;
+    scene.worldZoom = app.frame.worldZoom;
+    scene.margins = render::Margins{app.frame.marginX, app.frame.marginY};
+    scene.drawContext = app.drawContext ? &*app.drawContext : nullptr;
+    const ui::GameUi& game = app.screens.resources.game;
+    scene.combatFont = game.present ? &game.messageFont.text : nullptr;
+    const world::state::World* world = app.gameView.world.get();
+    const bool keypad = world != nullptr && app.screens.resources.safe.present && world->safe_target != nullptr;
+    const bool menu = app.screenState && app.screenState->menu_open != 0;
+    scene.overlayScreenOpen = app.playView.inventory.open != 0 || menu || keypad;
+}
+
+// The developer's layers, which the command line, the keys and the console toggle on the screens.
+void copyDebugLayers(App& app) {
+    world::state::LevelView& view = app.gameView.view;
+    view.objects = app.screens.showObjects ? 1 : 0;
+    view.areas = app.screens.showAreas ? 1 : 0;
+    view.cells = app.screens.cellsLayer ? 1 : 0;
+    view.walk_layer = app.screens.walkOverlay;
+}
+
 render::FrameSettings frameSettingsOf(const config::Settings& settings) {
     return render::FrameSettings{settings.scaling, settings.upscale, settings.hires};
 }
@@ -98,9 +123,11 @@ Status renderFrame(App& app, const FrameRequest& request) {
     const render::SceneSize scene{app.gameView.view_loaded, app.gameView.backgroundWidth,
                                   app.gameView.backgroundHeight};
     render::beginFrame(app.renderer, app.frame, frameSettingsOf(app.settings), scene);
-    if (app.gameView.view_loaded)
-        render::syncViewTargets(app.gameView.view, app.scene, app.frame.factor,
-                                render::Margins{app.frame.marginX, app.frame.marginY});
+    if (app.gameView.view_loaded) {
+        fillSceneOptions(app);
+        copyDebugLayers(app);
+        render::syncViewTargets(app.gameView.view, app.scene);
+    }
     ui::FrameSources sources{app.screens, app.gameView, app.console, app.video,
                              app.screenState ? &*app.screenState : nullptr, data::outputOf(app.audio)};
     sources.playView = &app.playView;

@@ -85,13 +85,13 @@ std::size_t partySize(rules::RowView<rules::ValueRow> values) {
     return 6;
 }
 
-std::vector<script::runtime::ScriptObject*> partyHeroes(world::state::World& world) {
+std::vector<script::runtime::ScriptObject*> partyHeroes(const world::state::World& world) {
     std::vector<script::runtime::ScriptObject*> party;
     partyHeroes(world, party);
     return party;
 }
 
-void partyHeroes(world::state::World& world, std::vector<script::runtime::ScriptObject*>& party) {
+void partyHeroes(const world::state::World& world, std::vector<script::runtime::ScriptObject*>& party) {
     const rules::Rules& active = rules::activeRules();
     const std::size_t size = partySize(active.view<rules::ValueRow>());
     party.clear();

@@ -34,9 +34,9 @@ std::size_t partySize(rules::RowView<rules::ValueRow> values);
 
 // Up to the party size of hero actors that are not disabled: the campaign's
 // party names first, then the World's objects in order.
-std::vector<script::runtime::ScriptObject*> partyHeroes(world::state::World& world);
+std::vector<script::runtime::ScriptObject*> partyHeroes(const world::state::World& world);
 // The same into `party`, which keeps its storage.
-void partyHeroes(world::state::World& world, std::vector<script::runtime::ScriptObject*>& party);
+void partyHeroes(const world::state::World& world, std::vector<script::runtime::ScriptObject*>& party);
 
 // The facing toward an opponent `dx`, `dy` away, snapped to the grid's
 // quarter turns and given in [r, r + 2π).

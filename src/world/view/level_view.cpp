@@ -225,6 +225,9 @@ void teardownLevelView(state::LevelView& view) {
     view.walk_overlay.reset();
     view.walk2_overlay.reset();
     data::freeTextureSet(view.background_textures);
+    view.sprite_layers.clear();
+    view.glint.reset();
+    view.glint_tried = 0;
     data::closeAssetRoots(view.sprite_roots);
 }
 

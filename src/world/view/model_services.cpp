@@ -137,17 +137,30 @@ std::uint32_t pickModelClip(const state::WorldObject& actor, const data::Model& 
 }
 
 namespace {
-script::runtime::VarNameCache frameName, spriteName;
+script::runtime::VarNameCache frameName, spriteName, posXName, posYName, actorScaleName;
+
+std::int32_t intOfSlot(const script::runtime::VarSlot* slot) {
+    return slot != nullptr ? script::valueAsInt(slot->value) : 0;
+}
+}  // namespace
+
+std::int32_t posXValue(script::runtime::ScriptObject& object) {
+    return intOfSlot(script::runtime::cachedObjectVariable(object, posXName, "pos_x"));
+}
+
+std::int32_t posYValue(script::runtime::ScriptObject& object) {
+    return intOfSlot(script::runtime::cachedObjectVariable(object, posYName, "pos_y"));
+}
+
+script::runtime::VarSlot* actorScaleSlot(script::runtime::ScriptObject& object) {
+    return script::runtime::cachedObjectVariable(object, actorScaleName, "actor_scale");
 }
 
 script::runtime::VarSlot* frameSlot(script::runtime::ScriptObject& object) {
     return script::runtime::cachedObjectVariable(object, frameName, "frame");
 }
 
-std::int32_t frameValue(script::runtime::ScriptObject& object) {
-    const script::runtime::VarSlot* slot = frameSlot(object);
-    return slot != nullptr ? script::valueAsInt(slot->value) : 0;
-}
+std::int32_t frameValue(script::runtime::ScriptObject& object) { return intOfSlot(frameSlot(object)); }
 
 std::string_view spriteValue(script::runtime::ScriptObject& object) {
     const script::runtime::VarSlot* slot = script::runtime::cachedObjectVariable(object, spriteName, "sprite");

@@ -51,9 +51,14 @@ std::uint32_t modelClipFrame(const state::WorldObject& actor, const data::Model&
 // The frame to draw: in a project, when the actor's clip is not on the model,
 // a looping idle of its stance (else of stance 0) that is; else the clip frame.
 std::uint32_t pickModelClip(const state::WorldObject& actor, const data::Model& model);
-// `frame` as an int (0 when missing), its slot, and `sprite` as text (empty when missing).
+// `frame`, `pos_x` and `pos_y` as ints (0 when missing; a float truncated,
+// a text trimmed and parsed, a bool 0 or 1), `frame`'s and `actor_scale`'s
+// slots, and `sprite` as text (empty unless it holds text).
 std::int32_t frameValue(script::runtime::ScriptObject& object);
+std::int32_t posXValue(script::runtime::ScriptObject& object);
+std::int32_t posYValue(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* frameSlot(script::runtime::ScriptObject& object);
+script::runtime::VarSlot* actorScaleSlot(script::runtime::ScriptObject& object);
 std::string_view spriteValue(script::runtime::ScriptObject& object);
 
 // A model's origin: offset x and y, then height.

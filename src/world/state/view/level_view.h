@@ -22,6 +22,12 @@
 
 struct SDL_Renderer;
 
+// The scene renderer's records a view points to; only the renderer reads them.
+namespace halvren::render {
+struct DrawContext;
+struct TextFont;
+}  // namespace halvren::render
+
 namespace halvren::world::state {
 
 struct World;
@@ -76,6 +82,13 @@ using LightLayers = ModelLayer;
 
 inline constexpr std::uint64_t kLightMapBytes = 256 * 256 * 4;
 
+// Looks a name up by a string_view without making a string of it.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using SpriteLayerCache = std::unordered_map<std::string, data::TextureSet, NameHash, std::equal_to<>>;
+
 // A level view. Every field starts at its load value; a cleared view is a
 // default one.
 struct LevelView {
@@ -110,6 +123,14 @@ struct LevelView {
     std::uint32_t base_height = 480;
     std::uint8_t walk_layer = 0;  // 0 none, 1 the first walk grid, 2 the second
     std::uint8_t hud = 1, draw_shadows = 1, cells = 0, areas = 0, objects = 1, stopped = 0, follow_hero = 1;
+    // --- the scene's frame: set before each frame, and the scene's own caches ---
+    render::DrawContext* draw_context = nullptr;      // the run's; none without models
+    const render::TextFont* combat_font = nullptr;    // none: no combat texts drawn
+    std::uint8_t hover_suppressed = 0, targeting_mode = 0, overlay_screen_open = 0;
+    // Sprites by lower-cased name; an empty set is a load that failed and is not retried.
+    SpriteLayerCache sprite_layers;
+    platform::TextureHandle glint;
+    std::uint8_t glint_tried = 0;
 };
 
 }  // namespace halvren::world::state
