@@ -127,8 +127,8 @@ std::string runPanelBattle(const testing::TempDir& project, const std::string& s
 // what the clicks did.
 TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
     testing::TempDir project;
-    // nato starts on tile 0,0; the wolf stands on tile 2,1.
-    writePanelProject(project, "x = 16; y = 16;", "walk_range = 2; x = 64; y = 48;");
+    // nato starts on tile 0,0; the wolf stands on tile 2,1 and, walking nowhere, stays there.
+    writePanelProject(project, "x = 16; y = 16;", "walk_range = 0; x = 64; y = 48;");
     // Turn 0: Q puts the axe in hand, the end-turn button. Turn 1: nato
     // walks to tile 1,1 (18,40) and X while it walks does nothing; the right
     // click arms the attack mode, the wolf's tile (45,50) is struck, E ends

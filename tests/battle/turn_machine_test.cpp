@@ -241,9 +241,9 @@ TEST(TurnMachine, AutomaticPlayActsForThePlayer) {
         const char* log;
     };
     const Case cases[] = {
-        // The wolf, the only hero able to act, stays and the side ends.
+        // The wolf, the only hero able to act, plans nothing (the empty plan) and the side ends.
         {"heroes' turn, automatic", BattlePhase::player, true, BattlePhase::enemy,
-         "  AI wolf at 1,1: path 1, strike no, score 0, to foe 0, move 0\n  AI final wolf: 1,1\n"},
+         "  AI wolf at 1,1: path 0, strike no, score -2147483648, to foe 0, move 0\n"},
         {"heroes' turn, the player's", BattlePhase::player, false, BattlePhase::player, ""},
         // Nothing to strike back with: the counter is given up.
         {"counter phase, automatic", BattlePhase::counter, true, BattlePhase::enemy, ""},

@@ -8,6 +8,7 @@
 #include "combat/ai/aim_tiles.h"
 #include "combat/ai/enemy_plan.h"
 #include "combat/ai/fighter_facts.h"
+#include "combat/ai/profiles.h"
 #include "combat/ai/reach.h"
 #include "combat/tile_value.h"
 #include "rules/rules.h"
@@ -243,14 +244,13 @@ TEST(ListHeldWeapons, OwnersThePartysPlaceRechargeAndAmmo) {
     auto* zoneless = weapon("zoneless", "wolf", 11, 0);
     r.setVar("zoneless", "class", ScriptValue::ofInt(9999), VarKind::int_);
     (void)zoneless;
-    script::runtime::ScriptObject* out[kHeldWeaponsRoom] = {};
-    const auto names = [&](std::size_t n) {
+    const auto names = [&](const HeldWeapons& held) {
         std::string s;
-        for (std::size_t i = 0; i < n; ++i) s += std::string(out[i]->name) + " ";
+        for (const script::runtime::ScriptObject* weapon : held) s += std::string(weapon->name) + " ";
         return s;
     };
-    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0), out)), "colt spare ");
-    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(2), out)), "claw ");  // an enemy never takes the party's
+    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0))), "colt spare ");
+    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(2))), "claw ");  // an enemy never takes the party's
     // The ammunition the needy weapon asks for, in the hero's hands.
     auto* shells = *r.rt().createObject("shells", nullptr);
     r.world->engineRecords.push_back(std::make_unique<world::state::WorldObject>());
@@ -258,9 +258,9 @@ TEST(ListHeldWeapons, OwnersThePartysPlaceRechargeAndAmmo) {
     shells->engine->kind = world::state::ObjectKind::item;
     r.setVar("shells", "classic_id", ScriptValue::ofInt(55), VarKind::int_);
     r.setVar("shells", "owner", ScriptValue::ofString("wolf"), VarKind::string);
-    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0), out)), "colt spare ");  // no `count`: none held
+    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0))), "colt spare ");  // no `count`: none held
     r.setVar("shells", "count", ScriptValue::ofInt(1), VarKind::int_);
-    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0), out)), "colt spare needy ");
+    EXPECT_EQ(names(listHeldWeapons(*r.world, r.fighter(0))), "colt spare needy ");
 }
 
 TEST(AttackZoneValue, ProjectZoneThenClassNumber) {
@@ -293,11 +293,11 @@ TEST(ResolveAiProfile, WakefulFromTheScoringRowAndTheAnswer) {
         // Vardun's rows: class 6 plans by the smokerider's scoring.
         rules::setProjectMode(false);
         rules::resetRules();
-        EXPECT_FALSE(resolveAiProfile(*r.world, r.object("fox"), true).wakeful);
-        EXPECT_EQ(resolveAiProfile(*r.world, r.object("fox"), true).scoring, "generic");
+        EXPECT_FALSE(resolveAiProfile(*r.world, r.object("fox"), true).scoring.wakeful);
+        EXPECT_EQ(resolveAiProfile(*r.world, r.object("fox"), true).values.scoring, "generic");
         r.setVar("fox", "battle_class", ScriptValue::ofInt(6), VarKind::int_);
-        EXPECT_TRUE(resolveAiProfile(*r.world, r.object("fox"), true).wakeful);  // the smokerider's scoring
-        EXPECT_FALSE(resolveAiProfile(*r.world, r.object("fox"), false).wakeful);  // a hero plans by class 0
+        EXPECT_TRUE(resolveAiProfile(*r.world, r.object("fox"), true).scoring.wakeful);  // the smokerider's scoring
+        EXPECT_FALSE(resolveAiProfile(*r.world, r.object("fox"), false).scoring.wakeful);  // a hero plans by class 0
         rules::setProjectMode(true);
     }
     AiRig answered;
@@ -314,9 +314,9 @@ TEST(ResolveAiProfile, WakefulFromTheScoringRowAndTheAnswer) {
         ASSERT_TRUE(script::runtime::setFighterRole(rig.rt(), object, script::runtime::kEnemyRole, true));
         script::runtime::recomputeMethodSet(rig.rt(), object);
     }
-    EXPECT_FALSE(resolveAiProfile(*rig.world, rig.object("dozer"), true).wakeful);
-    EXPECT_EQ(resolveAiProfile(*rig.world, rig.object("dozer"), true).scoring, "smokerider");
-    EXPECT_TRUE(resolveAiProfile(*rig.world, rig.object("riser"), true).wakeful);
+    EXPECT_FALSE(resolveAiProfile(*rig.world, rig.object("dozer"), true).scoring.wakeful);
+    EXPECT_EQ(resolveAiProfile(*rig.world, rig.object("dozer"), true).values.scoring, "smokerider");
+    EXPECT_TRUE(resolveAiProfile(*rig.world, rig.object("riser"), true).scoring.wakeful);
 }
 
 TEST(AiVariables, ReadAsIntsOrSlots) {
@@ -367,16 +367,12 @@ Status handedPlanner(battle::state::AiPlan& plan, battle::state::BattleState&, w
     return {};
 }
 
-TEST(PlanEnemyTurn, StaysPutUnlessAPlanIsHandedIn) {
+TEST(PlanEnemyTurn, ASetPlannerAnswersInPlaceOfTheAi) {
     AiRig r;
     battle::state::AiPlan plan;
-    ASSERT_TRUE(planEnemyTurn(plan, r.battle(), *r.world, 2));
-    EXPECT_EQ(plan.path_length, 1u);
-    ASSERT_EQ(plan.path.size(), 1u);
-    EXPECT_EQ(plan.path[0], (std::pair<std::int32_t, std::int32_t>{1, 4}));
-    EXPECT_FALSE(plan.has_strike);
     ASSERT_TRUE(planEnemyTurn(plan, r.battle(), *r.world, 40));
-    EXPECT_EQ(plan.path_length, 0u);
+    EXPECT_EQ(plan.path_length, 0u);  // past the list: the empty plan
+    EXPECT_EQ(plan.score, INT32_MIN);
 
     handed.has_strike = true;
     handed.path = {{1, 4}, {2, 4}};

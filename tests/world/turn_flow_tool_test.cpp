@@ -144,8 +144,8 @@ TEST(TurnFlowTool, PausesTurnStartsAndOutcomes) {
          {}},
         {"automatic play runs the heroes' turn through the side runner",
          duel({"until player", "auto on", "until enemy"}),
-         {"+ automatic\n", "  AI wolf at 0,0: path 1, strike no, score 0, to foe 0, move 3\n", "  AI final wolf: 0,0\n",
-          "until enemy: 82 ticks\n"},
+         {"+ automatic\n", "  AI wolf at 0,0: path 3, strike no, score 0, to foe 3, move 3\n", "  AI final wolf: 2,2\n",
+          "until enemy: 180 ticks\n"},
          {}},
         {"no selection in the counter phase, nor of an enemy",
          duel({"until player", "phase counter", "select wolf", "phase player", "select bear"}),
@@ -253,14 +253,10 @@ TEST(TurnFlowTool, AProjectBattlePlayedToItsOutcome) {
 namespace halvren {
 namespace {
 
-// A project battle of strikes played to its outcome: the hero shoots the
-// wolf in its turn, the wolf walks its planned path and claws the hero from
-// its last tile, the crow (Leaves) leaves the grid, the hero's second shot
-// kills the wolf and, the crow removed at the turn's end, the battle is won
-// at the end of the enemies' opening pause. Compared whole; a second run
-// gives the same output.
-TEST(TurnFlowTool, AProjectBattleOfStrikesPlayedToItsOutcome) {
-    testing::TempDir dir;
+// The arena of the battles of strikes: the hero nato with a colt (pistol
+// rays, 12), the wolf with a claw (melee, 8) and the crow, which Leaves;
+// the steps open the battle and shoot the wolf once, then go on with `more`.
+std::vector<std::string> strikesBattle(const testing::TempDir& dir, std::vector<std::string> more) {
     writeArenaProject(dir, "    party = [nato];\n",
                       "component Leaver for fighter { fn Leaves() { return true; } }\n"
                       "hero nato { hp = 30; max_hp = 30; accuracy = 90; luck = 0; walk_range = 4; x = 16; y = 16; }\n"
@@ -272,13 +268,26 @@ TEST(TurnFlowTool, AProjectBattleOfStrikesPlayedToItsOutcome) {
                       " 0,2,s,0,100 0,-1,s,0,100 0,-2,s,0,100\", effects = \"0,0\", classic_id = 1, wide = false);\n"
                       "Pattern(name = \"melee\", rays = \"1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100\", effects = \"0,0\","
                       " classic_id = 10, wide = false);\n");
-    const std::vector<std::string> steps = {"--project", dir.path(), "start arena", "seed 5",
+    std::vector<std::string> steps = {"--project", dir.path(), "start arena", "seed 5",
                                             "object colt weapon class=1 owner=nato max_damage=12",
                                             "object claw weapon class=10 owner=wolf max_damage=8", "hand nato colt",
                                             "hand wolf claw", "until player", "select nato", "attack nato colt 2 1",
-                                            "until idle", "plan wolf path 2,1 1,1 1,0 strike 2 claw 0 0 0 100", "end",
-                                            "until player", "attack nato colt 1 0", "until idle", "end", "until won",
-                                            "tick 90"};
+                                            "until idle"};
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+// A project battle of strikes played to its outcome: the hero shoots the
+// wolf in its turn, the wolf walks its planned path and claws the hero from
+// its last tile, the crow (Leaves) leaves the grid, the hero's second shot
+// kills the wolf and, the crow removed at the turn's end, the battle is won
+// at the end of the enemies' opening pause. Compared whole; a second run
+// gives the same output.
+TEST(TurnFlowTool, AProjectBattleOfStrikesPlayedToItsOutcome) {
+    testing::TempDir dir;
+    const std::vector<std::string> steps =
+        strikesBattle(dir, {"plan wolf path 2,1 1,1 1,0 strike 2 claw 0 0 0 100", "end", "until player",
+                            "attack nato colt 1 0", "until idle", "end", "until won", "tick 90"});
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     const testing::ProgramRun first = testing::runProgram(testing::worldToolPath(), steps, options);
@@ -287,6 +296,29 @@ TEST(TurnFlowTool, AProjectBattleOfStrikesPlayedToItsOutcome) {
                              "turn 0: wolf hits nato with claw (100%, chance 90%): hit\n", "  AI final wolf: 1,0\n",
                              "  wolf dies\n", "  crow removed\n", "+ phase won turn 1\n", "+ music_queue \"victory\" 1\n"})
         EXPECT_TRUE(has(first.stdoutText, line)) << line << first.stdoutText;
+    EXPECT_EQ(testing::runProgram(testing::worldToolPath(), steps, options).stdoutText, first.stdoutText);
+}
+
+}  // namespace
+}  // namespace halvren
+
+namespace halvren {
+namespace {
+
+// The same battle of strikes with the wolf planning for itself: the driver
+// asks its plan (pruned and literal alike, then its reach and distance),
+// then the enemies' turn walks and strikes by the planner's plan (the crow's
+// too). The output, battle log among it, is compared whole and is the same
+// on a second run.
+TEST(TurnFlowTool, AProjectBattleWhoseEnemiesPlanForThemselves) {
+    testing::TempDir dir;
+    const std::vector<std::string> steps = strikesBattle(
+        dir, {"ai wolf", "ai wolf literal", "fill wolf 2 1.5", "distance wolf 0 0", "end", "until player"});
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const testing::ProgramRun first = testing::runProgram(testing::worldToolPath(), steps, options);
+    testing::expectWorldToolGolden(first, "project_planned", 0, "turn_flow");
+    EXPECT_TRUE(has(first.stdoutText, "plan wolf path ")) << first.stdoutText;
     EXPECT_EQ(testing::runProgram(testing::worldToolPath(), steps, options).stdoutText, first.stdoutText);
 }
 

@@ -4,7 +4,7 @@
 // X Y" (the item used from the selected fighter on that tile) and "plan F
 // [path X,Y…] [strike STEP WEAPON X Y V P] [score S] [foe D]" (the plan the
 // AI answers next for F; its path the fighter's own tile first, that tile
-// alone without one). The dump shows the runner and the action playing.
+// alone without one; a fighter with no plan queued plans for itself). The dump shows the runner and the action playing.
 #include <deque>
 #include <string>
 #include <string_view>
@@ -33,7 +33,7 @@ std::deque<QueuedPlan>& queuedPlans() {
     return plans;
 }
 
-Status plannedTurn(AiPlan& plan, battle::state::BattleState& battle, world::state::World&, std::uint16_t fighter) {
+Status plannedTurn(AiPlan& plan, battle::state::BattleState& battle, world::state::World& world, std::uint16_t fighter) {
     const battle::state::FighterSlot& slot = battle.fighters[fighter];
     auto& plans = queuedPlans();
     for (auto it = plans.begin(); it != plans.end(); ++it) {
@@ -44,9 +44,7 @@ Status plannedTurn(AiPlan& plan, battle::state::BattleState& battle, world::stat
         plans.erase(it);
         return {};
     }
-    plan.path = {{slot.tileX, slot.tileY}};
-    plan.path_length = 1;
-    return {};
+    return combat::ai::planTurn(plan, battle, world, fighter);
 }
 
 Result<std::pair<std::int32_t, std::int32_t>> tileArgument(std::string_view text) {

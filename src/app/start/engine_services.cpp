@@ -5,7 +5,7 @@
 #include "battle/strike/experience.h"
 #include "battle/texts/combat_texts.h"
 #include "battle/turns/turn_services.h"
-#include "combat/fighter_profiles.h"
+#include "combat/ai/profiles.h"
 #include "combat/tile_value.h"
 #include "console/spawn_fighter.h"
 #include "core/hooks/engine_services.h"
@@ -32,9 +32,11 @@ namespace halvren::app {
 void installEngineServices() {
     core::EngineServices& services = core::engineServices();
     services.findItemAt = &ui::findItemAt;
-    services.aiProfileName = &combat::aiProfileByName;
+    services.aiProfileName = [](script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) {
+        return combat::ai::resolveProfileRow(runtime, fighter, true).scoring;
+    };
     services.fighterAbilities = [](script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) {
-        return &combat::fighterAiProfile(runtime, fighter);
+        return &combat::ai::fighterAbilities(runtime, fighter);
     };
     services.givesKillCredit = &battle::givesKillCredit;
     services.callStandAngle = &battle::callStandAngle;

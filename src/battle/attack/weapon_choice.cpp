@@ -31,10 +31,7 @@ std::int32_t placeOf(ScriptObject& object) {
 }
 
 combat::HeldWeapons heldWeapons(world::state::World& world, const state::FighterSlot& slot) {
-    static_assert(combat::kHeldWeaponRoom == combat::ai::kHeldWeaponsRoom);
-    combat::HeldWeapons held;
-    held.count = static_cast<std::uint32_t>(combat::ai::listHeldWeapons(world, slot, held.items.data()));
-    return held;
+    return combat::ai::listHeldWeapons(world, slot);
 }
 
 std::size_t aimOffsets(ScriptObject& weapon) {

@@ -122,14 +122,14 @@ void nextWeaponOfSelected(state::BattleState& battle, world::state::World& world
     if (battle.phase == state::BattlePhase::counter) return;
     state::FighterSlot* slot = selectedSlot(battle);
     if (slot == nullptr || slot->object == nullptr) return;
-    std::array<ScriptObject*, combat::ai::kHeldWeaponsRoom> weapons{};
-    const std::size_t count = combat::ai::listHeldWeapons(world, *slot, weapons.data());
+    const combat::HeldWeapons weapons = combat::ai::listHeldWeapons(world, *slot);
+    const std::size_t count = weapons.size();
     if (count == 0) return;
     std::size_t next = 0;
     for (std::size_t i = 0; i < count; ++i)
-        if (weapons[i] == slot->weapon) next = (i + 1) % count;
-    slot->weapon = weapons[next];
-    equipItem(world, *slot->object, *weapons[next]);
+        if (weapons.items[i] == slot->weapon) next = (i + 1) % count;
+    slot->weapon = weapons.items[next];
+    equipItem(world, *slot->object, *weapons.items[next]);
     buildReachAndAim(battle, world);
 }
 

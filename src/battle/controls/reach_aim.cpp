@@ -6,7 +6,6 @@
 #include "battle/rules/attack_zone.h"
 #include "battle/strike/hook_calls.h"
 #include "battle/attack/weapon_choice.h"
-#include "classic/object_row_cache.h"
 #include "combat/ai/aim_tiles.h"
 #include "combat/ai/fighter_facts.h"
 #include "combat/ai/reach.h"
@@ -61,26 +60,6 @@ void filterByCanAim(state::BattleState& battle, world::state::World& world, Scri
 }
 
 }  // namespace
-
-std::int64_t walkRangeThisTurn(const state::FighterSlot& slot) {
-    if (slot.turn_walk_range_set) return slot.turn_walk_range;
-    if (slot.object == nullptr) return 0;
-    static script::runtime::VarNameCache walkRange;
-    return immunity::slotAsInt(script::runtime::cachedObjectVariable(*slot.object, walkRange, "walk_range"));
-}
-
-std::int64_t walkRangeWithBonus(world::state::World& world, const state::FighterSlot& slot) {
-    std::int64_t range = walkRangeThisTurn(slot);
-    if (slot.side == state::kHeroSide && slot.object != nullptr && world.runtime) {
-        const script::runtime::ObjectIdentity who = script::runtime::objectIdentity(*world.runtime, *slot.object);
-        range += classic::pickHeroRows({who.className, who.name, who.classicId}).healWalk;
-    }
-    return range;
-}
-
-float walkBudget(world::state::World& world, const state::FighterSlot& slot) {
-    return static_cast<float>(walkRangeWithBonus(world, slot)) - slot.walked;
-}
 
 void buildReachAndAim(state::BattleState& battle, world::state::World& world) {
     battle.reachMap.assign(std::size_t{battle.grid.width} * battle.grid.height, -1.0f);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "battle/state/battle_state.h"
+#include "combat/ai/walk_budget.h"
 
 namespace halvren::world::state {
 struct World;
@@ -13,14 +14,10 @@ struct World;
 
 namespace halvren::battle {
 
-// The walk range of this turn: the stored Fighter.WalkRange answer when
-// set, else the fighter's `walk_range`.
-std::int64_t walkRangeThisTurn(const state::FighterSlot& slot);
-
-// The walk range of this turn plus, for a hero, the walk of its HealBonus row.
-std::int64_t walkRangeWithBonus(world::state::World& world, const state::FighterSlot& slot);
-// What is left of it after this turn's walks.
-float walkBudget(world::state::World& world, const state::FighterSlot& slot);
+// The walk ranges live with the planner, which shares them.
+using combat::ai::walkBudget;
+using combat::ai::walkRangeThisTurn;
+using combat::ai::walkRangeWithBonus;
 
 // The reach map becomes -1 on every tile and the aim candidates empty; then,
 // for a selected fighter in play, awake and not frozen, in the player or

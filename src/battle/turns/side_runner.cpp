@@ -17,6 +17,7 @@
 #include "combat/ai/aim_tiles.h"
 #include "combat/ai/enemy_plan.h"
 #include "combat/ai/fighter_facts.h"
+#include "combat/ai/profiles.h"
 #include "combat/ai/reach.h"
 #include "combat/strike_lookups.h"
 #include "core/abilities/ability_components.h"
@@ -55,7 +56,7 @@ bool eligible(world::state::World& world, const state::FighterSlot& slot, std::u
     const bool sideMatches = slot.side == side || (side == state::kEnemySide && slot.side == state::kCivilianSide);
     if (!sideMatches || slot.gone || slot.appearLater != 0 || slot.object == nullptr) return false;
     if (slot.freezeTurns > 0 || slot.sleepTurns > 0)
-        return combat::ai::resolveAiProfile(world, *slot.object, slot.side == state::kEnemySide).wakeful;
+        return combat::ai::resolveAiProfile(world, *slot.object, slot.side == state::kEnemySide).scoring.wakeful;
     return true;
 }
 

@@ -4,24 +4,11 @@
 
 namespace halvren::combat::ai {
 
-namespace {
-
 using battle::state::AimTile;
 using battle::state::BattleGrid;
 
-bool usable(const BattleGrid& grid, std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= std::int64_t(grid.width) || y >= std::int64_t(grid.height)) return false;
-    const std::size_t at = std::size_t(y) * grid.width + std::size_t(x);
-    return at < grid.flags.size() && (grid.flags[at] & battle::state::kTileBlocked) == 0;
-}
 
-std::uint16_t occupant(const BattleGrid& grid, std::int64_t x, std::int64_t y) {
-    return battle::state::occupantAt(grid, x, y);
-}
-
-}  // namespace
-
-std::size_t listAimTiles(const BattleGrid& grid, const rules::PatternRow& zone, std::int32_t x, std::int32_t y,
+std::size_t listAimTiles(const GridView& grid, const rules::PatternRow& zone, std::int32_t x, std::int32_t y,
                          std::uint16_t mover, bool stopAtFighters, bool secondTiles, AimTile* out, std::size_t capacity) {
     std::size_t count = 0;
     const auto put = [&](std::int64_t tx, std::int64_t ty, std::uint8_t variant, std::uint8_t percent) {
@@ -32,13 +19,13 @@ std::size_t listAimTiles(const BattleGrid& grid, const rules::PatternRow& zone, 
     if (kind == rules::WeaponClassKind::satellite) {
         for (std::int64_t r = 0; r < std::int64_t(grid.height) && count < capacity; ++r)
             for (std::int64_t c = 0; c < std::int64_t(grid.width) && count < capacity; ++c)
-                if (usable(grid, c, r)) put(c, r, 0, 100);
+                if (grid.open(c, r)) put(c, r, 0, 100);
         return count;
     }
     if (kind == rules::WeaponClassKind::time_bomb) {
         const std::int64_t around[4][2] = {{x, y + 1LL}, {x, y - 1LL}, {x + 1LL, y}, {x - 1LL, y}};
         for (const auto& tile : around)
-            if (usable(grid, tile[0], tile[1]) && occupant(grid, tile[0], tile[1]) == battle::state::kFreeTile)
+            if (grid.open(tile[0], tile[1]) && grid.occupant(tile[0], tile[1]) == battle::state::kFreeTile)
                 put(tile[0], tile[1], 0, 100);
         return count;
     }
@@ -54,18 +41,18 @@ std::size_t listAimTiles(const BattleGrid& grid, const rules::PatternRow& zone, 
         }
         if (step.kind == rules::PatternStepKind::c && stopped) continue;
         const std::int64_t tx = std::int64_t(x) + step.dx, ty = std::int64_t(y) + step.dy;
-        if (!usable(grid, tx, ty)) {
+        if (!grid.open(tx, ty)) {
             stopped = true;
             continue;
         }
         const auto other = [&](std::int64_t ox, std::int64_t oy) {
-            const std::uint16_t held = occupant(grid, ox, oy);
+            const std::uint16_t held = grid.occupant(ox, oy);
             return held != battle::state::kFreeTile && held != mover;
         };
         bool struck = other(tx, ty);
         const std::int64_t sx = tx + offsetX, sy = ty + offsetY;
         if (zone.wide) {
-            if (!usable(grid, sx, sy)) {
+            if (!grid.open(sx, sy)) {
                 stopped = true;
                 continue;
             }
@@ -76,6 +63,11 @@ std::size_t listAimTiles(const BattleGrid& grid, const rules::PatternRow& zone, 
         stopped = struck && stopAtFighters;
     }
     return count;
+}
+
+std::size_t listAimTiles(const BattleGrid& grid, const rules::PatternRow& zone, std::int32_t x, std::int32_t y,
+                         std::uint16_t mover, bool stopAtFighters, bool secondTiles, AimTile* out, std::size_t capacity) {
+    return listAimTiles(gridViewOf(grid), zone, x, y, mover, stopAtFighters, secondTiles, out, capacity);
 }
 
 }  // namespace halvren::combat::ai

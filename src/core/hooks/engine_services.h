@@ -33,8 +33,8 @@ struct EngineServices {
     // The first item or weapon the owner holds at the place (hand 11, armor 13).
     script::runtime::ScriptObject* (*findItemAt)(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& owner,
                                         std::int32_t place) = nullptr;
-    // The name of the fighter's AI profile; empty when it has none.
-    std::string_view (*aiProfileName)(script::runtime::ScriptObject& fighter) = nullptr;
+    // The scoring name of the AI profile rows that apply to the enemy.
+    std::string_view (*aiProfileName)(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) = nullptr;
     // The Abilities row that applies to the fighter.
     const rules::AbilitiesRow* (*fighterAbilities)(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) = nullptr;
     bool (*givesKillCredit)(const battle::state::FighterSlot& slot) = nullptr;

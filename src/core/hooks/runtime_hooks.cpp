@@ -135,7 +135,7 @@ Result<ScriptValue> battleMethod(world::state::World& world, ScriptRuntime& runt
     if (slot == nullptr) return ScriptValue::nil();
     const EngineServices& services = engineServices();
     if (method == "ai_profile") {
-        std::string_view name = services.aiProfileName != nullptr ? services.aiProfileName(acting) : std::string_view();
+        std::string_view name = services.aiProfileName != nullptr ? services.aiProfileName(runtime, acting) : std::string_view();
         return ScriptValue::ofString(name.empty() ? std::string_view("generic") : runtime.arena.copyText(name));
     }
     if (method == "forced_target") {

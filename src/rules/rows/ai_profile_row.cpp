@@ -78,7 +78,7 @@ constexpr A sleepHunter() {
 
 constexpr std::array<A, kAiCount> kAiRows = {
     profile(0, "generic", "", "every other class", true),
-    profile(1, "garcia", "", "Garcia", false),
+    profile(1, "torvik", "", "the long (secondary) weapon only below half health", false),
     profile(6, "smokerider", "", "Smoke Rider", false),
     profile(7, "grandma", "", "Grandma", false),
     profile(8, "grandma_child", "", "Grandson", false),

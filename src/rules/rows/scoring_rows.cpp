@@ -113,7 +113,7 @@ using K = ScoringKeep;
 constexpr AiScoringRow kBuiltinScorings[] = {
     scoring("generic", O::generic),
     scoring("a", O::a),
-    scoring("garcia", O::a, K::by_health),
+    scoring("torvik", O::a, K::by_health),
     scoring("smokerider", O::a, K::all, ScoringTile::occupants, true),
     scoring("grandma", O::avenge),
     scoring("grandma_child", O::a, K::all, ScoringTile::occupants, false, "grandma"),

@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "combat/fighter_profiles.h"
+#include "combat/ai/profiles.h"
 #include "core/blocks/block_apply.h"
 #include "core/blocks/block_lookup.h"
 #include "core/blocks/literals.h"
@@ -299,7 +299,7 @@ Status applyItemFields(state::World& world, ScriptObject& object, const ScriptMo
     for (const script::BlockField& field : block.fields) {
         if (field.name != "battle_class" || field.value == nullptr) continue;
         if (auto name = nameValue(field.value))
-            HV_TRY(storeNumber(runtime, object, "battle_class", combat::aiProfileId(*name).value_or(0), true));
+            HV_TRY(storeNumber(runtime, object, "battle_class", combat::ai::aiProfileId(*name).value_or(0), true));
         else if (auto number = core::literalAsInt(*field.value))
             HV_TRY(storeNumber(runtime, object, "battle_class", *number, true));
     }

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "battle/turns/battle_services.h"
 #include "classic/components.h"
-#include "combat/fighter_profiles.h"
+#include "combat/ai/profiles.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/scoring_rows.h"
 #include "rules/rules.h"
@@ -65,30 +65,12 @@ void logLine(battle::state::BattleState* battle, const Parts&... parts) {
     if (battle != nullptr && battle->log) battle->log->line(parts...);
 }
 
-// By length, then ASCII case-insensitively.
-const rules::AiScoringRow* scoringNamed(rules::RowView<rules::AiScoringRow> rows, std::string_view name) {
-    for (const rules::AiScoringRow& row : rows)
-        if (text::equalsNoCase(row.eval, name)) return &row;
-    return nullptr;
-}
-
-void countFallback() {
-    if (rules::projectMode()) rules::countClassicFallback();
-}
-
-const rules::AiScoringRow* chooseScoring(std::string_view profile) {
-    const rules::RowList builtIn = rules::extraBuiltInLists()[static_cast<std::size_t>(rules::ExtraSlot::AiScoring)];
-    const rules::RowView<rules::AiScoringRow> builtIns{static_cast<const rules::AiScoringRow*>(builtIn.rows), builtIn.count};
-    const rules::AiScoringRow* first = builtIns.empty() ? nullptr : &builtIns[0];
-    // Not current: the reader itself counts the turn to the built-in rows.
-    const rules::RowView<rules::AiScoringRow> rows = rules::extraRows<rules::AiScoringRow>();
-    if (rules::extraStoreCurrent() && rows.empty()) {
-        countFallback();
-        return first;
-    }
-    if (const rules::AiScoringRow* found = scoringNamed(rows, profile)) return found;
-    countFallback();
-    return first;
+// By its slot's side; a fighter outside the battle's list plans as an enemy.
+bool isEnemyFighter(const battle::state::BattleState* battle, const ScriptObject& fighter) {
+    if (battle != nullptr)
+        for (const battle::state::FighterSlot& slot : battle->fighters)
+            if (slot.object == &fighter) return slot.side == battle::state::kEnemySide;
+    return true;
 }
 
 }  // namespace
@@ -121,7 +103,7 @@ Status attachRuleComponent(battle::state::BattleState* battle, state::World& wor
 
 Status syncProfileComponents(battle::state::BattleState* battle, state::World& world, ScriptObject& fighter, bool keep) {
     script::runtime::ScriptRuntime& runtime = *world.runtime;
-    const script::Span<rules::FighterScript> specs = combat::fighterAiProfile(runtime, fighter).scripts;
+    const script::Span<rules::FighterScript> specs = combat::ai::fighterAbilities(runtime, fighter).scripts;
     auto named = [&](std::string_view name) {
         return std::any_of(specs.begin(), specs.end(), [&](const rules::FighterScript& spec) { return spec.name == name; });
     };
@@ -132,11 +114,10 @@ Status syncProfileComponents(battle::state::BattleState* battle, state::World& w
     script::runtime::recomputeMethodSet(runtime, fighter);
     for (const rules::FighterScript& spec : specs)
         if (!hasRulesComponent(fighter, spec.name)) HV_TRY(attachRuleComponent(battle, world, fighter, spec));
-    std::string_view profile = combat::aiProfileByName(fighter);
-    if (profile.empty()) profile = "generic";
-    const rules::AiScoringRow* scoring = chooseScoring(profile);
-    if (scoring == nullptr || scoring->script.empty() || hasRulesComponent(fighter, scoring->script)) return {};
-    return attachRuleComponent(battle, world, fighter, rules::FighterScript{scoring->script, {}});
+    const rules::AiScoringRow& scoring =
+        combat::ai::scoringRowNamed(combat::ai::resolveProfileRow(runtime, fighter, isEnemyFighter(battle, fighter)).scoring);
+    if (scoring.script.empty() || hasRulesComponent(fighter, scoring.script)) return {};
+    return attachRuleComponent(battle, world, fighter, rules::FighterScript{scoring.script, {}});
 }
 
 }  // namespace halvren::world

@@ -1,0 +1,370 @@
+// The enemy planner over small battles: worked plans, the plan's edge
+// cases, and the pruned search against the literal one.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "battle/state/battle_state.h"
+#include "combat/ai/enemy_plan.h"
+#include "combat/ai/reach.h"
+#include "rules/rules.h"
+#include "script/runtime/runtime.h"
+#include "script/runtime/trait_calls.h"
+#include "script/traits.h"
+#include "support/battle_rig.h"
+#include "support/failing_allocation.h"
+
+namespace halvren::combat::ai {
+namespace {
+
+using battle::state::AiPlan;
+using battle::state::kFreeTile;
+using script::ScriptValue;
+
+// The rig's fighters on a grid of our own: every slot cleared, then placed.
+constexpr const char* kPlanSource =
+    "component Judge for Enemy { fn ScoreTarget(occupant, weapon, score) { return score + 7; } }\n"
+    "component Picky for weapon { fn CanAim(user, tile) { return tile[0] != 2; } }\n"
+    "component Fond for Enemy { fn ScoreTile(tile, occupant, weapon, here, aim, damage, pct) {\n"
+    "    if (occupant == nil) { return tile[1]; } return damage; } }\n"
+    "fighter lynx { hp = 9; attach Judge(); }\n"
+    "fighter puma { hp = 9; attach Fond(); attach Judge(); }\n"
+    "weapon claw { class = melee; max_damage = 8; owner = \"fox\"; }\n"
+    "weapon gun { class = pistol; max_damage = 5; owner = \"fox\"; attach Picky(); }\n"
+    "weapon boom { class = grenade; max_damage = 4; owner = \"fox\"; }\n"
+    "weapon fang { class = melee; max_damage = 6; owner = \"wolf\"; }\n"
+    "weapon paw { class = melee; max_damage = 7; owner = \"lynx\"; }\n"
+    "weapon bite { class = pistol; max_damage = 3; owner = \"puma\"; }\n";
+
+struct PlanRig : test::BattleRig {
+    PlanRig(std::uint32_t width, std::uint32_t height) : BattleRig(true, true, kPlanSource) {
+        for (std::string_view name : {"lynx", "puma"}) make("fighter", name);
+        battle::state::BattleState& b = battle();
+        b.fighters.clear();
+        b.grid.width = width;
+        b.grid.height = height;
+        b.grid.flags.assign(std::size_t(width) * height, 0);
+        b.grid.cells.assign(std::size_t(width) * height, kFreeTile);
+    }
+    void weapons(std::initializer_list<std::string_view> names) {
+        for (std::string_view name : names) make("weapon", name);
+    }
+    std::uint16_t place(std::string_view name, std::uint8_t side, std::int32_t x, std::int32_t y, std::uint8_t footprint = 1,
+                        std::int32_t walk = 0) {
+        battle::state::FighterSlot entry;
+        entry.object = &object(name);
+        entry.side = side;
+        entry.tileX = x;
+        entry.tileY = y;
+        entry.footprint = footprint;
+        entry.turn_walk_range = walk;
+        entry.turn_walk_range_set = true;
+        const auto index = static_cast<std::uint16_t>(battle().fighters.size());
+        battle::state::fillGridCells(battle().grid, x, y, footprint, index);
+        battle().fighters.push_back(entry);
+        return index;
+    }
+    void block(std::int32_t x, std::int32_t y) { battle().grid.flags[std::size_t(y) * battle().grid.width + x] = 1; }
+    void enemyRole(std::string_view name) {
+        ASSERT_TRUE(script::runtime::setFighterRole(rt(), object(name), script::runtime::kEnemyRole, true));
+        script::runtime::recomputeMethodSet(rt(), object(name));
+    }
+    std::string plan(std::uint16_t fighter, MoveSearch search = MoveSearch::pruned, PlanCounters* counters = nullptr) {
+        AiPlan made;
+        const Status status = planTurn(made, battle(), *world, fighter, search, counters);
+        if (!status.ok()) return std::string("error ") + std::string(errorName(status.error()));
+        return shown(made);
+    }
+    static std::string shown(const AiPlan& p) {
+        std::string out = "path";
+        for (std::uint64_t i = 0; i < p.path_length; ++i)
+            out += " " + std::to_string(p.path[i].first) + "," + std::to_string(p.path[i].second);
+        if (p.has_strike)
+            out += " strike " + std::to_string(p.strike_step) + " " + std::string(p.weapon->name) + " " +
+                   std::to_string(p.aim.x) + " " + std::to_string(p.aim.y) + " " + std::to_string(p.aim.variant) + " " +
+                   std::to_string(p.aim.percent);
+        else
+            out += " strike none";
+        char foe[32];
+        std::snprintf(foe, sizeof foe, "%g", p.foe_distance);
+        return out + " score " + std::to_string(p.score) + " foe " + foe;
+    }
+};
+
+// Approaching: the fox (walk 2, no weapon) and the wolf across a grid with
+// one blocked tile:
+//   F . . . .
+//   . # . . W
+// Each tile scores -100 x trunc(M), M the path distance to the wolf (its
+// block within a tile of (4, 1): any tile of column 3 or more). The fox
+// reaches (0, 0) M 3: -300; (1, 0) M 2: -200; (0, 1) M 3.5 (its first
+// found route goes up, right, then diagonally down into column 3): -300;
+// (2, 0) M 1, at the end of its budget: -100. The diagonal from (1, 0) to
+// (2, 1) costs 1.5 with 1 left, and (1, 1) is blocked. No threat: the wolf
+// holds no weapon.
+TEST(PlanTurn, AWorkedApproach) {
+    PlanRig r(5, 2);
+    r.block(1, 1);
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 2);
+    r.place("wolf", battle::state::kHeroSide, 4, 1);
+    EXPECT_EQ(r.plan(fox), "path 0,0 1,0 2,0 strike none score -100 foe 3");
+}
+
+// Striking, then stepping away:   . F W .
+// The fox (walk 1) holds a claw (melee: the four neighbours, the aim tile
+// alone hit, 100%, max damage 8); the wolf a fang of 6 and no walk, so it
+// threatens (1, 0) and (3, 0) with 6 each.
+// From (1, 0): the aim (2, 0) hits the wolf: Y = (damage bonus 5 + 8) x 100
+// = 1300, a hero neither immune, weakened nor low on hp: 1300 x 1 x 1 / 100
+// = 13; P = 13, Q = 13 x attack weight 10 = 130 (the aim (0, 0) hits
+// nothing: 0). The tile: 130 - threat 6 x 2 + 100 x M 0 (armed, an enemy
+// stepping away) = 118.
+// From (0, 0), one step left: its claw reaches only the empty (1, 0), score
+// 0, which does not beat the path's 130; no threat there; M 1: 130 + 100 =
+// 230, the plan: strike from the first tile, then step away.
+TEST(PlanTurn, AWorkedStrikeThenStepAway) {
+    PlanRig r(4, 1);
+    r.weapons({"claw", "fang"});
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 1, 0, 1, 1);
+    r.place("wolf", battle::state::kHeroSide, 2, 0);
+    EXPECT_EQ(r.plan(fox), "path 1,0 0,0 strike 0 claw 2 0 0 100 score 230 foe 0");
+    // The same plan again: caches cleared, the fox's tile given back.
+    EXPECT_EQ(r.plan(fox), "path 1,0 0,0 strike 0 claw 2 0 0 100 score 230 foe 0");
+    EXPECT_EQ(r.battle().grid.cells[1], fox);
+}
+
+TEST(PlanTurn, EdgeCasesOfThePlan) {
+    {
+        SCOPED_TRACE("no opponent: foe distance 10000, tile terms only");
+        PlanRig r(3, 1);
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 1);
+        r.place("owl", battle::state::kNeutralSide, 2, 0);  // neutrals are no opponents
+        EXPECT_EQ(r.plan(fox), "path 0,0 strike none score -1000000 foe 10000");
+    }
+    {
+        SCOPED_TRACE("outside the grid, a negative budget, not a number: the empty plan");
+        PlanRig r(3, 1);
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 1);
+        r.place("wolf", battle::state::kHeroSide, 2, 0);
+        r.battle().fighters[fox].tileX = 5;
+        EXPECT_EQ(r.plan(fox), "path strike none score -2147483648 foe 0");
+        r.battle().fighters[fox].tileX = 0;
+        r.battle().fighters[fox].walked = 2.0f;
+        EXPECT_EQ(r.plan(fox), "path strike none score -2147483648 foe 0");
+        r.battle().fighters[fox].walked = std::nanf("");
+        EXPECT_EQ(r.plan(fox), "path strike none score -2147483648 foe 0");
+    }
+    {
+        SCOPED_TRACE("cannot move: only its own tile");
+        PlanRig r(4, 1);
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 3);
+        r.place("wolf", battle::state::kHeroSide, 3, 0);
+        r.battle().fighters[fox].cannot_walk = true;
+        EXPECT_EQ(r.plan(fox), "path 0,0 strike none score -200 foe 2");
+    }
+    {
+        SCOPED_TRACE("a budget of 1.4: straight steps, no diagonal");
+        PlanRig r(4, 4);
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 1);
+        r.battle().fighters[fox].walked = -0.4f;
+        r.place("wolf", battle::state::kHeroSide, 3, 3);
+        // (1, 1), M 1.5, would score -100; (1, 0) and (0, 1) are M 2.5: -200,
+        // the first of them found stays; (0, 0) is M 3.
+        EXPECT_EQ(r.plan(fox), "path 0,0 1,0 strike none score -200 foe 3");
+    }
+    {
+        SCOPED_TRACE("weights all 0: 10, 2, 100, 100 and mode free though guard was given");
+        PlanRig r(4, 1);
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 1);
+        r.place("wolf", battle::state::kHeroSide, 3, 0);
+        r.setVar("fox", "ai_guard_distance_weight", ScriptValue::ofInt(7));
+        r.setVar("fox", "ai_mode", ScriptValue::ofInt(3));
+        EXPECT_EQ(r.plan(fox), "path 0,0 1,0 strike none score -100 foe 2");
+        // Given weights stand: opponent distance 1, attack 0.
+        r.setVar("fox", "ai_opponent_distance_weight", ScriptValue::ofInt(1));
+        r.setVar("fox", "ai_mode", ScriptValue::ofInt(0));
+        EXPECT_EQ(r.plan(fox), "path 0,0 1,0 strike none score -1 foe 2");
+    }
+    {
+        SCOPED_TRACE("a strike of score 0 or less is never planned");
+        PlanRig r(3, 1);
+        r.weapons({"claw"});
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 0);
+        r.place("lynx", battle::state::kEnemySide, 1, 0);  // an ally beside it: negative worth
+        EXPECT_EQ(r.plan(fox), "path 0,0 strike none score -1000000 foe 10000");
+    }
+    {
+        SCOPED_TRACE("asleep and not wakeful: no strike, but it may not walk either");
+        PlanRig r(3, 1);
+        r.weapons({"claw"});
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 1);
+        r.place("wolf", battle::state::kHeroSide, 1, 0);
+        r.battle().fighters[fox].sleepTurns = 1;
+        EXPECT_EQ(r.plan(fox), "path 0,0 strike none score 0 foe 0");
+    }
+}
+
+TEST(PlanTurn, ScriptedTargetsAndTheBattleLog) {
+    PlanRig r(4, 1);
+    r.weapons({"paw"});
+    r.enemyRole("lynx");
+    const std::uint16_t lynx = r.place("lynx", battle::state::kEnemySide, 1, 0, 1, 0);
+    r.place("wolf", battle::state::kHeroSide, 2, 0);
+    r.battle().log.emplace();
+    // Judge adds 7 to each occupant's worth: (5 + 7) x 100 / 100 = 12, + 7 = 19, x 10 = 190.
+    EXPECT_EQ(r.plan(lynx), "path 1,0 strike 0 paw 2 0 0 100 score 190 foe 0");
+    EXPECT_EQ(r.log(), "  ScoreTarget lynx: 1 calls\n");
+}
+
+TEST(PlanTurn, ScoreTileAnswersInPlaceOfTheOccupantsWorth) {
+    PlanRig r(4, 3);
+    r.weapons({"bite"});
+    r.enemyRole("puma");
+    const std::uint16_t puma = r.place("puma", battle::state::kEnemySide, 0, 1, 1, 0);
+    r.place("wolf", battle::state::kHeroSide, 3, 1);
+    // The bite (pistol rays) from (0, 1) aims at (1, 1), (2, 1), (3, 1) (the
+    // wolf, where the ray stops), (0, 2) and (0, 0), each at 100%. ScoreTile
+    // answers an empty tile's row, with no ScoreTarget: 1, 1, 2 and 0, x 10;
+    // for the wolf the max damage 3, through Judge + 7 = 10, x 10 = 100, the
+    // best. The tile: 100 + 100 x M 2 (armed, stepping away) = 300.
+    r.battle().log.emplace();
+    EXPECT_EQ(r.plan(puma), "path 0,1 strike 0 bite 3 1 0 100 score 300 foe 2");
+    EXPECT_EQ(r.log(), "  ScoreTarget puma: 1 calls\n");
+}
+
+TEST(PlanTurn, OutOfMemoryLeavesTheGridAlone) {
+    PlanRig r(5, 1);
+    r.weapons({"claw"});
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 1, 0, 1, 1);
+    r.place("wolf", battle::state::kHeroSide, 2, 0);
+    AiPlan plan;
+    ASSERT_TRUE(planTurn(plan, r.battle(), *r.world, fox));
+    // A grid of another size makes the buffers anew; the second of them fails.
+    r.battle().grid.width = 2;
+    r.battle().grid.height = 2;
+    r.battle().grid.flags.assign(4, 0);
+    r.battle().grid.cells = {fox, kFreeTile, 1, kFreeTile};
+    r.battle().fighters[fox].tileX = 0;
+    r.battle().fighters[1].tileY = 1;
+    r.battle().fighters[1].tileX = 0;
+    const std::vector<std::uint16_t> cells = r.battle().grid.cells;
+    Status status;
+    EXPECT_TRUE(testing::runFailingAfter(1, [&] { status = planTurn(plan, r.battle(), *r.world, fox); }));
+    EXPECT_EQ(status.error(), Error::OutOfMemory);
+    EXPECT_TRUE(aiBuffersFor(&r.battle()).threat_map.empty());
+    EXPECT_TRUE(aiBuffersFor(&r.battle()).queue.empty());
+    EXPECT_EQ(r.battle().grid.cells, cells);
+    // Once made, a plan allocates nothing.
+    ASSERT_TRUE(planTurn(plan, r.battle(), *r.world, fox));
+    const std::uint64_t before = testing::allocationCount();
+    ASSERT_TRUE(planTurn(plan, r.battle(), *r.world, fox));
+    EXPECT_EQ(testing::allocationCount(), before);
+    freeAiBuffers(aiBuffersFor(&r.battle()));
+    EXPECT_TRUE(aiBuffersFor(&r.battle()).options.empty());
+}
+
+// The foundation text without the trait's method (its declaration through
+// the line that closes its body), or without a whole mark trait.
+std::string withoutMethod(std::string text, std::string_view trait, std::string_view method) {
+    const std::size_t head = text.find(std::string("trait ") + std::string(trait) + " ");
+    EXPECT_NE(head, std::string::npos) << trait;
+    if (method.empty()) {
+        const std::size_t start = text.rfind('\n', head) + 1;
+        text.erase(start, text.find('\n', head) + 1 - start);
+        return text;
+    }
+    const std::size_t fn = text.find(std::string(" fn ") + std::string(method) + "(", head);
+    const std::size_t start = text.rfind('\n', fn) + 1;
+    const std::size_t end = text.find("\n    { }\n", fn) + 9;
+    text.erase(start, end - start);
+    return text;
+}
+
+TEST(PlanTurn, AFoundationLackingALookedUpNameStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child's lookups start empty
+    struct Case {
+        const char* trait;
+        const char* method;  // empty: the mark trait
+        bool heroPlans;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Enemy", "AiProfile", false, "has no method or mark AiProfile\n"},
+        {"Immobile", "", false, "has no Immobile \\(core/natives\\)\n"},
+        {"Enemy", "PreferTarget", false, "has no method or mark PreferTarget\n"},
+        {"Enemy", "ScoreTarget", false, "has no method or mark ScoreTarget\n"},
+        {"Enemy", "ScoreTile", false, "has no method or mark ScoreTile\n"},
+        {"Fighter", "CanUse", false, "has no CanUse \\(core/natives\\)\n"},
+        {"Weapon", "CanAim", false, "has no method or mark CanAim\n"},
+        {"Monitor", "", false, "has no Monitor \\(core/natives\\)\n"},
+        {"Fighter", "CanBeStruck", true, "has no CanBeStruck \\(core/natives\\)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string traits = withoutMethod(std::string(script::foundationTraitsText()), c.trait, c.method);
+        EXPECT_EXIT(
+            {
+                script::installFoundation(traits, script::foundationTypesText());
+                PlanRig r(3, 1);
+                r.weapons({"claw", "fang"});
+                const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 1);
+                const std::uint16_t wolf = r.place("wolf", battle::state::kHeroSide, 1, 0, 1, 1);
+                r.plan(c.heroPlans ? wolf : fox);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), std::string("foundation/traits.hvs ") + c.message);
+    }
+}
+
+// The pruned search against the literal one on random small battles: the
+// same plan, the same script calls counted, never more tiles scored.
+TEST(PlanTurn, PrunedSearchPlansAsTheLiteralOne) {
+    std::mt19937 random(71);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::uint64_t literalTiles = 0, prunedTiles = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto width = static_cast<std::uint32_t>(pick(3, 7)), height = static_cast<std::uint32_t>(pick(3, 7));
+        PlanRig r(width, height);
+        r.weapons({"claw", "gun", "boom", "fang"});
+        r.enemyRole("lynx");
+        for (int i = pick(0, int(width * height) / 5); i > 0; --i) r.block(pick(0, int(width) - 1), pick(0, int(height) - 1));
+        const auto freeAt = [&](std::uint8_t n, std::int32_t& x, std::int32_t& y) {
+            for (int tries = 0; tries < 50; ++tries) {
+                x = pick(0, int(width) - n);
+                y = pick(0, int(height) - n);
+                const GridView view = gridViewOf(r.battle().grid);
+                if (view.blockFits(x, y, n, kFreeTile)) return true;
+            }
+            return false;
+        };
+        std::int32_t x = 0, y = 0;
+        const std::uint8_t footprint = static_cast<std::uint8_t>(pick(1, 2));
+        if (!freeAt(footprint, x, y)) continue;
+        const bool scripted = pick(0, 1) == 1;
+        const std::uint16_t planner =
+            r.place(scripted ? "lynx" : "fox", battle::state::kEnemySide, x, y, footprint, pick(0, 6));
+        if (scripted) r.weapons({"paw"});
+        for (std::string_view hero : {"wolf", "owl"}) {
+            if (!freeAt(1, x, y)) continue;
+            r.place(hero, hero == "wolf" ? battle::state::kHeroSide : battle::state::kCivilianSide, x, y, 1, pick(0, 3));
+        }
+        if (freeAt(1, x, y)) r.place(scripted ? "fox" : "bear", battle::state::kEnemySide, x, y, 1, 0);
+        const std::vector<std::uint16_t> cells = r.battle().grid.cells;
+        PlanCounters literal, pruned;
+        const std::string expected = r.plan(planner, MoveSearch::literal, &literal);
+        EXPECT_EQ(r.plan(planner, MoveSearch::pruned, &pruned), expected);
+        EXPECT_EQ(pruned.score_target_calls, literal.score_target_calls);
+        EXPECT_EQ(pruned.can_aim_calls, literal.can_aim_calls);
+        EXPECT_LE(pruned.tile_scorings, literal.tile_scorings);
+        EXPECT_EQ(r.battle().grid.cells, cells);
+        literalTiles += literal.tile_scorings;
+        prunedTiles += pruned.tile_scorings;
+    }
+    EXPECT_LT(prunedTiles, literalTiles);
+}
+
+}  // namespace
+}  // namespace halvren::combat::ai
