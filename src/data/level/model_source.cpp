@@ -62,7 +62,11 @@ Result<std::vector<RgbaImage>> loadTexture3dfMips(ModelSource& source, std::stri
 
 void releaseModelSource(ModelSource& source) { closeAssetRoots(source.roots); }
 
-TextureSource textureSourceOver(ModelSource& models) { return TextureSource{&models}; }
+TextureSource textureSourceOver(ModelSource& models) {
+    TextureSource source;
+    source.models = &models;
+    return source;
+}
 
 Result<RgbaImage> loadTexture3dfImage(TextureSource& source, std::string_view logicalPath) {
     if (!source.models) return Error::NoSource;
