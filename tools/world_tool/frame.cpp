@@ -3,6 +3,7 @@
 // "pointer" step, an arena shown as a loaded view without a background),
 // written as a PNG file.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@
 #include "console/console.h"
 #include "data/video/video_queue.h"
 #include "render/frame_target.h"
-#include "render/light_targets.h"
+#include "render/scene/draw_context.h"
+#include "render/scene/view_sync.h"
 #include "ui/draw_frame.h"
 #include "ui/frame_png.h"
 #include "ui/screen_resources.h"
@@ -60,12 +62,19 @@ Status drawToolFrame(Tool& tool, std::string_view path) {
     const render::SceneSize scene{view.view_loaded, view.backgroundWidth, view.backgroundHeight};
     render::beginFrame(tool.host.renderer.get(), state.target,
                        render::FrameSettings{settings.scaling, settings.upscale, settings.hires}, scene);
+    std::optional<render::DrawContext>& drawContext = tool.host.drawContext;
+    if (!drawContext && tool.host.models && tool.host.textures)
+        drawContext = render::makeDrawContext(tool.host.renderer.get(), *tool.host.models, *tool.host.textures);
     render::SceneOptions options;
-    if (view.view_loaded)
-        render::syncViewTargets(view.view, options, state.target.factor,
-                                render::Margins{state.target.marginX, state.target.marginY});
+    options.factor = state.target.factor;
+    options.zoom = view.camera.zoom;
+    options.worldZoom = state.target.worldZoom;
+    options.margins = render::Margins{state.target.marginX, state.target.marginY};
+    options.drawContext = drawContext ? &*drawContext : nullptr;
+    if (view.view_loaded) render::syncViewTargets(view.view, options);
     ui::FrameSources sources{state.screens, view, state.console, state.video, nullptr, data::AudioOutput{}};
     sources.playView = &state.playView;
+    sources.frame = &state.target;
     sources.transition = ui::TransitionFrame{&state.transitionCapture, 0, false};
     sources.marginX = state.target.marginX;
     sources.marginY = state.target.marginY;

@@ -15,7 +15,8 @@ Status drawInventoryScreen(SDL_Renderer*, const FrameSources&) { return {}; }
 
 // The scene; the overlays, the dialogue box, the HUD and the item screens over it are not built yet.
 Status drawPlayView(SDL_Renderer* renderer, const FrameSources& sources) {
-    if (!sources.gameView.view_loaded || sources.frame == nullptr) return {};
+    // A World shown without a level view entered (an arena) has no scene yet.
+    if (!sources.gameView.view_loaded || sources.gameView.view.world == nullptr || sources.frame == nullptr) return {};
     return drawPlayScene(renderer, PlaySceneSources{sources.gameView.view, sources.gameView, *sources.frame,
                                                     sources.playView});
 }
