@@ -20,26 +20,7 @@ namespace {
 std::string goldenPath(const std::string& name) { return std::string(HALVREN_SOURCE_DIR) + "/tests/golden/console/" + name + ".png"; }
 
 ::testing::AssertionResult matchesGolden(const std::string& drawn, const std::string& name) {
-    const std::string golden = goldenPath(name);
-    if (const char* update = std::getenv("HALVREN_UPDATE_GOLDENS"); update != nullptr && std::string(update) == "1") {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path(), error);
-        std::filesystem::copy_file(drawn, golden, std::filesystem::copy_options::overwrite_existing, error);
-        if (error) return ::testing::AssertionFailure() << "cannot write " << golden;
-    }
-    const auto picture = testing::decodePngWithReference(drawn);
-    const auto expected = testing::decodePngWithReference(golden);
-    if (!picture || !expected) return ::testing::AssertionFailure() << "cannot decode " << drawn << " or " << golden;
-    if (picture->width != expected->width || picture->height != expected->height)
-        return ::testing::AssertionFailure() << name << ": " << picture->width << "x" << picture->height << " drawn";
-    for (std::size_t i = 0; i < picture->rgba.size(); i += 4) {
-        if (picture->rgba.compare(i, 4, expected->rgba, i, 4) != 0) {
-            const std::size_t at = i / 4;
-            return ::testing::AssertionFailure() << name << ": pixel (" << at % picture->width << ", " << at / picture->width
-                                                 << ") differs";
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return testing::matchesGoldenPng(drawn, goldenPath(name));
 }
 
 class ConsoleFrames : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/fs.h"
+#include "support/png_reference.h"
 
 namespace halvren::testing {
 
@@ -20,9 +21,9 @@ std::optional<std::string> worldToolGolden(const std::string& name) {
 }
 
 void expectWorldToolGolden(const ProgramRun& run, const std::string& name, int exitCode, const std::string& folder) {
-    // HALVREN_WRITE_GOLDENS=1 writes what the run printed over the goldens, for a
+    // While updating, what the run printed goes over the goldens, for a
     // maintainer to review with the version control's diff.
-    if (const char* write = std::getenv("HALVREN_WRITE_GOLDENS"); write != nullptr && *write == '1') {
+    if (updatingGoldens()) {
         const std::string dir = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/" + folder + "/golden/";
         EXPECT_TRUE(fs::writeFileAtomic(dir + name + ".stdout", run.stdoutText));
         EXPECT_TRUE(fs::writeFileAtomic(dir + name + ".stderr", run.stderrText));

@@ -175,7 +175,7 @@ TEST_F(ModelDraw, AModelsTextureIsLevel0OfItsChainScaledLinearlyAndMadeOnce) {
 
 // A checkered square through modelTexture, turned, pitched and rolled, on
 // SDL's software renderer; compared with its golden through the independent
-// decoder (HALVREN_WRITE_GOLDENS=1 writes it anew).
+// decoder (HALVREN_UPDATE_GOLDENS=1 writes it anew).
 TEST_F(ModelDraw, ATexturedSquareTurnedPitchedAndRolled) {
     std::vector<std::uint8_t> checker;
     for (int y = 0; y < 4; ++y)

@@ -28,23 +28,8 @@ std::string goldenPath(const std::string& name) {
     return std::string(HALVREN_SOURCE_DIR) + "/tests/golden/scene/" + name + ".png";
 }
 
-// The frame against its golden: same size, same pixels.
 void expectGoldenFrame(const std::string& png, const std::string& name) {
-    if (const char* update = std::getenv("HALVREN_UPDATE_GOLDENS"); update != nullptr && std::string(update) == "1") {
-        auto bytes = fs::readFile(png);
-        ASSERT_TRUE(bytes) << png;
-        ASSERT_TRUE(fs::writeFile(goldenPath(name), *bytes)) << goldenPath(name);
-    }
-    const auto drawn = testing::decodePngWithReference(png);
-    const auto golden = testing::decodePngWithReference(goldenPath(name));
-    ASSERT_TRUE(drawn) << png;
-    ASSERT_TRUE(golden) << goldenPath(name);
-    ASSERT_EQ(drawn->width, golden->width) << name;
-    ASSERT_EQ(drawn->height, golden->height) << name;
-    std::size_t differing = 0, first = drawn->rgba.size();
-    for (std::size_t i = 0; i < drawn->rgba.size(); i += 4)
-        if (drawn->rgba.compare(i, 4, golden->rgba, i, 4) != 0 && differing++ == 0) first = i / 4;
-    EXPECT_EQ(differing, 0u) << name << ": first at (" << first % drawn->width << ", " << first / drawn->width << ")";
+    EXPECT_TRUE(testing::matchesGoldenPng(png, goldenPath(name)));
 }
 
 class SampleLevelFrames : public ::testing::Test {
