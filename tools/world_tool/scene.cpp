@@ -1,7 +1,9 @@
 // The scene's frame: "scene PATH [F]" draws the view as the play view does,
 // at supersampling factor F (1 to 4, upscaled sprites from 2), and writes it
 // as PNG (an arena gets a bare view with light targets); "debug cells|
-// objects|areas|walk VALUE" sets a debug layer; "pick BX BY" prints the
+// objects|areas|walk VALUE" sets a debug layer, "debug shadows|shadow-debug|
+// depth|cache VALUE" the world-objects pass's switches (depth 0 and cache 0
+// as --no-depth and --no-layer-cache); "pick BX BY" prints the
 // battle tile under a background point ("tile C R" or "none"); "project X Y
 // Z" prints a world point's background point and depth.
 #include <SDL3/SDL.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "data/image/png_writer.h"
 #include "battle/controls/tile_placement.h"
 #include "render/frame_target.h"
 #include "render/light_targets.h"
@@ -26,44 +29,40 @@ namespace halvren::world_tool {
 
 namespace {
 
-// A loaded level's view, else a bare one over the World with light targets.
-Status readyView(Tool& tool) {
-    if (tool.view.view_loaded) return {};
-    if (!tool.view.world) return Error::NotFound;
-    if (!tool.view.world->level_name.empty()) return enterToolView(tool);
-    HV_TRY(openViewHost(tool));
-    world::state::LevelView& view = tool.view.view;
-    view = world::state::LevelView{};
-    view.renderer = tool.host.renderer.get();
-    view.world = tool.view.world.get();
-    HV_TRY(render::createLightTargets(view, 1, 640, 480));
-    tool.view.view_loaded = true;
-    return {};
+// The scene options the debug steps set, kept across steps.
+render::SceneOptions& toolSceneOptions() {
+    static render::SceneOptions options;
+    return options;
 }
 
-Status drawSceneShot(Tool& tool, std::string_view rest) {
-    const std::vector<std::string_view> parts = words(rest);
-    if (parts.empty() || parts.size() > 2) return Error::BadArgs;
-    std::uint32_t factor = 1;
-    if (parts.size() == 2) {
-        HV_TRY_ASSIGN(factor, text::parseU32(parts[1]));
-        if (factor < 1 || factor > 4) return Error::BadArgs;
-    }
-    HV_TRY(readyView(tool));
-    SDL_Renderer* renderer = tool.host.renderer.get();
+// The draw context with its model cache and raster pool, made at the first scene step.
+render::DrawContext* toolDrawContext(Tool& tool) {
     std::optional<render::DrawContext>& drawContext = tool.host.drawContext;
-    if (!drawContext && tool.host.models && tool.host.textures)
-        drawContext = render::makeDrawContext(renderer, *tool.host.models, *tool.host.textures);
+    if (!drawContext && tool.host.models && tool.host.textures) {
+        drawContext = render::makeDrawContext(tool.host.renderer.get(), *tool.host.models, *tool.host.textures);
+        tool.host.modelCache.emplace().source = &*tool.host.models;
+        tool.host.pool = std::make_unique<platform::WorkerPool>(platform::defaultWorkerCount());
+        drawContext->modelCache = &*tool.host.modelCache;
+        drawContext->pool = tool.host.pool.get();
+    }
+    return drawContext ? &*drawContext : nullptr;
+}
+
+// The scene at the factor into a fresh target, handed to `save` while it is the render target.
+template <class Save>
+Status drawToolScene(Tool& tool, std::uint32_t factor, Save&& save) {
+    HV_TRY(readySceneView(tool));
+    SDL_Renderer* renderer = tool.host.renderer.get();
     render::FrameTarget frame;
     frame.factor = factor;
     frame.spriteUpscale = factor;
     frame.target.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                          static_cast<int>(640 * factor), static_cast<int>(480 * factor)));
     if (!frame.target) return Error::Sdl;
-    render::SceneOptions options;
+    render::SceneOptions options = toolSceneOptions();
     options.factor = factor;
     options.zoom = tool.view.camera.zoom;
-    options.drawContext = drawContext ? &*drawContext : nullptr;
+    options.drawContext = toolDrawContext(tool);
     render::syncViewTargets(tool.view.view, options);
     Status shot = [&]() -> Status {
         if (!SDL_SetRenderTarget(renderer, frame.target.get())) return Error::Sdl;
@@ -71,25 +70,54 @@ Status drawSceneShot(Tool& tool, std::string_view rest) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         HV_TRY(ui::drawPlayScene(renderer, ui::PlaySceneSources{tool.view.view, tool.view, frame, nullptr}));
-        return ui::saveFramePng(renderer, std::string(parts[0]));
+        return save(renderer);
     }();
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_SetRenderScale(renderer, 1.0f, 1.0f);
-    HV_TRY(shot);
+    return shot;
+}
+
+Result<std::uint32_t> factorArgument(const std::vector<std::string_view>& parts) {
+    if (parts.size() < 2) return 1u;
+    HV_TRY_ASSIGN(const std::uint32_t factor, text::parseU32(parts[1]));
+    if (factor < 1 || factor > 4) return Error::BadArgs;
+    return factor;
+}
+
+Status drawSceneShot(Tool& tool, std::string_view rest) {
+    const std::vector<std::string_view> parts = words(rest);
+    if (parts.empty() || parts.size() > 2) return Error::BadArgs;
+    HV_TRY_ASSIGN(const std::uint32_t factor, factorArgument(parts));
+    HV_TRY(drawToolScene(tool, factor, [&](SDL_Renderer* renderer) {
+        return ui::saveFramePng(renderer, std::string(parts[0]));
+    }));
     tool.out += text::cat("scene ", parts[0], " ", 640 * factor, " ", 480 * factor, "\n");
     return {};
+}
+
+// Writes one layer's RGBA pixels as PNG.
+Status writeLayerPng(const std::string& path, const world::state::PixelLayer& layer) {
+    const auto* pixels = static_cast<const std::uint8_t*>(layer.buffer.data);
+    if (pixels == nullptr) return Error::NotFound;
+    std::vector<std::uint8_t> copy(pixels, pixels + layer.buffer.bytes);
+    return data::writePngFile(path, data::PngPixels{layer.width, layer.height, copy});
 }
 
 Status setDebugLayer(Tool& tool, std::string_view rest) {
     const std::vector<std::string_view> parts = words(rest);
     if (parts.size() != 2) return Error::BadArgs;
-    HV_TRY(readyView(tool));
+    HV_TRY(readySceneView(tool));
     HV_TRY_ASSIGN(const std::uint32_t value, text::parseU32(parts[1]));
     world::state::LevelView& view = tool.view.view;
+    render::SceneOptions& options = toolSceneOptions();
     if (parts[0] == "cells") view.cells = value != 0;
     else if (parts[0] == "objects") view.objects = value != 0;
     else if (parts[0] == "areas") view.areas = value != 0;
     else if (parts[0] == "walk" && value <= 2) view.walk_layer = static_cast<std::uint8_t>(value);
+    else if (parts[0] == "shadows") options.shadows = value != 0;
+    else if (parts[0] == "shadow-debug") options.shadowDebug = value != 0;
+    else if (parts[0] == "depth") options.noDepth = value == 0;
+    else if (parts[0] == "cache") options.layerCache = value != 0;
     else return Error::BadArgs;
     return {};
 }
@@ -114,10 +142,39 @@ std::optional<Status> runSceneFamily(Tool& tool, std::string_view word, std::str
     return Status();
 }
 
-const StepFamily kScene{"scene", "\"scene PATH [F]\", \"debug cells|objects|areas|walk VALUE\", \"pick BX BY\", \"project X Y Z\"",
+const StepFamily kScene{"scene", "\"scene PATH [F]\", \"debug cells|objects|areas|walk|shadows|shadow-debug|depth|cache VALUE\", \"pick BX BY\", \"project X Y Z\"",
                         runSceneFamily, nullptr, nullptr};
 [[maybe_unused]] const bool registered = addStepFamily(kScene);
 
 }  // namespace
+
+Status readySceneView(Tool& tool) {
+    if (tool.view.view_loaded) return {};
+    if (!tool.view.world) return Error::NotFound;
+    if (!tool.view.world->level_name.empty()) return enterToolView(tool);
+    HV_TRY(openViewHost(tool));
+    world::state::LevelView& view = tool.view.view;
+    view = world::state::LevelView{};
+    view.renderer = tool.host.renderer.get();
+    view.world = tool.view.world.get();
+    HV_TRY(render::createLightTargets(view, 1, 640, 480));
+    tool.view.view_loaded = true;
+    return {};
+}
+
+Status drawModelLayer(Tool& tool, std::string_view rest) {
+    const std::vector<std::string_view> parts = words(rest);
+    if (parts.size() != 1) return Error::BadArgs;
+    HV_TRY(drawToolScene(tool, 1, [](SDL_Renderer*) { return Status{}; }));
+    const world::state::ModelLayer& layer = tool.view.view.light_layers;
+    const std::string path(parts[0]);
+    HV_TRY(writeLayerPng(path, layer.colour));
+    std::string base = path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;
+    if (layer.add_drawn != 0) HV_TRY(writeLayerPng(base + ".add.png", layer.additive));
+    if (layer.screen_drawn != 0) HV_TRY(writeLayerPng(base + ".screen.png", layer.screen));
+    tool.out += text::cat("layer ", path, " ", layer.colour.width, " ", layer.colour.height,
+                          layer.add_drawn != 0 ? " add" : "", layer.screen_drawn != 0 ? " screen" : "", "\n");
+    return {};
+}
 
 }  // namespace halvren::world_tool

@@ -17,6 +17,8 @@
 #include "data/level/model_source.h"
 #include "data/sound/sound_source.h"
 #include "platform/sdl_handles.h"
+#include "platform/worker_pool.h"
+#include "render/model_cache.h"
 #include "render/scene/draw_context.h"
 #include "script/runtime/runtime.h"
 #include "world/levels/game_view.h"
@@ -36,6 +38,9 @@ struct ViewHost {
     platform::RendererHandle renderer;
     std::optional<data::ModelSource> models;
     std::optional<data::TextureSource> textures;
+    // The models by name and the raster pool the scene's model layer draws with, made with the draw context.
+    std::optional<render::ModelCache> modelCache;
+    std::unique_ptr<platform::WorkerPool> pool;
     std::optional<render::DrawContext> drawContext;  // made with the models by the first scene step
     std::unique_ptr<data::SoundCache> sounds;
     data::Mixer mixer;
@@ -114,6 +119,10 @@ Result<std::uint16_t> fighterIndex(world::state::World& w, std::string_view name
 
 // The level view over the tool's software renderer.
 Status openViewHost(Tool& tool);
+// The scene steps' view: a loaded level's, else a bare one over the World with light targets.
+Status readySceneView(Tool& tool);
+// "layer PATH": the scene drawn as "scene" does, then the model layer's pixels as PNG.
+Status drawModelLayer(Tool& tool, std::string_view rest);
 Status enterToolView(Tool& tool);
 world::LevelViewEntry toolViewEntry(Tool& tool);
 

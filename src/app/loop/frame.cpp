@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "render/frame_target.h"
 #include "render/scene/view_sync.h"
+#include "render/scene/world_objects.h"
 #include "ui/draw_frame.h"
 #include "ui/frame_png.h"
 
@@ -139,7 +140,13 @@ Status renderFrame(App& app, const FrameRequest& request) {
     sources.levelArchives = &app.levelArchives;
     // The fixed-step runs blink the console cursor by their own clock, so a picture repeats.
     sources.consoleClockMs = app.batch || app.inputScriptActive ? app.fixedStepClock : SDL_GetTicks();
-    HV_TRY(ui::drawFrame(app.renderer, sources));
+    const Status drawn = ui::drawFrame(app.renderer, sources);
+    // The world-objects pass's parts into the timing display, counted once.
+    render::ScenePartTimes& parts = render::scenePartTimes();
+    addPerfTime(PerfPhase::shadow, parts.shadow_cast_ticks.exchange(0) + parts.shadow_apply_ticks.exchange(0));
+    addPerfTime(PerfPhase::models, parts.depth_prep_ticks.exchange(0) + parts.model_raster_ticks.exchange(0));
+    addPerfTime(PerfPhase::upload, parts.upload_ticks.exchange(0));
+    HV_TRY(drawn);
     if (!request.interactive) {
         if (request.savePath) return saveShot(app, *request.savePath, false);
         return {};

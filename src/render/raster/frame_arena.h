@@ -32,6 +32,8 @@ public:
     // Everything allocated so far goes.
     void reset();
     std::size_t used() const { return used_; }
+    // Allocations past `limit` bytes in all fail from now on (for the out-of-memory paths).
+    void setLimit(std::size_t limit) { limit_ = limit; }
 
 private:
     struct Block {

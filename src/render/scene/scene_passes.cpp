@@ -12,8 +12,6 @@ Status drawWalkMarker(world::state::LevelView&, SDL_Renderer*, const SceneInput&
 
 Status drawSpeakerMarker(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
 
-Status drawWorldObjects(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
-
 Status drawEffects(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
 
 }  // namespace halvren::render

@@ -26,6 +26,7 @@ struct SDL_Renderer;
 namespace halvren::render {
 struct DrawContext;
 struct TextFont;
+struct ObjectPassState;
 }  // namespace halvren::render
 
 namespace halvren::world::state {
@@ -89,6 +90,32 @@ struct NameHash {
 };
 using SpriteLayerCache = std::unordered_map<std::string, data::TextureSet, NameHash, std::equal_to<>>;
 
+// The world-objects pass's state of a view (its caches and the last frame's
+// upload), which the renderer makes on first use and frees with the view.
+struct ObjectPassHolder {
+    render::ObjectPassState* state = nullptr;
+    void (*destroy)(render::ObjectPassState*) = nullptr;
+
+    ObjectPassHolder() = default;
+    ObjectPassHolder(ObjectPassHolder&& other) noexcept { *this = std::move(other); }
+    ObjectPassHolder& operator=(ObjectPassHolder&& other) noexcept {
+        if (this != &other) {
+            reset();
+            state = std::exchange(other.state, nullptr);
+            destroy = std::exchange(other.destroy, nullptr);
+        }
+        return *this;
+    }
+    ObjectPassHolder(const ObjectPassHolder&) = delete;
+    ObjectPassHolder& operator=(const ObjectPassHolder&) = delete;
+    ~ObjectPassHolder() { reset(); }
+    void reset() {
+        if (state != nullptr && destroy != nullptr) destroy(state);
+        state = nullptr;
+        destroy = nullptr;
+    }
+};
+
 // A level view. Every field starts at its load value; a cleared view is a
 // default one.
 struct LevelView {
@@ -131,6 +158,7 @@ struct LevelView {
     SpriteLayerCache sprite_layers;
     platform::TextureHandle glint;
     std::uint8_t glint_tried = 0;
+    ObjectPassHolder objects_pass;
 };
 
 }  // namespace halvren::world::state

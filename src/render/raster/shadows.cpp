@@ -1,0 +1,219 @@
+#include "render/raster/shadows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace halvren::render::raster {
+
+namespace {
+
+using world::state::LightTableEntry;
+using world::state::ModelLayer;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::int64_t clampCell(double v, std::int64_t lo, std::int64_t hi) {
+    if (std::isnan(v)) return lo;
+    return static_cast<std::int64_t>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+void fetchMin(std::atomic<std::uint64_t>& value, std::uint64_t candidate) {
+    std::uint64_t seen = value.load();
+    while (candidate < seen && !value.compare_exchange_weak(seen, candidate)) {
+    }
+}
+void fetchMax(std::atomic<std::uint64_t>& value, std::uint64_t candidate) {
+    std::uint64_t seen = value.load();
+    while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
+    }
+}
+
+// The scene depth at a physical pixel: fine, else the coarse cell when the fine one is NaN.
+float sceneDepthAt(const ModelLayer& layer, std::uint32_t x, std::uint32_t y, bool& fineNaN) {
+    const std::uint64_t index = std::uint64_t{y} * layer.colour.width + x;
+    const float fine = static_cast<const float*>(layer.depth.data)[index];
+    fineNaN = std::isnan(fine);
+    if (!fineNaN || (layer.downsample_on & 1) == 0 || layer.downsample.data == nullptr || layer.downsample_factor == 0)
+        return fine;
+    const std::uint64_t cell =
+        std::uint64_t{y / layer.downsample_factor} * layer.downsample_width + x / layer.downsample_factor;
+    return cell < layer.downsample.bytes / sizeof(float) ? static_cast<const float*>(layer.downsample.data)[cell] : kNaN;
+}
+
+}  // namespace
+
+void rasterShadowMask(ShadowMaskJob& job) {
+    constexpr std::int32_t side = kShadowMaskSide;
+    for (;;) {
+        // 1. A band of 32 rows.
+        const std::int32_t r = job.next_row.fetch_add(32);
+        if (r > side - 1) return;
+        for (const ShadowTriangle& t : job.triangles) {
+            const float minX = std::min({t.p[0].x, t.p[1].x, t.p[2].x}), maxX = std::max({t.p[0].x, t.p[1].x, t.p[2].x});
+            const float minY = std::min({t.p[0].y, t.p[1].y, t.p[2].y}), maxY = std::max({t.p[0].y, t.p[1].y, t.p[2].y});
+            // 2. Triangles away from the band.
+            if (static_cast<float>(r - 1) > maxY || minY > static_cast<float>(r + 33)) continue;
+            // 3. The box in the band.
+            const std::int64_t x0 = clampCell(std::floor(minX), 0, side), x1 = clampCell(std::ceil(maxX), -1, side - 1);
+            const std::int64_t y0 = std::max<std::int64_t>(clampCell(std::floor(minY), 0, side), r);
+            const std::int64_t y1 = std::min<std::int64_t>(clampCell(std::ceil(maxY), -1, side - 1), r + 31);
+            if (x0 > x1 || y0 > y1) continue;
+            // 4. Degenerate ones.
+            const float ax = t.p[0].x, ay = t.p[0].y, bx = t.p[1].x, by = t.p[1].y, cx = t.p[2].x, cy = t.p[2].y;
+            const float d = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+            if (!(std::fabs(d) >= 1e-6f)) continue;
+            // 5. Cell centres inside, edges included; cells are only ever set.
+            for (std::int64_t y = y0; y <= y1; ++y) {
+                std::uint8_t* row = job.mask + y * side;
+                const float qy = static_cast<float>(y) + 0.5f;
+                for (std::int64_t x = x0; x <= x1; ++x) {
+                    const float qx = static_cast<float>(x) + 0.5f;
+                    const float s = ((bx - qx) * (cy - qy) - (cx - qx) * (by - qy)) / d;
+                    const float u = ((cx - qx) * (ay - qy) - (ax - qx) * (cy - qy)) / d;
+                    if (s >= 0.0f && u >= 0.0f && u <= 1.0f - s) row[x] = 1;
+                }
+            }
+        }
+    }
+}
+
+void rasterShadowMaskTask(void* job) { rasterShadowMask(*static_cast<ShadowMaskJob*>(job)); }
+
+void reduceShadowMask(const std::uint8_t* mask, std::uint8_t* coverage) {
+    for (std::uint32_t i = 0; i < kShadowCoverageSide; ++i)
+        for (std::uint32_t j = 0; j < kShadowCoverageSide; ++j) {
+            const std::uint8_t* top = mask + (2 * i) * kShadowMaskSide + 2 * j;
+            const std::uint8_t* bottom = top + kShadowMaskSide;
+            coverage[i * kShadowCoverageSide + j] = static_cast<std::uint8_t>(top[0] + top[1] + bottom[0] + bottom[1]);
+        }
+}
+
+void startShadowApply(ShadowApplyJob& job, ModelLayer& layer) {
+    const std::uint32_t factor = layer.scale != 0 ? layer.scale : 1;
+    const std::uint64_t wl = layer.colour.width / factor, hl = layer.colour.height / factor;
+    job.layer = &layer;
+    job.item_count = (hl + 7) / 8;
+    job.next_item = 0;
+    for (std::uint32_t i = 0; i < kShadowTiles; ++i) {
+        job.minima[i].x = wl;
+        job.minima[i].y = hl;
+        job.maxima[i].x = 0;
+        job.maxima[i].y = 0;
+    }
+    job.lit = 0;
+    job.cut_bg = 0;
+}
+
+void applyShadowTiles(ShadowApplyJob& job) {
+    ModelLayer& layer = *job.layer;
+    const std::uint32_t factor = layer.scale != 0 ? layer.scale : 1;
+    const std::uint64_t pixels = std::uint64_t{layer.colour.width} * layer.colour.height;
+    if (pixels == 0 || layer.colour.buffer.bytes / 4 < pixels || layer.depth.bytes / sizeof(float) < pixels ||
+        layer.columns.bytes / sizeof(LightTableEntry) < layer.colour.width ||
+        layer.rows.bytes / sizeof(LightTableEntry) < layer.colour.height)
+        return;
+    auto* colour = static_cast<std::uint8_t*>(layer.colour.buffer.data);
+    const auto* columns = static_cast<const LightTableEntry*>(layer.columns.data);
+    const auto* rows = static_cast<const LightTableEntry*>(layer.rows.data);
+    const std::uint64_t wl = layer.colour.width / factor, hl = layer.colour.height / factor;
+    const std::uint64_t tw = std::max<std::uint64_t>(wl / 8, 1), th = std::max<std::uint64_t>(hl / 8, 1);
+    const world::state::CameraProjection& camera = job.camera;
+    const std::uint8_t* g = job.coverage;
+    const auto cell = [g](std::uint32_t r, std::uint32_t c) { return static_cast<float>(g[r * kShadowCoverageSide + c]); };
+
+    for (;;) {
+        // 1. One strip of 8 logical rows.
+        const std::uint64_t n = job.next_item.fetch_add(1);
+        if (n >= job.item_count) return;
+        std::uint64_t minX[kShadowTiles], minY[kShadowTiles], maxX[kShadowTiles], maxY[kShadowTiles];
+        for (std::uint32_t i = 0; i < kShadowTiles; ++i) minX[i] = wl, minY[i] = hl, maxX[i] = 0, maxY[i] = 0;
+        std::int32_t lit = 0, cut = 0;
+        const std::uint64_t end = std::min<std::uint64_t>(hl, 8 * n + 8);
+        for (std::uint64_t gy = 8 * n; gy < end; ++gy) {
+            // 2. Rows of a tile row without shadow.
+            const std::uint32_t tr = static_cast<std::uint32_t>(std::min<std::uint64_t>(gy / th, 7));
+            bool any = false;
+            for (std::uint32_t k = 0; k < 8; ++k) any = any || job.tiles[tr * 8 + k].set != 0;
+            if (!any) continue;
+            // 3. The set tiles of the row.
+            for (std::uint32_t k = 0; k < 8; ++k) {
+                const ShadowTile& tile = job.tiles[tr * 8 + k];
+                if (tile.set == 0) continue;
+                const std::uint64_t l0 = k * tw, l1 = k == 7 ? wl : std::min<std::uint64_t>((k + 1) * tw, wl);
+                const float floorHeight = tile.floor;
+                for (std::uint64_t l = l0; l < l1; ++l) {
+                    bool covered = false;
+                    for (std::uint32_t dy = 0; dy < factor; ++dy) {
+                        const std::uint32_t y = static_cast<std::uint32_t>(gy * factor + dy);
+                        const LightTableEntry& rowEntry = rows[y];
+                        for (std::uint32_t dx = 0; dx < factor; ++dx) {
+                            const std::uint32_t x = static_cast<std::uint32_t>(l * factor + dx);
+                            const LightTableEntry& colEntry = columns[x];
+                            // 3.1 The coverage, bilinear over the 256 grid.
+                            const float wx = colEntry.f, wy = rowEntry.f;
+                            const float j = (1 - wy) * ((1 - wx) * cell(rowEntry.i0, colEntry.i0) + wx * cell(rowEntry.i0, colEntry.i1)) +
+                                            wy * ((1 - wx) * cell(rowEntry.i1, colEntry.i0) + wx * cell(rowEntry.i1, colEntry.i1));
+                            if (!(j > 0.0f)) continue;
+                            covered = true;
+                            // 3.2 The floor point's depth under this pixel.
+                            const float px = colEntry.u + layer.screen_origin[0], py = rowEntry.u + layer.screen_origin[1];
+                            float t = 0.0f;
+                            if (camera.present != 0) {
+                                const float a = (px - camera.centre.x) / camera.scale.x;
+                                const float b = (camera.centre.y - py) / camera.scale.y;
+                                const float ny = camera.forward.y + a * camera.right.y + b * camera.up.y;
+                                t = std::fabs(ny) < 1e-6f ? std::numeric_limits<float>::infinity()
+                                                          : (camera.worldScale * floorHeight - camera.eye.y) / ny;
+                            } else {
+                                t = -(py + 2.0f * floorHeight / 1.4121f);
+                            }
+                            const float f = t - job.bias;
+                            // 3.3 The scene in front of it.
+                            bool fineNaN = false;
+                            const float d = sceneDepthAt(layer, x, y, fineNaN);
+                            ++lit;
+                            std::uint8_t* p = colour + (std::uint64_t{y} * layer.colour.width + x) * 4;
+                            if (f > d) {
+                                // 3.4 Hidden floor: no shadow.
+                                if (fineNaN && factor >= 2) ++cut;
+                                if ((layer.shadow_debug & 1) != 0) p[0] = 0xFF, p[1] = 0, p[2] = 0, p[3] = 0xFF;
+                                continue;
+                            }
+                            // 3.5 The shade.
+                            const float s = std::clamp(j * job.strength * 0.25f, 0.0f, 1.0f);
+                            if (p[3] != 0) {
+                                for (int c = 0; c < 3; ++c)
+                                    p[c] = static_cast<std::uint8_t>(static_cast<float>(p[c]) * (1.0f - s));
+                            } else {
+                                p[0] = p[1] = p[2] = 0;
+                                p[3] = static_cast<std::uint8_t>(s * 255.0f);
+                            }
+                        }
+                    }
+                    // 3.6 The column joins its tile's rectangle.
+                    if (!covered) continue;
+                    const std::uint32_t i = tr * 8 + k;
+                    minX[i] = std::min(minX[i], l);
+                    minY[i] = std::min(minY[i], gy);
+                    maxX[i] = std::max(maxX[i], l + 1);
+                    maxY[i] = std::max(maxY[i], gy + 1);
+                }
+            }
+        }
+        // 4. The strip's counts and rectangles merged into the job.
+        job.lit.fetch_add(lit);
+        job.cut_bg.fetch_add(cut);
+        for (std::uint32_t i = 0; i < kShadowTiles; ++i) {
+            if (!(minX[i] < maxX[i])) continue;
+            fetchMin(job.minima[i].x, minX[i]);
+            fetchMin(job.minima[i].y, minY[i]);
+            fetchMax(job.maxima[i].x, maxX[i]);
+            fetchMax(job.maxima[i].y, maxY[i]);
+        }
+    }
+}
+
+void applyShadowTilesTask(void* job) { applyShadowTiles(*static_cast<ShadowApplyJob*>(job)); }
+
+}  // namespace halvren::render::raster

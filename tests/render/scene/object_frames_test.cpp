@@ -1,0 +1,144 @@
+// The world-objects pass as the driver draws it: an arena of the sample
+// game with a box model as an actor and as a ground item, over backdrops with
+// a depth wall and with a shadow light; golden frames compared through the
+// independent decoder. HALVREN_WRITE_GOLDENS=1 rewrites them (look at them
+// before committing).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/fs.h"
+#include "support/image_fixtures.h"
+#include "support/level_fixtures.h"
+#include "support/png_reference.h"
+#include "support/run_program.h"
+#include "support/sample_archives.h"
+#include "support/sample_game.h"
+#include "support/temp_dir.h"
+#include "support/world_tool_run.h"
+
+namespace halvren {
+namespace {
+
+// The frame against tests/golden/scene/<name>.png (HALVREN_WRITE_GOLDENS=1 rewrites it).
+void expectGoldenFrame(const std::string& png, const std::string& name) {
+    testing::expectSameAsGolden(png, std::string(HALVREN_SOURCE_DIR) + "/tests/golden/scene/" + name + ".png");
+}
+
+// A box 2 wide and 2 deep, 3 tall, on its base, textured with the sample's texture.
+testing::ModelSpec boxModel() {
+    testing::ModelSpec spec;
+    spec.name = "box";
+    testing::MeshSpec mesh;
+    mesh.name = "body";
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 3.0f : 0.0f, (i & 4) ? 1.0f : -1.0f,
+                                 (i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f});
+    mesh.weightRanges.assign(8, {0, 0});
+    const std::array<std::array<std::uint32_t, 4>, 6> faces{
+        {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}, {4, 5, 7, 6}}};
+    for (const auto& f : faces) {
+        mesh.triangles.push_back({f[0], f[1], f[2]});
+        mesh.triangles.push_back({f[0], f[2], f[3]});
+    }
+    mesh.textureName = "sample.3df";
+    spec.meshes = {mesh};
+    return spec;
+}
+
+// The sample game with the box model in common/other.dat.
+class ObjectFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<testing::SampleArchiveEntry> entries = testing::sampleGameEntries();
+        const std::string other = "common/other.dat";
+        entries.push_back({other, "gfx_3d\\box.msh", testing::mshBytes(boxModel())});
+        entries.push_back({other, "gfx_3d\\box.ani", testing::aniBytes({{"idle", 0, 0, 0.0f, {}}})});
+        entries.push_back({other, "gfx_3d\\box.bfr", testing::bfrBytes(1, 0)});
+        testing::writeSampleArchives(game.file("dat"), entries);
+    }
+    testing::ProgramRun run(const std::vector<std::string>& steps) {
+        std::vector<std::string> args = {"--game", game.path(), "arena", "object lvl level actor_scale=1.0",
+                                         "object wolf actor meshmorph=box", "place wolf 300 260",
+                                         // On the floor at the background point (380, 250).
+                                         "object key item meshmorph=box place=0 scale=0.6 x=505.6 y=115.73 angle=0.5"};
+        args.insert(args.end(), steps.begin(), steps.end());
+        return testing::runProgram(testing::worldToolPath(), args);
+    }
+    // A backdrop folder: a dark floor, and on it a depth buffer whose left part
+    // below row 300 is a wall 200 units high, with a shadow light above.
+    std::string backdrop() {
+        const std::string dir = out.file("backdrop");
+        std::vector<std::uint16_t> pixels(640 * 480, testing::rgb565(60, 70, 60));
+        out.write("backdrop/background.bkg", testing::writeBackground(640, 480, {{0, 0, 640, 480, pixels}}));
+        std::vector<std::uint16_t> samples(640 * 480, 1000);
+        for (std::uint32_t y = 250; y < 480; ++y)
+            for (std::uint32_t x = 0; x < 296; ++x) samples[y * 640 + x] = 0;
+        out.write("backdrop/background.zbf", testing::writeDepthBuffer(640, 480, testing::encodeDepthRuns(samples)));
+        // h = 2 × 100 × (1000 − v) / 1000: the floor at v = 1000, 200 high at v = 0.
+        out.write("backdrop/background.cfg", testing::backgroundConfigText({{"gscale", 100}, {"g0", 1000}, {"g1", 0}}));
+        data::LevelLighting lights;
+        lights.ambient = {0.4f, 0.4f, 0.4f};
+        lights.directionalColor = {0.6f, 0.6f, 0.5f};
+        lights.shadowLight = {600.0f, -200.0f, 400.0f};
+        lights.shadowIntensity = 0.8f;
+        lights.lights.push_back({{420.0f, 80.0f, 60.0f}, {1.0f, 0.4f, 0.2f}, 300.0f});
+        out.write("backdrop/lights.lts", testing::lightsText(lights));
+        return dir;
+    }
+    testing::TempDir game, out;
+};
+
+TEST_F(ObjectFrames, AnActorAndAGroundItemAtFactorsOneAndTwo) {
+    for (const std::string factor : {"1", "2"}) {
+        SCOPED_TRACE(factor);
+        const std::string png = out.file("objects" + factor + ".png");
+        const testing::ProgramRun r = run({"scene " + png + " " + factor, "dump"});
+        ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+        expectGoldenFrame(png, "objects_f" + factor);
+        // The dump shows the boxes the drawing wrote.
+        EXPECT_NE(r.stdoutText.find("wolf screen_box"), std::string::npos) << r.stdoutText;
+    }
+}
+
+TEST_F(ObjectFrames, ADepthWallShadowsAndTheirDebugViews) {
+    const std::string dir = backdrop();
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"depth_wall", {}},
+        {"depth_wall_no_depth", {"debug depth 0"}},
+        {"shadow_debug", {"debug shadow-debug 1"}},
+        {"depth_wall_f2", {"debug shadows 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = out.file(std::string(c.name) + ".png");
+        std::vector<std::string> steps = {"backdrop " + dir};
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        steps.push_back("scene " + png + (std::string(c.name).ends_with("_f2") ? " 2" : ""));
+        const testing::ProgramRun r = run(steps);
+        ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+        expectGoldenFrame(png, c.name);
+    }
+}
+
+TEST_F(ObjectFrames, TheSameFrameOnOneCoreAndOnAll) {
+    const std::string dir = backdrop();
+    const std::string all = out.file("all.png"), one = out.file("one.png");
+    ASSERT_EQ(run({"backdrop " + dir, "scene " + all + " 2"}).exitCode, 0);
+    const testing::ProgramRun pinned = testing::runProgram(
+        "/usr/bin/taskset", {"-c", "0", testing::worldToolPath(), "--game", game.path(), "arena",
+                             "object lvl level actor_scale=1.0", "object wolf actor meshmorph=box", "place wolf 300 260",
+                             "object key item meshmorph=box place=0 scale=0.6 x=505.6 y=115.73 angle=0.5",
+                             "backdrop " + dir, "scene " + one + " 2"});
+    ASSERT_EQ(pinned.exitCode, 0) << pinned.stderrText;
+    EXPECT_EQ(fs::readFile(all).valueOr(""), fs::readFile(one).valueOr("x"));
+}
+
+}  // namespace
+}  // namespace halvren

@@ -1,0 +1,276 @@
+// The world-objects pass through drawScene on a software renderer: models
+// drawn with their screen boxes, the layer cache, failures that end a frame
+// and leave the next one whole, and the submission's fades.
+#include "render/scene/world_objects.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "platform/worker_pool.h"
+#include "render/light_targets.h"
+#include "render/model_cache.h"
+#include "render/raster/model_data.h"
+#include "render/scene/draw_context.h"
+#include "render/scene/draw_scene.h"
+#include "render/scene/object_submit.h"
+#include "render/scene/scene_passes.h"
+#include "script/runtime/runtime.h"
+#include "support/software_renderer.h"
+#include "world/state/world.h"
+
+namespace halvren::render {
+namespace {
+
+using script::ScriptValue;
+using script::VarKind;
+using script::runtime::ScriptObject;
+using world::state::ObjectKind;
+
+// A box of side 2 × 2 × 2 model units standing on its base, all six faces.
+data::Model box() {
+    data::Model model;
+    data::ModelMesh mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 2.0f : 0.0f, (i & 4) ? 1.0f : -1.0f, 0, 0});
+    mesh.weightRanges.assign(8, {0, 0});
+    const std::array<std::array<std::uint32_t, 4>, 6> faces{
+        {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}, {4, 5, 7, 6}}};
+    for (const auto& f : faces) {
+        mesh.triangles.push_back({f[0], f[1], f[2]});
+        mesh.triangles.push_back({f[0], f[2], f[3]});
+    }
+    model.meshes = {mesh};
+    model.size = 100.0f;  // at the actor scale 0.15, 15 world units a model unit
+    model.has2sFile = true;
+    return model;
+}
+
+class WorldObjectsPass : public testing::SoftwareRendererTest {
+protected:
+    WorldObjectsPass() : SoftwareRendererTest(160) {}
+    void SetUp() override {
+        SoftwareRendererTest::SetUp();
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        world.level_name = "arena";
+        view.world = &world;
+        view.renderer = renderer_;
+        ASSERT_TRUE(createLightTargets(view, 1, 160, 160));
+        insertModel(models, "box", box());
+        context.renderer = renderer_;
+        context.modelCache = &models;
+        context.pool = &pool;
+        view.draw_context = &context;
+    }
+    void TearDown() override {
+        freeLevelViewBuffers(view.light_layers, view.allocator);
+        view = world::state::LevelView{};
+        SoftwareRendererTest::TearDown();
+    }
+    static void put(ScriptObject& o, std::string_view name, const script::runtime::VarSlot& slot) {
+        if (const auto id = script::lookupSymbol(name))
+            if (script::runtime::VarSlot* held = script::runtime::findObjectVariable(o, *id)) {
+                *held = slot;
+                return;
+            }
+        EXPECT_TRUE(script::runtime::setObjectVar(o, name, slot));
+    }
+    // An actor of the box at a world point, placed and seen.
+    ScriptObject& actor(std::string_view name, float x, float y) {
+        ScriptObject* made = *world.runtime->createObject(name, nullptr);
+        world.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
+        world.engineRecords.back()->kind = ObjectKind::actor;
+        world.engineRecords.back()->placed = 1;
+        made->engine = world.engineRecords.back().get();
+        put(*made, "meshmorph", {ScriptValue::ofString("box"), VarKind::string});
+        put(*made, "x", {ScriptValue::ofFloat(x), VarKind::float_});
+        put(*made, "y", {ScriptValue::ofFloat(y), VarKind::float_});
+        put(*made, "z", {ScriptValue::ofFloat(0.0f), VarKind::float_});
+        put(*made, "angle", {ScriptValue::ofFloat(0.3f), VarKind::float_});
+        return *made;
+    }
+    Status draw(float scrollX = 0.0f, float scrollY = 0.0f) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SceneInput input;
+        input.scrollX = scrollX;
+        input.scrollY = scrollY;
+        return drawScene(view, renderer_, input);
+    }
+    std::uint32_t rgb(int x, int y) const {
+        SDL_FlushRenderer(renderer_);
+        const std::uint8_t* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    }
+    // The model layer's texture swapped for one that cannot be locked.
+    void unlockableTexture() {
+        view.blend_layer.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, 160, 160));
+    }
+    void streamingTexture() {
+        view.blend_layer.reset(
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, 160, 160));
+        SDL_SetTextureBlendMode(view.blend_layer.get(), SDL_BLENDMODE_BLEND);
+    }
+
+    world::state::World world;
+    world::state::LevelView view;
+    ModelCache models;
+    platform::WorkerPool pool{2};
+    DrawContext context;
+};
+
+// Isometric: the world point (x, y, 0) is on the background at
+// (0.866 x − 0.5 y, (0.5 x + 0.866 y) / 1.4121).
+TEST_F(WorldObjectsPass, AnActorIsDrawnWithItsScreenBox) {
+    ScriptObject& a = actor("wolf", 100.0f, 40.0f);
+    ASSERT_TRUE(draw());
+    const world::state::ScreenBox& b = a.engine->screen_box;
+    ASSERT_EQ(b.valid, 1);
+    // Its foot at (66.6, 59.9): the box is 30 units tall and 30 across around it.
+    EXPECT_LT(b.left, 66.6f);
+    EXPECT_GT(b.right, 66.6f);
+    EXPECT_LT(b.top, 59.9f - 15.0f);
+    EXPECT_GT(b.bottom, 59.9f + 10.0f);
+    const int cx = static_cast<int>((b.left + b.right) / 2), cy = static_cast<int>((b.top + b.bottom) / 2);
+    EXPECT_NE(rgb(cx, cy), 0u);
+    EXPECT_EQ(rgb(5, 150), 0u);
+    // Scrolled, the box keeps its background place and the picture moves.
+    ASSERT_TRUE(draw(10.0f, 4.0f));
+    EXPECT_NEAR(a.engine->screen_box.left, b.left, 1e-3f);
+    EXPECT_NE(rgb(cx - 10, cy - 4), 0u);
+    // An actor no longer drawn frames nothing.
+    a.engine->placed = 0;
+    ASSERT_TRUE(draw(10.0f, 4.0f));
+    EXPECT_EQ(a.engine->screen_box.valid, 0);
+    EXPECT_EQ(rgb(cx - 10, cy - 4), 0u);  // the vacated rectangle is uploaded empty
+}
+
+TEST_F(WorldObjectsPass, TheLayerCacheRedrawsWithoutRendering) {
+    ScriptObject& a = actor("wolf", 100.0f, 40.0f);
+    ASSERT_TRUE(draw());
+    const int cx = static_cast<int>((a.engine->screen_box.left + a.engine->screen_box.right) / 2);
+    const int cy = static_cast<int>((a.engine->screen_box.top + a.engine->screen_box.bottom) / 2);
+    const std::uint32_t drawn = rgb(cx, cy);
+    // Nothing changed: the textures are drawn again and nothing is uploaded,
+    // so a texture that cannot be locked is no failure.
+    unlockableTexture();
+    EXPECT_TRUE(draw());
+    // A scroll that is not a number never hits the cache (the scene itself draws it at 0).
+    SceneInput notANumber;
+    notANumber.scrollX = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(drawWorldObjects(view, renderer_, notANumber).error(), Error::Sdl);
+    // Without the cache every frame renders.
+    streamingTexture();
+    ASSERT_TRUE(draw());
+    unlockableTexture();
+    view.layer_cache = 0;
+    EXPECT_EQ(draw().error(), Error::Sdl);
+    // A failed lock ends that frame only: the next one renders normally.
+    streamingTexture();
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(rgb(cx, cy), drawn);
+    // A change to an object shows in a frozen world.
+    view.layer_cache = 1;
+    put(a, "x", {ScriptValue::ofFloat(-400.0f), VarKind::float_});
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(rgb(cx, cy), 0u);
+}
+
+TEST_F(WorldObjectsPass, OutOfMemoryEndsTheFrameAndTheNextDrawsNormally) {
+    ScriptObject& a = actor("wolf", 100.0f, 40.0f);
+    ASSERT_TRUE(draw());
+    const int cx = static_cast<int>((a.engine->screen_box.left + a.engine->screen_box.right) / 2);
+    const int cy = static_cast<int>((a.engine->screen_box.top + a.engine->screen_box.bottom) / 2);
+    const std::uint32_t drawn = rgb(cx, cy);
+    ObjectPassState& state = objectPassState(view);
+    state.arena.setLimit(1);
+    ++world.tick;
+    EXPECT_EQ(draw().error(), Error::OutOfMemory);
+    EXPECT_EQ(state.last_drawn_tick, world.tick);
+    state.arena.setLimit(std::numeric_limits<std::size_t>::max());
+    ++world.tick;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(rgb(cx, cy), drawn);
+}
+
+TEST_F(WorldObjectsPass, TheSameFrameAtAnyThreadCount) {
+    for (int i = 0; i < 6; ++i) actor("a" + std::to_string(i), 40.0f + 25.0f * i, 20.0f + 9.0f * i);
+    std::vector<std::uint8_t> first;
+    for (const std::uint32_t workers : {0u, 1u, 4u}) {
+        platform::WorkerPool other(workers);
+        context.pool = &other;
+        view.layer_cache = 0;
+        ASSERT_TRUE(draw());
+        const auto* pixels = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
+        std::vector<std::uint8_t> now(pixels, pixels + view.light_layers.colour.buffer.bytes);
+        if (first.empty()) first = now;
+        EXPECT_EQ(now, first) << workers;
+        context.pool = &pool;
+    }
+}
+
+TEST(UploadRects, OverlappingRectanglesMergeUntilNoneOverlap) {
+    using R = world::state::RasterRect;
+    struct Case {
+        const char* name;
+        std::vector<R> in;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"apart", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 2},  // touching edges do not overlap
+        {"overlap", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 1},
+        {"a chain merged by repeated scans", {{0, 0, 10, 10}, {30, 0, 40, 10}, {8, 0, 32, 2}}, 1},
+        {"the union reaches a third", {{0, 0, 4, 4}, {3, 3, 8, 8}, {0, 6, 2, 8}}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<R> rects = c.in;
+        const std::size_t n = mergeOverlappingRects(rects);
+        EXPECT_EQ(n, c.left) << c.name;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                EXPECT_FALSE(rects[i].x0 < rects[j].x1 && rects[j].x0 < rects[i].x1 && rects[i].y0 < rects[j].y1 &&
+                             rects[j].y0 < rects[i].y1)
+                    << c.name;
+    }
+}
+
+// Appearing (state 2) and vanishing (state 3) at their tick counts; 0.06 × 10
+// in 32-bit floats lies just below 0.6.
+TEST(ActorFades, GlowBelowSixTenthsThenOpacity) {
+    struct Case {
+        std::uint8_t state;
+        std::int32_t ticks;
+        float opacity;
+        bool glow;
+    };
+    const Case cases[] = {
+        {2, 5, 0.3f, true}, {2, 10, 0.6f, true}, {2, 11, 0.66f, false}, {2, 17, 1.0f, false}, {2, 40, 1.0f, false},
+        {3, 0, 1.0f, false}, {3, 7, 0.58f, true}, {3, 17, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int{c.state} << " at " << c.ticks);
+        const FadeLook look = fadeLook(c.state, c.ticks, 255);
+        EXPECT_NEAR(look.opacity, c.opacity, 1e-5f);
+        EXPECT_EQ(look.glow_only, c.glow ? 1 : 0);
+        if (c.glow) {
+            EXPECT_FLOAT_EQ(look.tint[0], 0.2f * look.opacity);
+            EXPECT_FLOAT_EQ(look.tint[1], 0.3f * look.opacity);
+            EXPECT_FLOAT_EQ(look.tint[2], look.opacity);
+        }
+    }
+    // Tick 5's glow.
+    const FadeLook five = fadeLook(2, 5, 255);
+    EXPECT_NEAR(five.tint[0], 0.06f, 1e-6f);
+    EXPECT_NEAR(five.tint[1], 0.09f, 1e-6f);
+    EXPECT_NEAR(five.tint[2], 0.3f, 1e-6f);
+    // Not fading: the alpha byte.
+    EXPECT_FLOAT_EQ(fadeLook(0, 0, 51).opacity, 0.2f);
+}
+
+}  // namespace
+}  // namespace halvren::render
