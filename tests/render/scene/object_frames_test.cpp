@@ -1,7 +1,7 @@
 // The world-objects pass as the driver draws it: an arena of the sample
 // game with a box model as an actor and as a ground item, over backdrops with
 // a depth wall and with a shadow light; golden frames compared through the
-// independent decoder. HALVREN_WRITE_GOLDENS=1 rewrites them (look at them
+// independent decoder. HALVREN_UPDATE_GOLDENS=1 rewrites them (look at them
 // before committing).
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "base/fs.h"
 #include "support/image_fixtures.h"
+#include "support/isolated_run.h"
 #include "support/level_fixtures.h"
 #include "support/png_reference.h"
 #include "support/run_program.h"
@@ -22,7 +23,7 @@
 namespace halvren {
 namespace {
 
-// The frame against tests/golden/scene/<name>.png (HALVREN_WRITE_GOLDENS=1 rewrites it).
+// The frame against tests/golden/scene/<name>.png (HALVREN_UPDATE_GOLDENS=1 rewrites it).
 void expectGoldenFrame(const std::string& png, const std::string& name) {
     testing::expectSameAsGolden(png, std::string(HALVREN_SOURCE_DIR) + "/tests/golden/scene/" + name + ".png");
 }
@@ -138,6 +139,47 @@ TEST_F(ObjectFrames, TheSameFrameOnOneCoreAndOnAll) {
                              "backdrop " + dir, "scene " + one + " 2"});
     ASSERT_EQ(pinned.exitCode, 0) << pinned.stderrText;
     EXPECT_EQ(fs::readFile(all).valueOr(""), fs::readFile(one).valueOr("x"));
+}
+
+// The program's --shot of the sample level whose guard is drawn as the box:
+// --heroes places it in the view; at --hires 1 and 2, with --shadow-debug
+// and --no-depth.
+TEST(ObjectShots, TheSampleLevelWithAModelledGuard) {
+    testing::TempDir game, out;
+    std::vector<testing::SampleArchiveEntry> entries = testing::sampleGameEntries();
+    for (testing::SampleArchiveEntry& e : entries)
+        if (e.entryName == "guard.act" && e.archivePath.ends_with("other.dat"))
+            e.bytes = "int strength;\nstring name;\nfloat x;\nfloat y;\nfloat z;\nfloat angle;\nstring meshmorph;\n"
+                      "function init() { x = 84; y = 60; meshmorph = \"box\"; }\n";
+        else if (e.entryName == "sample.lev" && e.archivePath.ends_with("other.dat"))
+            // The level's world units are small for its camera: its models are drawn large.
+            e.bytes = "float actor_scale;\n" + e.bytes + "function init() { actor_scale = 400; }\n";
+    const std::string other = "common/other.dat";
+    entries.push_back({other, "gfx_3d\\box.msh", testing::mshBytes(boxModel())});
+    entries.push_back({other, "gfx_3d\\box.ani", testing::aniBytes({{"idle", 0, 0, 0.0f, {}}})});
+    entries.push_back({other, "gfx_3d\\box.bfr", testing::bfrBytes(1, 0)});
+    testing::writeSampleArchives(game.file("dat"), entries);
+    testing::IsolatedRun isolated;
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"shot_model_hires1", {"--hires", "1"}},
+        {"shot_model_hires2", {"--hires", "2"}},
+        {"shot_model_shadow_debug", {"--hires", "1", "--shadow-debug"}},
+        {"shot_model_no_depth", {"--hires", "1", "--no-depth"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = out.file(std::string(c.name) + ".png");
+        std::vector<std::string> args = {game.path(), "--archive", "sample/sprite.dat", "--level", "--heroes"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.insert(args.end(), {"--shot", png});
+        const testing::ProgramRun run = isolated.run(args);
+        ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+        expectGoldenFrame(png, c.name);
+    }
 }
 
 }  // namespace

@@ -5,10 +5,16 @@
 
 #include <cmath>
 #include <limits>
+#include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "render/light_targets.h"
 #include "render/scene/scene_depth.h"
+#include "script/runtime/runtime.h"
+#include "support/image_fixtures.h"
+#include "support/temp_dir.h"
 #include "world/state/world.h"
 
 namespace halvren::render {
@@ -219,6 +225,87 @@ TEST(SceneDepth, TheCacheFollowsScrollAndMapping) {
     fillSceneDepth(rig.view, rig.state, std::numeric_limits<float>::quiet_NaN(), 0);
     EXPECT_EQ(rig.state.scene_depth.valid, 0);
     EXPECT_FLOAT_EQ(target[0], 100.0f);
+}
+
+
+// Depth sprites: anims whose depth_sprite names a raw spz frame of 16-bit
+// samples stamp them over the scene depth at pos_x, pos_y less the scroll.
+class DepthSprites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig.world.level_name = "arena";
+        rig.state.mode = DepthMode::camera;
+        rig.state.mapping = {100.0f, 65536.0f, 0.0f, 1};
+        // Two 2 × 1 frames: samples 10, 20 and 30, 40.
+        std::vector<testing::SpriteFrameFixture> frames = {testing::rawFrame(2, 1, 0, {10, 20}),
+                                                           testing::rawFrame(2, 1, 0, {30, 40})};
+        folder.write("levels/arena/sprites/Pillar.spz", testing::writeSprite(frames));
+        rig.view.sprite_roots.roots.emplace_back(data::FolderRoot{folder.path()});
+        fillSceneDepth(rig.view, rig.state, 0, 0);
+    }
+    script::runtime::ScriptObject& anim(std::string_view name, std::string_view sprite, std::int32_t frame) {
+        script::runtime::ScriptObject* made = *rig.world.runtime->createObject(name, nullptr);
+        rig.world.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
+        rig.world.engineRecords.back()->kind = world::state::ObjectKind::anim;
+        made->engine = rig.world.engineRecords.back().get();
+        const auto set = [&](std::string_view var, const script::ScriptValue& value, script::VarKind kind) {
+            EXPECT_TRUE(script::runtime::setObjectVar(*made, var, {value, kind}));
+        };
+        set("depth_sprite", script::ScriptValue::ofString(texts.emplace_back(sprite)), script::VarKind::string);
+        set("frame", script::ScriptValue::ofInt(frame), script::VarKind::int_);
+        set("pos_x", script::ScriptValue::ofInt(5), script::VarKind::int_);
+        set("pos_y", script::ScriptValue::ofInt(3), script::VarKind::int_);
+        return *made;
+    }
+    float at(int x, int y) const { return rig.target()[y * 16 + x]; }
+    DepthRig rig;
+    testing::TempDir folder;
+    std::list<std::string> texts;
+};
+
+TEST_F(DepthSprites, NamesAndFrames) {
+    struct Case {
+        const char* name;
+        std::string sprite;
+        std::int32_t frame;
+        float first;  // the depth at background (5, 3)
+    };
+    const float scene = 100.0f - 65536.0f * (3 * 12 + 5) * 100.0f / 65536.0f;
+    const Case cases[] = {
+        {"frame 0, the name in another case", "PILLAR", 0, 100.0f - 10.0f},
+        {"frame 1", "pillar", 1, 100.0f - 30.0f},
+        {"-1 is the last frame", "pillar", -1, 100.0f - 30.0f},
+        {"past the end wraps", "pillar", 2, 100.0f - 10.0f},
+        {"\"(null)\"", "(null)", 0, scene},
+        {"empty", "", 0, scene},
+        {"109 characters", std::string(109, 'p'), 0, scene},
+        {"missing file", "gone", 0, scene},
+        {"leaving the folder", "../pillar", 0, scene},
+    };
+    script::runtime::ScriptObject* previous = nullptr;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (previous != nullptr) previous->active = 0;  // one anim at a time
+        fillSceneDepth(rig.view, rig.state, 0, 0);
+        previous = &anim("p" + std::to_string(n++), c.sprite, c.frame);
+        stampDepthSprites(rig.view, rig.state, 0, 0);
+        EXPECT_FLOAT_EQ(at(5, 3), c.first);
+    }
+}
+
+TEST_F(DepthSprites, ScrollNoMappingAndOrder) {
+    // The scroll moves the stamp; the earlier object wins where two overlap.
+    anim("first", "pillar", 0);
+    anim("second", "pillar", 1);
+    stampDepthSprites(rig.view, rig.state, 2, 1);
+    EXPECT_FLOAT_EQ(at(3, 2), 100.0f - 10.0f);
+    EXPECT_FLOAT_EQ(at(4, 2), 100.0f - 20.0f);
+    // Without a mapping nothing is stamped.
+    rig.state.mode = DepthMode::none;
+    fillSceneDepth(rig.view, rig.state, 0, 0);
+    stampDepthSprites(rig.view, rig.state, 0, 0);
+    EXPECT_EQ(at(5, 3), std::numeric_limits<float>::infinity());
 }
 
 }  // namespace
