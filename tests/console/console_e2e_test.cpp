@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/isolated_run.h"
+#include "support/output_lines.h"
 #include "support/run_program.h"
 #include "support/sample_game.h"
 #include "support/temp_dir.h"
@@ -15,6 +16,8 @@
 
 namespace halvren {
 namespace {
+
+using testing::linesWithPrefix;
 
 const std::vector<std::string> kWords = {"fast 3", "scale 150", "SHOW hud", "show walk", "pause", "ui",
                                          "back", "perf", "Nonsense here", "fast"};
@@ -39,14 +42,6 @@ std::vector<std::string> scrollbackPieces(const std::string& line) {
     std::vector<std::string> pieces;
     for (std::size_t at = 0; at < line.size(); at += 78) pieces.push_back(line.substr(at, 78));
     return pieces;
-}
-
-std::vector<std::string> linesWithPrefix(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
-    return out;
 }
 
 class ConsoleEndToEnd : public ::testing::Test {

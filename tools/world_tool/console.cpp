@@ -1,7 +1,7 @@
 // "console LINE" runs LINE (the step's text after the word, as it stands)
 // through the console's line runner on the tool's records, any World
 // counting as a loaded level view, and prints each scrollback line the run
-// added as "console <line>".
+// added as "console <line>", then the lines of the World it changed.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,10 +55,12 @@ std::optional<Status> runConsoleFamily(Tool& tool, std::string_view word, std::s
                                      true};
         r.table.emplace(console::buildCommandTable(targets));
     }
-    // Only what this run adds is printed.
+    // Only what this run adds is printed, then what it changed in the World.
     r.console.scrollback.clear();
+    const std::optional<Lines> before = tool.view.world ? std::optional<Lines>(dump(*tool.view.world)) : std::nullopt;
     console::runConsoleLine(r.console, *r.table, rest);
     for (std::size_t i = 0; i < r.console.scrollback.size(); ++i) tool.out += "console " + r.console.scrollback[i] + "\n";
+    if (before && tool.view.world) printChanges(tool.out, *before, dump(*tool.view.world));
     return Status{};
 }
 

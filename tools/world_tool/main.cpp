@@ -283,6 +283,7 @@ Lines worldLines(world::state::World& w) {
                   " focal ", number(camera.scale.x), " ", number(camera.scale.y), " centre ", number(camera.centre.x), " ",
                   number(camera.centre.y), " scale ", number(camera.worldScale), " floor ", number(camera.floorOffset)));
     add(text::cat("spawn_counter ", w.spawn_counter));
+    add(text::cat("give_counter ", w.give_counter));
     add(text::cat("interactions_on ", int(w.interactions_on)));
     const auto& run = w.scriptlet_run;
     add(text::cat("scriptlet_run ", int(run.running), " ", quoted(run.name), " ", run.next, " ", run.commandCount(), " skip ",

@@ -693,6 +693,8 @@ struct World {
     // --- battle rules ---
     // The console's godmode: heroes keep their health.
     bool godmode = false;
+    // Items the console made so far; the next one's name carries one more.
+    std::int32_t give_counter = 0;
     // The memory handed in at level start, else the World's own.
     ProtectionMemory own_protection;
     ProtectionMemory* protection = &own_protection;
