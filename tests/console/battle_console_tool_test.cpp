@@ -11,6 +11,7 @@
 #include "support/game_folder.h"
 #include "support/isolated_run.h"
 #include "support/output_lines.h"
+#include "support/png_reference.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
@@ -229,6 +230,24 @@ TEST(BattleConsoleTool, ASpawnFromAnOnSpawnHandlerJoinsTheBattleToo) {
         << run.stdoutText;
     EXPECT_NE(run.stdoutText.find("  spawn pup enemy at 1,2 on turn 0\n"), std::string::npos) << run.stdoutText;
     EXPECT_NE(run.stdoutText.find("+ row 2 3 4 # . .\n"), std::string::npos) << run.stdoutText;
+}
+
+// What the player sees: a pup spawned beside the heroes, a fire on its tile,
+// and the fighters listing in the console over the battle, as the program
+// draws it in a --shot run.
+TEST(BattleConsoleEndToEnd, ASpawnAndTheFightersListingOverTheBattle) {
+    testing::TempDir project;
+    writeBattleProject(project);
+    testing::TempDir work;
+    testing::IsolatedRun isolated;
+    isolated.options.workingFolder = work.path();
+    isolated.options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    std::vector<std::string> args = {project.path(), "--start", "battle:sample", "--mute", "--shot", "out.png"};
+    for (const char* line : {"spawn characters::pup 1 1", "fire 0 1 3", "fighters"}) args.insert(args.end(), {"--console", line});
+    const testing::ProgramRun run = isolated.run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(testing::matchesGoldenPng(work.file("out.png"),
+                                          std::string(HALVREN_SOURCE_DIR) + "/tests/golden/console/battle_spawn_fighters.png"));
 }
 
 }  // namespace
