@@ -252,9 +252,11 @@ TEST_F(ConsoleRun, TheMapHoldsFiftyTwoWordsByLength) {
     EXPECT_FALSE(lookupCommand("pu"));
 }
 
+// The hero and world groups' words are not built yet; the battle group's
+// answers are tested in battle_commands_test.
 TEST_F(ConsoleRun, GroupWordsWriteNothingYet) {
     loadLevel();
-    for (const char* line : {"fighters", "give cw_pistol.s", "wait 3"}) {
+    for (const char* line : {"give cw_pistol.s", "wait 3"}) {
         app.console.scrollback.clear();
         run(line);
         EXPECT_EQ(lines(), (std::vector<std::string>{"> " + std::string(line)})) << line;
