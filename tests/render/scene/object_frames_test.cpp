@@ -128,6 +128,59 @@ TEST_F(ObjectFrames, ADepthWallShadowsAndTheirDebugViews) {
     }
 }
 
+// The layer step writes the model layer's own pixels: an actor appearing at
+// tick 5 (value 0.3) is only a blue glow in the additive layer; at tick 11 it
+// is drawn in the main layer at opacity 0.66, with no glow.
+TEST_F(ObjectFrames, TheLayerStepShowsTheAppearingActorsGlow) {
+    struct Case {
+        const char* ticks;
+        bool glow;
+    };
+    for (const Case c : {Case{"5", true}, Case{"11", false}}) {
+        SCOPED_TRACE(c.ticks);
+        const std::string png = out.file(std::string("layer") + c.ticks + ".png");
+        const testing::ProgramRun r = run({std::string("fxstate wolf appear ") + c.ticks, "layer " + png});
+        ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+        EXPECT_NE(r.stdoutText.find("layer " + png + " 640 480" + (c.glow ? " add\n" : "\n")), std::string::npos)
+            << r.stdoutText;
+        const auto main = testing::decodePngWithReference(png);
+        ASSERT_TRUE(main);
+        // The wolf's middle: background (300, 245).
+        const std::size_t at = (245 * 640 + 300) * 4;
+        EXPECT_EQ(static_cast<std::uint8_t>(main->rgba[at + 3]), c.glow ? 0 : 168) << "alpha of 0.66";
+        EXPECT_EQ(fs::exists(out.file(std::string("layer") + c.ticks + ".add.png")), c.glow);
+        if (!c.glow) continue;
+        const auto add = testing::decodePngWithReference(out.file(std::string("layer") + c.ticks + ".add.png"));
+        ASSERT_TRUE(add);
+        const auto channel = [&](int k) { return static_cast<int>(static_cast<std::uint8_t>(add->rgba[at + k])); };
+        EXPECT_GT(channel(2), channel(1));
+        EXPECT_GT(channel(1), channel(0));
+    }
+}
+
+// A ground item whose `visible` is not 0 glints while a party hero stands
+// within flash_range: at tick 0 its brightness (the opacity) is flash_min 0.4.
+TEST_F(ObjectFrames, AGroundItemGlintsNearAHero) {
+    struct Case {
+        const char* visible;
+        int alpha;
+    };
+    const Case cases[] = {{" visible=1", 102}, {" visible=0.5", 255}, {"", 255}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visible);
+        const std::string png = out.file("glint" + std::to_string(n++) + ".png");
+        // On the floor at the background point (200, 300).
+        const testing::ProgramRun r =
+            run({std::string("object gem item meshmorph=box place=0 x=385.0 y=266.9") + c.visible, "party wolf",
+                 "layer " + png});
+        ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+        const auto layer = testing::decodePngWithReference(png);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(static_cast<std::uint8_t>(layer->rgba[(280 * 640 + 200) * 4 + 3]), c.alpha);
+    }
+}
+
 TEST_F(ObjectFrames, TheSameFrameOnOneCoreAndOnAll) {
     const std::string dir = backdrop();
     const std::string all = out.file("all.png"), one = out.file("one.png");
