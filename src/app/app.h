@@ -19,6 +19,7 @@
 #include "platform/worker_pool.h"
 #include "render/frame_target.h"
 #include "render/model_cache.h"
+#include "render/overlays/grid_lines.h"
 #include "render/scene/draw_context.h"
 #include "ui/screens.h"
 #include "world/levels/game_view.h"
@@ -119,6 +120,8 @@ struct App {
     // --- clicks ---
     // The play view's cursor, modes, marker, popup, keypad and inventory screen.
     world::state::PlayView playView;
+    // The battle grid's lines, shown or hidden for the whole run (the grid key toggles them).
+    render::GridDisplay gridDisplay;
     // --- player input ---
     // Wheel amounts add up until one step is due.
     float wheelAccumulator = 0.0f;

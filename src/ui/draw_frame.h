@@ -24,6 +24,7 @@ struct VideoPlayback;
 }
 namespace halvren::render {
 struct FrameTarget;
+struct GridDisplay;
 }
 namespace halvren::world {
 struct GameView;
@@ -61,6 +62,8 @@ struct FrameSources {
     data::AudioOutput audio;
     // The play view's cursor, keypad, inventory and game-UI state.
     world::state::PlayView* playView = nullptr;
+    // The program-wide display state of the battle grid's lines; none: no lines.
+    render::GridDisplay* grid = nullptr;
     TransitionFrame transition;
     // The frame target (its margins and sprite upscale); none: margins 0, upscale 1.
     render::FrameTarget* frame = nullptr;

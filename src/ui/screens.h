@@ -23,7 +23,6 @@ struct Screens {
     StatusMessage status;
     bool showObjects = true;
     bool showAreas = false;
-    std::uint8_t gridMode = 0;
     bool debugOverlays = false;
     bool perfOverlay = false;
     // The walk overlay (0 off, 1 the walk map, 2 the second one) and the battle grid's cells.

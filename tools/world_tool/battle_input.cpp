@@ -21,8 +21,6 @@ namespace {
 
 using battle::state::AiPlan;
 
-bool gAttackMode = false;
-
 struct QueuedPlan {
     std::string fighter;
     AiPlan plan;
@@ -110,7 +108,7 @@ Status runInputStep(Tool& tool, world::state::World& w, std::string_view word, c
     if (word == "tile") {
         HV_TRY_ASSIGN(const auto tile, twoInts(parts, 0));
         if (hooks.clickBattleTile == nullptr) return Error::NotFound;
-        return hooks.clickBattleTile(w, {tile.first, tile.second}, gAttackMode);
+        return hooks.clickBattleTile(w, {tile.first, tile.second}, tool.play.attack_mode != 0);
     }
     if (word == "push") {
         HV_TRY_ASSIGN(const auto tile, twoInts(parts, 0));
@@ -132,7 +130,7 @@ Status runInputStep(Tool& tool, world::state::World& w, std::string_view word, c
 std::optional<Status> runInputFamily(Tool& tool, std::string_view word, std::string_view rest) {
     if (word == "attackmode") {
         if (rest != "on" && rest != "off") return Error::BadArgs;
-        gAttackMode = rest == "on";
+        tool.play.attack_mode = rest == "on" ? 1 : 0;
         return Status{};
     }
     if (word != "tile" && word != "push" && word != "medicine" && word != "plan") return std::nullopt;

@@ -62,18 +62,16 @@ Status drawToolFrame(Tool& tool, std::string_view path) {
     const render::SceneSize scene{view.view_loaded, view.backgroundWidth, view.backgroundHeight};
     render::beginFrame(tool.host.renderer.get(), state.target,
                        render::FrameSettings{settings.scaling, settings.upscale, settings.hires}, scene);
-    std::optional<render::DrawContext>& drawContext = tool.host.drawContext;
-    if (!drawContext && tool.host.models && tool.host.textures)
-        drawContext = render::makeDrawContext(tool.host.renderer.get(), *tool.host.models, *tool.host.textures);
     render::SceneOptions options;
     options.factor = state.target.factor;
     options.zoom = view.camera.zoom;
     options.worldZoom = state.target.worldZoom;
     options.margins = render::Margins{state.target.marginX, state.target.marginY};
-    options.drawContext = drawContext ? &*drawContext : nullptr;
+    options.drawContext = toolDrawContext(tool);
     if (view.view_loaded) render::syncViewTargets(view.view, options);
     ui::FrameSources sources{state.screens, view, state.console, state.video, nullptr, data::AudioOutput{}};
     sources.playView = &state.playView;
+    sources.grid = &tool.gridDisplay;
     sources.frame = &state.target;
     sources.transition = ui::TransitionFrame{&state.transitionCapture, 0, false};
     sources.marginX = state.target.marginX;

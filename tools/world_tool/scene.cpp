@@ -35,19 +35,6 @@ render::SceneOptions& toolSceneOptions() {
     return options;
 }
 
-// The draw context with its model cache and raster pool, made at the first scene step.
-render::DrawContext* toolDrawContext(Tool& tool) {
-    std::optional<render::DrawContext>& drawContext = tool.host.drawContext;
-    if (!drawContext && tool.host.models && tool.host.textures) {
-        drawContext = render::makeDrawContext(tool.host.renderer.get(), *tool.host.models, *tool.host.textures);
-        tool.host.modelCache.emplace().source = &*tool.host.models;
-        tool.host.pool = std::make_unique<platform::WorkerPool>(platform::defaultWorkerCount());
-        drawContext->modelCache = &*tool.host.modelCache;
-        drawContext->pool = tool.host.pool.get();
-    }
-    return drawContext ? &*drawContext : nullptr;
-}
-
 // The scene at the factor into a fresh target, handed to `save` while it is the render target.
 template <class Save>
 Status drawToolScene(Tool& tool, std::uint32_t factor, Save&& save) {
@@ -69,7 +56,9 @@ Status drawToolScene(Tool& tool, std::uint32_t factor, Save&& save) {
         SDL_SetRenderScale(renderer, static_cast<float>(factor), static_cast<float>(factor));
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        HV_TRY(ui::drawPlayScene(renderer, ui::PlaySceneSources{tool.view.view, tool.view, frame, nullptr}));
+        // As the program's renderer: shapes drawn without a texture blend over the frame.
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        HV_TRY(ui::drawPlayScene(renderer, ui::PlaySceneSources{tool.view.view, tool.view, frame, &tool.play, &tool.gridDisplay}));
         return save(renderer);
     }();
     SDL_SetRenderTarget(renderer, nullptr);
@@ -147,6 +136,18 @@ const StepFamily kScene{"scene", "\"scene PATH [F]\", \"debug cells|objects|area
 [[maybe_unused]] const bool registered = addStepFamily(kScene);
 
 }  // namespace
+
+render::DrawContext* toolDrawContext(Tool& tool) {
+    std::optional<render::DrawContext>& drawContext = tool.host.drawContext;
+    if (!drawContext && tool.host.models && tool.host.textures) {
+        drawContext = render::makeDrawContext(tool.host.renderer.get(), *tool.host.models, *tool.host.textures);
+        tool.host.modelCache.emplace().source = &*tool.host.models;
+        tool.host.pool = std::make_unique<platform::WorkerPool>(platform::defaultWorkerCount());
+        drawContext->modelCache = &*tool.host.modelCache;
+        drawContext->pool = tool.host.pool.get();
+    }
+    return drawContext ? &*drawContext : nullptr;
+}
 
 Status readySceneView(Tool& tool) {
     if (tool.view.view_loaded) return {};

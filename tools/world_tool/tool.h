@@ -19,10 +19,12 @@
 #include "platform/sdl_handles.h"
 #include "platform/worker_pool.h"
 #include "render/model_cache.h"
+#include "render/overlays/grid_lines.h"
 #include "render/scene/draw_context.h"
 #include "script/runtime/runtime.h"
 #include "world/levels/game_view.h"
 #include "world/view/level_view.h"
+#include "world/state/view/play_view.h"
 #include "world/state/view/screen_state.h"
 
 namespace halvren::world_tool {
@@ -61,6 +63,10 @@ struct Tool {
     world::state::ScreenState screen;
     // Set by a step that gave up waiting: the run stops there with exit code 1.
     bool timedOut = false;
+    // What the scene step draws the play view with: the pointer's modes, the
+    // walk marker, and the grid lines' display state of the run.
+    world::state::PlayView play;
+    render::GridDisplay gridDisplay;
     // The frame step's screens and frame target, made on its first use;
     // declared last, so they go before the host's renderer.
     std::shared_ptr<void> frameState;
@@ -116,6 +122,10 @@ Result<ScriptObject*> namedObject(world::state::World& w, std::string_view name)
 Result<std::vector<ScriptObject*>> namedObjects(world::state::World& w, std::string_view rest, std::size_t count);
 Result<std::int32_t> intArgument(std::string_view text);  // an optional minus and digits, within 32 bits
 Result<std::uint16_t> fighterIndex(world::state::World& w, std::string_view name);  // the battle slot, case-blind
+
+// The drawing context over the host's models, made on first use with the
+// run's model cache and raster pool as the program makes them; none without models.
+render::DrawContext* toolDrawContext(Tool& tool);
 
 // The level view over the tool's software renderer.
 Status openViewHost(Tool& tool);

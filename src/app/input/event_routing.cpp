@@ -347,7 +347,7 @@ Result<EventResult> playKey(App& app, LoopContext& context, SDL_Keycode key, SDL
     switch (key) {
     case SDLK_TAB:
         if (world == nullptr) break;
-        if (world->gridReady) app.screens.gridMode = app.screens.gridMode == 1 ? 2 : 1;
+        if (world->gridReady) render::toggleGridDisplay(app.gridDisplay);
         else app.gameView.clock.speed = kFastForward;
         break;
     case SDLK_RETURN:

@@ -132,6 +132,7 @@ Status renderFrame(App& app, const FrameRequest& request) {
     ui::FrameSources sources{app.screens, app.gameView, app.console, app.video,
                              app.screenState ? &*app.screenState : nullptr, data::outputOf(app.audio)};
     sources.playView = &app.playView;
+    sources.grid = &app.gridDisplay;
     sources.transition = ui::TransitionFrame{&app.transition.capture, app.transition.step, app.transition.active};
     sources.frame = &app.frame;
     sources.marginX = app.frame.marginX;

@@ -68,7 +68,7 @@ void setUpSoundCache(App& app, const config::CommandLineOptions& options, bool s
 
 // The start tunables; the sound director's only with a sound cache.
 void readStartTunables(App& app) {
-    app.screens.gridMode = clampGridMode(config::tunableInt("grid_mode", 0));
+    app.gridDisplay.display = clampGridMode(config::tunableInt("grid_mode", 0));
     app.scene.shadows = config::tunableInt("disable_shadows", 0) == 0;
     if (app.audio.cache) {
         app.audio.tunables.volumeStart = config::tunableFloat("sound_volume_start", 320.0f);

@@ -1,6 +1,7 @@
 #include "battle/state/battle_state.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -164,6 +165,11 @@ std::uint16_t occupantAt(const BattleGrid& grid, std::int64_t x, std::int64_t y)
     if (x < 0 || y < 0 || x >= std::int64_t(grid.width) || y >= std::int64_t(grid.height)) return kFreeTile;
     const std::size_t at = std::size_t(y) * grid.width + std::size_t(x);
     return at < grid.cells.size() ? grid.cells[at] : kFreeTile;
+}
+
+std::uint64_t nextBattleSerial() {
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
 }
 
 void releaseBattleLists(BattleState& battle) {

@@ -398,6 +398,9 @@ inline void selectFighter(BattleSelection& selection, std::uint16_t fighter) {
     selection.set = true;
 }
 
+// A number not given to any battle record before in this run.
+std::uint64_t nextBattleSerial();
+
 // The fields stand in the record's order; the ones kept beside it for the
 // natives and the runtime's hooks follow at the end.
 struct BattleState {
@@ -479,6 +482,8 @@ struct BattleState {
     // The scripts' [x, y] list of every tile, made on the first ask from the
     // World's allocator (two values a tile, row after row); none before.
     const script::ScriptValue* tile_lists = nullptr;
+    // Different for every battle record made in the run (see nextBattleSerial).
+    std::uint64_t serial = nextBattleSerial();
 
     BattleVar* findVar(std::string_view name);
     // The battle is busy while an action (a walk, an attack, a push) plays.

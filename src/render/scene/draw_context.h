@@ -50,7 +50,7 @@ struct DrawContext {
     platform::WorkerPool* pool = nullptr;     // borrowed: the model layer's raster bands run on it
     std::unordered_map<std::string, CachedEffectTextures> effectTextures;  // by lower-cased effect name
     std::unordered_map<const data::Model*, platform::TextureHandle> modelTextures;
-    std::unordered_map<std::string, platform::TextureHandle> textures3df;  // by lower-cased texture name
+    std::unordered_map<std::string, platform::TextureHandle> textures3df;  // by exact texture name
     DrawBlendModes blendModes{};
 };
 

@@ -14,6 +14,8 @@ struct SDL_Renderer;
 
 namespace halvren::render {
 
+struct GridDisplay;
+
 // What one frame of the scene is drawn with besides the view.
 struct SceneInput {
     // The background point on the target's top-left pixel (a scroll that is
@@ -25,6 +27,12 @@ struct SceneInput {
     std::uint32_t spriteUpscale = 1;  // the frame target's
     std::uint64_t clockMs = 0;        // the view's clock, for the glints' pulse
     const world::state::VerbPopup* actions = nullptr;  // the action list, when one is open
+    // The program-wide display state of the grid lines; none: no lines.
+    GridDisplay* grid = nullptr;
+    // The play view's walk marker, cleared here when its animation ends; none: no marker.
+    world::state::ClickMarker* walkMarker = nullptr;
+    // The player's battle controls' attack mode: the selected fighter's attack range is shown.
+    std::uint8_t attackMode = 0;
 };
 
 // Background, sprite layers, debug cells, grid lines, battle overlays,

@@ -4,14 +4,6 @@
 
 namespace halvren::render {
 
-Status drawGridLines(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
-
-Status drawBattleOverlays(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
-
-Status drawWalkMarker(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
-
-Status drawSpeakerMarker(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
-
 Status drawEffects(world::state::LevelView&, SDL_Renderer*, const SceneInput&) { return {}; }
 
 }  // namespace halvren::render

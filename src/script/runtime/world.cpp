@@ -2,13 +2,17 @@
 #include "world/state/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "battle/state/battle_state.h"
 #include "script/runtime/runtime.h"
 
 namespace halvren::world::state {
 
-World::World() : runtime(std::make_unique<script::runtime::ScriptRuntime>()) {}
+World::World() : runtime(std::make_unique<script::runtime::ScriptRuntime>()) {
+    static std::atomic<std::uint64_t> made{0};
+    serial = ++made;
+}
 // The battle's variables live in the runtime's allocator: the battle goes first.
 World::~World() {
     freeWorldContents(*this);

@@ -18,7 +18,7 @@ Status drawPlayView(SDL_Renderer* renderer, const FrameSources& sources) {
     // A World shown without a level view entered (an arena) has no scene yet.
     if (!sources.gameView.view_loaded || sources.gameView.view.world == nullptr || sources.frame == nullptr) return {};
     return drawPlayScene(renderer, PlaySceneSources{sources.gameView.view, sources.gameView, *sources.frame,
-                                                    sources.playView});
+                                                    sources.playView, sources.grid});
 }
 
 }  // namespace halvren::ui

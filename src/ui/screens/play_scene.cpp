@@ -57,7 +57,12 @@ Status drawPlayScene(SDL_Renderer* renderer, const PlaySceneSources& sources) {
     input.pointerY = (camera.pointer_y + my - 240.0f) / zoom + 240.0f + my;
     input.spriteUpscale = frame.spriteUpscale;
     input.clockMs = sources.gameView.clock.lastUpdate;
-    if (sources.playView != nullptr) input.actions = &sources.playView->verb_popup;
+    if (sources.playView != nullptr) {
+        input.actions = &sources.playView->verb_popup;
+        input.walkMarker = &sources.playView->click_marker;
+        input.attackMode = sources.playView->attack_mode;
+    }
+    input.grid = sources.grid;
 
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
     SDL_Rect viewport{};

@@ -9,6 +9,7 @@ struct SDL_Renderer;
 
 namespace halvren::render {
 struct FrameTarget;
+struct GridDisplay;
 }
 namespace halvren::world {
 struct GameView;
@@ -25,7 +26,9 @@ struct PlaySceneSources {
     world::state::LevelView& view;
     const world::GameView& gameView;  // scroll, zoom, pointer and clock
     render::FrameTarget& frame;
-    const world::state::PlayView* playView = nullptr;  // the action list and the pointer's modes
+    // The action list, the pointer's modes and the walk marker (cleared when it ends).
+    world::state::PlayView* playView = nullptr;
+    render::GridDisplay* grid = nullptr;  // the program's grid-line display; none: no lines
 };
 
 // Sets the view's hover and targeting flags, then draws the scene at the

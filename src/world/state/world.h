@@ -721,6 +721,10 @@ struct World {
     // Whether the last walk of a click found its target.
     std::uint8_t walk_target_valid = 0;
 
+    // Different for every World made in the run, so that a record kept for
+    // one World (the grid lines) is not taken for another at its address.
+    std::uint64_t serial = 0;
+
     // Defined beside the runtime, which a World owns.
     World();
     ~World();

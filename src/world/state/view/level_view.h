@@ -19,6 +19,7 @@
 #include "data/sound/audio_output.h"
 #include "platform/sdl_handles.h"
 #include "world/state/view/model_layer.h"
+#include "world/state/view/overlay_state.h"
 
 struct SDL_Renderer;
 
@@ -159,6 +160,8 @@ struct LevelView {
     platform::TextureHandle glint;
     std::uint8_t glint_tried = 0;
     ObjectPassHolder objects_pass;
+    // The battle overlays' hover and reach, the grid lines, the facing arrows' texture.
+    OverlayState overlays;
 };
 
 }  // namespace halvren::world::state
