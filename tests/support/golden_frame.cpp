@@ -7,14 +7,18 @@ namespace halvren::testing {
 
 namespace {
 
-std::string goldenPath(std::string_view name) {
-    return std::string(HALVREN_SOURCE_DIR) + "/tests/golden/ui/" + std::string(name) + ".png";
+std::string goldenPath(std::string_view folder, std::string_view name) {
+    return std::string(HALVREN_SOURCE_DIR) + "/tests/golden/" + std::string(folder) + "/" + std::string(name) + ".png";
 }
 
 }  // namespace
 
 ::testing::AssertionResult matchesUiGolden(const std::string& drawnPng, std::string_view name) {
-    return matchesGoldenPng(drawnPng, goldenPath(name));
+    return matchesGolden(drawnPng, "ui", name);
+}
+
+::testing::AssertionResult matchesGolden(const std::string& drawnPng, std::string_view folder, std::string_view name) {
+    return matchesGoldenPng(drawnPng, goldenPath(folder, name));
 }
 
 ::testing::AssertionResult frameMatchesUiGolden(SDL_Renderer* renderer, const std::string& folder,
