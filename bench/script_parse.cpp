@@ -198,8 +198,9 @@ double luacSeconds(const std::string& path) {
 void parseProjectVsLuac(benchmark::State& state) {
     using namespace halvren::script;
     halvren::testing::TempDir dir;
-    dir.write("project.hvs", generatedProject(4000));
-    dir.write("project.lua", generatedProjectLua(4000));
+    // About 3.6 MB of .hvs, as a large project's scripts.
+    dir.write("project.hvs", generatedProject(6400));
+    dir.write("project.lua", generatedProjectLua(6400));
     const std::string ours = dir.path() + "/project.hvs";
     const std::string lua = dir.path() + "/project.lua";
     double best = 1e9;

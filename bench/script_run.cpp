@@ -1,9 +1,11 @@
 // Interpreter speed against Lua 5.4 running the same programs in the same
 // run: ns per operation, Lua's figure, the ratio, and the bytes the World's
-// arena kept.
+// arena kept. A row per construct, a row per call kind, and a mix of general
+// programs as a modder writes them, whose ratios mixGeomean joins.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -84,22 +86,76 @@ const char* kProgram =
     "fn namedArgs(n) { var s = 0; for i in 0 .. n { s = step(s, by: 2); s = step(s); } return s; }\n"
     "fn hostVar(n) { for i in 0 .. n { hits = hits + shared; } return hits; }\n"
     "fn stringJoin(n) { var t = \"\"; for i in 0 .. n { t = word + \"-\" + word; } return t; }\n"
+    // One program per call kind.
+    "fn mix3(a, b, c) { return a + b * c; }\n"
+    "fn callArgs(n) { var s = 0; for i in 0 .. n { s = mix3(s, i, 2) % 1000; } return s; }\n"
+    "fn plus(x, y) { return x + y; }\n"
+    "fn selfCall(n) { var s = 0; for i in 0 .. n { s = self.plus(s, 1); } return s; }\n"
+    "fn otherCall(n, o) { var s = 0; for i in 0 .. n { s = o.plus(s, i) % 1000; } return s; }\n"
+    "fn nativeCall(n) { var s = 0; for i in 0 .. n { s = s + absolute(i - 500); } return s; }\n"
+    // The mix: programs as a modder writes them.
+    "fn gcd(a, b) { while (b != 0) { var t = a % b; a = b; b = t; } return a; }\n"
+    "fn gcdGrid(n) { var s = 0; for a in 1 .. n + 1 { for b in 1 .. 101 { s += gcd(a, b); } } return s; }\n"
+    "fn flight(n) { var c = 0;\n"
+    "  for shot in 0 .. n { var x = 0.0; var y = 0.0; var vx = 3.0 + shot % 7 * 0.5; var vy = 10.0 + shot % 5;\n"
+    "    while (y >= 0.0) { x = x + vx * 0.1; y = y + vy * 0.1; vy = vy - 9.8 * 0.1; vx = vx * 0.99; }\n"
+    "    if (x > 6.0) { c += 1; } }\n"
+    "  return c; }\n"
+    "fn paths(x, y) { if (x == 0 or y == 0) { return 1; } return paths(x - 1, y) + paths(x, y - 1); }\n"
+    "fn pathsRun(n) { return paths(n, n); }\n"
+    "fn terrain(n) { var costs = {\"grass\": 1, \"road\": 1, \"forest\": 2, \"hill\": 3, \"water\": 5};\n"
+    "  var row = [\"grass\", \"road\", \"forest\", \"grass\", \"hill\", \"water\", \"grass\", \"forest\"]; var total = 0;\n"
+    "  for k in 0 .. n { for t in row { var c = costs[t]; if (c < 3) { total += c; } else { total += c * 2; } } }\n"
+    "  return total; }\n"
+    "fn fight(n, u) { var total = 0;\n"
+    "  for i in 0 .. n { var d = u.damageFrom(i % 9); total += d; if (u.alive()) { total += u.hp % 3; } }\n"
+    "  return total; }\n"
+    "fn dist(ax, ay, bx, by) { var dx = ax - bx; var dy = ay - by; if (dx < 0) { dx = -dx; } if (dy < 0) { dy = -dy; }\n"
+    "  return dx + dy; }\n"
+    "fn scoreTile(x, y, tx, ty) { var d = dist(x, y, tx, ty); var s = 100 - d * 3; if (x % 4 == 0) { s += 5; }\n"
+    "  return s * 0.5; }\n"
+    "fn planTiles(n) { var best = 0.0;\n"
+    "  for k in 0 .. n { for y in 0 .. 16 { for x in 0 .. 16 { var s = scoreTile(x, y, 7, k % 16); if (s > best) { best = s; } } } }\n"
+    "  return best; }\n"
     "}\n"
-    "component U { var int hits; fn hit() { hits += 1; } }\n";
+    "component U { var int hits; fn hit() { hits += 1; } fn plus(x, y) { return x + y; } }\n"
+    "component Unit { var int hp = 30; var int armor = 2;\n"
+    "  fn damageFrom(power) { var d = power - armor; if (d < 1) { d = 1; } return d; }\n"
+    "  fn alive() { return hp > 0; } }\n";
 
 struct Row {
     const char* function;
     const char* lua;
     int n;
     double operations;
-    // An argument after n: a reference to component U.
-    bool other = false;
+    // An argument after n: a reference to this component.
+    const char* other = nullptr;
+    // One of the mix of general programs, whose ratios join in a geometric mean.
+    bool mix = false;
 };
+
+// abs as a native: the row of a native call, beside Lua's math.abs.
+halvren::Result<ScriptValue> absoluteNative(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
+    if (count < 1 || args[0].kind != ValueKind::int_) return ScriptValue::ofInt(0);
+    const std::int32_t x = args[0].payload.i;
+    return ScriptValue::ofInt(x < 0 ? -x : x);
+}
+
+// The mix's ratios as its rows ran, for the geometric mean after them.
+std::vector<double>& mixRatios() {
+    static std::vector<double> ratios;
+    return ratios;
+}
 
 void run(benchmark::State& state, const Row& row) {
     ScriptRig rig(kProgram);
     if (!rig.ok()) {
         state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    if (!registerNativeEntry(*rig.runtime, "absolute", absoluteNative, nullptr,
+                             NativeDescriptor{"int(int)", "", 0, 0, 0, 0})) {
+        state.SkipWithError("native not registered");
         return;
     }
     rig.linkCalls();
@@ -108,7 +164,7 @@ void run(benchmark::State& state, const Row& row) {
         return;
     }
     std::vector<ScriptValue> args = {ScriptValue::ofInt(row.n)};
-    if (row.other) args.push_back(referenceTo(*rig.componentObject("U")));
+    if (row.other != nullptr) args.push_back(referenceTo(*rig.componentObject(row.other)));
     const std::size_t keptBefore = rig.runtime->arena.bytesUsed();
     double elapsed = 0;
     double best = 0;
@@ -132,6 +188,7 @@ void run(benchmark::State& state, const Row& row) {
     state.counters["ratio"] = lua > 0 ? ns / lua : 0;
     state.counters["bytes_kept"] = static_cast<double>(rig.runtime->arena.bytesUsed() - keptBefore);
     if (lua <= 0) state.SetLabel("lua5.4 not installed");
+    if (row.mix && lua > 0 && ns > 0) mixRatios().push_back(ns / lua);
 }
 
 // Each program, its Lua twin, n and the operations a run makes.
@@ -150,17 +207,50 @@ const Row kRows[] = {
     {"negate", "negate", kLoop, kLoop},
     {"mixed", "mixed", kLoop, kLoop},
     {"selfField", "self_field", kLoop, kLoop},
-    {"otherField", "other_field", kLoop, kLoop, true},
-    {"otherMethod", "other_method", kLoop, kLoop, true},
+    {"otherField", "other_field", kLoop, kLoop, "U"},
+    {"otherMethod", "other_method", kLoop, kLoop, "U"},
     {"namedArgs", "named_args", kLoop, 2.0 * kLoop},
     {"hostVar", "host_var", kLoop, kLoop},
     {"stringJoin", "string_join", kStrings, kStrings},
+    {"callArgs", "call_args", kLoop, kLoop},
+    {"selfCall", "self_call", kLoop, kLoop},
+    {"otherCall", "other_call", kLoop, kLoop, "U"},
+    {"nativeCall", "native_call", kLoop, kLoop},
+    {"gcdGrid", "gcd_grid", 2000, 2000 * 100, nullptr, true},
+    {"flight", "flight", 20000, 20000, nullptr, true},
+    {"pathsRun", "paths", 10, 1, nullptr, true},
+    {"terrain", "terrain", 100000, 100000 * 8, nullptr, true},
+    {"fight", "fight", kLoop, kLoop, "Unit", true},
+    {"planTiles", "plan_tiles", 2000, 2000 * 256, nullptr, true},
 };
 
 const Row& rowOf(std::string_view function) {
     for (const Row& row : kRows)
         if (row.function == function) return row;
     return kRows[0];
+}
+
+// The mix's rows that ran before it: each ratio, their geometric mean as
+// our time over Lua's (below 1: faster), and Lua's speed over ours.
+void mixGeomean(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    const std::vector<double>& ratios = mixRatios();
+    if (ratios.empty()) {
+        state.SetLabel("no mix row ran");
+        return;
+    }
+    double logs = 0;
+    double worst = 0;
+    for (double ratio : ratios) {
+        logs += std::log(ratio);
+        worst = std::max(worst, ratio);
+    }
+    const double mean = std::exp(logs / static_cast<double>(ratios.size()));
+    state.counters["programs"] = static_cast<double>(ratios.size());
+    state.counters["ratio"] = mean;
+    state.counters["speed_vs_lua"] = 1.0 / mean;
+    state.counters["worst_ratio"] = worst;
 }
 
 constexpr int kDispatches = 100'000;
@@ -281,8 +371,20 @@ ROW(otherMethod, "otherMethod")
 ROW(namedArgs, "namedArgs")
 ROW(hostVar, "hostVar")
 ROW(stringJoin, "stringJoin")
+ROW(callArgs, "callArgs")
+ROW(selfCall, "selfCall")
+ROW(otherCall, "otherCall")
+ROW(nativeCall, "nativeCall")
+ROW(mixGcdGrid, "gcdGrid")
+ROW(mixFlight, "flight")
+ROW(mixPaths, "pathsRun")
+ROW(mixTerrain, "terrain")
+ROW(mixFight, "fight")
+ROW(mixPlanTiles, "planTiles")
 #undef ROW
 BENCHMARK(traitChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(emitTen)->Unit(benchmark::kMillisecond);
+// After the mix's rows, whose ratios it joins.
+BENCHMARK(mixGeomean)->Iterations(1);
 
 }  // namespace

@@ -173,6 +173,129 @@ local function stringJoin()
   return t
 end
 
+-- One program per call kind.
+local function mix3(a, b, c) return a + b * c end
+
+local function callArgs()
+  local s = 0
+  for i = 0, n - 1 do s = mix3(s, i, 2) % 1000 end
+  return s
+end
+
+local Adder = {}
+Adder.__index = Adder
+function Adder:plus(x, y) return x + y end
+
+local function selfCall()
+  local c = setmetatable({}, Adder)
+  local s = 0
+  for _ = 0, n - 1 do s = c:plus(s, 1) end
+  return s
+end
+
+local adder = setmetatable({}, Adder)
+
+local function otherCall()
+  local o, s = adder, 0
+  for i = 0, n - 1 do s = o:plus(s, i) % 1000 end
+  return s
+end
+
+local abs = math.abs
+
+local function nativeCall()
+  local s = 0
+  for i = 0, n - 1 do s = s + abs(i - 500) end
+  return s
+end
+
+-- The mix: programs as a modder writes them.
+local function gcd(a, b)
+  while b ~= 0 do local t = a % b; a = b; b = t end
+  return a
+end
+
+local function gcdGrid()
+  local s = 0
+  for a = 1, n do for b = 1, 100 do s = s + gcd(a, b) end end
+  return s
+end
+
+local function flight()
+  local c = 0
+  for shot = 0, n - 1 do
+    local x, y, vx, vy = 0.0, 0.0, 3.0 + shot % 7 * 0.5, 10.0 + shot % 5
+    while y >= 0.0 do x = x + vx * 0.1; y = y + vy * 0.1; vy = vy - 9.8 * 0.1; vx = vx * 0.99 end
+    if x > 6.0 then c = c + 1 end
+  end
+  return c
+end
+
+local function paths(x, y)
+  if x == 0 or y == 0 then return 1 end
+  return paths(x - 1, y) + paths(x, y - 1)
+end
+
+local function terrain()
+  local costs = {grass = 1, road = 1, forest = 2, hill = 3, water = 5}
+  local row = {"grass", "road", "forest", "grass", "hill", "water", "grass", "forest"}
+  local total = 0
+  for _ = 0, n - 1 do
+    for _, t in ipairs(row) do
+      local c = costs[t]
+      if c < 3 then total = total + c else total = total + c * 2 end
+    end
+  end
+  return total
+end
+
+local Unit = {}
+Unit.__index = Unit
+function Unit:damageFrom(power)
+  local d = power - self.armor
+  if d < 1 then d = 1 end
+  return d
+end
+function Unit:alive() return self.hp > 0 end
+local unit = setmetatable({hp = 30, armor = 2}, Unit)
+
+local function fight()
+  local u, total = unit, 0
+  for i = 0, n - 1 do
+    local d = u:damageFrom(i % 9)
+    total = total + d
+    if u:alive() then total = total + u.hp % 3 end
+  end
+  return total
+end
+
+local function dist(ax, ay, bx, by)
+  local dx, dy = ax - bx, ay - by
+  if dx < 0 then dx = -dx end
+  if dy < 0 then dy = -dy end
+  return dx + dy
+end
+
+local function scoreTile(x, y, tx, ty)
+  local d = dist(x, y, tx, ty)
+  local s = 100 - d * 3
+  if x % 4 == 0 then s = s + 5 end
+  return s * 0.5
+end
+
+local function planTiles()
+  local best = 0.0
+  for k = 0, n - 1 do
+    for y = 0, 15 do
+      for x = 0, 15 do
+        local s = scoreTile(x, y, 7, k % 16)
+        if s > best then best = s end
+      end
+    end
+  end
+  return best
+end
+
 local runs = {
   int_loop = {intLoop, n},
   fib = {function() return fib(24) end, 1},
@@ -195,6 +318,16 @@ local runs = {
   named_args = {namedArgs, 2 * n},
   host_var = {hostVar, n},
   string_join = {stringJoin, n},
+  call_args = {callArgs, n},
+  self_call = {selfCall, n},
+  other_call = {otherCall, n},
+  native_call = {nativeCall, n},
+  gcd_grid = {gcdGrid, n * 100},
+  flight = {flight, n},
+  paths = {function() return paths(n, n) end, 1},
+  terrain = {terrain, n * 8},
+  fight = {fight, n},
+  plan_tiles = {planTiles, n * 256},
 }
 local entry = runs[program]
 local best = math.huge

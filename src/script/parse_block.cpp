@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "script/parse_lists.h"
 #include "script/script_file.h"
 
 namespace halvren::script {
@@ -48,14 +49,14 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
     const std::string_view path = s.blockPath;
     const bool commandsAllowed = block.kind == "scene" || block.kind == "dialog";
 
-    std::vector<BlockField> fields;
-    std::vector<BlockAttach> attaches;
-    std::vector<FieldDecl> vars;
-    std::vector<DataBlock> nested;
-    std::vector<ExprNode*> commands;
-    std::vector<std::uint64_t> commandSpans;
-    std::vector<std::string_view> injected;
-    std::vector<ScriptFunction*> functions;
+    StackedList<BlockField> fields;
+    StackedList<BlockAttach> attaches;
+    StackedList<FieldDecl> vars;
+    StackedList<DataBlock> nested;
+    StackedList<ExprNode*> commands;
+    StackedList<std::uint64_t> commandSpans;
+    StackedList<std::string_view> injected;
+    StackedList<ScriptFunction*> functions;
     ComponentDecl* component = nullptr;
     bool hasImport = false;
     NameSet functionNames;
@@ -176,9 +177,9 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
         component->name = path;
         component->module = s.moduleName;
         std::string_view host = block.kind == "hero" ? std::string_view("fighter") : block.kind;
-        component->hostKinds = s.arena.copySpan(std::vector<std::string_view>{host});
-        component->traits = s.arena.copySpan(injected);
-        component->functions = s.arena.copySpan(functions);
+        component->hostKinds = s.arena.copySpan(&host, 1);
+        component->traits = injected.copyTo(s.arena);
+        component->functions = functions.copyTo(s.arena);
         component->line = block.line;
         component->start = block.start;
         component->end = block.end;
@@ -187,12 +188,12 @@ Result<DataBlock> parseBlockDecl(ParserState& s) {
         s.blockComponents.push_back(component);
         block.component = component;
     }
-    block.fields = s.arena.copySpan(fields);
-    block.attaches = s.arena.copySpan(attaches);
-    block.vars = s.arena.copySpan(vars);
-    block.blocks = s.arena.copySpan(nested);
-    block.commands = s.arena.copySpan(commands);
-    block.commandSpans = s.arena.copySpan(commandSpans);
+    block.fields = fields.copyTo(s.arena);
+    block.attaches = attaches.copyTo(s.arena);
+    block.vars = vars.copyTo(s.arena);
+    block.blocks = nested.copyTo(s.arena);
+    block.commands = commands.copyTo(s.arena);
+    block.commandSpans = commandSpans.copyTo(s.arena);
     return block;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "script/parse_lists.h"
 #include "script/parser.h"
 
 namespace halvren::script {
@@ -298,7 +299,7 @@ Result<ExprNode*> parseFloatLiteral(ParserState& s) {
 Result<ExprNode*> parseListLiteral(ParserState& s) {
     ExprNode* node = newNode(s, ExprKind::listLiteral, s.current.line);
     HV_TRY(advanceToken(s));
-    std::vector<ExprNode*> items;
+    StackedList<ExprNode*> items;
     while (s.current.kind != TokenKind::rbracket) {
         HV_TRY_ASSIGN(ExprNode* item, parseExpression(s));
         items.push_back(item);
@@ -307,7 +308,7 @@ Result<ExprNode*> parseListLiteral(ParserState& s) {
         if (s.current.kind != TokenKind::rbracket) return parseFail(s, "expected ]");
     }
     HV_TRY(advanceToken(s));
-    node->ops.list.items = s.arena.copySpan(items);
+    node->ops.list.items = items.copyTo(s.arena);
     HV_TRY(setDepthOf(s, node, node->ops.list.items));
     return node;
 }
@@ -315,21 +316,34 @@ Result<ExprNode*> parseListLiteral(ParserState& s) {
 Result<ExprNode*> parseMapLiteral(ParserState& s) {
     ExprNode* node = newNode(s, ExprKind::mapLiteral, s.current.line);
     HV_TRY(advanceToken(s));
-    std::vector<ExprNode*> keys;
-    std::vector<ExprNode*> values;
+    // Keys and values in turns: two lists of one stack would interleave.
+    StackedList<ExprNode*> entries;
     while (s.current.kind != TokenKind::rbrace) {
         HV_TRY_ASSIGN(ExprNode* key, parseExpression(s));
         HV_TRY(expectToken(s, TokenKind::colon, "expected : in the map"));
         HV_TRY_ASSIGN(ExprNode* value, parseExpression(s));
-        keys.push_back(key);
-        values.push_back(value);
+        entries.push_back(key);
+        entries.push_back(value);
         HV_TRY_ASSIGN(bool comma, acceptToken(s, TokenKind::comma));
         if (comma) continue;
         if (s.current.kind != TokenKind::rbrace) return parseFail(s, "expected }");
     }
     HV_TRY(advanceToken(s));
-    node->ops.map.keys = s.arena.copySpan(keys);
-    node->ops.map.values = s.arena.copySpan(values);
+    const std::size_t count = entries.size() / 2;
+    Span<ExprNode*> keys;
+    Span<ExprNode*> values;
+    if (count > 0) {
+        keys = {static_cast<ExprNode**>(s.arena.allocate(sizeof(ExprNode*) * count, alignof(ExprNode*))),
+                static_cast<std::uint32_t>(count)};
+        values = {static_cast<ExprNode**>(s.arena.allocate(sizeof(ExprNode*) * count, alignof(ExprNode*))),
+                  static_cast<std::uint32_t>(count)};
+        for (std::size_t i = 0; i < count; ++i) {
+            keys[static_cast<std::uint32_t>(i)] = entries[2 * i];
+            values[static_cast<std::uint32_t>(i)] = entries[2 * i + 1];
+        }
+    }
+    node->ops.map.keys = keys;
+    node->ops.map.values = values;
     unsigned keyDepth = 0;
     for (const ExprNode* key : node->ops.map.keys) keyDepth = std::max<unsigned>(keyDepth, key->depth);
     HV_TRY(setDepthOf(s, node, node->ops.map.values, keyDepth));
@@ -531,8 +545,8 @@ Result<ExprNode*> parseExpression(ParserState& s) {
 Result<CallArgs> parseCallArgs(ParserState& s) {
     if (s.current.kind != TokenKind::lparen) return parseFail(s, "expected (");
     HV_TRY(advanceToken(s));
-    std::vector<ExprNode*> args;
-    std::vector<NamedArg> named;
+    StackedList<ExprNode*> args;
+    StackedList<NamedArg> named;
     while (s.current.kind != TokenKind::rparen) {
         bool isNamed = false;
         if (s.current.kind == TokenKind::name) {
@@ -555,7 +569,7 @@ Result<CallArgs> parseCallArgs(ParserState& s) {
         if (s.current.kind != TokenKind::rparen) return parseFail(s, "expected )");
     }
     HV_TRY(advanceToken(s));
-    return CallArgs{s.arena.copySpan(args), s.arena.copySpan(named)};
+    return CallArgs{args.copyTo(s.arena), named.copyTo(s.arena)};
 }
 
 Result<ExprNode*> parseCallNode(ParserState& s, std::uint32_t line, std::string_view name, bool isSuper) {

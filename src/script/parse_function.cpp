@@ -1,3 +1,4 @@
+#include "script/parse_lists.h"
 #include "script/declarations.h"
 #include "script/parser.h"
 
@@ -105,8 +106,8 @@ Result<ScriptFunction*> parseFunction(ParserState& s, const ComponentDecl* owner
         ~Restore() { s.locals = outer; }
     } restore{s, outerLocals};
 
-    std::vector<ScriptParam> params;
-    std::vector<TextPair> meanings;
+    StackedList<ScriptParam> params;
+    StackedList<TextPair> meanings;
     if (s.current.kind != TokenKind::rparen) {
         for (;;) {
             HV_TRY_ASSIGN(std::string_view name, expectName(s, "parameter name"));
@@ -149,7 +150,7 @@ Result<ScriptFunction*> parseFunction(ParserState& s, const ComponentDecl* owner
     if (target != nullptr) {
         if (!meanings.empty() && meanings.size() != params.size())
             return parseFail(s, "every parameter has its meaning, or none");
-        target->meanings = s.arena.copySpan(meanings);
+        target->meanings = meanings.copyTo(s.arena);
         if (s.current.kind == TokenKind::string) {
             HV_TRY_ASSIGN(DocText when, parseDocText(s, "method"));
             target->when = {when.text, when.copy};
@@ -173,7 +174,7 @@ Result<ScriptFunction*> parseFunction(ParserState& s, const ComponentDecl* owner
         HV_TRY_ASSIGN(fn.body, parseBlock(s));
     }
     fn.end = s.previousEnd;
-    fn.params = s.arena.copySpan(params);
+    fn.params = params.copyTo(s.arena);
     fn.localNames = s.arena.copySpan(locals.names());
     fn.localCount = static_cast<std::uint16_t>(locals.size());
     fn.script = 1;

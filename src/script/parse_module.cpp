@@ -2,6 +2,7 @@
 
 #include "base/memory_boundary.h"
 #include "base/text.h"
+#include "script/parse_lists.h"
 #include "script/script_file.h"
 
 namespace halvren::script {
@@ -34,7 +35,7 @@ Result<TypeDecl*> parseTypeDecl(ParserState& s, std::string_view moduleName, boo
         HV_TRY_ASSIGN(decl.parent, expectName(s, "parent host"));
     }
     HV_TRY(expectToken(s, TokenKind::lbrace, isHost ? "expected { after the host's name" : "expected { after the struct's name"));
-    std::vector<FieldDecl> fields;
+    StackedList<FieldDecl> fields;
     NameSet seen;
     while (s.current.kind != TokenKind::rbrace) {
         if (s.current.kind == TokenKind::semicolon) {
@@ -47,7 +48,7 @@ Result<TypeDecl*> parseTypeDecl(ParserState& s, std::string_view moduleName, boo
         fields.push_back(*field);
     }
     HV_TRY(advanceToken(s));
-    decl.fields = s.arena.copySpan(fields);
+    decl.fields = fields.copyTo(s.arena);
     return s.arena.make<TypeDecl>(decl);
 }
 
@@ -59,7 +60,7 @@ Result<EnumDecl*> parseEnum(ParserState& s, std::string_view moduleName) {
     HV_TRY(advanceToken(s));
     HV_TRY_ASSIGN(decl.name, expectName(s, "enum name"));
     HV_TRY(expectToken(s, TokenKind::lbrace, "expected { after the enum's name"));
-    std::vector<EnumValue> values;
+    StackedList<EnumValue> values;
     NameSet seen;
     while (s.current.kind != TokenKind::rbrace) {
         EnumValue value;
@@ -88,7 +89,7 @@ Result<EnumDecl*> parseEnum(ParserState& s, std::string_view moduleName) {
         if (s.current.kind != TokenKind::rbrace) return parseFail(s, "expected , or } in the enum");
     }
     HV_TRY(advanceToken(s));
-    decl.values = s.arena.copySpan(values);
+    decl.values = values.copyTo(s.arena);
     return s.arena.make<EnumDecl>(decl);
 }
 
@@ -99,7 +100,7 @@ Result<ComponentDecl*> parseComponent(ParserState& s, std::string_view moduleNam
     decl->start = s.current.start;
     HV_TRY(advanceToken(s));
     HV_TRY_ASSIGN(decl->name, expectName(s, "component name"));
-    std::vector<std::string_view> hostKinds;
+    StackedList<std::string_view> hostKinds;
     if (atName(s, "for")) {
         HV_TRY(advanceToken(s));
         for (;;) {
@@ -114,8 +115,8 @@ Result<ComponentDecl*> parseComponent(ParserState& s, std::string_view moduleNam
     decl->bodyStart = s.current.start;
     HV_TRY(advanceToken(s));
     FlagScope body(s.inComponentBody, true);
-    std::vector<FieldDecl> fields;
-    std::vector<ScriptFunction*> functions;
+    StackedList<FieldDecl> fields;
+    StackedList<ScriptFunction*> functions;
     NameSet fieldNames(true);
     NameSet functionNames;
     while (s.current.kind != TokenKind::rbrace) {
@@ -140,16 +141,16 @@ Result<ComponentDecl*> parseComponent(ParserState& s, std::string_view moduleNam
     }
     decl->end = s.current.start + 1;
     HV_TRY(advanceToken(s));
-    decl->hostKinds = s.arena.copySpan(hostKinds);
-    decl->fields = s.arena.copySpan(fields);
-    decl->functions = s.arena.copySpan(functions);
+    decl->hostKinds = hostKinds.copyTo(s.arena);
+    decl->fields = fields.copyTo(s.arena);
+    decl->functions = functions.copyTo(s.arena);
     return decl;
 }
 
 }  // namespace
 
 Result<Span<std::string_view>> parseTraitList(ParserState& s) {
-    std::vector<std::string_view> names;
+    StackedList<std::string_view> names;
     if (s.current.kind == TokenKind::colon) {
         HV_TRY(advanceToken(s));
         for (;;) {
@@ -159,7 +160,7 @@ Result<Span<std::string_view>> parseTraitList(ParserState& s) {
             if (!comma) break;
         }
     }
-    return s.arena.copySpan(names);
+    return names.copyTo(s.arena);
 }
 
 Status parseModule(ParserState& s, std::string_view qualifiedName, TokenKind closing) {
@@ -177,14 +178,14 @@ Status parseModule(ParserState& s, std::string_view qualifiedName, TokenKind clo
         ~RestoreName() { s.moduleName = name; }
     } restoreName{s, outerModuleName};
 
-    std::vector<std::string_view> uses;
-    std::vector<ScriptFunction*> functions;
-    std::vector<ComponentDecl*> components;
-    std::vector<TraitDecl*> traits;
-    std::vector<TypeDecl*> types;
-    std::vector<EnumDecl*> enums;
-    std::vector<DataBlock> blocks;
-    std::vector<ExprNode*> calls;
+    StackedList<std::string_view> uses;
+    StackedList<ScriptFunction*> functions;
+    StackedList<ComponentDecl*> components;
+    StackedList<TraitDecl*> traits;
+    StackedList<TypeDecl*> types;
+    StackedList<EnumDecl*> enums;
+    StackedList<DataBlock> blocks;
+    StackedList<ExprNode*> calls;
 
     while (s.current.kind != closing) {
         if (s.current.kind == TokenKind::semicolon) {
@@ -271,14 +272,14 @@ Status parseModule(ParserState& s, std::string_view qualifiedName, TokenKind clo
     for (std::size_t i = componentsAtStart; i < s.blockComponents.size(); ++i) components.push_back(s.blockComponents[i]);
     s.blockComponents.resize(componentsAtStart);
 
-    module->uses = s.arena.copySpan(uses);
-    module->functions = s.arena.copySpan(functions);
-    module->components = s.arena.copySpan(components);
-    module->traits = s.arena.copySpan(traits);
-    module->types = s.arena.copySpan(types);
-    module->enums = s.arena.copySpan(enums);
-    module->blocks = s.arena.copySpan(blocks);
-    module->calls = s.arena.copySpan(calls);
+    module->uses = uses.copyTo(s.arena);
+    module->functions = functions.copyTo(s.arena);
+    module->components = components.copyTo(s.arena);
+    module->traits = traits.copyTo(s.arena);
+    module->types = types.copyTo(s.arena);
+    module->enums = enums.copyTo(s.arena);
+    module->blocks = blocks.copyTo(s.arena);
+    module->calls = calls.copyTo(s.arena);
     return {};
 }
 

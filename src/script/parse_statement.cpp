@@ -1,4 +1,5 @@
 #include "base/error.h"
+#include "script/parse_lists.h"
 #include "script/parser.h"
 
 namespace halvren::script {
@@ -225,16 +226,16 @@ Result<StatementList> parseBlock(ParserState& s) {
     if (s.current.kind != TokenKind::lbrace) return parseFail(s, "expected {");
     NestingGuard guard(s);
     if (!guard.ok()) return nestingFail(s);
-    std::vector<ScriptStatement> list;
-    HV_TRY(parseStatements(s, list));
-    return s.arena.copySpan(list);
+    StackedList<ScriptStatement> list;
+    HV_TRY(parseStatements(s, list.stack()));
+    return list.copyTo(s.arena);
 }
 
 Result<StatementList> parseBody(ParserState& s) {
     if (s.current.kind == TokenKind::lbrace) return parseBlock(s);
-    std::vector<ScriptStatement> list;
-    HV_TRY(parseStatement(s, list));
-    return s.arena.copySpan(list);
+    StackedList<ScriptStatement> list;
+    HV_TRY(parseStatement(s, list.stack()));
+    return list.copyTo(s.arena);
 }
 
 }  // namespace halvren::script

@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "script/parse_lists.h"
 #include "script/script_file.h"
 
 namespace halvren::script {
@@ -56,8 +57,8 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
     s.inComponentBody = true;
     s.bodilessMethods = true;
 
-    std::vector<TraitMethodDecl> methods;
-    std::vector<FieldDecl> params;
+    StackedList<TraitMethodDecl> methods;
+    StackedList<FieldDecl> params;
     NameSet paramNames(true);
     NameSet methodNames;
     while (s.current.kind != TokenKind::rbrace) {
@@ -113,8 +114,8 @@ Result<TraitDecl*> parseTrait(ParserState& s, std::string_view moduleName) {
         return parseFail(s, kNoState);
     }
     HV_TRY(advanceToken(s));
-    decl->methods = s.arena.copySpan(methods);
-    decl->params = s.arena.copySpan(params);
+    decl->methods = methods.copyTo(s.arena);
+    decl->params = params.copyTo(s.arena);
     decl->engine = engine;
     return decl;
 }
