@@ -72,7 +72,10 @@ const char* kHelpers =
     "fn dfault(a, b = a +\n"
     "true) { return b; }\n"
     "fn tnamed(n: int, s: string = \"d\") { return [n, s]; }\n"
-    "fn later(a, b =\n3, c = \"s\") { return [a, b, c]; }\n";
+    "fn later(a, b =\n3, c = \"s\") { return [a, b, c]; }\n"
+    "fn three(a, b, c) { return [a, b, c]; }\n"
+    "fn four(a, b, c, d = 9) { return a * 1000 + b * 100 + c * 10 + d; }\n"
+    "fn sum3(n, acc, by) { if (n == 0) { return acc; } return sum3(n - 1, acc + by, by); }\n";
 
 std::string wrap(const std::string& body) {
     if (body.rfind("component", 0) == 0) return body;
@@ -633,6 +636,16 @@ std::vector<Row> callRows() {
         {"var o = self; return [o.id(id(a)), o.dflt(b: 2, a: 1), o.dflt(a)];", {I(4)}},
         {"var o = self;\nreturn o.boom(\na);", {I(1)}},
         {"var o = self; return o.fib(12) + o.down(3);"},
+        // Arguments of any form, evaluated once each after the lookup, in
+        // order, faulting at their own lines; on the walk's path too.
+        {"var o = self; var t = 0; for i in 0 .. 4 { t += o.id(i % 3) + o.id(o.id(i) * 2); } return t;"},
+        {"var o = self;\nreturn o.id(print(1) + print(2), print(3));"},
+        {"var o = self;\nreturn [o.nowhere(print(1)), 2];"},
+        {"var o = self;\nreturn o.id(a +\ntrue);", {I(1)}},
+        {"var o = a;\nreturn o.id(print(1));", {I(5)}},
+        {"var o = self; return [o.id(self.bump()), o.id(bump() + hits), hits];"},
+        {"var o = self; return o.down(a - 1) + o.fib(a % 7) + o.dflt(a * 2);", {I(9)}},
+        {"var o = self;\nreturn o.id(o.boom(\na));", {I(2)}},
         // One call site over receivers of other classes, round by round: the
         // method it keeps for one class is no answer for another, nor for a
         // name written in other letters, nor for a value that is no object.
@@ -670,6 +683,14 @@ std::vector<Row> callRows() {
         {"var t = 0; for i in 0 .. 3 { t += dflt(b: id(i), a: fib(i)); } return t;"},
         {"return dflt(b:\n1 + true, a: 1);"},
         {"return id(a, b);", {I(1), I(2)}},
+        // Three and four parameters bound from the arguments' places.
+        {"var x = 1; var t = 0; for i in 0 .. 3 { t += four(i, x, 2, i) + four(x, i, 3); } return [t, three(x, id(x), x + 1)];"},
+        {"var s = 1; for i in 0 .. 3 { s = four(s % 7, i, s, b) % 100; } return [s, three(s, bump(), s), three(c: s, a: 1)];", {I(0), I(4)}},
+        {"return [three(1, 2), four(1, 2, 3, 4, 5), four(d: 1, c: 2, b: 3, a: 4)];"},
+        {"return four(1, 2, 3, 4 +\ntrue);"},
+        {"var x = 2;\nreturn x + four(x, x,\nx, nil);"},
+        {"return sum3(a, 0, 2);", {I(30)}},
+        {"return sum3(a, 0, 2);", {I(70)}},
         {"var x = 1;\nreturn x + boom(2);"},
         {"return down(3) +\nboom(1);"},
         {"var r = id(1);\nreturn r +\nnil;"},

@@ -64,7 +64,7 @@ enum class Op : std::uint8_t {
     forInNext,    // the next round over t[dst], back to target while there is one
     methodFind,   // the method call node's function for the receiver a, kept in t[dst]; when the
                   // walk answers the call instead, its answer in t[extra] and on to target
-    methodEnter,  // t[dst] = the call of the function methodFind kept in t[a], leaf arguments in t[extra ..]
+    methodEnter,  // t[dst] = the call of the function methodFind kept in t[a], its arguments in t[extra ..]
     selfField,        // field of self, without self in a temporary
     assignSelfField,  // assignField to a field of self
     // The ops below store no line. The common operators of binary,
@@ -143,16 +143,17 @@ struct Instr {
     mutable const void* plan = nullptr;
     // callDirect: the callee, its parameters' locals (kNoLocal: none), the
     // line its defaults leave, and which arguments are read in place (a bit
-    // each).
+    // each). The sources of its third and fourth parameters are the a and b
+    // of the line op after it, which the call returns to.
     const ScriptFunction* function = nullptr;
-    std::uint16_t paramLocal[2] = {};
+    std::uint16_t paramLocal[4] = {};
     std::uint32_t defaultLine = kKeepLine;
     std::uint8_t params = 0;
     std::uint8_t inPlace = 0;
 };
 
 inline constexpr std::uint16_t kNoLocal = 0xffff;
-inline constexpr std::uint32_t kDirectParams = 2;
+inline constexpr std::uint32_t kDirectParams = 4;
 
 const ScriptValue kNil{};
 
@@ -539,8 +540,8 @@ private:
         return {tempOperand(instr.dst), instr.line};
     }
 
-    // A call of a .hvs function of at most two untyped parameters, given at
-    // most two arguments, whose defaults need no evaluating.
+    // A call of a .hvs function of at most four untyped parameters, given at
+    // most four arguments, whose defaults need no evaluating.
     static bool takesDirectCall(const CallOps& call) {
         if (call.target == nullptr || call.target->kind != CallTargetKind::function || call.target->function == nullptr)
             return false;
@@ -585,12 +586,14 @@ private:
         top_ = first;
         std::uint8_t from[kPlanParams];
         planBinding(callee, call.args.count, call.named, from, instr.defaultLine);
+        Instr more;
+        more.op = Op::line;
         for (std::uint32_t i = 0; i < callee.params.count; ++i) {
             const ScriptParam& param = callee.params[i];
             Operand source;
             source.constant = from[i] == kFromDefault ? &param.defaultValue->ops.literal : &kNil;
             if (from[i] < given) source = places[from[i]];
-            (i == 0 ? instr.a : instr.b) = source;
+            (i == 0 ? instr.a : i == 1 ? instr.b : i == 2 ? more.a : more.b) = source;
             instr.paramLocal[i] = param.slot < callee.localCount ? param.slot : kNoLocal;
         }
         instr.op = Op::callDirect;
@@ -603,6 +606,7 @@ private:
         instr.function = &callee;
         instr.params = static_cast<std::uint8_t>(callee.params.count);
         emit(instr);
+        if (instr.params > 2) emit(more);
         repeats_ = true;
         return {tempOperand(instr.dst), instr.line};
     }
@@ -615,10 +619,10 @@ private:
         return std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
     }
 
-    // A method of any receiver: the receiver here, then the lookup; leaf
-    // arguments are read after it, as the walk reads them. Any other call
-    // (other arguments, named ones, no function of the receiver's own) is
-    // the walk's from the lookup on.
+    // A method of any receiver: the receiver here, then the lookup; the
+    // arguments are evaluated after it, as the walk evaluates them. Any
+    // other call (named arguments, no function of the receiver's own) is the
+    // walk's from the lookup on.
     Value compileMethod(const ExprNode* node, std::uint32_t depth, int want) {
         testsNesting(depth);
         const MethodCall& call = *node->ops.methodCall;
@@ -633,9 +637,9 @@ private:
         find.node = node;
         find.line = receiver.line;
         find.nest = depth + 1;
-        // The leaf path only where it can be taken.
-        find.hasSlot = call.named.count == 0 &&
-                       std::all_of(call.args.begin(), call.args.end(), [](const ExprNode* arg) { return isLeaf(arg); });
+        // Named arguments are the walk's; positional ones of any form are
+        // evaluated here after the lookup, where the walk evaluates them.
+        find.hasSlot = call.named.count == 0;
         const std::size_t at = emit(find);
         std::uint32_t line = receiver.line;
         const std::uint32_t first = top_;
@@ -1725,6 +1729,13 @@ template <int kFrom>
         fillLocal(level.locals[instr.paramLocal[0]], operandValue(instr.a, frame->locals, temps), VarKind::any);
     if (instr.params > 1 && instr.paramLocal[1] != kNoLocal)
         fillLocal(level.locals[instr.paramLocal[1]], operandValue(instr.b, frame->locals, temps), VarKind::any);
+    if (instr.params > 2) [[unlikely]] {
+        const Instr& more = (&instr)[1];
+        if (instr.paramLocal[2] != kNoLocal)
+            fillLocal(level.locals[instr.paramLocal[2]], operandValue(more.a, frame->locals, temps), VarKind::any);
+        if (instr.params > 3 && instr.paramLocal[3] != kNoLocal)
+            fillLocal(level.locals[instr.paramLocal[3]], operandValue(more.b, frame->locals, temps), VarKind::any);
+    }
     return &level;
 }
 
