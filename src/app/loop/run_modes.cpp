@@ -15,6 +15,8 @@
 #include "app/hosts/video_host.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "rules/project_lookup.h"
+#include "rules/rules.h"
 #include "app/hosts/camera_host.h"
 #include "app/hosts/console_host.h"
 #include "app/loop/frame.h"
@@ -39,6 +41,34 @@ void clampScroll(App& app, const config::CommandLineOptions& options) {
 
 }  // namespace
 
+namespace {
+
+void enterLevel(App& app, const std::string& level) {
+    world::LevelStartRequest request;
+    request.startFlag = 1;
+    if (auto entered = world::switchLevel(app.gameView, app.dataFolder, level, request); !entered) {
+        logErrorf("level ", level, ": ", errorName(entered.error()));
+        return;
+    }
+    if (Status loaded = enterLevelView(app, false); !loaded) {
+        logErrorf("level ", level, ": ", errorName(loaded.error()));
+        world::closeGameView(app.gameView);
+    }
+}
+
+// The --start target when it is a level or battle of the loaded project that
+// Vardun's folder has no archive of: such a level is entered by its name,
+// without the viewer's archive.
+std::optional<std::string> projectOnlyStartLevel(const App& app, const config::CommandLineOptions& options) {
+    if (options.start.empty() || !rules::projectMode()) return std::nullopt;
+    if (ui::findLevelArchive(app.levelArchives, options.archive)) return std::nullopt;
+    std::optional<std::string> level = ui::levelNameOfArchive(options.archive);
+    if (!level || !rules::findDeclaration({"level", "battle"}, *level)) return std::nullopt;
+    return level;
+}
+
+}  // namespace
+
 void togglePlayView(App& app) {
     if (app.gameView.view_loaded) {
         world::closeGameView(app.gameView);
@@ -46,18 +76,7 @@ void togglePlayView(App& app) {
     }
     if (app.screens.viewer.archiveIndex >= app.levelArchives.size()) return;
     std::optional<std::string> level = ui::levelNameOfArchive(app.levelArchives[app.screens.viewer.archiveIndex]);
-    if (!level) return;
-    world::LevelStartRequest request;
-    request.startFlag = 1;
-    if (auto entered = world::switchLevel(app.gameView, app.dataFolder, *level, request); !entered) {
-        logErrorf("level ", *level, ": ", errorName(entered.error()));
-        return;
-    }
-    if (Status loaded = enterLevelView(app, false); !loaded) {
-        logErrorf("level ", *level, ": ", errorName(loaded.error()));
-        world::closeGameView(app.gameView);
-        return;
-    }
+    if (level) enterLevel(app, *level);
 }
 
 namespace {
@@ -86,10 +105,15 @@ std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
 Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea) {
     if (options.shotPath.empty()) SDL_HideCursor();
 
-    HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
+    const std::optional<std::string> projectLevel = projectOnlyStartLevel(app, options);
+    if (!projectLevel)
+        HV_TRY(ui::startArchiveViewer(app.screens.viewer, app.renderer, app.dataFolder, app.levelArchives, options));
     world::selectLevelView(app.gameView);
     app.gameView.camera.scroll_x = app.gameView.camera.scroll_y = 0.0f;
-    if (options.level) togglePlayView(app);
+    if (options.level) {
+        if (projectLevel) enterLevel(app, *projectLevel);
+        else togglePlayView(app);
+    }
 
     if (startArea && app.gameView.view_loaded && app.gameView.world) world::placePartyAtStartArea(*app.gameView.world, *startArea);
     if (app.gameView.view_loaded) {

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "base/log.h"
 #include "base/memory_boundary.h"
 #include "base/text.h"
 #include "data/archive/safe_path.h"
 #include "rules/level_music.h"
+#include "rules/project.h"
+#include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "world/levels/game_view.h"
 #include "world/tick/placement.h"
@@ -76,6 +80,15 @@ float clampAxis(float value, float limit) {
     return std::clamp(value, 0.0f, limit);
 }
 
+// The assets folder of the loaded project folder when the World is one of its
+// levels or battles; none for Vardun's levels and packages.
+std::optional<std::string> projectAssetsOf(const state::World& world) {
+    if (world.data_source.qualifiedName.empty() || !rules::projectMode()) return std::nullopt;
+    const rules::LoadedProject* project = rules::loadedProject();
+    if (project == nullptr || !project->loaded || project->description.isPackage) return std::nullopt;
+    return project->description.assetsFolder;
+}
+
 Status loadInto(state::LevelView& view, const LevelViewSources& sources, const state::World& world) {
     // 1. The background record.
     const data::DataSource& source = world.data_source;
@@ -83,14 +96,22 @@ Status loadInto(state::LevelView& view, const LevelViewSources& sources, const s
         HV_TRY_ASSIGN(view.background, source.levelBackground(source.state));
         view.background_path = view.background.imagePath;
     }
-    // 2. The level's sprite archive under one root over the dat folder.
+    // 2. The level's sprite archive under one root over the dat folder. A
+    // project folder's own assets come first, as its data source reads them,
+    // and a level of the project's own needs no archive of Vardun's.
     HV_TRY_ASSIGN(const std::string archivePath, levelSpriteArchive(world.level_name));
+    const std::optional<std::string> projectAssets = projectAssetsOf(world);
+    if (projectAssets) view.sprite_roots.roots.emplace_back(data::FolderRoot{*projectAssets});
     view.sprite_roots.roots.emplace_back(data::ArchivesRoot{sources.datFolder, {}, nullptr, 0});
     if (!data::isSafePathComponent(world.level_name)) return Error::FileNotFound;
-    auto& root = std::get<data::ArchivesRoot>(view.sprite_roots.roots.front());
+    auto& root = std::get<data::ArchivesRoot>(view.sprite_roots.roots.back());
     auto opened = data::openArchiveCached(root, archivePath);
-    if (!opened) return opened.error() == Error::NotFound ? Error::FileNotFound : opened.error();
-    if (opened.value() == nullptr) return Error::FileNotFound;
+    if (!projectAssets) {
+        if (!opened) return opened.error() == Error::NotFound ? Error::FileNotFound : opened.error();
+        if (opened.value() == nullptr) return Error::FileNotFound;
+    } else if (!opened && opened.error() == Error::OutOfMemory) {
+        return Error::OutOfMemory;
+    }
     // 3. The fields of the view.
     view.renderer = sources.renderer;
     view.world = &world;
