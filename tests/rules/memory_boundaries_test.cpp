@@ -87,7 +87,8 @@ TEST_F(MemoryBoundaries, AFailedAllocationAnywhereInAProjectLoadIsOutOfMemory) {
         ++failures;
     }
     ASSERT_TRUE(reachedTheEnd);
-    EXPECT_GT(failures, 100);
+    // The sweep crossed many allocations (the parser keeps its lists from parse to parse, so fewer than once).
+    EXPECT_GT(failures, 50);
     EXPECT_EQ(locationPairs(), (Pairs{{"b", "fort"}}));
 }
 
