@@ -14,6 +14,7 @@
 #include "console/commands/battle_messages.h"
 #include "core/abilities/ability_components.h"
 #include "core/blocks/block_lookup.h"
+#include "core/item_queries.h"
 #include "data/archive/safe_path.h"
 #include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
@@ -204,7 +205,7 @@ Status copyKindredWeapons(World& world, ScriptObject& fighter) {
             if (copies.size() == kKindredWeapons) break;
             if (weapon.engine == nullptr || weapon.engine->kind != world::state::ObjectKind::weapon || disabled(weapon)) continue;
             if (!text::equalsNoCase(ownerName(weapon), kin->name)) continue;
-            copies.push_back({std::string(weapon.name), weapon.cls, world::placeValue(weapon)});
+            copies.push_back({std::string(weapon.name), weapon.cls, core::placeValue(weapon)});
         }
         return {};
     }));

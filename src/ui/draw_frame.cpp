@@ -13,6 +13,8 @@
 #include "classic/classic_texts.h"
 #include "console/console.h"
 #include "data/video/video_queue.h"
+#include "render/frame_target.h"
+#include "ui/hud/hud_layout.h"
 #include "ui/screens/frame_pieces.h"
 #include "ui/screens/frame_view.h"
 #include "ui/screens/console_overlay.h"
@@ -210,8 +212,17 @@ Status drawPlayMode(SDL_Renderer* renderer, const FrameSources& s) {
     const world::state::World* world = worldOf(s);
     const bool cutscene = world != nullptr && world->gui_disabled != 0;
     if (cutscene && !s.console.open) return {};
-    if (GameUi* ui = gameUiOf(s)) HV_TRY(drawPointerCursor(*ui, renderer, s));
-    return {};
+    GameUi* ui = gameUiOf(s);
+    if (ui == nullptr) return {};
+    if (s.playView != nullptr && s.gameView.world) {
+        const world::state::ViewCamera& camera = s.gameView.camera;
+        const world::PointerView pointer{camera.pointer_x, camera.pointer_y, camera.zoom,
+                                         s.frame != nullptr ? s.frame->worldZoom : 1.0f, s.marginY, camera.scroll_x,
+                                         camera.scroll_y};
+        world::state::GameUiState& state = s.playView->game_ui;
+        state.cursor_kind = chooseCursorKind(*s.gameView.world, *s.playView, state, pointer);
+    }
+    return drawPointerCursor(*ui, renderer, s);
 }
 
 Status drawMode(SDL_Renderer* renderer, const FrameSources& s, FrameMode mode) {

@@ -19,7 +19,7 @@ constexpr float kExamineBoxGap = 20.0f;
 
 world::ActionPopupLayout layoutActionPopup(world::state::World& world, const std::vector<world::ExamineRow>& rows,
                                            script::runtime::ScriptObject& target, float scrollX) {
-    const world::state::Vec2 at = world::objectScreenPoint(world, target);
+    const world::state::Vec2 at = world::objectAnchorPoint(world, target);
     const float height = kExamineRowHeight * static_cast<float>(rows.size());
     return {std::trunc(at.x - scrollX + kExamineBoxGap), std::max(0.0f, std::trunc(at.y - height / 2.0f))};
 }
@@ -50,55 +50,13 @@ world::MenuActionRecord activateMenuItem(const world::MenuItem& item) {
 
 namespace {
 
-using script::runtime::kBackpackPlace;
 constexpr float kStatCap = 100.0f;
-
-bool isCarried(const script::runtime::ScriptObject& object) {
-    const world::state::WorldObject* record = object.engine;
-    return record != nullptr && !world::state::objectGone(&object) && record->disabled == 0 &&
-           (record->kind == world::state::ObjectKind::item || record->kind == world::state::ObjectKind::weapon);
-}
-
-std::uint8_t tabOf(script::runtime::ScriptObject& item) {
-    if (item.engine->kind == world::state::ObjectKind::weapon) return 0;
-    switch (world::itemKindValue(item)) {
-    case world::state::kAmmoItemKind: return 0;
-    case world::state::kMedicineItemKind:
-    case world::state::kArmorItemKind: return 1;
-    default: return 2;
-    }
-}
 
 float slotFloat(const script::runtime::VarSlot* slot) {
     return slot != nullptr ? script::runtime::valueAsFloat(slot->value) : 0.0f;
 }
 
 }  // namespace
-
-world::ItemList backpackItemsOf(world::state::World& world, script::runtime::ScriptObject& owner) {
-    world::ItemList items;
-    for (const auto& object : world.runtime->objects) {
-        if (!isCarried(*object) || world::placeValue(*object) != kBackpackPlace ||
-            !text::equalsNoCase(world::ownerText(*object), owner.name))
-            continue;
-        const std::int32_t kind = world::itemKindValue(*object);
-        if (object->engine->kind == world::state::ObjectKind::weapon || kind == world::state::kMedicineItemKind ||
-            (kind == world::state::kAmmoItemKind && world::countValue(*object) > 0))
-            items.push_back(object.get());
-    }
-    return items;
-}
-
-world::ItemList listTabItems(world::state::World& world, script::runtime::ScriptObject& hero, std::uint8_t tab) {
-    world::ItemList items;
-    for (const auto& object : world.runtime->objects) {
-        if (!isCarried(*object) || world::placeValue(*object) != kBackpackPlace || tabOf(*object) != tab) continue;
-        if (tab != 2 && !text::equalsNoCase(world::ownerText(*object), hero.name)) continue;
-        if (world::itemKindValue(*object) == world::state::kAmmoItemKind && world::countValue(*object) <= 0) continue;
-        items.push_back(object.get());
-    }
-    return items;
-}
 
 world::StatBar heroStatBar(script::runtime::ScriptObject& hero, std::uint32_t row) {
     static script::runtime::VarNameCache accuracy, counterAttack;
@@ -118,8 +76,7 @@ world::StatBar heroStatBar(script::runtime::ScriptObject& hero, std::uint32_t ro
 }
 
 world::ScreenServices screenHitServices() {
-    return {&layoutActionPopup, &inventorySlotAt, &menuItemAt, &activateMenuItem,
-            &backpackItemsOf,   &listTabItems,    &heroStatBar};
+    return {&layoutActionPopup, &inventorySlotAt, &menuItemAt, &activateMenuItem, &heroStatBar};
 }
 
 }  // namespace halvren::ui

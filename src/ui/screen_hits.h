@@ -12,11 +12,6 @@ world::ActionPopupLayout layoutActionPopup(world::state::World& world, const std
 world::state::InventoryZone inventorySlotAt(world::state::World& world, float x, float y);
 world::MenuHit menuItemAt(const world::state::ScreenState& screen, float x, float y);
 world::MenuActionRecord activateMenuItem(const world::MenuItem& item);
-// Unstacked until the screens list their rows: the owner's backpack
-// medicine, ammunition with rounds left and weapons, in object order.
-world::ItemList backpackItemsOf(world::state::World& world, script::runtime::ScriptObject& owner);
-// The backpack items of the tab in object order; tab 2 takes every owner's.
-world::ItemList listTabItems(world::state::World& world, script::runtime::ScriptObject& hero, std::uint8_t tab);
 // Rows 1 hit points, 3 to 5 luck, accuracy and counter attack out of 100,
 // 6 and above calmness; the experience and walk rows read 0 until the
 // hero panel is drawn.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdl_handles.h"
 #include "ui/archive_viewer.h"
 #include "ui/screen_resources.h"
 
@@ -30,6 +31,10 @@ struct Screens {
     bool cellsLayer = false;
     // The archive viewer steps through its images by itself.
     bool viewerAutoplay = false;
+    // The play view's notice line, taken from the World, and the streaming
+    // texture its screen filter draws through.
+    StatusMessage notice;
+    platform::TextureHandle postFilter;
 };
 
 }  // namespace halvren::ui

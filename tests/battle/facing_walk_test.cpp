@@ -10,6 +10,7 @@
 #include "combat/strike_lookups.h"
 #include "core/abilities/ability_components.h"
 #include "core/hooks/engine_services.h"
+#include "core/item_queries.h"
 #include "rules/rows/ability_rows.h"
 #include "rules/rows/attack_rows.h"
 #include "rules/rules.h"
@@ -163,7 +164,7 @@ TEST(BattleWalk, StancesFollowTheWeaponInBattleOnly) {
     setFighterStance(*r.world, nullptr, wolf, nullptr);
     EXPECT_EQ(wolf.engine->stance, 3);
     EXPECT_EQ(twoHandedValue(axe), 1);
-    EXPECT_TRUE(weaponShownFor(*r.world, wolf, axe));
+    EXPECT_TRUE(core::weaponShownFor(*r.world->runtime, wolf, axe));
 }
 
 TEST(WeaponChoice, TheHandFirstThenThePartysThenTheWidestAim) {

@@ -11,6 +11,7 @@
 #include "combat/ai/profiles.h"
 #include "combat/ai/reach.h"
 #include "combat/tile_value.h"
+#include "core/item_queries.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
@@ -329,7 +330,7 @@ TEST(AiVariables, ReadAsIntsOrSlots) {
     r.setVar("fox", "move_locked", ScriptValue::ofBool(true), VarKind::bool_);
     EXPECT_EQ(aiModeValue(fox), 2);
     EXPECT_EQ(battleClassValue(fox), 14);
-    EXPECT_EQ(placeValue(fox), 200);
+    EXPECT_EQ(core::placeValue(fox), 200);
     ASSERT_NE(moveLockedSlot(fox), nullptr);
     EXPECT_EQ(moveLockedSlot(fox)->value.kind, script::ValueKind::bool_);
 }

@@ -463,7 +463,7 @@ TEST_F(WorldNatives, PlaySoundComesFromTheCallersScreenPoint) {
     ScriptObject& torch = object("torch", state::ObjectKind::anim);
     var(torch, "pos_x", i(120), VarKind::int_);
     var(torch, "pos_y", i(45), VarKind::int_);
-    EXPECT_EQ(objectScreenPoint(world, torch), (state::Vec2{120.0f, 45.0f}));
+    EXPECT_EQ(objectScreenPoint(world, torch).point, (state::Vec2{120.0f, 45.0f}));
     EXPECT_EQ(call("PlaySound", {s("fire"), i(1)}, &torch), "0");
     EXPECT_EQ(call("PlaySound", {s("fire"), s("1")}, &torch), "0");
     EXPECT_EQ(call("PlaySound", {s("")}, &torch), "0");

@@ -48,6 +48,7 @@ protected:
         ScriptObject& made = make(name, state::ObjectKind::actor);
         made.engine->hero = 1;
         made.engine->in_party = 1;
+        made.engine->placed = 1;
         standAt(made, at);
         if (world.selected_hero.empty()) world.selected_hero = std::string(name);
         return made;
@@ -57,6 +58,8 @@ protected:
         var(made, "kind", num(kind), VarKind::int_);
         var(made, "owner", txt(""), VarKind::string);
         var(made, "place", num(0), VarKind::int_);
+        // Only an item drawn with a model lies on the ground to be picked.
+        var(made, "meshmorph", txt("crate"), VarKind::string);
         standAt(made, at);
         return made;
     }
@@ -263,8 +266,8 @@ TEST_F(Clicks, AHeldItemGoesOnAGroundItemAnAreaOrAnActor) {
     ScriptObject& nato = hero("nato", {40, 40});
     ScriptObject& lamp = groundItem("lamp", {200, 100});
     ScriptObject& door = area("door", 300, 300, 4);
-    ScriptObject& dog = make("dog", state::ObjectKind::actor);
-    standAt(dog, {500, 200});
+    // Only party heroes are picked at a point.
+    ScriptObject& dog = hero("dog", {500, 200});
     ScriptObject& key = groundItem("key", {0, 0});
     var(key, "owner", txt("nato"), VarKind::string);
     ScriptObject& pill = groundItem("pill", {0, 0}, 20);

@@ -17,13 +17,15 @@
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {
-namespace {
 
-// The play view the clicks act on; one Tool runs per process.
-world::state::PlayView& playView() {
+world::state::PlayView& toolPlayView() {
     static world::state::PlayView view;
     return view;
 }
+
+namespace {
+
+world::state::PlayView& playView() { return toolPlayView(); }
 
 Result<world::state::Vec2> pointArguments(std::string_view rest) {
     HV_TRY_ASSIGN(const std::vector<float> values, floatArguments(rest, 2));

@@ -1,4 +1,4 @@
-// "frame PATH": one frame of the tool's records composed as the program
+// "frame PATH [F]": one frame of the tool's records composed as the program
 // composes it (the UI loaded as the start-up loads it, the pointer of the
 // "pointer" step, an arena shown as a loaded view without a background),
 // written as a PNG file.
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/config/settings.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "data/video/video_queue.h"
 #include "render/frame_target.h"
@@ -49,7 +50,7 @@ FrameState& frameState(Tool& tool) {
     return *static_cast<FrameState*>(tool.frameState.get());
 }
 
-Status drawToolFrame(Tool& tool, std::string_view path) {
+Status drawToolFrame(Tool& tool, std::string_view path, std::uint32_t factor) {
     HV_TRY(openViewHost(tool));
     // As the program's window draws.
     SDL_SetRenderDrawBlendMode(tool.host.renderer.get(), SDL_BLENDMODE_BLEND);
@@ -59,6 +60,7 @@ Status drawToolFrame(Tool& tool, std::string_view path) {
     const bool bare = view.world && !view.view_loaded;
     if (bare) view.view_loaded = true;
     const config::Settings settings;
+    state.target.requested = factor;
     const render::SceneSize scene{view.view_loaded, view.backgroundWidth, view.backgroundHeight};
     render::beginFrame(tool.host.renderer.get(), state.target,
                        render::FrameSettings{settings.scaling, settings.upscale, settings.hires}, scene);
@@ -85,10 +87,19 @@ Status drawToolFrame(Tool& tool, std::string_view path) {
 
 std::optional<Status> runFrameFamily(Tool& tool, std::string_view word, std::string_view rest) {
     if (word != "frame" || rest.empty()) return std::nullopt;
-    return drawToolFrame(tool, rest);
+    // "frame PATH F": the supersampling factor as --hires F gives it.
+    const std::vector<std::string_view> parts = words(rest);
+    std::uint32_t factor = 0;
+    if (parts.size() == 2) {
+        const auto given = text::parseU64(parts[1]);
+        if (!given || *given < 1 || *given > 4) return Status(Error::BadArgs);
+        factor = static_cast<std::uint32_t>(*given);
+        return drawToolFrame(tool, parts[0], factor);
+    }
+    return drawToolFrame(tool, rest, factor);
 }
 
-const StepFamily kFrame{"frame", "\"frame PATH\"", runFrameFamily, nullptr, nullptr};
+const StepFamily kFrame{"frame", "\"frame PATH [F]\"", runFrameFamily, nullptr, nullptr};
 [[maybe_unused]] const bool registered = addStepFamily(kFrame);
 
 }  // namespace

@@ -127,6 +127,9 @@ Result<std::uint16_t> fighterIndex(world::state::World& w, std::string_view name
 // run's model cache and raster pool as the program makes them; none without models.
 render::DrawContext* toolDrawContext(Tool& tool);
 
+// The play view the clicks and the pointer steps act on; one Tool runs per process.
+world::state::PlayView& toolPlayView();
+
 // The level view over the tool's software renderer.
 Status openViewHost(Tool& tool);
 // The scene steps' view: a loaded level's, else a bare one over the World with light targets.

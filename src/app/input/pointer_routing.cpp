@@ -18,6 +18,7 @@
 #include "battle/immunity/fighter_vars.h"
 #include "battle/controls/tile_placement.h"
 #include "core/abilities/fighter_setup.h"
+#include "core/item_queries.h"
 #include "script/runtime/runtime.h"
 #include "ui/menu_pages.h"
 #include "world/interact/click_support.h"
@@ -70,14 +71,17 @@ void dragScrollbars(App& app, float y) {
     if (screen.open != 0 && screen.list_drag != 0) {
         const std::vector<ScriptObject*> party = core::partyHeroes(*world);
         if (screen.hero_place < party.size()) {
-            const std::size_t count = world::screenServices().listTabItems(*world, *party[screen.hero_place], screen.tab).size();
+            core::ItemListStorage storage;
+            const std::size_t count =
+                core::listTabItems(screen.tab, world->runtime->objects, *party[screen.hero_place], storage).size();
             if (count >= 17) screen.first_row = followRow(y, 101.0f, 306.0f, count, 16);
         }
     }
     world::state::GameUiState& ui = app.playView.game_ui;
     if (ui.quick_list.drag != 0) {
         if (ScriptObject* hero = selectedHero(*world)) {
-            const std::size_t count = world::screenServices().backpackItemsOf(*world, *hero).size();
+            core::ItemListStorage storage;
+            const std::size_t count = core::backpackItemsOf(world->runtime->objects, *hero, storage).size();
             if (count >= 5) battle::storeListScroll(ui, *world, followRow(y, 225.0f, 146.0f, count, 4));
         }
     }
@@ -295,10 +299,10 @@ Status press(App& app, LoopContext& context, std::uint8_t button, float x, float
     return {};
 }
 
-ScriptObject* objectUnderPointer(App& app, world::state::World& world) {
-    const world::state::Vec2 point = worldPointOf(app, app.gameView.camera.pointer_x, app.gameView.camera.pointer_y);
-    ScriptObject* actor = world::actorAtPoint(world, point);
-    return actor != nullptr && actor->engine != nullptr && actor->engine->hero != 0 ? actor : nullptr;
+world::PointerView pointerViewOf(const App& app) {
+    const world::state::ViewCamera& camera = app.gameView.camera;
+    return {camera.pointer_x, camera.pointer_y, camera.zoom, app.frame.worldZoom, app.frame.marginY, camera.scroll_x,
+            camera.scroll_y};
 }
 
 void clickLevel(App& app, world::state::World& world, float x, float y) {
@@ -385,7 +389,7 @@ Status releaseLeft(App& app, LoopContext& context, float x, float y) {
     const bool hudTakesClicks = view.panel_hidden == 0 && world->gui_disabled == 0 && world->panorama_on == 0;
     if (hudTakesClicks && y >= 400.0f) return handleBattleMenuClick(app, x, y);
     if (view.give_item != nullptr) {
-        ScriptObject* hero = objectUnderPointer(app, *world);
+        ScriptObject* hero = world::objectUnderPointer(*world, pointerViewOf(app));
         return hero != nullptr && hudWorld(app) != nullptr ? world::giveItemToHero(view, *world, *hero) : Status{};
     }
     if (battle::state::BattleState* battle = runningBattle(app); battle != nullptr && view.push_mode != 0) {

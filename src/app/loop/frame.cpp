@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/loop/perf_report.h"
 #include "app/loop/run_loop.h"
+#include "app/loop/update_steps.h"
 #include "base/log.h"
 #include "render/frame_target.h"
 #include "render/scene/view_sync.h"
@@ -120,6 +121,7 @@ Status presentFrame(App& app) {
 }  // namespace
 
 Status renderFrame(App& app, const FrameRequest& request) {
+    followWorldChanges(app);
     const std::uint64_t drawStart = SDL_GetPerformanceCounter();
     const render::SceneSize scene{app.gameView.view_loaded, app.gameView.backgroundWidth,
                                   app.gameView.backgroundHeight};

@@ -86,6 +86,8 @@ void runLevelSwitch(App& app, UpdateContext& context) {
     if (switchRequestedLevel(app, true)) context.ended = true;
 }
 
+void runWorldChange(App& app, UpdateContext&) { followWorldChanges(app); }
+
 // What the level's ticks asked for becomes sound, once a frame; a failure
 // is only a warning.
 void runSound(App& app, UpdateContext&) {
@@ -102,6 +104,7 @@ constexpr UpdateStep steps[] = {
     {"world", runWorld},
     {"level checks", runLevelChecks},
     {"level switch", runLevelSwitch},
+    {"world change", runWorldChange},
     {"idle chatter", runIdleChatter},
     {"camera", runCamera},
     {"sound", runSound},
@@ -120,7 +123,15 @@ Status tickWorld(App& app) {
         checkLevelFlow(app, app.fixedStepClock);
         switchRequestedLevel(app, false);
     }
+    followWorldChanges(app);
     return {};
+}
+
+void followWorldChanges(App& app) {
+    world::state::PlayView& view = app.playView;
+    if (view.world_changes_seen == app.gameView.world_changes) return;
+    world::state::forgetWorldObjects(view);
+    view.world_changes_seen = app.gameView.world_changes;
 }
 
 void stepCamera(App& app, std::uint64_t steps) {

@@ -35,6 +35,10 @@ std::span<const UpdateStep> updateSteps();
 
 // One world tick of the view's world.
 Status tickWorld(App& app);
+// Once the game view replaced or dropped its World, the play view lets go
+// of the objects it pointed at (the item held or given, the popup's, the
+// inventory's).
+void followWorldChanges(App& app);
 
 // `steps` steps of the view's camera over its World.
 void stepCamera(App& app, std::uint64_t steps);

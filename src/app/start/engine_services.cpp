@@ -10,7 +10,6 @@
 #include "console/spawn_fighter.h"
 #include "core/hooks/engine_services.h"
 #include "script/runtime/trait_calls.h"
-#include "ui/held_items.h"
 #include "world/tick/actor_anim.h"
 #include "world/tick/actor_orders.h"
 #include "world/interact/area_actions.h"
@@ -31,7 +30,6 @@ namespace halvren::app {
 
 void installEngineServices() {
     core::EngineServices& services = core::engineServices();
-    services.findItemAt = &ui::findItemAt;
     services.aiProfileName = [](script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) {
         return combat::ai::resolveProfileRow(runtime, fighter, true).scoring;
     };

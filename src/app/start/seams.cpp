@@ -98,8 +98,7 @@ std::vector<std::string> unsetSeams() {
     if (world::state::aliasMapHook() == nullptr) unset.emplace_back("world::state alias map hook");
     if (const world::ScreenServices& screens = world::screenServices();
         screens.layoutActionPopup == nullptr || screens.inventorySlotAt == nullptr || screens.menuItemAt == nullptr ||
-        screens.activateMenuItem == nullptr || screens.backpackItemsOf == nullptr || screens.listTabItems == nullptr ||
-        screens.heroStatBar == nullptr)
+        screens.activateMenuItem == nullptr || screens.heroStatBar == nullptr)
         unset.emplace_back("world screen services");
     if (const world::BattleClickHooks& clicks = world::battleClickHooks();
         clicks.tileAtScreenPoint == nullptr || clicks.clickBattleTile == nullptr || clicks.useMedicine == nullptr)

@@ -29,6 +29,7 @@
 #include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -66,11 +67,6 @@ void findZone(const BattleState& battle, const rules::PatternRow& pattern, const
 }
 
 std::int32_t slotInt(script::runtime::VarSlot* slot) { return strike::saturate32(immunity::slotAsInt(slot)); }
-
-std::int32_t ammoValue(ScriptObject& weapon) {
-    static script::runtime::VarNameCache name;
-    return slotInt(script::runtime::cachedObjectVariable(weapon, name, "ammo"));
-}
 
 std::string_view ownerName(ScriptObject& object) {
     const script::runtime::VarSlot* slot = script::runtime::ownerSlot(object);
@@ -112,7 +108,7 @@ Status setRecharge(BattleState& battle, World& world, ScriptObject& attacker, Sc
 // the ammunition it names is spent.
 void spendAmmunition(BattleState& battle, World& world, std::uint16_t attacker, ScriptObject& weapon) {
     state::FighterSlot& slot = battle.fighters[attacker];
-    const std::int32_t ammo = ammoValue(weapon);
+    const std::int32_t ammo = core::ammoValue(weapon);
     if (ammo == 0) return;
     const std::string_view owner = slot.object->name;
     if (ammo == -1) {
@@ -214,8 +210,7 @@ Result<bool> placeDevice(BattleState& battle, World& world, const state::AimTile
 void useUpDecoy(BattleState& battle, World& world, std::uint16_t attacker, ScriptObject& weapon) {
     useUp(weapon);
     state::FighterSlot& slot = battle.fighters[attacker];
-    auto findItemAt = core::engineServices().findItemAt;
-    if (findItemAt != nullptr && findItemAt(*world.runtime, *slot.object, kHandPlace) == &weapon)
+    if (core::findItemAt(world.runtime->objects, *slot.object, kHandPlace) == &weapon)
         setFighterStance(world, world.level_object, *slot.object, nullptr);
     slot.weapon = nextWeapon(world, slot);
 }

@@ -16,6 +16,7 @@
 #include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "world/state/world.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -46,7 +47,7 @@ bool readyToFire(World& world, const state::FighterSlot& slot, ScriptObject& wea
     const std::int64_t ammo = immunity::slotAsInt(script::runtime::cachedObjectVariable(weapon, ammoName, "ammo"));
     if (ammo == -1 || ammo == 0) return true;
     if (ammo < INT32_MIN || ammo > INT32_MAX) return false;
-    return combat::ai::countHeldItemsOf(world, slot.object->name, static_cast<std::int32_t>(ammo)) > 0;
+    return core::countHeldItemsOf(world.runtime->objects, slot.object->name, static_cast<std::int32_t>(ammo)) > 0;
 }
 
 }  // namespace
@@ -78,8 +79,7 @@ bool resolveCounterAttacks(BattleState& battle, World& world) {
         playHeld(world, fighter, "defend_end");
         if (fighter.engine != nullptr) fighter.engine->stance = kBattleStance;
         ScriptObject* inHand = nullptr;
-        if (auto findItemAt = core::engineServices().findItemAt; findItemAt != nullptr && world.runtime)
-            inHand = findItemAt(*world.runtime, fighter, kHandPlace);
+        if (world.runtime) inHand = core::findItemAt(world.runtime->objects, fighter, kHandPlace);
         if (inHand != nullptr && (inHand->engine == nullptr || inHand->engine->kind != world::state::ObjectKind::weapon))
             inHand = nullptr;
         setFighterStance(world, world.level_object, fighter, inHand);

@@ -18,6 +18,7 @@
 #include "world/state/effects/flights.h"
 #include "world/state/item_kinds.h"
 #include "world/state/world.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -241,8 +242,7 @@ void equipItem(world::state::World& world, ScriptObject& fighter, ScriptObject& 
     if (weapon) place = kHandPlace;
     else if (intVar(item, kindCell, "kind") == world::state::kArmorItemKind) place = kArmorPlace;
     else return;
-    const auto findItemAt = core::engineServices().findItemAt;
-    ScriptObject* old = findItemAt != nullptr && world.runtime != nullptr ? findItemAt(*world.runtime, fighter, place) : nullptr;
+    ScriptObject* old = world.runtime != nullptr ? core::findItemAt(world.runtime->objects, fighter, place) : nullptr;
     if (old != nullptr && old != &item) script::runtime::setPlaceValue(*old, kBackpackPlace);
     script::runtime::setPlaceValue(item, place);
     if (weapon) setFighterStance(world, world.inBattle ? world.level_object : nullptr, fighter, &item);

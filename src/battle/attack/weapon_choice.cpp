@@ -10,6 +10,7 @@
 #include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "world/state/world.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -50,8 +51,7 @@ ScriptObject* fighterWeapon(world::state::World& world, const state::FighterSlot
     const bool hero = slot.side == state::kHeroSide;
     const combat::HeldWeapons held = heldWeapons(world, slot);
     if (hero) {
-        auto find = core::engineServices().findItemAt;
-        if (ScriptObject* hand = find != nullptr ? find(*world.runtime, *slot.object, script::runtime::kHandPlace) : nullptr) {
+        if (ScriptObject* hand = core::findItemAt(world.runtime->objects, *slot.object, script::runtime::kHandPlace)) {
             for (ScriptObject* weapon : held)
                 if (weapon == hand) return hand;
             if (hand->engine != nullptr && hand->engine->kind == world::state::ObjectKind::weapon &&

@@ -23,6 +23,7 @@
 #include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/world.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -203,7 +204,7 @@ Status tryAttack(state::BattleState& battle, world::state::World& world, std::ui
         static script::runtime::VarNameCache ammoName;
         const std::int64_t ammo = intVar(*weapon, ammoName, "ammo");
         if (ammo != -1 && ammo != 0 &&
-            combat::ai::countHeldItemsOf(world, slot.object->name, static_cast<std::int32_t>(ammo)) <= 0)
+            core::countHeldItemsOf(world.runtime->objects, slot.object->name, static_cast<std::int32_t>(ammo)) <= 0)
             message = classic::textById(kNoAmmoText, "No ammo");
     }
     if (!message.empty()) {
@@ -258,11 +259,10 @@ Result<bool> pushClick(state::BattleState& battle, world::state::World& world, s
         }
 
     std::uint32_t soundDelay = kOneHandedPushDelay;
-    if (core::engineServices().findItemAt != nullptr)
-        if (ScriptObject* hand = core::engineServices().findItemAt(*world.runtime, *pusher.object, kHandPlace);
-            hand != nullptr && hand->engine != nullptr && hand->engine->kind == world::state::ObjectKind::weapon &&
-            twoHandedValue(*hand) != 0)
-            soundDelay = kTwoHandedPushDelay;
+    if (ScriptObject* hand = core::findItemAt(world.runtime->objects, *pusher.object, kHandPlace);
+        hand != nullptr && hand->engine != nullptr && hand->engine->kind == world::state::ObjectKind::weapon &&
+        twoHandedValue(*hand) != 0)
+        soundDelay = kTwoHandedPushDelay;
 
     faceTile(world, pusher, x, y);
     state::clearGridSquare(battle.grid, pushed.tileX, pushed.tileY, pushed.footprint);

@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::int32_t kFemale = 1;
 
-rules::RowView<rules::PanelPlaceRow> consideredRows() {
-    rules::RowView<rules::PanelPlaceRow> rows = rules::extraRows<rules::PanelPlaceRow>();
-    rows.count = std::min(rows.count, kPanelRowsConsidered);
-    return rows;
-}
 
 ScriptObject* selectedActor(world::state::World& world) {
     if (!world.runtime) return nullptr;
@@ -53,8 +48,14 @@ bool scriptVisible(const ScriptObject& object) {
 
 }  // namespace
 
+HudLayout hudLayout() {
+    HudLayout rows = rules::extraRows<rules::PanelPlaceRow>();
+    rows.count = std::min(rows.count, kPanelRowsConsidered);
+    return rows;
+}
+
 PanelHit battleButtonAt(float x, float y) {
-    for (const rules::PanelPlaceRow& row : consideredRows()) {
+    for (const rules::PanelPlaceRow& row : hudLayout()) {
         const rules::PanelRect& r = row.rect;
         if (r.left <= x && x <= r.right && r.top + rules::panelTop <= y && y <= r.bottom + rules::panelTop)
             return {static_cast<std::uint8_t>(row.button), true};
@@ -63,7 +64,7 @@ PanelHit battleButtonAt(float x, float y) {
 }
 
 FramePoint giveButtonCentre() {
-    for (const rules::PanelPlaceRow& row : consideredRows())
+    for (const rules::PanelPlaceRow& row : hudLayout())
         if (static_cast<std::uint8_t>(row.button) == kGiveButton)
             return {(row.rect.left + row.rect.right) / 2.0f, (row.rect.top + row.rect.bottom) / 2.0f + rules::panelTop};
     return {};

@@ -9,6 +9,8 @@
 #include "base/result.h"
 #include "battle/controls/reach_aim.h"
 #include "battle/state/battle_state.h"
+#include "rules/rows/menu_rows.h"
+#include "rules/rules.h"
 #include "world/state/view/play_view.h"
 
 namespace halvren::world::state {
@@ -23,6 +25,11 @@ inline constexpr std::uint8_t kGiveButton = 1;
 inline constexpr std::uint8_t kHandButton = 2;
 inline constexpr std::uint8_t kPushButton = 4;
 inline constexpr std::uint8_t kFirstPortraitButton = 16;
+
+// The HUD strip's buttons: the first 32 PanelPlace rows of the loaded rules
+// while their generation is current, else of the built-in ones.
+using HudLayout = rules::RowView<rules::PanelPlaceRow>;
+HudLayout hudLayout();
 
 struct PanelHit {
     std::uint8_t id = 0;

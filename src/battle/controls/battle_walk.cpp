@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "classic/object_row_cache.h"
 #include "core/hooks/engine_services.h"
+#include "core/item_queries.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/effects/recorded_effects.h"
 #include "world/state/route_reset.h"
@@ -35,24 +36,12 @@ std::int32_t twoHandedValue(ScriptObject& weapon) {
     return slot != nullptr ? script::valueAsInt(slot->value) : 0;
 }
 
-bool weaponShownFor(world::state::World& world, ScriptObject& hero, ScriptObject& weapon) {
-    const script::runtime::ObjectIdentity who = script::runtime::objectIdentity(*world.runtime, hero);
-    const classic::HeroRowSet rows = classic::pickHeroRows({who.className, who.name, who.classicId});
-    if (rows.hiddenWeapons == nullptr) return true;
-    const std::int32_t id = script::runtime::classicIdValue(weapon);
-    for (std::int32_t listed : rows.hiddenWeapons->weapons.numbers)
-        if (listed != 0 && listed == id) return false;
-    for (std::string_view name : rows.hiddenWeapons->weapons.names)
-        if (!name.empty() && text::equalsNoCase(name, weapon.name)) return false;
-    return true;
-}
-
 void setFighterStance(world::state::World& world, ScriptObject* level, ScriptObject& actor, ScriptObject* weapon) {
     world::state::WorldObject* record = actor.engine;
     if (record == nullptr) return;
     const bool inBattle = level != nullptr && script::runtime::isCombatLevel(level->cls);
     const bool twoHanded =
-        inBattle && weapon != nullptr && twoHandedValue(*weapon) != 0 && weaponShownFor(world, actor, *weapon);
+        inBattle && weapon != nullptr && twoHandedValue(*weapon) != 0 && core::weaponShownFor(*world.runtime, actor, *weapon);
     const std::uint8_t stance = !inBattle ? 0 : twoHanded ? kTwoHandedStance : kBattleStance;
     if (!handStance(record->stance)) return;
     const std::uint8_t before = record->stance;

@@ -38,8 +38,6 @@ inline constexpr std::uint8_t kDefendStance = 4;
 void setFighterStance(world::state::World& world, script::runtime::ScriptObject* level, script::runtime::ScriptObject& actor,
                       script::runtime::ScriptObject* weapon);
 
-// False when the hero's HiddenWeapons row lists the weapon (its classic id or its name).
-bool weaponShownFor(world::state::World& world, script::runtime::ScriptObject& hero, script::runtime::ScriptObject& weapon);
 // The weapon's `two_handed` as an int, 0 when missing.
 std::int32_t twoHandedValue(script::runtime::ScriptObject& weapon);
 

@@ -10,6 +10,7 @@
 #include "combat/ai/fighter_facts.h"
 #include "combat/ai/reach.h"
 #include "combat/tile_value.h"
+#include "core/item_queries.h"
 #include "script/runtime/runtime.h"
 #include "world/state/world.h"
 
@@ -32,7 +33,7 @@ bool keepsWeapon(world::state::World& world, const state::FighterSlot& slot) {
     static script::runtime::VarNameCache ammoName;
     const std::int64_t ammo = immunity::slotAsInt(script::runtime::cachedObjectVariable(weapon, ammoName, "ammo"));
     if (ammo == -1 || ammo == 0) return true;
-    return combat::ai::countHeldItemsOf(world, slot.object->name, static_cast<std::int32_t>(ammo)) >= 1;
+    return core::countHeldItemsOf(world.runtime->objects, slot.object->name, static_cast<std::int32_t>(ammo)) >= 1;
 }
 
 // Drops the candidates Weapon.CanAim answers false for; a failing call or

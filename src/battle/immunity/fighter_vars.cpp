@@ -22,7 +22,6 @@ HV_FIGHTER_VAR(maxRageSlot, "max_rage")
 HV_FIGHTER_VAR(enemiesKilledSlot, "enemies_killed")
 HV_FIGHTER_VAR(hpSlot, "hp")
 HV_FIGHTER_VAR(blastWeaponSlot, "blast_weapon")
-HV_FIGHTER_VAR(damageKindSlot, "damage_kind")
 #undef HV_FIGHTER_VAR
 
 std::int64_t slotAsInt(const VarSlot* slot) { return core::variableAsInt(slot); }
@@ -38,7 +37,6 @@ void storeNumberKeepingKind(VarSlot* slot, std::int64_t value) {
     }
 }
 
-std::int64_t damageKindValue(script::runtime::ScriptObject& weapon) { return slotAsInt(damageKindSlot(weapon)); }
 std::int64_t rageValue(script::runtime::ScriptObject& object) { return slotAsInt(rageSlot(object)); }
 std::int64_t maxRageValue(script::runtime::ScriptObject& object) { return slotAsInt(maxRageSlot(object)); }
 std::int64_t enemiesKilledValue(script::runtime::ScriptObject& object) { return slotAsInt(enemiesKilledSlot(object)); }

@@ -15,9 +15,7 @@ script::runtime::VarSlot* maxRageSlot(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* enemiesKilledSlot(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* hpSlot(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* blastWeaponSlot(script::runtime::ScriptObject& object);
-script::runtime::VarSlot* damageKindSlot(script::runtime::ScriptObject& object);
 // As ints by the answer rule; 0 when missing.
-std::int64_t damageKindValue(script::runtime::ScriptObject& weapon);
 std::int64_t rageValue(script::runtime::ScriptObject& object);
 std::int64_t maxRageValue(script::runtime::ScriptObject& object);
 std::int64_t enemiesKilledValue(script::runtime::ScriptObject& object);

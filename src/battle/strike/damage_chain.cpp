@@ -27,6 +27,7 @@
 #include "rules/rows/value_row.h"
 #include "script/runtime/item_places.h"
 #include "world/state/world.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -171,8 +172,7 @@ void hitVisual(world::state::World& world, ScriptObject& weapon, ScriptObject& t
 
 // The hero's weapon in hand when its WeaponFlags row allows a counter.
 bool holdsCounterWeapon(world::state::World& world, ScriptObject& hero) {
-    auto find = core::engineServices().findItemAt;
-    ScriptObject* held = find != nullptr ? find(*world.runtime, hero, script::runtime::kHandPlace) : nullptr;
+    ScriptObject* held = core::findItemAt(world.runtime->objects, hero, script::runtime::kHandPlace);
     if (held == nullptr || held->engine == nullptr || held->engine->kind != world::state::ObjectKind::weapon) return false;
     return !classic::pickWeaponFxRows(keyOf(world, *held)).noCounter;
 }
@@ -192,7 +192,7 @@ Status dealDamage(state::BattleState& battle, world::state::World& world, std::u
     if (missed) return showMiss(battle, world, target);
 
     // 3. Neutral target.
-    const std::int64_t damageKind = immunity::damageKindValue(weapon);
+    const std::int64_t damageKind = core::damageKindValue(weapon);
     if (slotOf(targetIndex).side == state::kNeutralSide) {
         setLastAttacker(slotOf(targetIndex), attackerIndex);
         if (slotOf(targetIndex).explodable == 0) return {};
@@ -219,8 +219,7 @@ Status dealDamage(state::BattleState& battle, world::state::World& world, std::u
     const bool heroTarget = slotOf(targetIndex).side == state::kHeroSide;
     std::int32_t armor = strike::saturate32(intVar(target, armorName, "armor"));
     if (heroTarget) {
-        auto find = core::engineServices().findItemAt;
-        if (ScriptObject* worn = find != nullptr ? find(*world.runtime, target, kArmorPlace) : nullptr) {
+        if (ScriptObject* worn = core::findItemAt(world.runtime->objects, target, kArmorPlace)) {
             const std::int32_t points = strike::saturate32(intVar(*worn, armorName, "armor"));
             armor = points > armor ? points : armor;
         }

@@ -15,6 +15,7 @@
 #include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -83,8 +84,7 @@ bool checkResistance(state::BattleState& battle, world::state::World& world, Scr
         return true;
     }
     if (side != state::kHeroSide) return false;
-    auto findItemAt = core::engineServices().findItemAt;
-    ScriptObject* armour = findItemAt != nullptr ? findItemAt(*world.runtime, fighter, kArmorPlace) : nullptr;
+    ScriptObject* armour = core::findItemAt(world.runtime->objects, fighter, kArmorPlace);
     return armour != nullptr && hasVariable(*armour, kArmorVariables[r]);
 }
 

@@ -3,6 +3,7 @@
 #include "battle/immunity/fighter_vars.h"
 #include "battle/strike/hook_calls.h"
 #include "battle/turns/turn_services.h"
+#include "core/item_queries.h"
 #include "rules/rows/value_row.h"
 #include "script/runtime/trait_calls.h"
 
@@ -20,11 +21,11 @@ bool standingPartyHero(const state::FighterSlot& slot) {
 }
 
 void unlockFighters(world::state::World& world) {
-    static script::runtime::VarNameCache walkRange, moveLocked, attackLocked;
+    static script::runtime::VarNameCache moveLocked, attackLocked;
     for (const auto& held : world.runtime->objects) {
         ScriptObject& object = *held;
         if (object.engine == nullptr || object.engine->kind != world::state::ObjectKind::actor) continue;
-        if (script::runtime::cachedObjectVariable(object, walkRange, "walk_range") == nullptr) continue;
+        if (core::walkRangeSlot(object) == nullptr) continue;
         for (auto* cache : {&moveLocked, &attackLocked}) {
             script::runtime::VarSlot* slot =
                 script::runtime::cachedObjectVariable(object, *cache, cache == &moveLocked ? "move_locked" : "attack_locked");

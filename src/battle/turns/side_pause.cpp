@@ -18,6 +18,7 @@
 #include "rules/rows/scene_rows.h"
 #include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -177,8 +178,7 @@ std::int64_t rowDamage(rules::Effect effect, std::int64_t turnsLeft, bool fromTu
 }
 
 ScriptObject* weaponInHand(world::state::World& world, ScriptObject& fighter) {
-    auto find = core::engineServices().findItemAt;
-    ScriptObject* held = find != nullptr ? find(*world.runtime, fighter, kHandPlace) : nullptr;
+    ScriptObject* held = core::findItemAt(world.runtime->objects, fighter, kHandPlace);
     if (held == nullptr || held->engine == nullptr || held->engine->kind != world::state::ObjectKind::weapon) return nullptr;
     return held;
 }

@@ -20,6 +20,7 @@
 #include "rules/rows/scene_rows.h"
 #include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
+#include "core/item_queries.h"
 
 namespace halvren::battle {
 
@@ -54,8 +55,7 @@ bool carriesLeaves(const ScriptObject& object) {
 }
 
 script::runtime::ScriptObject* weaponInHand(world::state::World& world, ScriptObject& fighter) {
-    auto find = core::engineServices().findItemAt;
-    ScriptObject* held = find != nullptr ? find(*world.runtime, fighter, kHandPlace) : nullptr;
+    ScriptObject* held = core::findItemAt(world.runtime->objects, fighter, kHandPlace);
     if (held == nullptr || held->engine == nullptr || held->engine->kind != world::state::ObjectKind::weapon) return nullptr;
     return held;
 }

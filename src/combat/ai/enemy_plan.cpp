@@ -20,6 +20,7 @@
 #include "combat/ai/reach.h"
 #include "combat/ai/walk_budget.h"
 #include "combat/strike_lookups.h"
+#include "core/item_queries.h"
 #include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
@@ -51,10 +52,6 @@ std::int32_t intVar(ScriptObject& object, script::runtime::VarNameCache& cell, s
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-std::int32_t maxDamageValue(ScriptObject& weapon) {
-    static script::runtime::VarNameCache cell;
-    return intVar(weapon, cell, "max_damage");
-}
 std::int32_t hpOf(ScriptObject& fighter) {
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(battle::immunity::slotAsInt(battle::immunity::hpSlot(fighter)), INT32_MIN, INT32_MAX));
@@ -80,10 +77,10 @@ WeaponEntry weaponEntry(script::runtime::ScriptRuntime& runtime, ScriptObject& f
     WeaponEntry entry;
     entry.weapon = &weapon;
     entry.pattern = battle::immunity::attackZoneValue(weapon);
-    entry.max_damage = maxDamageValue(weapon);
+    entry.max_damage = core::maxDamageValue(weapon);
     entry.weapon_class = battle::immunity::classValue(weapon);
     entry.secondary = secondaryValue(weapon) != 0;
-    entry.has_resistance = resistanceOf(battle::immunity::damageKindValue(weapon), entry.resistance);
+    entry.has_resistance = resistanceOf(core::damageKindValue(weapon), entry.resistance);
     if (planned) {
         if (const rules::MonsterAttackRow* row = findMonsterAttackRow(runtime, fighter, weapon)) entry.range = row->range;
         static script::runtime::TraitHookCache canAim;

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "battle/rules/attack_zone.h"
+#include "core/item_queries.h"
 #include "core/names/tuning_override.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
@@ -18,10 +19,6 @@ using script::runtime::VarSlot;
 std::int32_t intOf(const VarSlot* slot) { return slot != nullptr ? script::valueAsInt(slot->value) : 0; }
 
 bool hasBit(const ScriptObject& object, std::uint32_t bit) { return ((object.methodSet[bit / 64] >> (bit % 64)) & 1u) != 0; }
-
-std::string_view textOf(const VarSlot* slot) {
-    return slot != nullptr && slot->value.kind == script::ValueKind::string ? slot->value.payload.s : std::string_view();
-}
 
 constexpr std::int32_t kPartyPlace = 200;
 
@@ -47,30 +44,15 @@ HeldWeapons listHeldWeapons(world::state::World& world, const battle::state::Fig
         const world::state::WorldObject* r = weapon.engine;
         if (r == nullptr || r->kind != world::state::ObjectKind::weapon || r->disabled != 0) continue;
         if (battle::immunity::attackZoneValue(weapon) == nullptr) continue;
-        const std::string_view owner = textOf(script::runtime::ownerSlot(weapon));
-        const bool owned = text::equalsNoCase(owner, fighter) ||
-                           (slot.side == battle::state::kHeroSide && owner.empty() && placeValue(weapon) == kPartyPlace);
+        const std::string_view owner = core::ownerText(weapon);
+        const bool owned = core::sameOwner(owner, fighter) ||
+                           (slot.side == battle::state::kHeroSide && owner.empty() && core::placeValue(weapon) == kPartyPlace);
         if (!owned || r->recharge_counter >= 1) continue;
-        static script::runtime::VarNameCache ammoCell;
-        const std::int32_t ammo = intOf(script::runtime::cachedObjectVariable(weapon, ammoCell, "ammo"));
-        if (ammo != 0 && ammo != -1 && countHeldItemsOf(world, fighter, ammo) < 1) continue;
+        const std::int32_t ammo = core::ammoValue(weapon);
+        if (ammo != 0 && ammo != -1 && core::countHeldItemsOf(runtime.objects, fighter, ammo) < 1) continue;
         held.items[held.count++] = &weapon;
     }
     return held;
-}
-
-std::int64_t countHeldItemsOf(world::state::World& world, std::string_view owner, std::int32_t classicId) {
-    if (!world.runtime) return 0;
-    std::int64_t total = 0;
-    for (const auto& held : world.runtime->objects) {
-        ScriptObject& object = *held;
-        const world::state::WorldObject* r = object.engine;
-        if (r == nullptr || (r->kind != world::state::ObjectKind::item && r->kind != world::state::ObjectKind::weapon)) continue;
-        if (script::runtime::classicIdValue(object) != classicId) continue;
-        if (!text::equalsNoCase(textOf(script::runtime::ownerSlot(object)), owner)) continue;
-        total += intOf(script::runtime::countSlot(object));
-    }
-    return total;
 }
 
 VarSlot* aiModeSlot(ScriptObject& object) {
@@ -90,7 +72,6 @@ std::int32_t secondaryValue(ScriptObject& object) {
     return intOf(script::runtime::cachedObjectVariable(object, cell, "secondary"));
 }
 
-std::int32_t placeValue(ScriptObject& object) { return intOf(script::runtime::placeSlot(object)); }
 
 VarSlot* moveLockedSlot(ScriptObject& object) {
     static script::runtime::VarNameCache cell;

@@ -28,9 +28,6 @@ bool canMoveThisTurn(const battle::state::FighterSlot& slot);
 // the fighter holds.
 HeldWeapons listHeldWeapons(world::state::World& world, const battle::state::FighterSlot& slot);
 
-// The total `count` of the owner's items and weapons of the classic id; an
-// empty owner counts the unowned ones.
-std::int64_t countHeldItemsOf(world::state::World& world, std::string_view owner, std::int32_t classicId);
 
 // Variables read as ints (0 when missing) and slots (none when missing).
 // Reading a slot as an int: an int as it is, a float truncated (0 from
@@ -41,7 +38,6 @@ script::runtime::VarSlot* aiModeSlot(script::runtime::ScriptObject& object);
 std::int32_t battleClassValue(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* battleClassSlot(script::runtime::ScriptObject& object);
 std::int32_t secondaryValue(script::runtime::ScriptObject& object);  // a weapon's `secondary`
-std::int32_t placeValue(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* moveLockedSlot(script::runtime::ScriptObject& object);
 
 }  // namespace halvren::combat::ai

@@ -1,7 +1,7 @@
 #include "combat/ai/walk_budget.h"
 
-#include "battle/immunity/fighter_vars.h"
 #include "classic/object_row_cache.h"
+#include "core/item_queries.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/world.h"
@@ -11,8 +11,7 @@ namespace halvren::combat::ai {
 std::int64_t walkRangeThisTurn(const battle::state::FighterSlot& slot) {
     if (slot.turn_walk_range_set) return slot.turn_walk_range;
     if (slot.object == nullptr) return 0;
-    static script::runtime::VarNameCache walkRange;
-    return battle::immunity::slotAsInt(script::runtime::cachedObjectVariable(*slot.object, walkRange, "walk_range"));
+    return core::walkRangeValue(*slot.object);
 }
 
 std::int64_t walkRangeWithBonus(world::state::World& world, const battle::state::FighterSlot& slot) {

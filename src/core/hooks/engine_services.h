@@ -1,8 +1,8 @@
 #pragma once
 
-// What the runtime's hooks ask of the floors above: item lookups of the HUD,
-// AI profiles, battle rules and actor animation. Each floor installs its
-// own entries at start-up; an empty entry is no answer.
+// What the runtime's hooks ask of the floors above: AI profiles, battle
+// rules and actor animation. Each floor installs its own entries at
+// start-up; an empty entry is no answer.
 
 #include <cstdint>
 #include <optional>
@@ -30,9 +30,6 @@ struct BattleState;
 namespace halvren::core {
 
 struct EngineServices {
-    // The first item or weapon the owner holds at the place (hand 11, armor 13).
-    script::runtime::ScriptObject* (*findItemAt)(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& owner,
-                                        std::int32_t place) = nullptr;
     // The scoring name of the AI profile rows that apply to the enemy.
     std::string_view (*aiProfileName)(script::runtime::ScriptRuntime& runtime, script::runtime::ScriptObject& fighter) = nullptr;
     // The Abilities row that applies to the fighter.

@@ -12,6 +12,7 @@
 #include "battle/state/battle_state.h"
 #include "core/abilities/fighter_setup.h"
 #include "core/hooks/engine_services.h"
+#include "core/item_queries.h"
 #include "rules/rows/value_row.h"
 #include "rules/rules.h"
 #include "script/runtime/item_places.h"
@@ -98,26 +99,10 @@ Result<ScriptValue> listOf(ScriptRuntime& runtime, const std::vector<ScriptObjec
     return ScriptValue::ofList(items, static_cast<std::uint32_t>(objects.size()));
 }
 
-bool isItemOrWeapon(const ScriptObject& object) {
-    return object.engine != nullptr &&
-           (object.engine->kind == world::state::ObjectKind::item || object.engine->kind == world::state::ObjectKind::weapon);
-}
-
-std::string_view ownerText(ScriptObject& object) {
-    const script::runtime::VarSlot* owner = script::runtime::ownerSlot(object);
-    return owner != nullptr && owner->value.kind == ValueKind::string ? owner->value.payload.s : std::string_view();
-}
-
-std::int32_t placeValue(ScriptObject& object) {
-    const script::runtime::VarSlot* place = script::runtime::placeSlot(object);
-    return place != nullptr ? script::valueAsInt(place->value) : 0;
-}
-
 Result<ScriptValue> inventoryOf(world::state::World& world, ScriptRuntime& runtime, ScriptObject& acting) {
     std::vector<ScriptObject*> held;
     for (const auto& object : runtime.objects) {
-        if (!isItemOrWeapon(*object) || object->engine->disabled) continue;
-        if (!text::equalsNoCase(ownerText(*object), acting.name) || placeValue(*object) == 0) continue;
+        if (!isItemObject(*object) || !sameOwner(ownerText(*object), acting.name) || placeValue(*object) == 0) continue;
         held.push_back(object.get());
     }
     (void)world;
@@ -228,9 +213,7 @@ Result<ScriptValue> nativeMethodHook(void* context, ScriptRuntime& runtime, Scri
         if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "hand") place = script::runtime::kHandPlace;
         else if (count >= 1 && args[0].kind == ValueKind::string && args[0].payload.s == "armor") place = kArmorPlace;
         else return Error::NoSuchPlace;
-        const EngineServices& services = engineServices();
-        ScriptObject* item = acting != nullptr && services.findItemAt != nullptr
-                                 ? services.findItemAt(runtime, *acting, place) : nullptr;
+        ScriptObject* item = acting != nullptr ? findItemAt(runtime.objects, *acting, place) : nullptr;
         return item != nullptr ? script::runtime::referenceTo(*item) : ScriptValue::nil();
     }
     if (method == "party_slot") {

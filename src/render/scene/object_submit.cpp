@@ -14,6 +14,7 @@
 #include "combat/ai/fighter_facts.h"
 #include "combat/ai/profiles.h"
 #include "core/abilities/fighter_setup.h"
+#include "core/item_queries.h"
 #include "data/image/texture_3df_loader.h"
 #include "render/raster/model_instance.h"
 #include "render/scene/draw_context.h"
@@ -245,7 +246,7 @@ Status submitGroundItems(SubmitContext& context) {
         ScriptObject& object = *owned;
         WorldObject* r = object.engine;
         if (r == nullptr || (r->kind != ObjectKind::item && r->kind != ObjectKind::weapon)) continue;
-        if (!present(object) || combat::ai::placeValue(object) != 0) {
+        if (!present(object) || core::placeValue(object) != 0) {
             r->screen_box = {};
             continue;
         }
@@ -325,7 +326,7 @@ Status submitActors(SubmitContext& context) {
             held = modelByName(context.models, r->shown_weapon.model);
             twoHands = r->shown_weapon.two_handed != 0;
         } else if (slot != nullptr && slot->weapon != nullptr && !(slot->defend == 1 && r->stance == 4) &&
-                   battle::weaponShownFor(world, object, *slot->weapon)) {
+                   core::weaponShownFor(*world.runtime, object, *slot->weapon)) {
             const std::string_view name = script::runtime::meshmorphName(*slot->weapon);
             if (!name.empty()) held = modelByName(context.models, name);
             twoHands = battle::twoHandedValue(*slot->weapon) == 1;

@@ -20,7 +20,8 @@ Status drawMenuScreen(SDL_Renderer* renderer, const FrameSources& sources);
 Status drawInventoryScreen(SDL_Renderer* renderer, const FrameSources& sources);
 
 // Mode 8 up to its notice line: the scene, the filter, the overlays, the
-// dialogue box, the HUD and the item screens over the play view.
+// dialogue box, the HUD and the item screens over the play view
+// (ui/screens/play_view_frame.cpp).
 Status drawPlayView(SDL_Renderer* renderer, const FrameSources& sources);
 
 }  // namespace halvren::ui

@@ -7,6 +7,7 @@
 #include "ui/draw_frame.h"
 #include "ui/screens.h"
 #include "world/levels/game_view.h"
+#include "world/state/view/play_view.h"
 
 namespace halvren::ui {
 
@@ -20,9 +21,17 @@ Status drawUiText(GameUi& ui, SDL_Renderer* renderer, std::string_view text, flo
 
 Status drawPointerCursor(GameUi& ui, SDL_Renderer* renderer, const FrameSources& sources) {
     static const render::FrameTarget kNoTarget{};
+    world::state::GameUiState* state = sources.playView != nullptr ? &sources.playView->game_ui : nullptr;
     render::Cursor cursor{&ui.cursor, 0, 0};
-    return render::drawCursor(cursor, renderer, sources.gameView.camera.pointer_x, sources.gameView.camera.pointer_y,
-                              sources.frame != nullptr ? *sources.frame : kNoTarget);
+    if (state != nullptr) {
+        cursor.kind = state->cursor_kind;
+        cursor.mode = state->cursor_mode;
+    }
+    const Status drawn = render::drawCursor(cursor, renderer, sources.gameView.camera.pointer_x,
+                                            sources.gameView.camera.pointer_y,
+                                            sources.frame != nullptr ? *sources.frame : kNoTarget);
+    if (state != nullptr) state->cursor_kind = cursor.kind;
+    return drawn;
 }
 
 Status drawLevelScene(SDL_Renderer* renderer, const FrameSources&) {

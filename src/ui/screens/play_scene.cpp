@@ -81,6 +81,10 @@ Status drawPlayScene(SDL_Renderer* renderer, const PlaySceneSources& sources) {
     }
     SDL_SetRenderViewport(renderer, nullptr);
     Status drawn = render::drawScene(view, renderer, input);
+    if (drawn && sources.overScene != nullptr) {
+        SDL_SetRenderViewport(renderer, nullptr);
+        drawn = sources.overScene(renderer, sources.overSceneContext);
+    }
     if (zoomed) {
         SDL_SetRenderTarget(renderer, target);
         SDL_SetRenderScale(renderer, scaleX, scaleY);

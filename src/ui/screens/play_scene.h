@@ -29,6 +29,10 @@ struct PlaySceneSources {
     // The action list, the pointer's modes and the walk marker (cleared when it ends).
     world::state::PlayView* playView = nullptr;
     render::GridDisplay* grid = nullptr;  // the program's grid-line display; none: no lines
+    // Drawn over the scene into the same target (the zoomed world layer
+    // too) before it is composited; none draws nothing.
+    Status (*overScene)(SDL_Renderer* renderer, void* context) = nullptr;
+    void* overSceneContext = nullptr;
 };
 
 // Sets the view's hover and targeting flags, then draws the scene at the

@@ -17,6 +17,7 @@
 #include "world/interact/object_vars.h"
 #include "world/interact/screen_services.h"
 #include "world/state/item_kinds.h"
+#include "core/item_queries.h"
 
 namespace halvren::world {
 
@@ -48,8 +49,7 @@ constexpr Box kOkButton{275, 273, 333, 294};
 constexpr Box kCancelButton{334, 273, 392, 294};
 
 ScriptObject* itemAt(state::World& world, ScriptObject& owner, std::int32_t place) {
-    const auto find = core::engineServices().findItemAt;
-    return find != nullptr ? find(*world.runtime, owner, place) : nullptr;
+    return core::findItemAt(world.runtime->objects, owner, place);
 }
 
 bool isWeapon(const ScriptObject& object) {
@@ -88,7 +88,7 @@ void adoptWorld(state::InventoryScreen& screen, state::World& world) {
     screen.details = nullptr;
 }
 
-bool ownedBy(ScriptObject& item, std::string_view owner) { return text::equalsNoCase(ownerText(item), owner); }
+bool ownedBy(ScriptObject& item, std::string_view owner) { return text::equalsNoCase(core::ownerText(item), owner); }
 
 bool likeItem(ScriptObject& object, std::int32_t classicId, std::string_view owner) {
     const state::WorldObject* record = object.engine;
@@ -102,11 +102,11 @@ void giveRounds(state::World& world, state::QuantityPrompt& popup) {
     Result<ScriptObject*> found = findAmmoStack(world, *popup.receiver, item);
     if (found && *found != nullptr && *found != &item) {
         ScriptObject& stack = **found;
-        const std::int32_t moved = std::min(popup.value, countValue(item));
-        script::runtime::setCountValue(item, countValue(item) - moved);
-        script::runtime::setCountValue(stack, countValue(stack) + moved);
+        const std::int32_t moved = std::min(popup.value, core::countValue(item));
+        script::runtime::setCountValue(item, core::countValue(item) - moved);
+        script::runtime::setCountValue(stack, core::countValue(stack) + moved);
     }
-    if (countValue(item) <= 0 && placeValue(item) == kHandPlace && ownedBy(item, popup.giver->name)) {
+    if (core::countValue(item) <= 0 && core::placeValue(item) == kHandPlace && ownedBy(item, popup.giver->name)) {
         script::runtime::setPlaceValue(item, kBackpackPlace);
         releaseHand(world, *popup.giver);
     }
@@ -123,7 +123,7 @@ void giveLikeItems(state::World& world, state::QuantityPrompt& popup) {
         for (std::size_t i = 0; i < count && left > 0; ++i) {
             ScriptObject& object = *world.runtime->objects[i];
             if (!likeItem(object, classicId, giver)) continue;
-            const std::int32_t place = placeValue(object);
+            const std::int32_t place = core::placeValue(object);
             if (pass == 0 ? place != kBackpackPlace : (place < 1 || place == kBackpackPlace)) continue;
             if (place == kHandPlace) releaseHand(world, *popup.giver);
             script::runtime::setPlaceValue(object, kBackpackPlace);
@@ -163,7 +163,7 @@ void useHandItem(state::PlayView& view, state::World& world) {
         return;
     }
     list.open = 0;
-    if (!battle::weaponShownFor(world, *hero, *hand)) return;
+    if (!core::weaponShownFor(*world.runtime, *hero, *hand)) return;
     if (inBattle(world)) {
         if (isWeapon(*hand)) view.attack_mode = 1;
         else view.held_item = hand;
@@ -199,9 +199,10 @@ void toggleHeroPanel(state::PlayView& view, state::World& world) {
 void chooseBackpackItem(state::PlayView& view, state::World& world, std::uint32_t row) {
     ScriptObject* hero = selectedActor(world);
     if (hero == nullptr) return;
-    const ItemList items = screenServices().backpackItemsOf(world, *hero);
+    core::ItemListStorage storage;
+    const std::span<core::ItemListEntry> items = core::backpackItemsOf(world.runtime->objects, *hero, storage);
     if (row >= items.size()) return;
-    ScriptObject& item = *items[row];
+    ScriptObject& item = *items[row].object;
     queueUiSound(world, UiSound::item_choose);
     state::QuickItemList& list = view.game_ui.quick_list;
     list.open = 0;
@@ -210,7 +211,7 @@ void chooseBackpackItem(state::PlayView& view, state::World& world, std::uint32_
         return;
     }
     equipInHand(world, *hero, item);
-    const bool shown = battle::weaponShownFor(world, *hero, item);
+    const bool shown = core::weaponShownFor(*world.runtime, *hero, item);
     if (inBattle(world)) {
         if (shown) {
             if (isWeapon(item)) view.attack_mode = 1;
@@ -232,7 +233,8 @@ void equipInHand(state::World& world, ScriptObject& hero, ScriptObject& item) {
 void scrollBackpackList(state::GameUiState& ui, state::World& world, std::int32_t step) {
     ScriptObject* hero = selectedActor(world);
     if (hero == nullptr) return;
-    const std::size_t count = screenServices().backpackItemsOf(world, *hero).size();
+    core::ItemListStorage storage;
+    const std::size_t count = core::backpackItemsOf(world.runtime->objects, *hero, storage).size();
     const std::uint32_t last = count > kQuickListRows ? static_cast<std::uint32_t>(count - kQuickListRows) : 0;
     std::uint32_t first = std::min(ui.quick_list.first_row, last);
     if (step < 0) first = first > 0 ? first - 1 : 0;
@@ -244,7 +246,8 @@ bool backpackScrollbarPress(state::GameUiState& ui, state::World& world, float x
     if (ui.quick_list.open == 0 || !kQuickScrollbar.holds(x, y)) return false;
     ScriptObject* hero = selectedActor(world);
     if (hero == nullptr) return true;
-    const std::size_t count = screenServices().backpackItemsOf(world, *hero).size();
+    core::ItemListStorage storage;
+    const std::size_t count = core::backpackItemsOf(world.runtime->objects, *hero, storage).size();
     std::uint32_t first = ui.quick_list.first_row;
     pressScrollbar(first, ui.quick_list.drag, count, kQuickListRows, 211.0f, 146.0f, y);
     if (count > kQuickListRows) battle::storeListScroll(ui, world, first);
@@ -296,7 +299,7 @@ void amountPopupClick(state::PlayView& view, state::World& world, float x, float
     case Button::ok: break;
     }
     if (popup.value > 0 && popup.item != nullptr && popup.giver != nullptr && popup.receiver != nullptr) {
-        if (itemKindValue(*popup.item) == kAmmoItemKind) giveRounds(world, popup);
+        if (core::kindValue(*popup.item) == kAmmoItemKind) giveRounds(world, popup);
         else giveLikeItems(world, popup);
         view.inventory.details = itemAt(world, *popup.giver, kHandPlace);
     }
@@ -313,7 +316,8 @@ void inventoryLeftPress(state::PlayView& view, state::World& world, float x, flo
     ScriptObject* hero = partyHero(world, screen.hero_place);
     if (hero == nullptr) return;
     if (kListScrollbar.holds(x, y)) {
-        const std::size_t count = screenServices().listTabItems(world, *hero, screen.tab).size();
+        core::ItemListStorage storage;
+        const std::size_t count = core::listTabItems(screen.tab, world.runtime->objects, *hero, storage).size();
         pressScrollbar(screen.first_row, screen.list_drag, count, kScreenListRows, 87.0f, 306.0f, y);
         return;
     }
@@ -329,7 +333,7 @@ void inventoryLeftPress(state::PlayView& view, state::World& world, float x, flo
         case state::kInventoryListZone:
         case state::kInventoryBackpackZone: dropBack(screen, world); return;
         case state::kInventoryArmorZone:
-            if (itemKindValue(dragged) != state::kArmorItemKind) return;
+            if (core::kindValue(dragged) != state::kArmorItemKind) return;
             if (ScriptObject* worn = itemAt(world, *hero, kArmorPlace); worn != nullptr)
                 script::runtime::setPlaceValue(*worn, kBackpackPlace);
             script::runtime::setPlaceValue(dragged, kArmorPlace);

@@ -8,6 +8,7 @@
 #include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "world/tick/actor_anim.h"
+#include "core/item_queries.h"
 
 namespace halvren::world {
 
@@ -19,8 +20,7 @@ constexpr std::uint8_t kOutsideStance = 0;
 using battle::kBattleStance;
 
 ScriptObject* itemInHand(state::World& world, ScriptObject& hero) {
-    const auto find = core::engineServices().findItemAt;
-    return find != nullptr ? find(*world.runtime, hero, script::runtime::kHandPlace) : nullptr;
+    return core::findItemAt(world.runtime->objects, hero, script::runtime::kHandPlace);
 }
 
 bool defendingFighter(const state::World& world, const ScriptObject& hero) {

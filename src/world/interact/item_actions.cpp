@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/memory_boundary.h"
+#include "core/item_queries.h"
 #include "rules/rules.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
@@ -39,7 +40,7 @@ bool deleted(const ScriptObject& object) { return object.engine != nullptr && ob
 // A live item or weapon of that classic id whose owner is the name and which is carried.
 bool carriedLike(ScriptObject& object, std::int32_t classicId, std::string_view owner) {
     return isItemOrWeapon(object) && !deleted(object) && script::runtime::classicIdValue(object) == classicId &&
-           text::equalsNoCase(ownerText(object), owner) && placeValue(object) > 0;
+           text::equalsNoCase(core::ownerText(object), owner) && core::placeValue(object) > 0;
 }
 
 Status callNamedWithHero(state::World& world, ScriptObject& object, std::string_view function, ScriptObject& hero) {
@@ -105,17 +106,17 @@ Status takeItem(state::World& world, ScriptObject* item, ScriptObject* hero) {
 }
 
 void mergeAmmo(state::World& world, ScriptObject& item) {
-    if (itemKindValue(item) != kAmmoItemKind || deleted(item)) return;
-    const std::string_view owner = ownerText(item);
+    if (core::kindValue(item) != kAmmoItemKind || deleted(item)) return;
+    const std::string_view owner = core::ownerText(item);
     ScriptObject* holder = owner.empty() ? nullptr : script::runtime::objectByName(*world.runtime, owner);
     if (holder == nullptr || holder->engine == nullptr || holder->engine->in_party == 0) return;
     const std::int32_t classicId = script::runtime::classicIdValue(item);
     for (const auto& owned : world.runtime->objects) {
         ScriptObject& stack = *owned;
         if (&stack == &item) return;
-        if (!isItemOrWeapon(stack) || deleted(stack) || itemKindValue(stack) != kAmmoItemKind) continue;
-        if (script::runtime::classicIdValue(stack) != classicId || !text::equalsNoCase(ownerText(stack), owner)) continue;
-        const std::int64_t sum = std::int64_t{countValue(stack)} + countValue(item);
+        if (!isItemOrWeapon(stack) || deleted(stack) || core::kindValue(stack) != kAmmoItemKind) continue;
+        if (script::runtime::classicIdValue(stack) != classicId || !text::equalsNoCase(core::ownerText(stack), owner)) continue;
+        const std::int64_t sum = std::int64_t{core::countValue(stack)} + core::countValue(item);
         script::runtime::setCountValue(stack, state::saturateInt32(sum));
         removeFromPlay(item);
         return;
@@ -147,7 +148,7 @@ void setOwnerName(state::World& world, ScriptObject& item, std::string_view owne
 }
 
 void giveItem(state::World& world, ScriptObject& giver, ScriptObject& receiver, ScriptObject& item) {
-    if (placeValue(item) == script::runtime::kHandPlace) releaseHand(world, giver);
+    if (core::placeValue(item) == script::runtime::kHandPlace) releaseHand(world, giver);
     script::runtime::setPlaceValue(item, script::runtime::kBackpackPlace);
     setOwnerName(world, item, receiver.name);
     mergeAmmo(world, item);
@@ -169,7 +170,7 @@ bool canGiveItem(state::World& world, ScriptObject& item, ScriptObject& giver, S
 }
 
 std::int32_t stackCountFor(state::World& world, ScriptObject& hero, ScriptObject& item) {
-    if (itemKindValue(item) == kAmmoItemKind) return countValue(item);
+    if (core::kindValue(item) == kAmmoItemKind) return core::countValue(item);
     const std::int32_t classicId = script::runtime::classicIdValue(item);
     std::int64_t count = 0;
     for (const auto& owned : world.runtime->objects)
@@ -178,9 +179,9 @@ std::int32_t stackCountFor(state::World& world, ScriptObject& hero, ScriptObject
 }
 
 bool isStackable(state::World& world, ScriptObject& item) {
-    if (itemKindValue(item) == kAmmoItemKind) return true;
+    if (core::kindValue(item) == kAmmoItemKind) return true;
     const std::int32_t classicId = script::runtime::classicIdValue(item);
-    const std::string_view owner = ownerText(item);
+    const std::string_view owner = core::ownerText(item);
     for (const auto& owned : world.runtime->objects)
         if (owned.get() != &item && carriedLike(*owned, classicId, owner)) return true;
     return false;
@@ -234,7 +235,7 @@ Status showOutOfRange(state::World& world, ScriptObject& fighter) {
 }
 
 void useUpItem(ScriptObject& item) {
-    const std::int32_t count = countValue(item);
+    const std::int32_t count = core::countValue(item);
     if (count < 2) {
         removeFromPlay(item);
         return;

@@ -6,6 +6,7 @@
 #include "classic/entity_table.h"
 #include "classic/object_row_cache.h"
 #include "core/hooks/engine_services.h"
+#include "core/item_queries.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/ui_rows.h"
 #include "script/runtime/trait_calls.h"
@@ -29,7 +30,7 @@ void queueHealSound(state::World& world, ScriptObject& target) {
     if (genderValue(target) != kMaleGender) return;
     const rules::UiSoundsRow* sounds = rules::currentExtraRow<rules::UiSoundsRow>();
     const std::string_view name = sounds != nullptr && !sounds->heal.empty() ? sounds->heal : std::string_view("health2");
-    const state::Vec2 at = objectScreenPoint(world, target);
+    const state::Vec2 at = objectAnchorPoint(world, target);
     // Best effort: a failed append drops the sound.
     (void)withMemoryBoundary([&]() -> Status {
         world.sound_queue.push_back({std::string(name), at.x, at.y, 1, 0});
@@ -101,7 +102,7 @@ MedicineUse useMedicineBuiltIn(state::World& world, ScriptObject* user, ScriptOb
 }
 
 Result<ItemUseOutcome> useItemOnFighter(state::World& world, ScriptObject* user, ScriptObject& target, ScriptObject& item) {
-    if (itemKindValue(item) != state::kMedicineItemKind) return ItemUseOutcome::nothing;
+    if (core::kindValue(item) != state::kMedicineItemKind) return ItemUseOutcome::nothing;
     HV_TRY_ASSIGN(const bool hooked, runItemUseHooks(world, user, &item, &target));
     if (hooked) return ItemUseOutcome::done;
     const MedicineUse use = useMedicineBuiltIn(world, user, target, item);

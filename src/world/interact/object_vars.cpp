@@ -44,10 +44,6 @@ std::int32_t genderValue(ScriptObject& object) { return slotInt(genderSlot(objec
 std::int32_t actionValue(ScriptObject& object) { return slotInt(actionSlot(object)); }
 std::int32_t isLevelSwitch(ScriptObject& object) { return slotInt(levelSwitchSlot(object)); }
 std::int32_t cntItmValue(ScriptObject& object) { return slotInt(script::runtime::cntItmSlot(object)); }
-std::int32_t itemKindValue(ScriptObject& object) { return slotInt(script::runtime::kindSlot(object)); }
-std::int32_t placeValue(ScriptObject& object) { return slotInt(script::runtime::placeSlot(object)); }
-std::int32_t countValue(ScriptObject& object) { return slotInt(script::runtime::countSlot(object)); }
-std::string_view ownerText(ScriptObject& object) { return slotText(script::runtime::ownerSlot(object)); }
 
 std::int32_t actionNumber(ScriptObject& object, std::uint8_t slot) {
     if (slot == 0) return actionValue(object);

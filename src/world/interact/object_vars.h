@@ -34,10 +34,5 @@ std::int32_t isLevelSwitch(script::runtime::ScriptObject& object);
 std::int32_t cntItmValue(script::runtime::ScriptObject& object);
 script::runtime::VarSlot* itm1Slot(script::runtime::ScriptObject& object);
 
-std::int32_t itemKindValue(script::runtime::ScriptObject& object);
-std::int32_t placeValue(script::runtime::ScriptObject& object);
-std::int32_t countValue(script::runtime::ScriptObject& object);
-// The `owner` text; empty when missing or not a string.
-std::string_view ownerText(script::runtime::ScriptObject& object);
 
 }  // namespace halvren::world

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "base/text.h"
+#include "battle/controls/tile_placement.h"
+#include "battle/state/battle_state.h"
 #include "core/abilities/fighter_setup.h"
+#include "core/item_queries.h"
 #include "script/runtime/runtime.h"
 #include "world/interact/ammo_stack.h"
 #include "world/interact/area_actions.h"
@@ -44,8 +47,11 @@ bool inPlay(const ScriptObject& object) {
 
 bool isKind(const ScriptObject& object, state::ObjectKind kind) { return object.engine->kind == kind; }
 
+// Enabled as a script object and not disabled as a world object.
+bool enabledInPlay(const ScriptObject& object) { return object.active != 0 && inPlay(object); }
+
 bool ownedByPartyHero(state::World& world, ScriptObject& item) {
-    const std::string_view owner = ownerText(item);
+    const std::string_view owner = core::ownerText(item);
     if (owner.empty()) return false;
     for (ScriptObject* hero : core::partyHeroes(world))
         if (text::equalsNoCase(hero->name, owner)) return true;
@@ -71,34 +77,70 @@ AreaPoint areaTargetPoint(state::World& world, ScriptObject& area) {
     return {{outline->controlPoint[0], outline->controlPoint[1]}, true};
 }
 
+state::Vec2 backgroundPointOf(const PointerView& view) {
+    const float z = view.zoom * view.worldZoom;
+    return {(view.pointerX - 320.0f) / z + 320.0f + view.scrollX,
+            (view.pointerY + view.marginY - 240.0f) / z + 240.0f + view.scrollY};
+}
+
+ScriptObject* objectUnderPointer(state::World& world, const PointerView& view) {
+    const state::Vec2 point = backgroundPointOf(view);
+    if (!world.inBattle || world.battle == nullptr) return actorAtPoint(world, point);
+    const battle::state::BattleState& fight = *world.battle;
+    const battle::TileRef tile = battle::tileAtScreenPoint(world, point.x, point.y);
+    if (!tile.found || tile.column >= fight.grid.width || tile.row >= fight.grid.height) return nullptr;
+    const std::uint16_t occupant = battle::state::occupantAt(fight.grid, tile.column, tile.row);
+    if (occupant == battle::state::kFreeTile || occupant >= fight.fighters.size()) return nullptr;
+    const battle::state::FighterSlot& slot = fight.fighters[occupant];
+    return slot.side == battle::state::kHeroSide ? slot.object : nullptr;
+}
+
 ScriptObject* actorAtPoint(state::World& world, state::Vec2 point) {
-    for (const auto& owned : world.runtime->objects) {
-        ScriptObject& object = *owned;
-        if (!inPlay(object) || !isKind(object, state::ObjectKind::actor)) continue;
-        const state::Vec2 at = screenPosOf(world, object);
+    for (ScriptObject* hero : core::partyHeroes(world)) {
+        if (hero == nullptr || hero->active == 0 || hero->engine == nullptr || hero->engine->placed == 0) continue;
+        const state::Vec2 at = screenPosOf(world, *hero);
         if (std::fabs(point.x - at.x) < kActorHalfWidth && point.y > at.y - kActorAbove && point.y < at.y + kActorBelow)
-            return &object;
+            return hero;
     }
     return nullptr;
 }
 
 ScriptObject* areaAtPoint(state::World& world, state::Vec2 point) {
+    if (world.geometry.areas.empty()) return nullptr;
     for (const auto& owned : world.runtime->objects) {
         ScriptObject& object = *owned;
-        if (!inPlay(object) || !isKind(object, state::ObjectKind::area)) continue;
+        if (!enabledInPlay(object) || !isKind(object, state::ObjectKind::area) ||
+            script::runtime::classicIdValue(object) < 0)
+            continue;
+        // Only the first outline of the name is tried.
         const data::LevelArea* outline = findAreaOutline(world.geometry.areas, areaName(object));
         if (outline != nullptr && pointInPolygon(outline->points, point.x, point.y)) return &object;
     }
     return nullptr;
 }
 
+bool isGroundItem(ScriptObject& object) {
+    return enabledInPlay(object) && isItemOrWeapon(object) && core::placeValue(object) == 0 &&
+           !script::runtime::meshmorphName(object).empty();
+}
+
 ScriptObject* groundItemAt(state::World& world, state::Vec2 point) {
+    const float fx = std::floor(point.x), fy = std::floor(point.y);
+    ScriptObject* boxHit = nullptr;
     ScriptObject* nearest = nullptr;
     double best = kGroundItemReach;
     for (const auto& owned : world.runtime->objects) {
         ScriptObject& object = *owned;
-        if (!inPlay(object) || !isItemOrWeapon(object) || !ownerText(object).empty()) continue;
-        const state::Vec2 at = objectScreenPoint(world, object);
+        if (!isGroundItem(object) || script::runtime::classicIdValue(object) < 0) continue;
+        const state::ScreenBox& box = object.engine->screen_box;
+        if (box.valid != 0) {
+            // A box corner that is not a number holds nothing.
+            if (std::floor(box.left) <= fx && fx <= std::floor(box.right) && std::floor(box.top) <= fy &&
+                fy <= std::floor(box.bottom))
+                boxHit = &object;
+            continue;
+        }
+        const state::Vec2 at = screenPosOf(world, object);
         const double dx = static_cast<double>(at.x) - point.x, dy = static_cast<double>(at.y) - point.y;
         const double distance = std::sqrt(dx * dx + dy * dy);
         if (distance < best) {
@@ -106,7 +148,7 @@ ScriptObject* groundItemAt(state::World& world, state::Vec2 point) {
             nearest = &object;
         }
     }
-    return nearest;
+    return boxHit != nullptr ? boxHit : nearest;
 }
 
 std::vector<ExamineRow> objectActions(state::World& world, ScriptObject& target, std::uint16_t vetoMask) {
@@ -122,8 +164,8 @@ std::vector<ExamineRow> objectActions(state::World& world, ScriptObject& target,
         const std::string_view name = slotText(script::runtime::cachedObjectVariable(target, keys[j], key));
         if (name.empty()) continue;
         ScriptObject* item = script::runtime::objectByName(*world.runtime, name);
-        if (item == nullptr || item->engine == nullptr || state::objectGone(item) || ownerText(*item).empty()) continue;
-        if (itemKindValue(*item) == kAmmoItemKind && countValue(*item) <= 0) continue;
+        if (item == nullptr || item->engine == nullptr || state::objectGone(item) || core::ownerText(*item).empty()) continue;
+        if (core::kindValue(*item) == kAmmoItemKind && core::countValue(*item) <= 0) continue;
         rows.push_back({ExamineRowKind::item_use, 0, item});
     }
     if (rows.size() >= kExamineRows) rows.resize(kExamineRows - 1);

@@ -18,11 +18,27 @@ namespace halvren::world {
 // An item or a weapon.
 bool isItemOrWeapon(const script::runtime::ScriptObject& object);
 
-// An actor within 18 pixels across and from 90 above to 6 below the point.
+// What the pointer's background point is made of; `app` fills it.
+struct PointerView {
+    float pointerX = 0.0f, pointerY = 0.0f;
+    float zoom = 1.0f, worldZoom = 1.0f;
+    float marginY = 0.0f;
+    float scrollX = 0.0f, scrollY = 0.0f;
+};
+state::Vec2 backgroundPointOf(const PointerView& view);
+// The party hero under the pointer: in a battle the hero standing on the
+// tile there (never an enemy or a civilian), else actorAtPoint.
+script::runtime::ScriptObject* objectUnderPointer(state::World& world, const PointerView& view);
+// The first enabled, placed party hero within 18 pixels across and from 90
+// above to 6 below its screen point (bounds exclusive).
 script::runtime::ScriptObject* actorAtPoint(state::World& world, state::Vec2 point);
-// The enabled area whose outline (named by its `areaname`) holds the point.
+// The first enabled area of a classic id of 0 or more whose outline (the
+// first of its `areaname`) holds the point.
 script::runtime::ScriptObject* areaAtPoint(state::World& world, state::Vec2 point);
-// The nearest item or weapon lying on the ground (no owner) within 28 pixels.
+// An enabled item or weapon lying on the ground (place 0) with a model.
+bool isGroundItem(script::runtime::ScriptObject& object);
+// The last ground item whose drawn box holds the floored point, else the
+// nearest without a box within 28 pixels (the earlier on a tie).
 script::runtime::ScriptObject* groundItemAt(state::World& world, state::Vec2 point);
 
 // One row of an examine menu.

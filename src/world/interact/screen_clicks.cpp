@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/item_queries.h"
 #include "script/runtime/item_places.h"
 #include "script/runtime/runtime.h"
 #include "script/symbols.h"
@@ -67,7 +68,7 @@ Result<bool> useHeldItem(state::World& world, ScriptObject& hero, state::Vec2 po
         return true;
     }
     if (ScriptObject* actor = actorAtPoint(world, point)) {
-        if (itemKindValue(item) == state::kMedicineItemKind) {
+        if (core::kindValue(item) == state::kMedicineItemKind) {
             HV_TRY_ASSIGN(const ItemUseOutcome outcome, useItemOnFighter(world, &hero, *actor, item));
             if (outcome == ItemUseOutcome::done) heldItem = nullptr;
             return true;
@@ -154,7 +155,7 @@ void clickLootScreen(state::InventoryScreen& screen, state::World& world, float 
     ScriptObject& box = *world.loot_screen.box;
     const std::vector<ItemGroup> groups = containerItems(world, box);
     const auto n = static_cast<std::int32_t>(groups.size());
-    const float d = objectScreenPoint(world, box).x - scrollX;
+    const float d = objectAnchorPoint(world, box).x - scrollX;
     const auto left = static_cast<std::int32_t>(std::trunc(d <= 320.0f ? d + 60.0f : d - 218.0f));
     const std::int32_t span = 350 - kLootRowHeight * n;
     const std::int32_t top = span >= 0 ? span / 2 : -((1 - span) / 2);

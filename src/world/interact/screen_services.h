@@ -54,20 +54,13 @@ struct StatBar {
     float maximum = 0.0f;
 };
 
-using ItemList = std::vector<script::runtime::ScriptObject*>;
-
 struct ScreenServices {
     ActionPopupLayout (*layoutActionPopup)(state::World& world, const std::vector<ExamineRow>& rows,
                                            script::runtime::ScriptObject& target, float scrollX) = nullptr;
     state::InventoryZone (*inventorySlotAt)(state::World& world, float x, float y) = nullptr;
     MenuHit (*menuItemAt)(const state::ScreenState& screen, float x, float y) = nullptr;
     MenuActionRecord (*activateMenuItem)(const MenuItem& item) = nullptr;
-    // --- the items and stats the pointer acts on ---
-    // The owner's backpack items the quick item list shows, in its order.
-    ItemList (*backpackItemsOf)(state::World& world, script::runtime::ScriptObject& owner) = nullptr;
-    // The hero's backpack items of an inventory tab (0 weapons and
-    // ammunition, 1 medicine and armour, 2 other).
-    ItemList (*listTabItems)(state::World& world, script::runtime::ScriptObject& hero, std::uint8_t tab) = nullptr;
+    // --- the stats the pointer acts on ---
     StatBar (*heroStatBar)(script::runtime::ScriptObject& hero, std::uint32_t row) = nullptr;
 };
 

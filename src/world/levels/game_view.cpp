@@ -19,12 +19,14 @@ bool selectLevelView(GameView& view) {
     const bool loaded = view.view_loaded;
     closeLevelView(view);
     state::destroyWorld(view.world);
+    ++view.world_changes;
     return loaded;
 }
 
 Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, std::string_view levelName,
                                   LevelStartRequest request, state::SavedLevel* restoreFrom) {
     state::destroyWorld(view.world);
+    ++view.world_changes;
     request.gameView = &view;
     request.lookup = &lookupOtherWorld;
     request.lookupFlag = 1;
@@ -52,6 +54,7 @@ Result<state::World*> switchLevel(GameView& view, const std::string& datFolder, 
 
 void resetGameView(GameView& view) {
     state::destroyWorld(view.world);
+    ++view.world_changes;
     for (auto* worlds : {&view.kept_worlds, &view.demand_worlds}) {
         for (auto& [name, world] : *worlds) state::destroyWorld(world);
         worlds->clear();

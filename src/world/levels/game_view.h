@@ -45,6 +45,9 @@ struct BattleReturn {
 // The view of the current location.
 struct GameView {
     std::unique_ptr<state::World> world;  // none at start
+    // Counts each time `world` is replaced or dropped, so that records outside
+    // the view holding its objects can tell they must let go of them.
+    std::uint64_t world_changes = 0;
     // Worlds of locations left, and those made on demand for other levels'
     // calls, by lower-cased level name.
     std::map<std::string, std::unique_ptr<state::World>> kept_worlds;

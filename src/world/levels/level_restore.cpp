@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "classic/class_loading.h"
 #include "core/abilities/fighter_setup.h"
+#include "core/item_queries.h"
 #include "script/runtime/restore.h"
 #include "script/runtime/trait_calls.h"
 #include "script/symbols.h"
@@ -256,12 +257,6 @@ void disableForeignObjects(state::World& world, const state::SavedLevel& saved) 
     }
 }
 
-std::string_view ownerText(ScriptObject& object) {
-    const VarSlot* slot = script::runtime::ownerSlot(object);
-    if (slot == nullptr || slot->value.kind != script::ValueKind::string) return {};
-    return slot->value.payload.s;
-}
-
 Status shareAmmunition(state::World& world) {
     const std::vector<ScriptObject*> heroes = core::partyHeroes(world);
     const auto ownedByParty = [&](std::string_view owner) {
@@ -277,7 +272,7 @@ Status shareAmmunition(state::World& world) {
             if (item.engine->kind != state::ObjectKind::item && item.engine->kind != state::ObjectKind::weapon) continue;
             const VarSlot* kind = script::runtime::kindSlot(item);
             if (kind == nullptr || script::valueAsInt(kind->value) != kAmmoItemKind) continue;
-            if (!ownedByParty(ownerText(item))) continue;
+            if (!ownedByParty(core::ownerText(item))) continue;
             HV_TRY(findAmmoStack(world, *hero, item));
         }
     return {};

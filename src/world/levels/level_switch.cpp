@@ -352,6 +352,7 @@ Result<LevelSwitchResult> loadLevelWorld(GameView& view, std::string_view next) 
     guard.armed = false;
     pruneLevelReferences(left);
     std::unique_ptr<state::World> leaving = std::move(view.world);
+    ++view.world_changes;
     if (result.left_battle) {
         freeWorld(leaving);
     } else {

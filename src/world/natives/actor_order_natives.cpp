@@ -16,6 +16,7 @@
 #include "world/natives/actor_native_args.h"
 #include "world/natives/actor_natives.h"
 #include "world/tick/actor_orders.h"
+#include "core/item_queries.h"
 
 namespace halvren::world {
 
@@ -111,8 +112,7 @@ NativeResult setAsyncAnimation(void* context, ScriptRuntime& runtime, ScriptObje
 
 // The two-handed item in the actor's hand, with its mesh; none without one.
 ScriptObject* twoHandedItemInHand(ScriptRuntime& runtime, ScriptObject& actor) {
-    const auto findItemAt = core::engineServices().findItemAt;
-    ScriptObject* item = findItemAt != nullptr ? findItemAt(runtime, actor, script::runtime::kHandPlace) : nullptr;
+    ScriptObject* item = core::findItemAt(runtime.objects, actor, script::runtime::kHandPlace);
     if (item == nullptr) return nullptr;
     const auto id = script::lookupSymbol("two_handed");
     const script::runtime::VarSlot* slot = id ? script::runtime::findObjectVariable(*item, *id) : nullptr;

@@ -15,6 +15,7 @@
 #include "world/natives/native_objects.h"
 #include "world/objects/object_startup.h"
 #include "world/tick/placement.h"
+#include "core/item_queries.h"
 
 namespace halvren::world {
 
@@ -105,8 +106,7 @@ Result<ScriptValue> setPlace(void* context, ScriptRuntime& runtime, ScriptObject
         HV_TRY(script::runtime::storeVariable(runtime, *item, *item->vars.indexOf(*id), ScriptValue::ofString({})));
         if (oldPlace == script::runtime::kHandPlace && isActor(former)) {
             state::World& world = worldOfNative(context);
-            const auto findItemAt = core::engineServices().findItemAt;
-            ScriptObject* held = findItemAt != nullptr ? findItemAt(runtime, *former, script::runtime::kHandPlace) : nullptr;
+            ScriptObject* held = core::findItemAt(runtime.objects, *former, script::runtime::kHandPlace);
             battle::setFighterStance(world, world.level_object, *former,
                                      isKind(held, state::ObjectKind::weapon) ? held : nullptr);
         }
@@ -240,11 +240,6 @@ Result<ScriptValue> disableWalkCircle(void* context, ScriptRuntime& runtime, Scr
     return zero();
 }
 
-std::string_view ownerText(ScriptObject& object) {
-    const VarSlot* owner = script::runtime::ownerSlot(object);
-    return owner != nullptr && owner->value.kind == ValueKind::string ? owner->value.payload.s : std::string_view();
-}
-
 // Whether the owner (none: the empty name) carries a live item of the weapon's ammunition.
 bool ownerHasAmmoFor(ScriptRuntime& runtime, std::string_view ownerName, ScriptObject& weapon) {
     const std::int32_t ammo = intOf(variableNamed(weapon, "ammo"));
@@ -253,7 +248,7 @@ bool ownerHasAmmoFor(ScriptRuntime& runtime, std::string_view ownerName, ScriptO
         if (!isItemObject(&object) || object.engine->disabled != 0) continue;
         if (intOf(script::runtime::classicIdSlot(object)) != ammo) continue;
         if (intOf(script::runtime::countSlot(object)) < 1) continue;
-        const std::string_view owner = ownerText(object);
+        const std::string_view owner = core::ownerText(object);
         if (ownerName.empty() ? owner.empty() : text::equalsNoCase(owner, ownerName)) return true;
     }
     return false;
@@ -267,7 +262,7 @@ ScriptObject* namedWeapon(ScriptRuntime& runtime, const ScriptValue* args, std::
 Result<ScriptValue> anyHeroHaveItem(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
     ScriptObject* item = namedObject(runtime, args, count, 0);
     if (!isItemObject(item)) return zero();
-    const std::string_view owner = ownerText(*item);
+    const std::string_view owner = core::ownerText(*item);
     ScriptObject* holder = owner.empty() ? nullptr : script::runtime::objectByName(runtime, owner);
     return ScriptValue::ofInt(holder != nullptr && holder->engine != nullptr && holder->engine->in_party != 0 ? 1 : 0);
 }

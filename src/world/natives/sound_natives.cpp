@@ -40,7 +40,7 @@ Result<ScriptValue> nativePlaySound(void* context, ScriptRuntime&, ScriptObject*
     state::World& world = nativeWorld(context);
     if (count == 0 || args[0].kind != ValueKind::string || args[0].payload.s.empty()) return ScriptValue::ofInt(0);
     const bool flag = count >= 2 && args[1].kind == ValueKind::int_ && args[1].payload.i != 0;
-    const state::Vec2 point = self != nullptr ? objectScreenPoint(world, *self) : state::Vec2{};
+    const state::Vec2 point = self != nullptr ? objectAnchorPoint(world, *self) : state::Vec2{};
     HV_TRY(queueSound(world, args[0].payload.s, point, flag ? 1 : 0));
     return ScriptValue::ofInt(0);
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "core/item_queries.h"
 #include "world/state/world.h"
 
 namespace halvren::world {
@@ -19,12 +20,6 @@ std::size_t digitsFrom(std::string_view text, std::size_t at) {
     return at;
 }
 
-std::string_view ownerText(ScriptObject& object) {
-    const script::runtime::VarSlot* slot = script::runtime::ownerSlot(object);
-    if (slot == nullptr || slot->value.kind != script::ValueKind::string) return {};
-    return slot->value.payload.s;
-}
-
 }  // namespace
 
 ScriptObject* findItemOfOwner(const std::vector<std::unique_ptr<ScriptObject>>& objects, std::string_view owner,
@@ -35,7 +30,7 @@ ScriptObject* findItemOfOwner(const std::vector<std::unique_ptr<ScriptObject>>& 
         const state::WorldObject& record = *object->engine;
         if (record.kind != state::ObjectKind::item && record.kind != state::ObjectKind::weapon) continue;
         if (record.disabled != 0 || script::runtime::classicIdValue(*object) != classicId) continue;
-        if (text::equalsNoCase(ownerText(*object), owner)) return object;
+        if (text::equalsNoCase(core::ownerText(*object), owner)) return object;
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "script/runtime/item_places.h"
 #include "script/runtime/trait_calls.h"
 #include "world/objects/world_objects.h"
+#include "core/item_queries.h"
 
 namespace halvren::world {
 
@@ -183,7 +184,6 @@ Status refreshSideRoles(state::World& world, const battle::state::BattleState* b
 
 void equipHandWeapons(state::World& world) {
     ScriptRuntime& runtime = *world.runtime;
-    const auto findItemAt = core::engineServices().findItemAt;
     ScriptObject* level = world.level_object;
     const bool combat = level != nullptr && script::runtime::isCombatLevel(level->cls);
     for (const auto& owned : runtime.objects) {
@@ -191,7 +191,7 @@ void equipHandWeapons(state::World& world) {
         if (actor.engine == nullptr || actor.engine->kind != state::ObjectKind::actor) continue;
         const bool hero = actor.engine->hero != 0;
         if (!combat && !hero) continue;
-        ScriptObject* held = findItemAt != nullptr ? findItemAt(runtime, actor, script::runtime::kHandPlace) : nullptr;
+        ScriptObject* held = core::findItemAt(runtime.objects, actor, script::runtime::kHandPlace);
         if (hero) {
             battle::setFighterStance(world, level, actor, isWeapon(held) ? held : nullptr);
         } else if (isWeapon(held) && !script::runtime::meshmorphName(*held).empty()) {

@@ -23,6 +23,8 @@
 #include "world/view/model_services.h"
 #include "world/tick/placement.h"
 #include "world/tick/walk_route.h"
+#include "core/item_queries.h"
+#include "script/runtime/item_places.h"
 
 namespace halvren::world {
 
@@ -340,8 +342,7 @@ void focusFighter(battle::state::BattleState& battle, state::World& world, std::
     }
     if (slot.defend != 0 || fighter->engine == nullptr || walking(*fighter->engine)) return;
     ScriptObject* weapon = nullptr;
-    if (world.runtime && core::engineServices().findItemAt != nullptr)
-        weapon = core::engineServices().findItemAt(*world.runtime, *fighter, 11);
+    if (world.runtime) weapon = core::findItemAt(world.runtime->objects, *fighter, script::runtime::kHandPlace);
     bool twoHanded = false;
     if (weapon != nullptr) {
         static script::runtime::VarNameCache cache;

@@ -22,6 +22,7 @@
 #include "world/state/item_kinds.h"
 #include "world/state/effects/recorded_effects.h"
 #include "world/tick/weapon_effects.h"
+#include "core/item_queries.h"
 
 namespace halvren::world {
 
@@ -129,8 +130,7 @@ Status weaponWord(state::World& world, const ScriptletArgs& args) {
 Status attackWord(state::ScriptletRun& run, state::World& world, const ScriptletArgs& args) {
     ScriptObject* actor = actorArg(world, args, 0);
     if (actor == nullptr) return {};
-    auto findItemAt = core::engineServices().findItemAt;
-    ScriptObject* weapon = findItemAt != nullptr ? findItemAt(*world.runtime, *actor, script::runtime::kHandPlace) : nullptr;
+    ScriptObject* weapon = core::findItemAt(world.runtime->objects, *actor, script::runtime::kHandPlace);
     if (weapon == nullptr) return {};
     const std::optional<script::SymbolId> twoId = script::lookupSymbol("two_handed");
     const script::runtime::VarSlot* twoSlot = twoId ? script::runtime::findObjectVariable(*weapon, *twoId) : nullptr;

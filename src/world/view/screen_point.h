@@ -7,8 +7,16 @@
 
 namespace halvren::world {
 
-// Sprite objects (anim, active_anim) stand at their pos_x and pos_y; every
-// other object at its projected world position.
-state::Vec2 objectScreenPoint(const state::World& world, script::runtime::ScriptObject& object);
+struct ObjectPoint {
+    state::Vec2 point;
+    bool found = false;
+};
+// Actors and ground items stand at their projected world position, sprite
+// objects (anim, active_anim) at their pos_x and pos_y; other objects and
+// items not on the ground have no point.
+ObjectPoint objectScreenPoint(const state::World& world, script::runtime::ScriptObject& object);
+// Where the object's sounds come from and its panels open: its screen
+// point, else its projected world position (an area, a carried item).
+state::Vec2 objectAnchorPoint(const state::World& world, script::runtime::ScriptObject& object);
 
 }  // namespace halvren::world

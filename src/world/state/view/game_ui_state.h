@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,8 +51,21 @@ struct HeroCard {
     std::uint8_t drag = 0;
 };
 
+// The hover label's suffix in its own colour, left by an item's label and
+// cleared by the HUD's hover text.
+struct HoverSuffix {
+    std::array<char, 32> bytes{};
+    std::uint8_t length = 0;
+    std::array<std::uint8_t, 3> colour{};
+    std::string_view text() const { return {bytes.data(), length}; }
+};
+
 struct GameUiState {
     PanelButtonState hovered;
+    HoverSuffix hover_suffix;
+    // The cursor sprite's frame and its mode (0 plain, 1 using an item, 2 pushing).
+    std::uint64_t cursor_kind = 0;
+    std::uint8_t cursor_mode = 0;
     PanelButtonState pressed;
     // The game-over question: up while its background is captured.
     std::uint8_t game_over_up = 0;

@@ -124,6 +124,18 @@ struct PlayView {
     PanelText skills_panel;
     // --- player input ---
     GameUiState game_ui;
+    // The game view's count of World changes these pointers belong to.
+    std::uint64_t world_changes_seen = 0;
 };
+
+// Lets go of every object of the World the view's pointers were taken from.
+inline void forgetWorldObjects(PlayView& view) {
+    view.held_item = nullptr;
+    view.give_item = nullptr;
+    view.quantity_prompt = QuantityPrompt{};
+    view.inventory.dragged = nullptr;
+    view.inventory.hand_item = nullptr;
+    view.inventory.details = nullptr;
+}
 
 }  // namespace halvren::world::state
