@@ -46,7 +46,7 @@ struct Arena {
         target = 1;
         rig.battle().log.reset();
         rig.battle().text_effects.reserve(4);
-        rig.world->hit_bursts.reserve(4);
+        rig.world->particle_groups.reserve(4);
     }
     void strike() {
         battle::state::BattleState& b = rig.battle();
@@ -57,7 +57,9 @@ struct Arena {
         b.text_effects.clear();
         b.fighters[attacker].pending_exp = 0;
         b.first_struck = {};
-        rig.world->hit_bursts.clear();
+        rig.world->particle_groups.clear();
+        rig.world->light_flashes.clear();
+        rig.world->sound_queue.clear();
         rig.world->delayed_sounds.clear();
         script::runtime::VarSlot* hp = script::runtime::findObjectVariable(*b.fighters[target].object, *script::lookupSymbol("hp"));
         hp->value = ScriptValue::ofInt(100000);

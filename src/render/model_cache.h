@@ -8,16 +8,23 @@
 #include <unordered_map>
 
 #include "base/result.h"
+#include "data/level/effect_descriptor.h"
 #include "data/level/model.h"
 #include "data/level/model_source.h"
 #include "script/runtime/object.h"
 
 namespace halvren::render {
 
-// Models by lower-cased name; a null entry is a load that failed, not tried again.
+// Reads one effect's descriptor; the source's own reader unless replaced.
+using EffectLoader = Result<data::EffectDescriptor> (*)(data::ModelSource* source, std::string_view name);
+
+// Models and effect descriptors by lower-cased name; a null entry is a load
+// that failed, not tried again.
 struct ModelCache {
     data::ModelSource* source = nullptr;  // borrowed; none: only inserted models
     std::unordered_map<std::string, std::unique_ptr<data::Model>> models;
+    std::unordered_map<std::string, std::unique_ptr<data::EffectDescriptor>> effects;
+    EffectLoader loadEffect = nullptr;  // none: data::loadEffect over the source
 };
 
 // Stores a loaded model under its lower-cased name, replacing one there,

@@ -165,7 +165,7 @@ TEST(AttackPlayback, TheSecondDelayWithAndWithoutAProjectile) {
             for (std::size_t i = 0; i < launches.size(); ++i)
                 if (t == launches[i] + 3) r.world->projectiles[i].arrived = 1;
         }
-        for (const auto& e : r.world->explosions) hits.push_back(static_cast<int>(std::lround(e.z / 0.15f)) / 100 * 100);
+        for (const auto& e : r.world->effects) hits.push_back(static_cast<int>(std::lround(e.position.z / 0.15f)) / 100 * 100);
         EXPECT_EQ(r.battle().action.kind, BattleActionKind::aftermath) << flies;
         if (flies) {
             // The first flight on tick 1; the second delay counts from the
@@ -215,7 +215,7 @@ TEST(AttackPlayback, ALiftOnAGoneTargetDoesNothingAndTheDropNeedsALift) {
 // bursts, sounds, orders and balls.
 std::size_t recordCount(const world::state::World& w) {
     std::size_t n = w.projectiles.size() + w.trails.size() + w.effect_steps.size() + w.effects.size() +
-                    w.particle_emitters.size() + w.timed_stamps.size() + w.particle_groups.size() + w.effect_counters.size() + w.anchored_emitters.size() + w.value_animations.size() + w.light_flashes.size() + w.hit_bursts.size() +
+                    w.particle_emitters.size() + w.timed_stamps.size() + w.particle_groups.size() + w.effect_counters.size() + w.anchored_emitters.size() + w.value_animations.size() + w.light_flashes.size() +
                     w.sound_queue.size() + w.delayed_sounds.size() + w.combat_texts.size() +
                     w.effect_step_records.size() + w.recordedAttackEffects.size() + w.attack_effects.size();
     if (w.battle) n += w.battle->text_effects.size() + w.battle->pending_balls.size();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -125,16 +127,25 @@ TEST(Counterattack, TheHitReactionPlaysOnTheFirstStruckFighterInPlay) {
     rules::resetRules();
     CounterRig r;
     playHitReaction(r.battle(), *r.world, 0);
-    EXPECT_TRUE(r.world->hit_bursts.empty());
+    EXPECT_TRUE(r.world->particle_groups.empty());
     r.battle().first_struck = {1, true};
     playHitReaction(r.battle(), *r.world, 0);
-    ASSERT_EQ(r.world->hit_bursts.size(), 1u);
-    EXPECT_EQ(r.world->hit_bursts[0].struck, &r.object("bear"));
-    EXPECT_EQ(r.world->hit_bursts[0].striker, &r.object("wolf"));
+    // The blood burst of the struck bear, fanning toward the wolf, with its red light.
+    ASSERT_EQ(r.world->particle_groups.size(), 1u);
+    const script::runtime::Point3 bear = script::runtime::positionOf(r.object("bear"));
+    const script::runtime::Point3 wolf = script::runtime::positionOf(r.object("wolf"));
+    const auto& burst = r.world->particle_groups[0];
+    EXPECT_EQ(burst.fading, 0);
+    const float dx = wolf.x - bear.x, dy = wolf.y - bear.y, dz = wolf.z - bear.z;
+    const float n = std::sqrt(dx * dx + dy * dy + dz * dz);
+    EXPECT_NEAR(burst.origin.x, bear.x + (n > 0 ? 5 * dx / n : 0), 1e-3);
+    EXPECT_NEAR(burst.origin.y, bear.y + (n > 0 ? 5 * dy / n : 0), 1e-3);
+    ASSERT_EQ(r.world->light_flashes.size(), 1u);
+    EXPECT_FLOAT_EQ(r.world->light_flashes[0].green, 0.2f);
     EXPECT_EQ(r.object("bear").engine->current_animation, "hit");
     r.fighter(1).gone = true;
     playHitReaction(r.battle(), *r.world, 0);
-    EXPECT_EQ(r.world->hit_bursts.size(), 1u);
+    EXPECT_EQ(r.world->particle_groups.size(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/config/tuning.h"
 #include "base/program_state.h"
 #include "battle/immunity/protection.h"
 #include "battle/rules/weapon_class.h"
@@ -184,6 +185,36 @@ TEST_F(TuningOverrides, ScoresNameOverClassOverClassicId) {
         EXPECT_EQ(got.bits, c.bits);
     }
     EXPECT_EQ(fighterTuningOverride("attack_ball_exp", {"rat", "", 0}).intValue(), 7);
+}
+
+// The shocker's values: the weapon's own Setting first (a float timeout
+// truncated, a colour ignored), then the table, whose colour reads as the
+// default; an invalid key asks the table only.
+TEST_F(TuningOverrides, ShockerValuesTakeTheOverrideFirst) {
+    load("Setting(name = \"attack_shocker_shocked_timeout\", weapon = \"zap\", float = 2.5);\n"
+         "Setting(name = \"attack_shocker_light_range\", weapon = \"zap\", int = 70);\n"
+         "Setting(name = \"attack_shocker_light_level\", weapon = \"zap\", rgba = [1, 2, 3]);\n");
+    ASSERT_TRUE(config::setTunable("attack_shocker_light_level", config::TunableValue::ofColor({9, 9, 9})));
+    ASSERT_TRUE(config::setTunable("attack_shocker_shocked_timeout", config::TunableValue::ofInt(12)));
+    const classic::ObjectRowKey zap{"", "zap", 0}, other{"", "stick", 0};
+    struct Case {
+        const classic::ObjectRowKey* key;
+        bool valid;
+        float level, range;
+        std::int32_t timeout;
+    };
+    const Case cases[] = {
+        {&zap, true, 500.0f, 70.0f, 2},     // the colour override and the colour tunable both give way
+        {&zap, false, 500.0f, 600.0f, 12},  // the key not valid: the table and its defaults
+        {&other, true, 500.0f, 600.0f, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key->objectName);
+        EXPECT_FLOAT_EQ(shockerLightLevel(*c.key, c.valid), c.level);
+        EXPECT_FLOAT_EQ(shockerLightRange(*c.key, c.valid), c.range);
+        EXPECT_EQ(shockerShockedTimeout(*c.key, c.valid), c.timeout);
+    }
+    config::clearTunables();
 }
 
 TEST_F(TuningOverrides, NoSettingRowsFindNothing) {

@@ -84,8 +84,8 @@ protected:
     // The lifts of the explosions started since the last call, in order (K is 0.15 here).
     std::vector<int> explosionLifts() {
         std::vector<int> lifts;
-        for (const auto& e : rig->world->explosions) lifts.push_back(static_cast<int>(std::lround(e.z / 0.15f)));
-        rig->world->explosions.clear();
+        for (const auto& e : rig->world->effects) lifts.push_back(static_cast<int>(std::lround(e.position.z / 0.15f)));
+        rig->world->effects.clear();
         return lifts;
     }
 

@@ -123,10 +123,11 @@ TEST(StrikeRoll, AWorkedHit) {
     EXPECT_EQ(r.var("fox", "hp"), "28");
     EXPECT_EQ(r.fighter(0).pending_exp, 21);
     EXPECT_EQ(r.fighter(2).lastAttacker.slot, 0);
-    ASSERT_EQ(r.world->hit_bursts.size(), 1u);
+    ASSERT_EQ(r.world->particle_groups.size(), 1u);
     EXPECT_TRUE(r.battle().first_struck.set);
     EXPECT_EQ(r.battle().first_struck.fighter, 2);
-    EXPECT_EQ(drawsSince(1), 4u);  // no counter roll for a hero's blow
+    // No counter roll for a hero's blow; the blood burst draws 3 × 15 + 1.
+    EXPECT_EQ(drawsSince(1), 4u + 46u);
 
     // Experience: 210 + 21 = 231 > 220 (level 1's threshold): level 2, 5 points; 231 is not above 450.
     auto had = applyExperience(r.battle(), *r.world, 0, &r.gun(), false);
@@ -260,8 +261,11 @@ TEST(DamageChain, EdgeCases) {
         // 5 health lost (8.75 -> 8) and a fifth of max_hp 40 (8).
         {"kill bonus", [](StrikeRig& r) { r.set("fox", "hp", ScriptValue::ofInt(5)); }, 0, 2, 13,
          "  fox: -12 (label 8+4), left -7\n  fox dies\n", "-7", 16},
-        {"counter armed at draw 38", counterSetUp(state::BattlePhase::enemy, 0), 2, 0, 5, "  wolf: -5 (label 5), left 5\n", "5", 0, true},
-        {"counter at draw 51 fails", counterSetUp(state::BattlePhase::enemy, 4), 2, 0, 5, "  wolf: -5 (label 5), left 5\n", "5", 0},
+        // The hit's blood burst draws 3 × 15 + 1 before the roll, which is the 47th draw.
+        {"counter armed at roll 0", counterSetUp(state::BattlePhase::enemy, 3), 2, 0, 5, "  wolf: -5 (label 5), left 5\n", "5", 0, true},
+        {"counter armed at roll 50", counterSetUp(state::BattlePhase::enemy, 186), 2, 0, 5, "  wolf: -5 (label 5), left 5\n", "5", 0, true},
+        {"counter at roll 930 fails", counterSetUp(state::BattlePhase::enemy, 4), 2, 0, 5, "  wolf: -5 (label 5), left 5\n", "5", 0},
+        {"counter at roll 71 fails", counterSetUp(state::BattlePhase::enemy, 2), 2, 0, 5, "  wolf: -5 (label 5), left 5\n", "5", 0},
         {"no counter in the player phase", counterSetUp(state::BattlePhase::player, 0), 2, 0, 5,
          "  wolf: -5 (label 5), left 5\n", "5", 0},
         {"no counter when attack_locked", [&](StrikeRig& r) {
@@ -297,7 +301,7 @@ TEST(DamageChain, AMonitorGetsNoLastAttackerNorBloodAndAGuardOfZeroReacts) {
     r.make("fighter", "gnu");
     r.slot("gnu", state::kEnemySide, 6, 4);  // 4
     ASSERT_TRUE(dealDamage(r.battle(), *r.world, 0, r.gun(), 4, 13, false));
-    EXPECT_TRUE(r.world->hit_bursts.empty());
+    EXPECT_TRUE(r.world->particle_groups.empty());
     EXPECT_EQ(r.object("gnu").engine->reacting, 1);
     EXPECT_EQ(r.fighter(4).lastAttacker.slot, 0);
 
@@ -306,7 +310,7 @@ TEST(DamageChain, AMonitorGetsNoLastAttackerNorBloodAndAGuardOfZeroReacts) {
     r.object("fox").methodSet[bit / 64] |= std::uint64_t(1) << (bit % 64);
     ASSERT_TRUE(dealDamage(r.battle(), *r.world, 0, r.gun(), 2, 13, false));
     EXPECT_EQ(r.var("fox", "hp"), "31");
-    EXPECT_TRUE(r.world->hit_bursts.empty());
+    EXPECT_TRUE(r.world->particle_groups.empty());
     EXPECT_EQ(r.fighter(2).lastAttacker.flags[0], 0);
     EXPECT_FALSE(r.battle().first_struck.set);
 }

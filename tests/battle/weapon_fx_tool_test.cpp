@@ -23,12 +23,14 @@ TEST(WeaponFxTool, ASceneFiresThePistolAndShotgunFlashes) {
     const std::string after = out.substr(tick);
     // Effect 49 and effect 1023 each: the light ahead of the gunner at
     // (100, 50, 0) with actor scale 0.15, the "chaingun" attachment, and the
-    // smoke billboard at the muzzle, a tick into its delay of 5. The actor
+    // smoke billboard at the muzzle (scale 200, white; frames 20 stays, the
+    // world tool has no model source to count them), a tick into its delay
+    // of 5. The actor
     // nobody has fires nothing.
     const std::string twice[] = {
-        "+ light_flashes 130 50 60.000004 350\n",
+        "+ light_flashes 130 50 60.000004 350 ticks 2 rgb 1 1 1 level 1\n",
         "+ effect_step @gunner 0 100 50 0 0\n",
-        "+ effect 133 48.5 79.5 20 4\n",
+        "+ effect \"smoke2\" \"\" 133 48.5 79.5 scale 200 speed 1 frame 0 alpha 1 rgb 1 1 1 delay 4 fade 0 frames 20 out 0\n",
     };
     for (const std::string& line : twice) {
         const std::size_t first = after.find(line);

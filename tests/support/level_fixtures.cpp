@@ -203,6 +203,17 @@ std::string mshBytes(const ModelSpec& model) {
             out += mshChunk(9, payload);
         }
     }
+    if (!model.points.empty()) {
+        payload.clear();
+        putU32(payload, static_cast<std::uint32_t>(model.points.size()));
+        for (const ModelPointSpec& point : model.points) {
+            putLengthText(payload, point.name + std::string(1, '\0'));
+            for (float f : point.offset) putF32(payload, f);
+            for (int i = 0; i < 3; ++i) putF32(payload, 0.0f);
+            putU32(payload, point.bone);
+        }
+        out += mshChunk(13, payload);
+    }
     return out;
 }
 

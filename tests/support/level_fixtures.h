@@ -90,10 +90,16 @@ struct MeshSpec {
     bool wideTriangles = false;  // chunk 15 instead of 6
     std::string textureName;     // a chunk 9 while this mesh is current, when not empty
 };
+struct ModelPointSpec {
+    std::string name;
+    std::array<float, 3> offset{};
+    std::uint32_t bone = 0;
+};
 struct ModelSpec {
     std::string name;
     std::vector<std::array<float, 3>> bones;
     std::vector<MeshSpec> meshes;
+    std::vector<ModelPointSpec> points;  // a chunk 13 after the meshes, when not empty
 };
 std::string mshBytes(const ModelSpec& model);
 

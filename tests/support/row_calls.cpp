@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "rules/row_load.h"
+#include "rules/rows/dispatch.h"
+#include "rules/rows/extra_store.h"
+#include "rules/rows/row_call.h"
 #include "script/script_file.h"
 
 namespace halvren::testing {
@@ -44,6 +48,18 @@ const script::ExprNode& parseRowValue(script::Arena& arena, std::string_view val
     const script::ExprNode& call = parseRowCall(arena, "T(v = " + std::string(value) + ")");
     if (call.kind != script::ExprKind::call || call.ops.call->named.count != 1) return nilNode();
     return *call.ops.call->named[0].value;
+}
+
+void loadProjectExtraRows(std::string_view rows) {
+    rules::resetRules();
+    rules::setProjectMode(true);
+    script::Arena& arena = rules::rulesArena();
+    for (const script::ExprNode* call : parseRowCalls(arena, rows)) {
+        rules::RowError code = rules::RowError::notAValue;
+        ASSERT_TRUE(rules::parseExtraRow(arena, rules::extraRulesBuilder(), *call, code)) << rules::rowErrorText(code);
+    }
+    ASSERT_TRUE(rules::installRules(rules::rulesBuilder().record()));
+    rules::installExtraRows(rules::extraRulesBuilder());
 }
 
 }  // namespace halvren::testing

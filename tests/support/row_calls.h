@@ -18,4 +18,8 @@ const script::ExprNode& parseRowCall(script::Arena& arena, std::string_view call
 // One value as a row field holds it, such as "[1, 2]" or "-3".
 const script::ExprNode& parseRowValue(script::Arena& arena, std::string_view value);
 
+// The rules reset and `rows` (extra rows such as Material) loaded and
+// installed as a project load does. A row fault fails the test.
+void loadProjectExtraRows(std::string_view rows);
+
 }  // namespace halvren::testing

@@ -169,7 +169,9 @@ TEST_F(EffectAgeing, ScreenShakeOffsetsNarrowBelowElevenTicks) {
 
 TEST_F(EffectAgeing, TimedListsEndAsTheirRecordsSay) {
     world.light_flashes = {{0, 0, 0, 1, 3, 1}, {0, 0, 0, 1, 1, 1}};
-    world.effect_counters = {{0, 1}, {0, 0}, {0, 3}};
+    world.effect_counters.resize(3);
+    world.effect_counters[0].countdown = 1;
+    world.effect_counters[2].countdown = 3;
     world.effect_steps = {{0, 1, 0, 1}};
     world.timed_stamps = {{2, 1, 0}};
     age();

@@ -428,8 +428,9 @@ constexpr const char* kBombRows =
 // A time bomb of timer 2 placed in the heroes' turn counts down in the
 // pause after each heroes' turn and blasts in the second: its line, the
 // blast weapon made from the Device row of kind blast striking the wolf
-// beside it, the bomb off the field and removed, the explosion shown, and
-// the pause going on 90 ticks later. Compared whole.
+// beside it, the bomb off the field and removed, the explosion's sound (its
+// billboard has played out within the pause), and the pause going on 90
+// ticks later. Compared whole.
 TEST(TurnFlowTool, ATimeBombBlastsInTheSecondPause) {
     testing::TempDir dir;
     writeArenaProject(dir, "    party = [nato];\n",
@@ -442,7 +443,7 @@ TEST(TurnFlowTool, ATimeBombBlastsInTheSecondPause) {
                          "attack nato bomb 2 1", "until idle", "end", "until player", "end", "until player"});
     testing::expectWorldToolGolden(r, "time_bomb_blast", 0, "turn_flow");
     for (const char* line : {"  bomb at 2,1\n", "+ Mine1 device_number 1\n", "  Mine1: blast\n",
-                             "turn 1: Mine1 hits wolf with Boom2 (100%, chance 0%): hit\n", "+ explosion 80 48 ",
+                             "turn 1: Mine1 hits wolf with Boom2 (100%, chance 0%): hit\n",
                              "+ object Mine1 actor placed disabled off\n", "+ object Boom2 weapon disabled off\n",
                              "until player: 174 ticks\n"})
         EXPECT_TRUE(has(r.stdoutText, line)) << line << r.stdoutText;

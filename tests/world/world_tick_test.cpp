@@ -507,8 +507,10 @@ TEST_F(WorldTick, APendingExplosionWaitsForItsProjectileToLandOrRest) {
     for (state::Projectile& flight : world->projectiles) flight.target = {1000.0f, 0.0f, 0.0f};  // still flying
     world->pending_explosions = {{4, 10.0f, 20.0f, 0.0f}, {5, 1.0f, 2.0f, 3.0f}, {9, 7.0f, 8.0f, 9.0f}};
     tick();
-    ASSERT_EQ(world->explosions.size(), 1u);  // no projectile 9 in flight
-    EXPECT_FLOAT_EQ(world->explosions[0].z, 9.0f);
+    ASSERT_EQ(world->effects.size(), 1u);  // no projectile 9 in flight
+    EXPECT_FLOAT_EQ(world->effects[0].position.z, 9.0f);  // not a combat level: not raised
+    EXPECT_EQ(world->effects[0].texture, "explosion1");
+    EXPECT_FLOAT_EQ(world->effects[0].scale, 1500.0f);
     ASSERT_EQ(world->sound_queue.size(), 1u);
     EXPECT_EQ(world->sound_queue[0].name, "granat");
     EXPECT_EQ(world->sound_queue[0].positional, 1);
@@ -519,9 +521,9 @@ TEST_F(WorldTick, APendingExplosionWaitsForItsProjectileToLandOrRest) {
     tick();
     world->projectiles[0].arrived = 1;
     tick();
-    ASSERT_EQ(world->explosions.size(), 3u);
-    EXPECT_FLOAT_EQ(world->explosions[1].x, 1.0f);
-    EXPECT_FLOAT_EQ(world->explosions[2].x, 10.0f);
+    ASSERT_EQ(world->effects.size(), 3u);
+    EXPECT_FLOAT_EQ(world->effects[1].position.x, 1.0f);
+    EXPECT_FLOAT_EQ(world->effects[2].position.x, 10.0f);
     EXPECT_TRUE(world->pending_explosions.empty());
 }
 

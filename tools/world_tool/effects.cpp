@@ -1,12 +1,20 @@
 // Morphs and the World's effect lists: "morph OBJECT NAME [MESH [EXTRA]]"
-// starts a morph as the scriptlets' ACTOR_MORPH does; the dump shows the
-// morphs, flights and trails, the screen shake and each object's pending
-// change and area inside set (a box opening that waits is a click line).
+// starts a morph as the scriptlets' ACTOR_MORPH does; "explode X Y Z" an
+// explosion as a pending one does; "blood STRUCK ATTACKER" and "flare STRUCK
+// ATTACKER" a hit's burst as a strike does; "fire C R TURNS" sets a battle
+// tile burning; "cloud ..." appends a cloud as the attack visuals' cloud
+// step will. The dump shows the morphs,
+// flights and trails, the particle bursts, the screen shake and each
+// object's pending change and area inside set (a box opening that waits is
+// a click line).
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "battle/state/battle_state.h"
+#include "world/tick/effect_list.h"
+#include "world/tick/hit_visuals.h"
 #include "world/tick/morph.h"
 #include "world_tool/tool.h"
 
@@ -14,7 +22,61 @@ namespace halvren::world_tool {
 
 namespace {
 
+std::optional<Status> runHitFamily(Tool& tool, std::string_view word, std::string_view rest) {
+    if (word == "explode") {
+        return printingChanges(tool, [&](world::state::World& w) -> Status {
+            HV_TRY_ASSIGN(const std::vector<float> at, floatArguments(rest, 3));
+            world::spawnExplosion(w, {at[0], at[1], at[2]});
+            return {};
+        });
+    }
+    if (word == "fire") {
+        return printingChanges(tool, [&](world::state::World& w) -> Status {
+            if (!w.battle) return Error::NotFound;
+            const std::vector<std::string_view> parts = words(rest);
+            if (parts.size() != 3) return Error::BadArgs;
+            HV_TRY_ASSIGN(const std::int32_t column, intArgument(parts[0]));
+            HV_TRY_ASSIGN(const std::int32_t row, intArgument(parts[1]));
+            HV_TRY_ASSIGN(const std::int32_t turns, intArgument(parts[2]));
+            battle::state::BattleState& b = *w.battle;
+            if (column < 0 || row < 0 || std::uint32_t(column) >= b.grid.width || std::uint32_t(row) >= b.grid.height ||
+                turns < 0 || turns > 255)
+                return Error::BadArgs;
+            b.fireTurns.resize(std::size_t(b.grid.width) * b.grid.height, 0);
+            b.fireTurns[std::size_t(row) * b.grid.width + std::size_t(column)] = static_cast<std::uint8_t>(turns);
+            return {};
+        });
+    }
+    if (word == "cloud") {
+        return printingChanges(tool, [&](world::state::World& w) -> Status {
+            const std::vector<std::string_view> parts = words(rest);
+            if (parts.size() != 10) return Error::BadArgs;
+            world::state::EffectCounter cloud;
+            cloud.texture = std::string(parts[0]);
+            cloud.material = parts[1] == "-" ? std::string() : std::string(parts[1]);
+            HV_TRY_ASSIGN(const std::vector<float> at,
+                          floatArguments(text::cat(parts[2], " ", parts[3], " ", parts[4], " ", parts[5]), 4));
+            cloud.position = {at[0], at[1], at[2]};
+            cloud.size = at[3];
+            std::uint32_t* counts[] = {&cloud.grow, &cloud.shrink, &cloud.age, &cloud.countdown};
+            for (std::size_t i = 0; i < 4; ++i) {
+                HV_TRY_ASSIGN(*counts[i], text::parseU32(parts[6 + i]));
+            }
+            w.effect_counters.push_back(std::move(cloud));
+            return {};
+        });
+    }
+    if (word != "blood" && word != "flare") return std::nullopt;
+    return printingChanges(tool, [&](world::state::World& w) -> Status {
+        HV_TRY_ASSIGN(const std::vector<ScriptObject*> pair, namedObjects(w, rest, 2));
+        if (word == "blood") world::spawnBloodBurst(w, *pair[0], *pair[1]);
+        else world::spawnFlareBurst(w, *pair[0], *pair[1]);
+        return {};
+    });
+}
+
 std::optional<Status> runEffectFamily(Tool& tool, std::string_view word, std::string_view rest) {
+    if (std::optional<Status> hit = runHitFamily(tool, word, rest)) return hit;
     if (word != "morph" || rest.empty()) return std::nullopt;
     return printingChanges(tool, [&](world::state::World& w) -> Status {
         const std::vector<std::string_view> parts = words(rest);
@@ -34,6 +96,20 @@ void effectLines(Lines& out, world::state::World& w) {
         out.push_back(text::cat("flight ", p.id, " at ", number(p.position.x), " ", number(p.position.y), " ",
                                 number(p.position.z), " arrived ", int(p.arrived), " resting ", int(p.resting)));
     for (const world::state::Trail& t : w.trails) out.push_back(text::cat("trail ", t.projectile, " ", int(t.fill)));
+    for (const world::state::EffectCounter& c : w.effect_counters)
+        out.push_back(text::cat("cloud ", quoted(c.texture), " ", quoted(c.material), " ", number(c.position.x), " ",
+                                number(c.position.y), " ", number(c.position.z), " size ", number(c.size), " grow ", c.grow,
+                                " shrink ", c.shrink, " age ", c.age, " remaining ", c.countdown));
+    for (std::size_t i = 0; i < w.particle_groups.size(); ++i) {
+        const world::state::ParticleGroup& g = w.particle_groups[i];
+        out.push_back(text::cat("burst ", i, " ", number(g.origin.x), " ", number(g.origin.y), " ", number(g.origin.z),
+                                " count ", g.count, " fading ", int(g.fading), " step ", g.rate));
+        for (std::uint32_t j = 0; j < g.count && j < g.particles.size(); ++j) {
+            const world::state::GroupParticle& p = g.particles[j];
+            out.push_back(text::cat("particle ", i, " ", j, " ", number(p.vx), " ", number(p.vy), " ", number(p.vz), " ",
+                                    number(p.height), " ", number(p.decay), " ", p.second));
+        }
+    }
     if (w.shake_x != 0.0f || w.shake_y != 0.0f) out.push_back(text::cat("shake ", number(w.shake_x), " ", number(w.shake_y)));
 }
 
@@ -49,7 +125,11 @@ void objectEffectLines(Lines& out, world::state::World&, const ScriptObject& obj
         if (inside != nullptr) out.push_back(text::cat(object.name, " inside ", objectPart(inside)));
 }
 
-const StepFamily kEffects{"effects", "\"morph OBJECT NAME [MESH [EXTRA]]\"", runEffectFamily, effectLines,
+const StepFamily kEffects{"effects",
+                          "\"morph OBJECT NAME [MESH [EXTRA]]\" \"explode X Y Z\" \"blood STRUCK ATTACKER\" "
+                          "\"flare STRUCK ATTACKER\" \"fire C R TURNS\" "
+                          "\"cloud TEXTURE MATERIAL|- X Y Z SIZE GROW SHRINK AGE REMAINING\"",
+                          runEffectFamily, effectLines,
                           objectEffectLines};
 [[maybe_unused]] const bool registered = addStepFamily(kEffects);
 

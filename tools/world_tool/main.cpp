@@ -267,7 +267,9 @@ Lines worldLines(world::state::World& w) {
     std::sort(sprites.begin(), sprites.end());
     out.insert(out.end(), sprites.begin(), sprites.end());
     for (const auto& flash : w.light_flashes)
-        add(text::cat("light_flashes ", number(flash.x), " ", number(flash.y), " ", number(flash.z), " ", number(flash.radius)));
+        add(text::cat("light_flashes ", number(flash.x), " ", number(flash.y), " ", number(flash.z), " ", number(flash.radius),
+                      " ticks ", flash.ticks, " rgb ", number(flash.red), " ", number(flash.green), " ", number(flash.blue),
+                      " level ", number(flash.level)));
     add(text::cat("last_action_hero ", quoted(w.last_action_hero)));
     add(text::cat("notice ", quoted(w.notice)));
     add(text::cat("selected_hero ", quoted(w.selected_hero)));
@@ -359,13 +361,13 @@ Lines worldLines(world::state::World& w) {
                       int(sound.positional), " ", sound.countdown));
     for (const auto& p : w.pending_explosions)
         add(text::cat("pending_explosion ", p.id, " ", number(p.x), " ", number(p.y), " ", number(p.z)));
-    for (const auto& e : w.explosions)
-        add(text::cat("explosion ", number(e.x), " ", number(e.y), " ", number(e.z), " ", number(e.scale), " ",
-                      number(e.speed)));
     for (const auto& p : w.projectiles) add(text::cat("projectile ", p.id, " ", int(p.arrived), " ", int(p.resting)));
     for (const auto& e : w.effects)
-        add(text::cat("effect ", number(e.position.x), " ", number(e.position.y), " ", number(e.position.z), " ", e.frame_count,
-                      " ", e.delay));
+        add(text::cat("effect ", quoted(e.texture), " ", quoted(e.material), " ", number(e.position.x), " ",
+                      number(e.position.y), " ", number(e.position.z), " scale ", number(e.scale), " speed ", number(e.speed),
+                      " frame ", number(e.frame), " alpha ", number(e.alpha), " rgb ", number(e.red), " ", number(e.green), " ",
+                      number(e.blue), " delay ", e.delay, " fade ", number(e.fade_step), " frames ", e.frame_count, " out ",
+                      int(e.fading_out)));
     return out;
 }
 

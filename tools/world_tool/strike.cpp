@@ -113,16 +113,11 @@ void strikeObjectLines(Lines& out, world::state::World&, const ScriptObject& obj
                                 number(r->walk_route.points[i].y)));
 }
 
-void strikeWorldLines(Lines& out, world::state::World& w) {
-    for (const world::state::HitBurst& burst : w.hit_bursts)
-        out.push_back(text::cat("hit_burst ", burst.kind == world::state::HitBurstKind::blood ? "blood " : "flare ",
-                                objectPart(burst.struck), " ", objectPart(burst.striker)));
-}
 
 const StepFamily kStrikes{"strikes",
                           "\"roll A W X Y [V P]\" \"damage A W VICTIM D hit|miss\" \"walk F X,Y X,Y...\" \"face F X Y\" "
                           "\"reach F\"",
-                          runStrikeFamily, strikeWorldLines, strikeObjectLines};
+                          runStrikeFamily, nullptr, strikeObjectLines};
 [[maybe_unused]] const bool registered = addStepFamily(kStrikes);
 
 }  // namespace

@@ -40,7 +40,8 @@ struct ViewHost {
     platform::RendererHandle renderer;
     std::optional<data::ModelSource> models;
     std::optional<data::TextureSource> textures;
-    // The models by name and the raster pool the scene's model layer draws with, made with the draw context.
+    // The models and effects by name and the raster pool the scene's model layer draws with, made with the
+    // draw context.
     std::optional<render::ModelCache> modelCache;
     std::unique_ptr<platform::WorkerPool> pool;
     std::optional<render::DrawContext> drawContext;  // made with the models by the first scene step

@@ -19,6 +19,7 @@
 #include "world/objects/enlistment.h"
 #include "world/objects/object_startup.h"
 #include "world/tick/flights.h"
+#include "world/tick/hit_visuals.h"
 #include "world/interact/hero_selection.h"
 #include "world/interact/hook_calls.h"
 #include "world/interact/item_actions.h"
@@ -68,6 +69,8 @@ void installEngineServices() {
     services.spawnProjectile = &world::spawnProjectile;
     services.startWeaponEffect = &world::startWeaponEffect;
     services.spawnAttackEffect = &world::spawnAttackEffect;
+    services.spawnBloodBurst = &world::spawnBloodBurst;
+    services.spawnFlareBurst = &world::spawnFlareBurst;
     services.worldToScreen = [](const world::state::World& world, float x, float y, float z, float& sx, float& sy) {
         const world::state::Vec2 at = world::worldToScreen(world, x, y, z);
         sx = at.x;

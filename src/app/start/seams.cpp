@@ -17,6 +17,7 @@
 #include "core/natives/natives.h"
 #include "data/level/row_cache_generation.h"
 #include "render/light_targets.h"
+#include "render/effects/effect_textures.h"
 #include "render/model_cache.h"
 #include "script/runtime/native_bodies.h"
 #include "script/runtime/trait_calls.h"
@@ -57,7 +58,8 @@ void installSeams() {
     data::installRowCacheGenerationHook(&classic::startObjectRowGeneration);
     script::runtime::setClassicSourcesHook(&classic::classicSourceEntries);
     classic::setUiTextKeyHook(&ui::uiTextIdByKey);
-    world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue, &render::preloadModelOfSource});
+    world::setModelServices({&render::modelByNameOfSource, &render::actorScaleValue, &render::preloadModelOfSource,
+                             &render::effectFrameCountOfSource});
     world::setKeyboardStateReader(&readSdlKeyboard);
     world::setLightTargetHooks({&render::createLightTargets, &render::freeLevelViewBuffers});
     world::state::setAliasMapHook(&classic::entityAliases);
@@ -90,7 +92,7 @@ std::vector<std::string> unsetSeams() {
     if (data::rowCacheGenerationHook() == nullptr) unset.emplace_back("data row cache generation hook");
     if (classic::uiTextKeyHook() == nullptr) unset.emplace_back("classic ui text key hook");
     if (world::modelServices().modelByName == nullptr || world::modelServices().actorScaleValue == nullptr ||
-        world::modelServices().preloadModel == nullptr)
+        world::modelServices().preloadModel == nullptr || world::modelServices().effectFrameCount == nullptr)
         unset.emplace_back("world model services");
     if (world::keyboardStateReader() == nullptr) unset.emplace_back("world keyboard state reader");
     if (world::lightTargetHooks().create == nullptr || world::lightTargetHooks().free == nullptr)

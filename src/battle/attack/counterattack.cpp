@@ -128,11 +128,7 @@ void playHitReaction(BattleState& battle, World& world, std::uint16_t attacker) 
     playHeld(world, *struck.object, "hit");
     ScriptObject* striker = attacker < battle.fighters.size() ? battle.fighters[attacker].object : nullptr;
     if (striker == nullptr) return;
-    try {
-        world.hit_bursts.push_back({struck.object, striker, world::state::HitBurstKind::blood});
-    } catch (const std::bad_alloc&) {
-        // A burst that finds no room is not drawn.
-    }
+    if (auto spawn = core::engineServices().spawnBloodBurst) spawn(world, *struck.object, *striker);
 }
 
 }  // namespace halvren::battle

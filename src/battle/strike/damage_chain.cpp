@@ -141,14 +141,6 @@ std::int32_t halfOrMore(std::int32_t amount, float factor) {
     return strike::truncFloat32(static_cast<float>(amount) * factor);
 }
 
-void appendBurst(world::state::World& world, ScriptObject& struck, ScriptObject& striker, world::state::HitBurstKind kind) {
-    try {
-        world.hit_bursts.push_back({&struck, &striker, kind});
-    } catch (const std::bad_alloc&) {
-        // A burst that finds no room is not drawn.
-    }
-}
-
 // The shocker's shock, or else the sparks of the weapon's WeaponFlags row.
 void hitVisual(world::state::World& world, ScriptObject& weapon, ScriptObject& target, ScriptObject& attacker) {
     const classic::ObjectRowKey key = keyOf(world, weapon);
@@ -156,17 +148,13 @@ void hitVisual(world::state::World& world, ScriptObject& weapon, ScriptObject& t
     if (flags.shock) {
         world::state::WorldObject* record = target.engine;
         if (record == nullptr || record->shock_state == 2 || record->shock_state == 3) return;
-        const core::TuningOverride timeout = core::fighterTuningOverride("attack_shocker_shocked_timeout", key);
-        const core::TuningOverride range = core::fighterTuningOverride("attack_shocker_light_range", key);
-        const core::TuningOverride level = core::fighterTuningOverride("attack_shocker_light_level", key);
-        const std::int32_t ticks =
-            timeout.found ? timeout.intValue() : config::tunableInt("attack_shocker_shocked_timeout", 30);
+        const std::int32_t ticks = core::shockerShockedTimeout(key, true);
         record->shock_state = 1;
         record->shock_timeout = ticks > 0 ? ticks : 0;
-        record->shock_light_range = range.found ? range.floatValue() : config::tunableFloat("attack_shocker_light_range", 100.0f);
-        record->shock_light_level = level.found ? level.floatValue() : config::tunableFloat("attack_shocker_light_level", 1.0f);
+        record->shock_light_range = core::shockerLightRange(key, true);
+        record->shock_light_level = core::shockerLightLevel(key, true);
     } else if (flags.sparks) {
-        appendBurst(world, target, attacker, world::state::HitBurstKind::flare);
+        if (auto spawn = core::engineServices().spawnFlareBurst) spawn(world, target, attacker);
     }
 }
 
@@ -341,7 +329,7 @@ Status dealDamage(state::BattleState& battle, world::state::World& world, std::u
         HV_TRY(script::runtime::callTraitMethod(*world.runtime, hosts, 1, method, args, 3));
     }
     if (!monitor && !resisted && preArmor > 0) {
-        appendBurst(world, target, attacker, world::state::HitBurstKind::blood);
+        if (auto spawn = core::engineServices().spawnBloodBurst) spawn(world, target, attacker);
         if (!battle.first_struck.set) battle.first_struck = {targetIndex, true};
     }
 

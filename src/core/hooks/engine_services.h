@@ -93,6 +93,11 @@ struct EngineServices {
     void (*spawnAttackEffect)(world::state::World& world, script::runtime::ScriptObject& shooter,
                               rules::FxStepList steps, world::state::EffectVec3 target,
                               script::runtime::ScriptObject* overrideFighter) = nullptr;
+    // A landed hit's blood burst with its red light, or its flare burst; each with a blood sound.
+    void (*spawnBloodBurst)(world::state::World& world, script::runtime::ScriptObject& struck,
+                            script::runtime::ScriptObject& attacker) = nullptr;
+    void (*spawnFlareBurst)(world::state::World& world, script::runtime::ScriptObject& struck,
+                            script::runtime::ScriptObject& attacker) = nullptr;
     // --- attacks (the world's) ---
     // The background point of a world point, projected as screenPosOf projects an object's.
     void (*worldToScreen)(const world::state::World& world, float x, float y, float z, float& sx, float& sy) = nullptr;

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include <optional>
+
+#include "app/config/tuning.h"
 #include "base/text.h"
 #include "rules/rows/setting_row.h"
 #include "rules/rules.h"
@@ -52,6 +55,44 @@ TuningOverride fighterTuningOverride(std::string_view tunable, const classic::Ob
         }
     }
     return best;
+}
+
+namespace {
+
+// The override as a float: an int converted, a float as it is; none for a colour.
+std::optional<float> overrideFloat(std::string_view tunable, const classic::ObjectRowKey& key, bool keyValid) {
+    if (!keyValid) return std::nullopt;
+    const TuningOverride o = fighterTuningOverride(tunable, key);
+    if (!o.found || o.kind == OverrideKind::colour) return std::nullopt;
+    return o.kind == OverrideKind::integer ? static_cast<float>(o.intValue()) : o.floatValue();
+}
+
+}  // namespace
+
+float shockerLightLevel(const classic::ObjectRowKey& key, bool keyValid) {
+    constexpr std::string_view kName = "attack_shocker_light_level";
+    if (const auto o = overrideFloat(kName, key, keyValid)) return *o;
+    return config::tunableFloat(kName, 500.0f);
+}
+
+float shockerLightRange(const classic::ObjectRowKey& key, bool keyValid) {
+    constexpr std::string_view kName = "attack_shocker_light_range";
+    if (const auto o = overrideFloat(kName, key, keyValid)) return *o;
+    return config::tunableFloat(kName, 600.0f);
+}
+
+std::int32_t shockerShockedTimeout(const classic::ObjectRowKey& key, bool keyValid) {
+    constexpr std::string_view kName = "attack_shocker_shocked_timeout";
+    if (keyValid) {
+        const TuningOverride o = fighterTuningOverride(kName, key);
+        if (o.found && o.kind == OverrideKind::integer) return o.intValue();
+        if (o.found && o.kind == OverrideKind::real) {
+            // A float timeout is truncated toward zero.
+            const float t = std::trunc(o.floatValue());
+            return t >= -2147483648.0f && t < 2147483648.0f ? static_cast<std::int32_t>(t) : 0;
+        }
+    }
+    return config::tunableInt(kName, 30);
 }
 
 std::int64_t variableAsInt(const script::runtime::VarSlot* slot) { return slot != nullptr ? answerAsInt(slot->value) : 0; }

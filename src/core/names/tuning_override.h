@@ -26,6 +26,14 @@ struct TuningOverride {
 // value leaves nothing found.
 TuningOverride fighterTuningOverride(std::string_view tunable, const classic::ObjectRowKey& key);
 
+// The shocker's values for the striking weapon: the fighter's own Setting
+// value first (an int or float; a colour is ignored) when the key is valid,
+// then the tuning table (`attack_shocker_light_level` 500,
+// `attack_shocker_light_range` 600, `attack_shocker_shocked_timeout` 30).
+float shockerLightLevel(const classic::ObjectRowKey& key, bool keyValid);
+float shockerLightRange(const classic::ObjectRowKey& key, bool keyValid);
+std::int32_t shockerShockedTimeout(const classic::ObjectRowKey& key, bool keyValid);
+
 // A value read as an int: ints as they are, floats truncated (0 past 2^63
 // or not a number), texts trimmed and read as decimal (0 when they do not
 // read), bools 1 or 0, anything else 0.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "data/level/model.h"
 #include "data/level/model_source.h"
 #include "platform/sdl_handles.h"
+#include "render/raster/frame_arena.h"
 #include "world/state/view/level_view.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace halvren::platform {
 class WorkerPool;
@@ -35,6 +38,7 @@ DrawBlendModes drawBlendModes();
 // with none (loaded 0) so that it is tried once.
 struct CachedEffectTextures {
     std::vector<platform::TextureHandle> frames;
+    std::vector<SDL_Texture*> raw;  // the frames' textures, borrowed, for the drawers' views
     std::uint8_t blendKind = 0;
     std::uint8_t loaded = 0;
 };
@@ -52,6 +56,8 @@ struct DrawContext {
     std::unordered_map<const data::Model*, platform::TextureHandle> modelTextures;
     std::unordered_map<std::string, platform::TextureHandle> textures3df;  // by exact texture name
     DrawBlendModes blendModes{};
+    // The effect drawers' scratch for model vertices, reset once a frame.
+    std::unique_ptr<raster::FrameArena> frameArena;
 };
 
 DrawContext makeDrawContext(SDL_Renderer* renderer, data::ModelSource& models, data::TextureSource& textures);

@@ -85,7 +85,6 @@ void freeWorldContents(World& world) {
     world.pending_interaction = {};
     world.acting_hero = nullptr;
     world.examine_screen = {};
-    world.explosions.clear();
     world.runtime.reset();
     world.engineRecords.clear();
     // The registry's records live in the arena: the registry goes first.

@@ -122,7 +122,7 @@ Result<ScriptValue> attachActorsByLink(void* context, ScriptRuntime& runtime, Sc
     ScriptObject* rider = namedActor(runtime, args, count, 1);
     if (carrier == nullptr || rider == nullptr) return zero();
     const data::Model* model = actorModel(worldOfNative(context), *carrier);
-    const data::ModelPoint* point = model != nullptr ? modelPointNamed(*model, textArg(args, count, 2)) : nullptr;
+    const data::ModelPoint* point = model != nullptr ? findModelPoint(*model, textArg(args, count, 2)) : nullptr;
     if (point == nullptr) return zero();
     state::WorldObject& record = *rider->engine;
     record.carrier_link.carrier = carrier;
@@ -139,7 +139,7 @@ Result<ScriptValue> linkActor(void* context, ScriptRuntime& runtime, ScriptObjec
     ScriptObject* rider = namedActor(runtime, args, count, 1);
     if (rider == nullptr) return zero();
     const data::Model* model = actorModel(worldOfNative(context), *self);
-    const data::ModelPoint* point = model != nullptr ? modelPointNamed(*model, textArg(args, count, 0)) : nullptr;
+    const data::ModelPoint* point = model != nullptr ? findModelPoint(*model, textArg(args, count, 0)) : nullptr;
     if (point == nullptr) return zero();
     HV_TRY(withMemoryBoundary([&]() -> Status {
         state::CarrierLink& link = rider->engine->carrier_link;

@@ -24,7 +24,6 @@
 #include "world/state/effects/recorded_actions.h"
 #include "world/state/scriptlet_state.h"
 #include "world/state/walk_search.h"
-#include "world/state/effects/explosions.h"
 #include "world/state/effects/text_effect.h"
 
 namespace halvren::script::runtime {
@@ -181,6 +180,7 @@ inline constexpr std::size_t kAreaInsideSlots = 12;
 struct ScreenBox {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     std::uint8_t valid = 0;
+    std::uint8_t opacity = 255;  // the object's drawn opacity
 };
 
 // The engine record of a world object; its ScriptObject points to it. The
@@ -364,14 +364,6 @@ struct WorldObject {
     // --- clicks ---
     // Set when the stance is restored; the idle start it asks for clears it.
     std::uint8_t stance_restart = 0;
-};
-
-// A particle burst of a hit, away from the striker: blood or a flare.
-enum class HitBurstKind : std::uint8_t { blood = 0, flare = 1 };
-struct HitBurst {
-    script::runtime::ScriptObject* struck = nullptr;
-    script::runtime::ScriptObject* striker = nullptr;
-    HitBurstKind kind = HitBurstKind::blood;
 };
 
 // A fighter class's armour and resistances as its class file gives them.
@@ -688,8 +680,6 @@ struct World {
     script::runtime::ScriptObject* acting_hero = nullptr;
     ExamineScreen examine_screen;
     std::uint8_t box_opening_pending = 0;
-    // Explosions started, for the scene to draw.
-    std::vector<Explosion> explosions;
     // --- battle rules ---
     // The console's godmode: heroes keep their health.
     bool godmode = false;
@@ -702,9 +692,6 @@ struct World {
     LootScreen loot_screen;
     // The sound director fades the playing voice out.
     std::uint8_t voice_fade = 0;
-    // --- strikes ---
-    // Hit bursts started, for the scene to draw.
-    std::vector<HitBurst> hit_bursts;
     // --- actor animation ---
     // Level sprite ids by lower-cased name; the resolver gives a missing one (0 without it).
     std::unordered_map<std::string, std::uint32_t> sprite_ids;

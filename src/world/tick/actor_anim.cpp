@@ -508,7 +508,7 @@ std::uint32_t levelSpriteId(state::World& world, std::string_view name) {
 PointPosition meshmorphPointPosition(const state::World& world, ScriptObject& object, std::string_view name) {
     const data::Model* model = actorModel(world, object);
     if (model == nullptr || object.engine == nullptr) return {};
-    const data::ModelPoint* point = modelPointNamed(*model, name);
+    const data::ModelPoint* point = findModelPoint(*model, name);
     if (point == nullptr) return {};
     float px = point->x, py = point->y, pz = point->z;
     // The point follows its bone in the actor's current frame.

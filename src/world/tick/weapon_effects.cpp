@@ -1,5 +1,6 @@
 #include "world/tick/weapon_effects.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -12,8 +13,9 @@
 #include "rules/rules.h"
 #include "script/runtime/object.h"
 #include "world/tick/flights.h"
+#include "app/config/tuning.h"
+#include "world/tick/effect_list.h"
 #include "world/view/model_services.h"
-#include "world/state/effects/explosions.h"
 
 namespace halvren::world {
 
@@ -78,18 +80,36 @@ void record(state::World& world, ScriptObject& shooter, ScriptObject* overrideFi
            state::EffectStepRecord{&shooter, overrideFighter, static_cast<std::uint8_t>(kind), target, world.effect_tick});
 }
 
+// A tunable colour named by the step, else its default colour; the step's own rgb otherwise.
+std::array<float, 3> bitmapColour(const rules::BitmapStep& step) {
+    if (!step.hasRgb) return {step.b.rgb.x, step.b.rgb.y, step.b.rgb.z};
+    const config::TunableColor fallback{step.rgb.red, step.rgb.green, step.rgb.blue};
+    const config::TunableColor c = step.rgb.adj.empty() ? fallback : config::tunableColor(step.rgb.adj, fallback);
+    return {static_cast<float>(c.red) / 255.0f, static_cast<float>(c.green) / 255.0f, static_cast<float>(c.blue) / 255.0f};
+}
+
 void bitmapStep(state::World& world, float k, ScriptObject& shooter, const rules::BitmapStep& step, EffectVec3 target) {
-    state::EffectInstance effect;
-    if (step.at == rules::BitmapSite::target) effect.position = {target.x, target.y, target.z + k * step.lift};
-    else effect.position = aimPointOf(shooter, k, {220.0f, 10.0f, 530.0f});
-    effect.speed = step.b.step;
-    effect.frame = step.b.acc;
-    effect.alpha = step.b.alpha;
-    effect.delay = step.b.delay > 0 ? static_cast<std::uint32_t>(step.b.delay) : 0u;
-    effect.fade_step = step.b.flashRate;
-    effect.frame_count = step.b.frames > 0 ? static_cast<std::uint32_t>(step.b.frames) : 0u;
-    effect.fading_out = step.b.flashDown ? 1 : 0;
-    append(world.effects, effect);
+    (void)withMemoryBoundary([&]() -> Status {
+        state::EffectInstance effect;
+        if (step.at == rules::BitmapSite::target) effect.position = {target.x, target.y, target.z + k * step.lift};
+        else effect.position = aimPointOf(shooter, k, {220.0f, 10.0f, 530.0f});
+        effect.texture = std::string(step.b.effect);
+        effect.material = std::string(step.b.material);
+        effect.scale = step.hasSize ? numberValue(step.size) : step.b.size;
+        const std::array<float, 3> rgb = bitmapColour(step);
+        effect.red = rgb[0];
+        effect.green = rgb[1];
+        effect.blue = rgb[2];
+        effect.speed = step.b.step;
+        effect.frame = step.b.acc;
+        effect.alpha = step.b.alpha;
+        effect.delay = step.b.delay > 0 ? static_cast<std::uint32_t>(step.b.delay) : 0u;
+        effect.fade_step = step.b.flashRate;
+        effect.frame_count = step.b.frames > 0 ? static_cast<std::uint32_t>(step.b.frames) : 0u;
+        effect.fading_out = step.b.flashDown ? 1 : 0;
+        addEffect(world, effect);
+        return {};
+    });
 }
 
 void lightStep(state::World& world, float k, ScriptObject& shooter, const rules::LightStep& step, EffectVec3 target) {
@@ -167,7 +187,7 @@ void spawnAttackEffect(state::World& world, ScriptObject& shooter, rules::FxStep
         switch (step.kind) {
         case K::bitmap: bitmapStep(world, k, shooter, step.bitmap, target); break;
         case K::explosion:
-            (void)state::spawnExplosion(world, target.x, target.y, target.z + k * numberValue(step.explosion));
+            spawnExplosion(world, {target.x, target.y, target.z + k * numberValue(step.explosion)});
             break;
         case K::light: lightStep(world, k, shooter, step.light, target); break;
         case K::sound: soundStep(world, shooter, step.sound); break;

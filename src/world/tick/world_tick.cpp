@@ -23,7 +23,7 @@
 #include "world/interact/item_actions.h"
 #include "world/tick/level_object_update.h"
 #include "world/view/model_services.h"
-#include "world/state/effects/explosions.h"
+#include "world/tick/effect_list.h"
 #include "world/state/effects/text_effect.h"
 #include "world/interact/dialog_box.h"
 #include "world/tick/scriptlet_requests.h"
@@ -397,7 +397,7 @@ void stepPendingExplosions(state::World& world) {
             continue;
         }
         world.pending_explosions.erase(world.pending_explosions.begin() + static_cast<std::ptrdiff_t>(i));
-        (void)state::spawnExplosion(world, pending.x, pending.y, pending.z);
+        spawnExplosion(world, {pending.x, pending.y, pending.z});
         const state::Vec2 at = state::projectToBackground(world.projection, {pending.x, pending.y, pending.z});
         requestSound(world, explosionSound(), at.x, at.y, true);
     }

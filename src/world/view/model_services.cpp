@@ -43,7 +43,7 @@ float levelActorScale(const state::World& world) {
     return services().actorScaleValue(world.level_object);
 }
 
-const data::ModelPoint* modelPointNamed(const data::Model& model, std::string_view name) {
+const data::ModelPoint* findModelPoint(const data::Model& model, std::string_view name) {
     for (const data::ModelPoint& point : model.points)
         if (name.empty() ? point.name.empty() : text::equalsNoCase(point.name, name)) return &point;
     return nullptr;

@@ -20,6 +20,8 @@ struct ModelServices {
     // Loads a model of that name into the cache ahead of its first use; a
     // failed load is not kept and says nothing.
     void (*preloadModel)(const void* modelSource, std::string_view name) = nullptr;
+    // The number of frame images of the effect's descriptor; 1 without one.
+    std::uint32_t (*effectFrameCount)(const void* modelSource, std::string_view effect) = nullptr;
 };
 void setModelServices(const ModelServices& services);
 const ModelServices& modelServices();
@@ -35,7 +37,7 @@ float modelSize(const data::Model& model);
 float levelActorScale(const state::World& world);
 // The first point of that name ignoring case, the empty name finding the
 // first unnamed point; none when there is none.
-const data::ModelPoint* modelPointNamed(const data::Model& model, std::string_view name);
+const data::ModelPoint* findModelPoint(const data::Model& model, std::string_view name);
 // The clip named like the name (ASCII case-insensitive; the empty name finds
 // the first unnamed clip); none when there is none.
 const data::ModelClip* findModelClip(const data::Model& model, std::string_view name);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,11 +79,13 @@ struct Trail {
     std::uint8_t done = 0;
 };
 
+// A flash lights with its colour times its level.
 struct LightFlash {
     float x = 0, y = 0, z = 0;
     float radius = 0;
     std::uint32_t ticks = 0;  // the timeout
     float level = 1;
+    float red = 1, green = 1, blue = 1;
 };
 
 struct DelayedEffectStep {
@@ -138,14 +141,19 @@ struct ValueAnimation {
     std::uint8_t done = 0;
 };
 
-// A billboard effect: a sprite that plays its frames or fades in and out.
+// A billboard effect: a sprite that plays its frames, or, with a fade step
+// above 0, fades in and out.
 struct EffectInstance {
-    std::uint32_t delay = 0;
+    std::uint32_t delay = 0;  // ticks before it starts; neither aged nor drawn meanwhile
     float alpha = 1, fade_step = 0;
     std::uint8_t fading_out = 0;
     float frame = 0, speed = 0;
     std::uint32_t frame_count = 0;
     EffectVec3 position;
+    std::string texture;   // the effect texture's name
+    std::string material;  // a Material row that colours it over time; empty for none
+    float scale = 0;       // half-size before the level scale
+    float red = 1, green = 1, blue = 1;
 };
 
 struct TimedStamp {
@@ -155,22 +163,34 @@ struct TimedStamp {
 
 inline constexpr std::size_t kGroupParticles = 160;
 
+// One particle of a hit's burst; x and y are its offset from the burst's origin.
 struct GroupParticle {
     float x = 0, y = 0, height = 0;
     float vx = 0, vy = 0, vz = 0;
-    float decay = 1;
-    std::int32_t first = 0, second = 0, rest = 0;
+    float decay = 1;        // its size
+    std::int32_t first = 0;   // counts from landing
+    std::int32_t second = 0;  // its age: fades by the burst's step once above 0
+    std::int32_t rest = 0;    // counts its rest on the ground
     std::uint8_t dead = 0;
 };
 
+// A burst of particles from a hit: blood, or a fading flare.
 struct ParticleGroup {
     std::array<GroupParticle, kGroupParticles> particles{};
     std::uint32_t count = 0;
-    std::int32_t rate = 1;
+    std::int32_t rate = 1;  // the fade step
+    EffectVec3 origin;
+    std::uint8_t fading = 0;  // 1 for a flare burst
 };
 
+// A cloud: grows over its grow ticks, holds, then shrinks while its
+// countdown runs out (0 while it grows or holds).
 struct EffectCounter {
     std::uint32_t age = 0, countdown = 0;
+    std::string texture, material;
+    EffectVec3 position;
+    float size = 0;
+    std::uint32_t grow = 0, shrink = 0;
 };
 
 struct EmitterParticle {

@@ -162,6 +162,9 @@ struct LevelView {
     ObjectPassHolder objects_pass;
     // The battle overlays' hover and reach, the grid lines, the facing arrows' texture.
     OverlayState overlays;
+    // The frame images of the effects the model layer draws, by lower-cased
+    // name; an empty list is an effect without loadable frames.
+    std::unordered_map<std::string, std::vector<data::RgbaImage>> effect_frames;
 };
 
 }  // namespace halvren::world::state

@@ -1,0 +1,101 @@
+#include "support/effect_fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "support/dat_writer.h"
+#include "support/image_fixtures.h"
+#include "support/level_fixtures.h"
+
+namespace halvren::testing {
+
+namespace {
+
+constexpr std::uint32_t kSide = 16;
+
+std::string texture3df(const std::vector<std::uint8_t>& rgba) {
+    return write3df("argb8888", kSide, kSide, 1, 1, "", argb8888Texels(rgba));
+}
+
+// A flat square of two triangles facing up, two units a side.
+ModelSpec squareModel(const std::string& name, const std::string& texture) {
+    ModelSpec spec;
+    spec.name = name;
+    spec.bones = {{0, 0, 0}};
+    MeshSpec mesh;
+    mesh.name = "plate";
+    mesh.vertices = {{-1, 0, -1, 0, 0}, {1, 0, -1, 1, 0}, {1, 0, 1, 1, 1}, {-1, 0, 1, 0, 1}};
+    for (std::uint32_t i = 0; i < mesh.vertices.size(); ++i) mesh.weightRanges.push_back({i, i + 1});
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) mesh.weights.push_back({0, 100});
+    mesh.triangles = {{0, 1, 2}, {0, 2, 3}};
+    mesh.textureName = texture;
+    spec.meshes = {mesh};
+    return spec;
+}
+
+}  // namespace
+
+const std::vector<EffectFixture>& sceneEffectFixtures() {
+    static const std::vector<EffectFixture> effects = {
+        {"explosion1", "[add]", 20, 255, 160, 40, 255}, {"flame", "[add]", 15, 255, 90, 20, 255},
+        {"flare1", "[add]", 4, 255, 255, 160, 255},     {"redcircle", "[alpha]", 4, 200, 0, 0, 255},
+        {"poswiata", "[add]", 4, 120, 120, 255, 255},   {"smoke", "[alpha]", 4, 150, 150, 150, 200},
+    };
+    return effects;
+}
+
+std::string effectFrame3df(const EffectFixture& effect, std::uint32_t frame) {
+    const float radius = std::max(1.0f, 2.0f + static_cast<float>(frame) * 6.0f / static_cast<float>(effect.frames));
+    std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0);
+    for (std::uint32_t y = 0; y < kSide; ++y)
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 8.0f, dy = static_cast<float>(y) + 0.5f - 8.0f;
+            if (dx * dx + dy * dy > radius * radius) continue;
+            std::uint8_t* p = &rgba[(y * kSide + x) * 4];
+            p[0] = effect.red;
+            p[1] = effect.green;
+            p[2] = effect.blue;
+            p[3] = effect.alpha;
+        }
+    return texture3df(rgba);
+}
+
+void writeEffectsGameFolder(const std::string& folder) {
+    std::vector<ArchiveFile> files;
+    for (const EffectFixture& effect : sceneEffectFixtures()) {
+        std::vector<std::string> lines;
+        if (!effect.blendTag.empty()) lines.push_back(effect.blendTag);
+        for (std::uint32_t f = 0; f < effect.frames; ++f) {
+            const std::string frame = effect.name + std::to_string(f) + ".3df";
+            lines.push_back(frame);
+            files.push_back({"gfx_3d\\effects\\" + effect.name + "\\" + frame, effectFrame3df(effect, f)});
+        }
+        files.push_back({"gfx_3d\\effects\\" + effect.name + "\\" + effect.name + ".dsc", effectDescriptorText(lines)});
+    }
+    // The morph model, drawn additively in its texture's colour.
+    std::vector<std::uint8_t> violet(kSide * kSide * 4);
+    for (std::size_t i = 0; i < violet.size(); i += 4) {
+        violet[i] = 160;
+        violet[i + 1] = 60;
+        violet[i + 2] = 220;
+        violet[i + 3] = 255;
+    }
+    files.push_back({"gfx_3d\\textures\\nowy.3df", texture3df(violet)});
+    files.push_back({"gfx_3d\\nowy.msh", mshBytes(squareModel("nowy", "nowy.3df"))});
+    files.push_back({"gfx_3d\\nowy.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
+    files.push_back({"gfx_3d\\nowy.bfr", bfrBytes(1, 1)});
+    // The glowing model: six points on a ring of radius 1 at height 2.
+    ModelSpec glow = squareModel("glowbox", "nowy.3df");
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 1.0471976f;
+        glow.points.push_back({"t" + std::to_string(i + 1), {std::cos(a), 2.0f, std::sin(a)}, 0});
+    }
+    files.push_back({"gfx_3d\\glowbox.msh", mshBytes(glow)});
+    files.push_back({"gfx_3d\\glowbox.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
+    files.push_back({"gfx_3d\\glowbox.bfr", bfrBytes(1, 1)});
+    files.push_back({"gfx_3d\\textures\\wall.3df", "3df"});
+    writeDatArchive(folder + "/dat/common/other.dat", files);
+    writeDatArchive(folder + "/dat/port/sprite.dat", {{"background\\port.jpg", "jpeg"}});
+}
+
+}  // namespace halvren::testing
