@@ -33,6 +33,24 @@ ModelSpec squareModel(const std::string& name, const std::string& texture) {
     return spec;
 }
 
+// A standing figure: two upright plates crossed at the middle, `half` model
+// units to each side and `height` tall, seen as a box from every side.
+ModelSpec figureModel(const std::string& name, const std::string& texture, float half, float height) {
+    ModelSpec spec;
+    spec.name = name;
+    spec.bones = {{0, 0, 0}};
+    MeshSpec mesh;
+    mesh.name = "body";
+    mesh.vertices = {{-half, 0, 0, 0, 0}, {half, 0, 0, 1, 0}, {half, height, 0, 1, 1}, {-half, height, 0, 0, 1},
+                     {0, 0, -half, 0, 0}, {0, 0, half, 1, 0}, {0, height, half, 1, 1}, {0, height, -half, 0, 1}};
+    for (std::uint32_t i = 0; i < mesh.vertices.size(); ++i) mesh.weightRanges.push_back({i, i + 1});
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) mesh.weights.push_back({0, 100});
+    mesh.triangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}};
+    mesh.textureName = texture;
+    spec.meshes = {mesh};
+    return spec;
+}
+
 }  // namespace
 
 const std::vector<EffectFixture>& sceneEffectFixtures() {
@@ -93,6 +111,10 @@ void writeEffectsGameFolder(const std::string& folder) {
     files.push_back({"gfx_3d\\glowbox.msh", mshBytes(glow)});
     files.push_back({"gfx_3d\\glowbox.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
     files.push_back({"gfx_3d\\glowbox.bfr", bfrBytes(1, 1)});
+    // The fighters' figure, large enough at an actor scale of 0.1 to give a screen box a flame can cover.
+    files.push_back({"gfx_3d\\figure.msh", mshBytes(figureModel("figure", "nowy.3df", 12.0f, 56.0f))});
+    files.push_back({"gfx_3d\\figure.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
+    files.push_back({"gfx_3d\\figure.bfr", bfrBytes(1, 1)});
     files.push_back({"gfx_3d\\textures\\wall.3df", "3df"});
     writeDatArchive(folder + "/dat/common/other.dat", files);
     writeDatArchive(folder + "/dat/port/sprite.dat", {{"background\\port.jpg", "jpeg"}});

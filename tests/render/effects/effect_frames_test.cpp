@@ -49,11 +49,15 @@ TEST_F(EffectFrames, AnExplosionAfter0And20And39Ticks) {
 // Fire on three burning tiles of a battle grid, flames over the burning
 // wolf's screen box and none over the bear, whose burn turns are 0.
 TEST_F(EffectFrames, FireOnBurningTilesAndOverABurningFighter) {
-    expectFrames(run({"arena", "object camp level actor_scale=0.1", "object wolf actor hp=30", "object bear actor hp=30",
-                      "grid 5 4 cell 60 60 origin 200 -60", "fighter wolf enemy 1 1", "fighter bear hero 3 2", "fire 1 1 3", "fire 2 1 2", "fire 2 2 1",
-                      "tick 1", "slot wolf burn 2", "screen_box wolf 100 120 160 260", "screen_box bear 420 120 480 260",
-                      "scene " + png("fire")}),
-                 {"fire"});
+    const testing::ProgramRun r = run({"arena", "object camp level actor_scale=0.1", "object wolf actor hp=30 meshmorph=figure",
+                                       "object bear actor hp=30 meshmorph=figure", "grid 5 4 cell 60 60 origin 200 -60",
+                                       "fighter wolf enemy 1 1", "fighter bear hero 3 2", "place wolf 130 250",
+                                       "place bear 450 250", "fire 1 1 3", "fire 2 1 2", "fire 2 2 1", "tick 1",
+                                       "slot wolf burn 2", "scene " + png("fire"), "dump"});
+    expectFrames(r, {"fire"});
+    // The world-objects pass drew both figures and left their boxes for the flames.
+    EXPECT_NE(r.stdoutText.find("wolf screen_box"), std::string::npos) << r.stdoutText;
+    EXPECT_NE(r.stdoutText.find("bear screen_box"), std::string::npos) << r.stdoutText;
 }
 
 // The built-in Glow row (classic id 138) at the six points of glowbox.
