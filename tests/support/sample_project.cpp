@@ -221,8 +221,8 @@ ModelSpec boxFigure(const std::string& name, float scale) {
     model.name = name;
     model.bones = {{0, 0, 0}};
     model.meshes = {boxMesh("body",
-                            {s({-7, 0, -3, -1, 22, 3}), s({1, 0, -3, 7, 22, 3}), s({-8, 22, -4, 8, 44, 4}),
-                             s({-13, 24, -3, -8, 42, 3}), s({8, 24, -3, 13, 42, 3}), s({-5, 45, -5, 5, 56, 5})},
+                            {s({-7, 0, -4, -1, 22, 4}), s({1, 0, -4, 7, 22, 4}), s({-8, 22, -6, 8, 44, 6}),
+                             s({-13, 24, -4, -8, 42, 4}), s({8, 24, -4, 13, 42, 4}), s({-5, 45, -5, 5, 56, 5})},
                             name + ".3df")};
     return model;
 }
@@ -378,7 +378,8 @@ void addLevel(std::vector<SampleProjectFile>& files, const std::string& level, s
     const std::string folder = "src/assets/levels/" + level + "/";
     files.push_back({folder + "background.bkg", std::move(background)});
     files.push_back({folder + "background.cfg", backgroundConfigText({{"gscale", 150}, {"g0", 57000}, {"g1", 28000}})});
-    files.push_back({folder + "background.zbf", uniformDepthBufferBytes(kWidth, kHeight, 0x4000)});
+    // The farthest depth everywhere: the painted room hides no model in it.
+    files.push_back({folder + "background.zbf", uniformDepthBufferBytes(kWidth, kHeight, 0xFFFF)});
     files.push_back({folder + "walk.wm", floorWalkMap()});
     files.push_back({folder + "lights.lts", roomLights(warmth)});
     if (!areas.empty()) files.push_back({folder + "areas.ar", std::move(areas)});
@@ -416,7 +417,7 @@ std::vector<SampleProjectFile> sampleProjectFiles() {
         {{"mira", {60, 110, 200}}, {"bran", {190, 70, 50}}, {"rat", {110, 100, 90}}}};
     for (const auto& [name, colour] : figures) {
         const std::string n = name;
-        files.push_back({"src/assets/models/" + n + ".msh", mshBytes(boxFigure(n, n == "rat" ? 0.5f : 1.0f))});
+        files.push_back({"src/assets/models/" + n + ".msh", mshBytes(boxFigure(n, n == "rat" ? 0.35f : 0.65f))});
         files.push_back({"src/assets/models/" + n + ".ani", figureClips()});
         files.push_back({"src/assets/models/" + n + ".bfr", bfrBytes(30, 1)});
         files.push_back({"src/assets/textures/" + n + ".3df", flatTexture(colour)});

@@ -363,6 +363,29 @@ TEST(ApplyActorFields, ANumericLookIsNoneAndAMissingLookFailsTheMaking) {
     EXPECT_EQ(s.made("fighter", "lost"), "NoLook");
 }
 
+// The drawing names a model by `meshmorph`: a block's `mesh`, else its
+// look's, starts it; a declared one is kept.
+TEST(CreateObjectFromBlock, TheModelNameComesFromTheMeshOrTheLook) {
+    Staged s("look furry { mesh = \"rat_look\"; }\n"
+             "fighter plain { mesh = \"rat\"; }\n"
+             "fighter looked { look = furry; }\n"
+             "fighter both { look = furry; mesh = \"own\"; }\n"
+             "fighter declared { mesh = \"rat\"; var string meshmorph = \"claws\"; }\n"
+             "fighter bare { }\n"
+             "item stone { mesh = \"pebble\"; }\n");
+    const struct {
+        const char* kind;
+        const char* name;
+        const char* meshmorph;
+    } cases[] = {{"fighter", "plain", "\"rat\""},     {"fighter", "looked", "\"rat_look\""},
+                 {"fighter", "both", "\"own\""},      {"fighter", "declared", "\"claws\""},
+                 {"fighter", "bare", "missing"},       {"item", "stone", "\"pebble\""}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(s.made(c.kind, c.name), c.name);
+        EXPECT_EQ(s.var(c.name, "meshmorph"), c.meshmorph) << c.name;
+    }
+}
+
 TEST(CreateObjectFromBlock, ClassicIdZeroAsksTheEntityTableBySourceName) {
     Staged s("fighter counted { classic_id = 0; }\nfighter given { classic_id = 12; }\n");
     const auto counted = s.block("fighter", "counted");

@@ -34,6 +34,7 @@
 
 #include "world_tool/tool.h"
 #include "app/start/level_archives.h"
+#include "app/start/providers.h"
 #include "app/start/seams.h"
 #include "app/start/start_path.h"
 #include "base/error.h"
@@ -719,7 +720,7 @@ Status openViewHost(Tool& tool) {
     host.surface.reset(SDL_CreateSurface(640, 480, SDL_PIXELFORMAT_RGBA32));
     if (host.surface) host.renderer.reset(SDL_CreateSoftwareRenderer(host.surface.get()));
     if (!host.renderer) return Error::Sdl;
-    if (auto models = data::openModelSource(tool.dataFolder); models) {
+    if (auto models = app::openRunModelSource(tool.dataFolder); models) {
         host.models.emplace(std::move(models).value());
         host.textures.emplace(data::textureSourceOver(*host.models));
     }

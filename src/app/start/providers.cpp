@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/loop/window.h"
 #include "base/memory_boundary.h"
+#include "rules/project.h"
 
 namespace halvren::app {
 
@@ -10,7 +11,7 @@ void openProviders(App& app) {
     // A boundary of its own: out of memory leaves no provider, and play goes
     // on without it.
     Status opened = withMemoryBoundary([&]() -> Status {
-        HV_TRY_ASSIGN(data::ModelSource models, data::openModelSource(app.dataFolder));
+        HV_TRY_ASSIGN(data::ModelSource models, openRunModelSource(app.dataFolder));
         app.models = std::move(models);
         app.textures = data::textureSourceOver(*app.models);
         app.drawContext = render::makeDrawContext(app.renderer, *app.models, *app.textures);
@@ -22,6 +23,14 @@ void openProviders(App& app) {
         return {};
     });
     if (!opened && opened.error() == Error::OutOfMemory) releaseProviders(app);
+}
+
+Result<data::ModelSource> openRunModelSource(const std::string& dataFolder) {
+    HV_TRY_ASSIGN(data::ModelSource models, data::openModelSource(dataFolder));
+    const rules::LoadedProject* project = rules::loadedProject();
+    if (project != nullptr && project->loaded && !project->description.isPackage && project->description.assetsFolder)
+        models.roots.roots.insert(models.roots.roots.begin(), data::FolderRoot{*project->description.assetsFolder});
+    return models;
 }
 
 void releaseProviders(App& app) {

@@ -41,6 +41,53 @@ float sceneDepthAt(const ModelLayer& layer, std::uint32_t x, std::uint32_t y, bo
     return cell < layer.downsample.bytes / sizeof(float) ? static_cast<const float*>(layer.downsample.data)[cell] : kNaN;
 }
 
+// The cells of a triangle's row, found in double precision with the
+// tolerance of the single-precision test, so that no cell the test sets
+// falls outside. The test's three sums are linear in the cell's x:
+// s·d = Ks + Ms·x, u·d = Ku + Mu·x, (s + u)·d = Kw + Mw·x.
+struct CellSpans {
+    double ax, ay, bx, by, cx, cy, sign, absD, tolerance;
+
+    bool rowSpan(float qy, std::int64_t& from, std::int64_t& to) const {
+        const double y = qy;
+        double lo = static_cast<double>(from) + 0.5, hi = static_cast<double>(to) + 0.5;
+        // Each sum, turned to the sign of d, within [floor, ceiling].
+        const auto bound = [&](double k, double m, double floor, double ceiling) {
+            k *= sign;
+            m *= sign;
+            if (m == 0.0) {
+                if (k < floor || k > ceiling) hi = lo - 1.0;
+                return;
+            }
+            double a = (floor - k) / m, b = (ceiling - k) / m;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        const double infinite = std::numeric_limits<double>::infinity();
+        bound(bx * (cy - y) - cx * (by - y), by - cy, -tolerance, infinite);
+        bound(cx * (ay - y) - ax * (cy - y), cy - ay, -tolerance, infinite);
+        bound(bx * (cy - y) - cx * (by - y) + cx * (ay - y) - ax * (cy - y), by - ay, -infinite, absD + tolerance);
+        if (!(lo <= hi)) return false;
+        // Cell x has its centre at x + 0.5; one cell more on each side.
+        from = std::max(from, static_cast<std::int64_t>(std::floor(lo - 0.5)) - 1);
+        to = std::min(to, static_cast<std::int64_t>(std::ceil(hi - 0.5)) + 1);
+        return from <= to;
+    }
+};
+
+CellSpans cellSpansOf(const ShadowTriangle& t, float d) {
+    CellSpans spans{t.p[0].x, t.p[0].y, t.p[1].x, t.p[1].y, t.p[2].x, t.p[2].y, d < 0.0f ? -1.0 : 1.0,
+                    std::fabs(static_cast<double>(d)), 0.0};
+    // The single-precision sums err by a few units in the last place of
+    // their largest products; far more room than that is kept.
+    const double side = kShadowMaskSide;
+    const double reach = std::max({std::fabs(spans.ax), std::fabs(spans.bx), std::fabs(spans.cx)}) + side;
+    const double height = std::max({std::fabs(spans.ay), std::fabs(spans.by), std::fabs(spans.cy)}) + side;
+    spans.tolerance = 1e-5 * (4.0 * reach * height + spans.absD) + 1e-3;
+    return spans;
+}
+
 }  // namespace
 
 void rasterShadowMask(ShadowMaskJob& job) {
@@ -64,10 +111,15 @@ void rasterShadowMask(ShadowMaskJob& job) {
             const float d = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
             if (!(std::fabs(d) >= 1e-6f)) continue;
             // 5. Cell centres inside, edges included; cells are only ever set.
+            // Each row tests only the cells of its span, widened past any
+            // rounding, so the cells set are those of the whole box.
+            const CellSpans spans = cellSpansOf(t, d);
             for (std::int64_t y = y0; y <= y1; ++y) {
                 std::uint8_t* row = job.mask + y * side;
                 const float qy = static_cast<float>(y) + 0.5f;
-                for (std::int64_t x = x0; x <= x1; ++x) {
+                std::int64_t from = x0, to = x1;
+                if (!spans.rowSpan(qy, from, to)) continue;
+                for (std::int64_t x = from; x <= to; ++x) {
                     const float qx = static_cast<float>(x) + 0.5f;
                     const float s = ((bx - qx) * (cy - qy) - (cx - qx) * (by - qy)) / d;
                     const float u = ((cx - qx) * (ay - qy) - (ax - qx) * (cy - qy)) / d;

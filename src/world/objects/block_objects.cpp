@@ -95,6 +95,29 @@ Status setOwner(script::runtime::ScriptRuntime& runtime, ScriptObject& object, s
     return script::runtime::storeVariable(runtime, object, *object.vars.indexOf(id), script::ScriptValue::ofString(owner));
 }
 
+// A block's text field, literal, along its archetype chain; empty when it has none.
+std::string_view literalTextField(const state::World& world, const ScriptModule* module, const DataBlock& block,
+                                  std::string_view name) {
+    const auto field = core::findFieldInScopes(world.registry, module, block, name);
+    if (!field || field->value == nullptr || field->value->kind != script::ExprKind::literal ||
+        field->value->ops.literal.kind != script::ValueKind::string)
+        return {};
+    return field->value->ops.literal.payload.s;
+}
+
+// The drawing, the morphs and the model preload name an object's model by
+// its `meshmorph`, which a block cannot declare: the block's `mesh` (else
+// its look's) starts it.
+Status startMeshmorph(const state::World& world, ScriptObject& object, const std::optional<script::BlockMatch>& look) {
+    static script::runtime::VarNameCache meshName;
+    std::string_view mesh;
+    if (const script::runtime::VarSlot* slot = script::runtime::cachedObjectVariable(object, meshName, "mesh"))
+        if (slot->value.kind == script::ValueKind::string) mesh = slot->value.payload.s;
+    if (mesh.empty() && look) mesh = literalTextField(world, look->module, *look->block, "mesh");
+    if (mesh.empty() || script::runtime::meshmorphSlot(object) != nullptr) return {};
+    return script::runtime::setObjectVar(object, "meshmorph", {script::ScriptValue::ofString(mesh), script::VarKind::string});
+}
+
 Status createChildren(state::World& world, const ScriptModule* module, const DataBlock& block, std::string_view ownerName,
                       bool qualify, unsigned depth) {
     if (depth > kChainLimit) return Error::ArchetypeCycle;
@@ -228,6 +251,7 @@ Result<ScriptObject*> createObjectFromBlock(state::World& world, const ScriptMod
         HV_TRY_ASSIGN(auto look, readLookField(world, module, block));
         if (look) HV_TRY(applyActorFields(world, *object, look->module, *look->block));
         HV_TRY(applyBlockValues(world, *object, module, block));
+        HV_TRY(startMeshmorph(world, *object, look));
         if (!ownerName.empty()) HV_TRY(setOwner(runtime, *object, ownerName));
         if (script::runtime::classicIdValue(*object) == 0)
             if (script::runtime::VarSlot* slot = script::runtime::classicIdSlot(*object))

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "platform/worker_pool.h"
@@ -235,6 +236,53 @@ TEST(Shadows, MaskBandsAndDegenerateTriangles) {
     ShadowRig flat(16, 1);
     flat.rasterise({{{{5, 5}, {50, 50}, {100, 100}}}, {{{-50, -50}, {-10, -50}, {-50, -10}}}});
     for (const std::uint8_t cell : flat.mask) ASSERT_EQ(cell, 0);
+}
+
+// Every cell centre of the box tested one by one, as the mask defines its cells.
+std::vector<std::uint8_t> maskByBoxes(std::span<const ShadowTriangle> triangles) {
+    constexpr std::int64_t side = kShadowMaskSide;
+    std::vector<std::uint8_t> mask(side * side, 0);
+    for (const ShadowTriangle& t : triangles) {
+        const float ax = t.p[0].x, ay = t.p[0].y, bx = t.p[1].x, by = t.p[1].y, cx = t.p[2].x, cy = t.p[2].y;
+        const float d = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        if (!(std::fabs(d) >= 1e-6f)) continue;
+        for (std::int64_t y = 0; y < side; ++y)
+            for (std::int64_t x = 0; x < side; ++x) {
+                const float qx = static_cast<float>(x) + 0.5f, qy = static_cast<float>(y) + 0.5f;
+                const float s = ((bx - qx) * (cy - qy) - (cx - qx) * (by - qy)) / d;
+                const float u = ((cx - qx) * (ay - qy) - (ax - qx) * (cy - qy)) / d;
+                if (s >= 0.0f && u >= 0.0f && u <= 1.0f - s) mask[y * side + x] = 1;
+            }
+    }
+    return mask;
+}
+
+// The mask tests only each row's span of a triangle: the cells it sets are
+// those of every centre tested, for slivers, edges through cell centres,
+// both windings and triangles reaching past the mask.
+TEST(Shadows, RowSpansSetTheCellsOfTheWholeBox) {
+    std::vector<ShadowTriangle> triangles = {
+        {{{10, 10}, {300, 10.5f}, {11, 400}}},        {{{10, 10}, {11, 400}, {300, 10.5f}}},
+        {{{0.5f, 0.5f}, {100.5f, 0.5f}, {0.5f, 100.5f}}}, {{{-300, 20}, {900, 21}, {200, 22}}},
+        {{{5, 5}, {5.001f, 500}, {5.002f, 5}}},        {{{100, 100}, {100, 100}, {200, 300}}},
+        {{{-1000, -1000}, {2000, 3}, {3, 2000}}},      {{{511.5f, 0}, {511.5f, 511}, {511.9f, 200}}}};
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 60; ++i) {
+        ShadowTriangle t;
+        for (ShadowPoint& p : t.p) p = {next() * 700.0f - 90.0f, next() * 700.0f - 90.0f};
+        if (i % 3 == 0) t.p[2] = {t.p[0].x + next() * 0.01f, t.p[0].y + next() * 300.0f};  // a sliver
+        triangles.push_back(t);
+    }
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        ShadowRig rig(16, 1);
+        rig.rasterise({triangles[i]});
+        const std::span<const ShadowTriangle> one(&triangles[i], 1);
+        ASSERT_EQ(rig.mask, maskByBoxes(one)) << "triangle " << i;
+    }
 }
 
 TEST(Shadows, TilesOfSmallFramesAndTheLastTileTakesTheRest) {
