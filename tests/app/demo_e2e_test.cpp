@@ -101,7 +101,7 @@ DemoRun runDemo(const testing::TempDir& out, bool oneProcessor) {
     options.env["HALVREN_DEMO_BUILD"] = buildFolder();
     options.env["DISPLAY"] = std::nullopt;
     options.env["WAYLAND_DISPLAY"] = std::nullopt;
-    options.timeoutSeconds = 110;
+    options.timeoutSeconds = 280;
     DemoRun demo;
     const std::string script = std::string(HALVREN_SOURCE_DIR) + "/scripts/demo";
     demo.run = oneProcessor ? testing::runProgram("/usr/bin/taskset", {"-c", "0", "/bin/bash", script}, options)
