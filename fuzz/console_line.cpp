@@ -1,16 +1,20 @@
 // Arbitrary lines through the console's runner on a small World with a level
 // view and a battle of three fighters: no crash, the scrollback at most 1,000 lines after every
 // printed line (1,001 right after an echo) and the history at most 100.
-// The command words for mutations: -dict=fuzz/console_line.dict.
+// The command words for mutations: -dict=fuzz/console_line.dict. A wait of
+// more than 100 ticks is skipped: it only runs ticks, and would time out.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "app/app.h"
 #include "app/hosts/console_host.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "battle/state/battle_state.h"
+#include "console/console.h"
 #include "script/runtime/runtime.h"
 
 namespace {
@@ -19,6 +23,34 @@ using namespace halvren;
 
 void check(bool holds) {
     if (!holds) __builtin_trap();
+}
+
+bool longWait(std::string_view line) {
+    console::ConsoleArgs args(line);
+    const std::optional<std::string_view> word = args.next();
+    if (!word || !text::equalsNoCase(*word, "wait")) return false;
+    const Result<std::uint32_t> ticks = text::parseU32(args.next().value_or(""));
+    return ticks && *ticks > 100;
+}
+
+// A variable of each kind the console's get and set tell apart.
+bool addVariables(script::runtime::ScriptObject& object, script::runtime::ScriptRuntime& runtime) {
+    using script::ScriptValue;
+    using script::VarKind;
+    const struct {
+        const char* name;
+        script::runtime::VarSlot slot;
+    } variables[] = {
+        {"hp", {ScriptValue::ofInt(10), VarKind::int_}},
+        {"max_hp", {ScriptValue::ofInt(20), VarKind::int_}},
+        {"level", {ScriptValue::ofInt(1), VarKind::int_}},
+        {"speed", {ScriptValue::ofFloat(1.5f), VarKind::float_}},
+        {"title", {ScriptValue::ofString(runtime.arena.copyText("old one")), VarKind::string}},
+        {"brave", {ScriptValue::ofBool(true), VarKind::bool_}},
+    };
+    for (const auto& v : variables)
+        if (!script::runtime::setObjectVar(object, v.name, v.slot)) return false;
+    return true;
 }
 
 }  // namespace
@@ -59,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         world.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
         (*made)->engine = world.engineRecords.back().get();
         (*made)->engine->kind = world::state::ObjectKind::actor;
+        (*made)->engine->in_party = f.side == battle::state::kHeroSide ? 1 : 0;
+        if (!addVariables(**made, runtime)) return 0;
         battle::state::FighterSlot slot;
         slot.object = *made;
         slot.side = f.side;
@@ -77,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     while (true) {
         const std::size_t end = text.find('\n');
-        app::runConsoleLine(app, text.substr(0, end));
+        if (!longWait(text.substr(0, end))) app::runConsoleLine(app, text.substr(0, end));
         const console::Console& console = app.console;
         const bool echoLast = !console.scrollback.empty() && console.scrollback.back().rfind("> ", 0) == 0;
         check(console.scrollback.size() <= console::Console::scrollbackLimit + (echoLast ? 1 : 0));

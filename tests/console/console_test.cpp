@@ -252,14 +252,15 @@ TEST_F(ConsoleRun, TheMapHoldsFiftyTwoWordsByLength) {
     EXPECT_FALSE(lookupCommand("pu"));
 }
 
-// The hero and world groups' words are not built yet; the battle group's
-// answers are tested in battle_commands_test.
-TEST_F(ConsoleRun, GroupWordsWriteNothingYet) {
+// The runner hands the hero and world groups their words (their answers
+// are tested in hero_commands_test and world_commands_test).
+TEST_F(ConsoleRun, GroupWordsReachTheirGroups) {
     loadLevel();
-    for (const char* line : {"give cw_pistol.s", "wait 3"}) {
+    const std::pair<const char*, const char*> cases[] = {{"give cw_pistol.s nobody", "no hero nobody"}, {"wait 3", "3 ticks"}};
+    for (const auto& [line, answer] : cases) {
         app.console.scrollback.clear();
         run(line);
-        EXPECT_EQ(lines(), (std::vector<std::string>{"> " + std::string(line)})) << line;
+        EXPECT_EQ(lines(), (std::vector<std::string>{"> " + std::string(line), answer})) << line;
     }
 }
 

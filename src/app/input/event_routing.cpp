@@ -26,6 +26,7 @@
 #include "world/interact/click_support.h"
 #include "world/interact/hud_items.h"
 #include "world/interact/inventory_screen.h"
+#include "world/tick/scene_skip.h"
 #include "world/view/sound_director.h"
 
 namespace halvren::app {
@@ -217,17 +218,7 @@ bool escapeKey(App& app) {
         return false;
     }
     const bool menuOpen = app.screenState && app.screenState->menu_open != 0;
-    if (world != nullptr && world->scriptlet_run.running != 0 && !menuOpen && world->scriptlet_run.skip == 0 &&
-        world->scriptlet_run.no_skip == 0) {
-        world::state::ScriptletRun& run = world->scriptlet_run;
-        run.skip = 1;
-        world->dialog_line = {};
-        world->dialog_text_shown = 0;
-        const auto kind = run.wait.kind;
-        using Kind = world::state::ScriptletWaitKind;
-        if (kind == Kind::ticks || kind == Kind::actor || kind == Kind::dialog_line || kind == Kind::animation) run.wait = {};
-        return false;
-    }
+    if (world != nullptr && !menuOpen && world::skipRunningScene(*world)) return false;
     if (app.screenState) {
         world::state::ScreenState& screen = *app.screenState;
         if (screen.menu_open != 0) {
@@ -263,15 +254,6 @@ bool escapeKey(App& app) {
         return false;
     }
     return true;
-}
-
-// The dialogue's next page, or its end at the last one.
-void nextDialogLine(world::state::World& world) {
-    world::state::DialogBox& box = world.dialog_box;
-    if (world.dialog_text_shown == 0) return;
-    box.elapsed_time = 0;
-    if (box.current_page + 1 < box.page_count) ++box.current_page;
-    else world.dialog_text_shown = 0;
 }
 
 void scrollByKey(App& app, float dx, float dy) {
@@ -357,7 +339,7 @@ Result<EventResult> playKey(App& app, LoopContext& context, SDL_Keycode key, SDL
     case SDLK_ESCAPE: result.quit = escapeKey(app); break;
     case SDLK_SPACE:
         if (world == nullptr) app.screens.viewerAutoplay = !app.screens.viewerAutoplay;
-        else if (world->dialog_line.shown != 0) nextDialogLine(*world);
+        else if (world->dialog_line.shown != 0) world::skipDialogLine(*world);
         else if (world->scriptlet_run.running == 0) app.playView.panel_hidden = app.playView.panel_hidden != 0 ? 0 : 1;
         break;
     case SDLK_A: scrollByKey(app, -step, 0.0f); break;

@@ -26,6 +26,7 @@
 #include "rules/rows/ui_rows.h"
 #include "rules/rows/value_row.h"
 #include "script/runtime/item_places.h"
+#include "world/state/object_tests.h"
 #include "world/state/world.h"
 #include "core/item_queries.h"
 
@@ -147,7 +148,7 @@ void hitVisual(world::state::World& world, ScriptObject& weapon, ScriptObject& t
     const classic::WeaponRowSet flags = classic::pickWeaponFxRows(key);
     if (flags.shock) {
         world::state::WorldObject* record = target.engine;
-        if (record == nullptr || record->shock_state == 2 || record->shock_state == 3) return;
+        if (record == nullptr || world::state::isAppearingOrVanishing(*record)) return;
         const std::int32_t ticks = core::shockerShockedTimeout(key, true);
         record->shock_state = 1;
         record->shock_timeout = ticks > 0 ? ticks : 0;
