@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/config/settings.h"
+#include "app/loop/menu_music.h"
 #include "console/builtin_words.h"
 #include "console/console.h"
 #include "data/image/rgba_image.h"
@@ -115,6 +116,8 @@ struct App {
     std::optional<data::RgbaImage> saveThumbnail;
     // The menus' state, play mode only.
     std::optional<world::state::ScreenState> screenState;
+    // The menus' music and whether this credits visit queued its videos.
+    MenuMusicState menuMusic;
     // --- level switch ---
     LevelTransition transition;
     // --- clicks ---

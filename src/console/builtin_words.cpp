@@ -27,11 +27,13 @@ std::string_view menuScreenName(world::state::MenuScreen screen) {
     using world::state::MenuScreen;
     switch (screen) {
     case MenuScreen::main: return "main";
-    case MenuScreen::game: return "ingame";
+    case MenuScreen::ingame: return "ingame";
     case MenuScreen::load: return "load";
     case MenuScreen::save: return "save";
     case MenuScreen::credits: return "credits";
-    case MenuScreen::none: return "none";
+    case MenuScreen::options: return "options";
+    case MenuScreen::sound: return "sound";
+    case MenuScreen::graphics: return "graphics";
     }
     return "none";
 }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "battle/immunity/fighter_vars.h"
 #include "script/runtime/item_places.h"
+#include "ui/menu_pages.h"
 #include "world/interact/object_vars.h"
 #include "world/view/screen_point.h"
 #include "world/state/item_kinds.h"
@@ -25,28 +26,6 @@ world::ActionPopupLayout layoutActionPopup(world::state::World& world, const std
 }
 
 world::state::InventoryZone inventorySlotAt(world::state::World&, float, float) { return {}; }
-
-world::MenuHit menuItemAt(const world::state::ScreenState&, float, float) { return {}; }
-
-world::MenuActionRecord activateMenuItem(const world::MenuItem& item) {
-    world::MenuActionRecord record;
-    switch (item.type) {
-    case world::MenuItemType::action:
-        record.kind = world::MenuRecordKind::action;
-        record.action = item.action;
-        break;
-    case world::MenuItemType::page:
-        record.kind = world::MenuRecordKind::page;
-        record.page = item.page;
-        break;
-    case world::MenuItemType::toggle:
-        record.kind = world::MenuRecordKind::toggle;
-        record.toggle = item.toggle;
-        break;
-    case world::MenuItemType::label: break;
-    }
-    return record;
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The screens' answers to the click code until the screens are drawn: the
-// examine box beside its target, no inventory zone, no menu item.
+// The screens' answers to the click code: the examine box beside its
+// target, the inventory zone, the menu item under a point and its activation.
 
 #include "world/interact/screen_services.h"
 
@@ -10,8 +10,6 @@ namespace halvren::ui {
 world::ActionPopupLayout layoutActionPopup(world::state::World& world, const std::vector<world::ExamineRow>& rows,
                                            script::runtime::ScriptObject& target, float scrollX);
 world::state::InventoryZone inventorySlotAt(world::state::World& world, float x, float y);
-world::MenuHit menuItemAt(const world::state::ScreenState& screen, float x, float y);
-world::MenuActionRecord activateMenuItem(const world::MenuItem& item);
 // Rows 1 hit points, 3 to 5 luck, accuracy and counter attack out of 100,
 // 6 and above calmness; the experience and walk rows read 0 until the
 // hero panel is drawn.

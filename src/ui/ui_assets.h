@@ -100,6 +100,8 @@ struct MenuResources {
     data::TextureSet save, credits;
     std::unique_ptr<std::string> creditsText;
     std::vector<CreditsLine> creditsLines;
+    platform::TextureHandle creditsTexture;  // `buffer` uploaded each credits frame
+    std::string caption;                     // the main page's caption; none drawn when empty
     std::uint64_t startTicks = 0;
     bool present = false;
 };

@@ -379,7 +379,7 @@ TEST_F(EventRouting, EscapeInPlayOpensTheInGameMenuAndClosesIt) {
     (void)world;
     key(SDLK_ESCAPE);
     EXPECT_EQ(app.screenState->menu_open, 1);
-    EXPECT_EQ(app.screenState->menu_screen, world::state::MenuScreen::game);
+    EXPECT_EQ(app.screenState->menu_screen, world::state::MenuScreen::ingame);
     EXPECT_EQ(app.screenState->save_allowed, 1);
     EXPECT_EQ(app.screenState->from_game, 1);
     // Other keys are swallowed while the menu is open; Escape closes it.

@@ -184,7 +184,7 @@ TEST_F(Words, UiReportsTheScreensAndScroll) {
     level();
     app.screenState.emplace();
     app.screenState->menu_open = 1;
-    app.screenState->menu_screen = world::state::MenuScreen::game;
+    app.screenState->menu_screen = world::state::MenuScreen::ingame;
     app.transition.active = true;
     app.transition.step = 7;
     app.playView.game_ui.hero_panel.level_up = 1;

@@ -6,6 +6,7 @@
 #include "support/font_fixtures.h"
 #include "support/image_fixtures.h"
 #include "support/jpeg_fixture.h"
+#include "support/menu_fixtures.h"
 #include "support/ui_fixtures.h"
 
 namespace halvren::testing {
@@ -115,6 +116,7 @@ std::vector<SampleArchiveEntry> sampleGameEntries() {
 
     // UI sprites, glyph sheets and icons.
     for (SampleArchiveEntry& e : uiArchiveEntries()) entries.push_back(std::move(e));
+    for (SampleArchiveEntry& e : menuArchiveEntries()) entries.push_back(std::move(e));
 
     // Texts: numbered texts with the edition language, examine texts, credits.
     entries.push_back({lang, "string.tab", "// sample texts\n1=New game\n2=Load game\n950=1\n"});

@@ -79,7 +79,10 @@ TEST_F(UiAssetsTest, SampleGameLoadsEveryBlock) {
     EXPECT_EQ(safe_.atlas.textures.size(), 3u);
 
     ASSERT_TRUE(menu_.present);
-    EXPECT_TRUE(menu_.save.empty());  // no save image: the menus still load
+    EXPECT_EQ(menu_.save.textures.size(), 2u);  // the save page's picture frame and placeholder
+    EXPECT_NE(menu_.menuFont.pages[0], nullptr);
+    EXPECT_TRUE(menu_.menuFont.glyphs['a'].present);
+    EXPECT_NE(menu_.textures[0], nullptr);  // the title logo
     ASSERT_EQ(menu_.creditsLines.size(), 2u);
     EXPECT_EQ(menu_.creditsLines[1].text, "Made by: the fixture writers");
     EXPECT_TRUE(menu_.creditsLines[1].hasColon);

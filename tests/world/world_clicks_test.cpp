@@ -422,19 +422,18 @@ TEST_F(Clicks, TheInventoryButtonsNeedTheirPressAndTheMenuItsItem) {
     screen.pressed = zone;
     EXPECT_EQ(clickInventory(screen, world, 1, 1), 2);
     EXPECT_EQ(sounds(), (std::vector<std::string>{"invgive", "invgive"}));
-    // The menu: nothing on the credits, else the item's record.
-    setScreenServices({saved.layoutActionPopup, saved.inventorySlotAt, [](const state::ScreenState&, float, float) {
-                           return MenuHit{2, {"Save", MenuItemType::action, MenuAction::save, {}, 0}, true};
-                       },
-                       saved.activateMenuItem});
+    // The menu: nothing on the credits, else the item under the point becomes
+    // the page's cursor and its activation's command comes back.
+    static constexpr MenuItem kSave{"save", 7, MenuAction::save, MenuItemType::action, -1};
+    setScreenServices({saved.layoutActionPopup, saved.inventorySlotAt,
+                       [](const state::ScreenState&, float, float) { return MenuHit{2, &kSave, true}; },
+                       [](state::ScreenState&, const MenuItem& item) { return MenuCommand{item.value, item.action}; }});
     state::ScreenState menu;
     menu.menu_screen = state::MenuScreen::credits;
-    EXPECT_EQ(clickMenu(menu, 1, 1), MenuActionRecord{});
-    menu.menu_screen = state::MenuScreen::game;
-    const MenuActionRecord record = clickMenu(menu, 1, 1);
-    EXPECT_EQ(record.kind, MenuRecordKind::action);
-    EXPECT_EQ(record.action, MenuAction::save);
-    EXPECT_EQ(menu.hovered_item, 2);
+    EXPECT_EQ(clickMenu(menu, 1, 1), MenuCommand{});
+    menu.menu_screen = state::MenuScreen::ingame;
+    EXPECT_EQ(clickMenu(menu, 1, 1), (MenuCommand{7, MenuAction::save}));
+    EXPECT_EQ(menu.cursors[static_cast<std::size_t>(state::MenuScreen::ingame)], 2u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // "frame PATH [F]": one frame of the tool's records composed as the program
 // composes it (the UI loaded as the start-up loads it, the pointer of the
-// "pointer" step, an arena shown as a loaded view without a background),
-// written as a PNG file.
+// "pointer" step, an arena shown as a loaded view without a background, the
+// menu while a menu step holds it open), written as a PNG file.
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +14,9 @@
 #include "render/frame_target.h"
 #include "render/scene/draw_context.h"
 #include "render/scene/view_sync.h"
+#include "classic/classic_texts.h"
 #include "ui/draw_frame.h"
+#include "ui/menu_pages.h"
 #include "ui/frame_png.h"
 #include "ui/screen_resources.h"
 #include "ui/screens.h"
@@ -34,6 +36,7 @@ struct FrameState {
     world::state::PlayView playView;
     platform::TextureHandle transitionCapture;
     std::vector<std::string> archives;
+    bool menuLoaded = false;
     ~FrameState() {
         ui::releaseScreenResources(screens.resources);
         render::destroyFrameTextures(target);
@@ -71,7 +74,15 @@ Status drawToolFrame(Tool& tool, std::string_view path, std::uint32_t factor) {
     options.margins = render::Margins{state.target.marginX, state.target.marginY};
     options.drawContext = toolDrawContext(tool);
     if (view.view_loaded) render::syncViewTargets(view.view, options);
-    ui::FrameSources sources{state.screens, view, state.console, state.video, nullptr, data::AudioOutput{}};
+    // The menu, once a step opened it: its resources loaded as play mode loads them.
+    world::state::ScreenState* menu = tool.screen.menu_open != 0 ? &tool.screen : nullptr;
+    if (menu != nullptr && !state.menuLoaded) {
+        ui::loadMenuResources(state.screens.resources.menu, tool.host.renderer.get(), tool.dataFolder,
+                              ui::activeUiAssetNames(), classic::editionLanguage());
+        ui::takeMenuGlyphs(tool.screen, state.screens.resources.menu.menuFont);
+        state.menuLoaded = true;
+    }
+    ui::FrameSources sources{state.screens, view, state.console, state.video, menu, data::AudioOutput{}};
     sources.playView = &state.playView;
     sources.grid = &tool.gridDisplay;
     sources.frame = &state.target;

@@ -65,8 +65,9 @@ bool checkLevelFlow(App& app, std::uint64_t now) {
             world::state::ScreenState& screen = *app.screenState;
             screen.menu_open = 1;
             screen.menu_screen = world::state::MenuScreen::credits;
-            screen.previous_screen = world::state::MenuScreen::none;
-            screen.menu_time = now;
+            screen.previous_screen = world::state::MenuScreen::main;
+            screen.credits_start = now;
+            screen.credits_offset = 0;
             return true;
         }
     }

@@ -62,20 +62,8 @@ Status answerConfirmation(App& app, bool yes) {
     return world::answerConfirmation(app.gameView, host, yes);
 }
 
-Status runMenuRecord(App& app, std::uint64_t slot, const world::MenuActionRecord& record) {
-    switch (record.kind) {
-    case world::MenuRecordKind::page:
-        if (app.screenState) {
-            app.screenState->previous_screen = app.screenState->menu_screen;
-            app.screenState->menu_screen = record.page;
-            app.screenState->cursor = -1;
-        }
-        return {};
-    case world::MenuRecordKind::toggle: return {};
-    case world::MenuRecordKind::action: return runMenuAction(app, slot, record.action);
-    case world::MenuRecordKind::none: return runMenuAction(app, slot, world::MenuAction::none);
-    }
-    return {};
+Status runMenuCommand(App& app, const world::MenuCommand& command) {
+    return runMenuAction(app, command.value, command.action);
 }
 
 }  // namespace halvren::app

@@ -16,8 +16,7 @@ struct App;
 Status runMenuAction(App& app, std::uint64_t slot, world::MenuAction action);
 Status answerConfirmation(App& app, bool yes);
 
-// What a chosen menu item asks for: an action runs (a record with none runs
-// the action none), a page change opens the page; a toggle is the page's own.
-Status runMenuRecord(App& app, std::uint64_t slot, const world::MenuActionRecord& record);
+// What an activated menu item returned (the empty command does nothing).
+Status runMenuCommand(App& app, const world::MenuCommand& command);
 
 }  // namespace halvren::app

@@ -14,6 +14,7 @@
 #include "app/input/input_support.h"
 #include "app/hosts/menu_host.h"
 #include "app/input/pointer_routing.h"
+#include "app/loop/frame.h"
 #include "app/loop/run_loop.h"
 #include "app/hosts/video_host.h"
 #include "app/config/options_file.h"
@@ -172,7 +173,7 @@ Result<bool> menuKey(App& app, SDL_Keycode key) {
             if (!screen.save_name.empty()) screen.save_name.pop_back();
             playSound(app, world::UiSound::keyboard);
         } else {
-            ui::menuPageBack(screen);
+            ui::menuBackStep(screen);
         }
         playPending(app);
         return true;
@@ -180,12 +181,10 @@ Result<bool> menuKey(App& app, SDL_Keycode key) {
     case SDLK_KP_ENTER: {
         Status acted;
         if (screen.typing != 0) {
-            acted = runMenuAction(app, static_cast<std::uint64_t>(std::max(screen.hovered_item, 0)), world::MenuAction::save);
+            acted = runMenuCommand(app, {screen.selected_slot, world::MenuAction::save});
         } else {
             const world::MenuHit hit = ui::selectedMenuItem(screen);
-            const world::MenuActionRecord record =
-                hit.found ? world::screenServices().activateMenuItem(hit.item) : world::MenuActionRecord{};
-            acted = runMenuRecord(app, static_cast<std::uint64_t>(std::max(screen.cursor, 0)), record);
+            acted = hit.found ? runMenuCommand(app, ui::activateMenuItem(screen, *hit.item)) : Status{};
         }
         if (!acted) return acted.error();
         playPending(app);
@@ -223,28 +222,19 @@ bool escapeKey(App& app) {
         world::state::ScreenState& screen = *app.screenState;
         if (screen.menu_open != 0) {
             if (screen.menu_screen == MenuScreen::main) return false;
-            if (screen.menu_screen == MenuScreen::game && world != nullptr) {
+            if (screen.menu_screen == MenuScreen::ingame && world != nullptr) {
                 screen.menu_open = 0;
                 playSound(app, world::UiSound::click);
                 return false;
             }
-            ui::leaveMenuPage(screen);
+            ui::menuEscapeStep(screen);
             playPending(app);
             return false;
         }
         if (world == nullptr) return false;
         if (view.inventory.open != 0) world::closeInventoryScreen(view.inventory, *world);
-        captureMenuBackground(app);
-        screen.save_allowed =
-            !world->inBattle && world->scriptlet_run.running == 0 && world->dialog_line.shown == 0 ? 1 : 0;
-        screen.menu_open = 1;
-        screen.previous_screen = MenuScreen::none;
-        screen.menu_screen = MenuScreen::game;
-        screen.cursor = -1;
-        screen.hovered_item = screen.pressed_item = -1;
-        screen.save_name.clear();
-        screen.typing = 0;
-        screen.from_game = 1;
+        captureSaveThumbnail(app);
+        openIngameMenu(screen, *world);
         return false;
     }
     if (hasInventoryUi(app) && view.inventory.open != 0) {
@@ -438,11 +428,6 @@ void routeKeyUp(App& app, const SDL_KeyboardEvent& event) {
     }
 }
 
-bool menuGlyph(const App& app, unsigned char byte) {
-    const data::TextureFontGlyph& glyph = app.screens.resources.menu.menuFont.glyphs[byte];
-    return glyph.present && glyph.width > 0.0f;
-}
-
 void routeText(App& app, const char* text) {
     if (text == nullptr) return;
     if (app.screenState && app.screenState->menu_open != 0 && app.screenState->typing != 0) {
@@ -450,7 +435,7 @@ void routeText(App& app, const char* text) {
         for (const char* at = text; *at != '\0'; ++at) {
             const unsigned char byte = static_cast<unsigned char>(*at);
             if (name.size() >= kSaveNameLimit) break;
-            if (byte == ' ' || std::isalnum(byte) || menuGlyph(app, byte)) {
+            if (ui::slotNameByteAllowed(*app.screenState, byte)) {
                 name.push_back(static_cast<char>(byte));
                 playSound(app, world::UiSound::keyboard);
             }
@@ -513,7 +498,18 @@ void writeOptions(App& app) {
     config::writeOptionsFile(app.savesFolder, values);
 }
 
-void captureMenuBackground(App&) {}
+void openIngameMenu(world::state::ScreenState& screen, const world::state::World& world) {
+    screen.save_allowed = !world.inBattle && world.scriptlet_run.running == 0 && world.dialog_line.shown == 0 ? 1 : 0;
+    screen.menu_open = 1;
+    screen.previous_screen = MenuScreen::ingame;
+    screen.menu_screen = MenuScreen::ingame;
+    screen.cursors = {};
+    screen.scrolls = {};
+    screen.selected_slot = 0;
+    screen.save_name.clear();
+    screen.typing = 0;
+    screen.from_game = 1;
+}
 
 Result<EventResult> handleEvent(App& app, LoopContext& context, SDL_Event& given) {
     // The caller's event stays as it came.

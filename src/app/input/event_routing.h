@@ -10,6 +10,12 @@ namespace halvren::app {
 
 struct App;
 struct LoopContext;
+}  // namespace halvren::app
+namespace halvren::world::state {
+struct ScreenState;
+struct World;
+}  // namespace halvren::world::state
+namespace halvren::app {
 
 // The answer of handleEvent to the run loop when no error ends it.
 struct EventResult {
@@ -23,7 +29,9 @@ Result<EventResult> handleEvent(App& app, LoopContext& context, SDL_Event& event
 
 // options.cfg from the values the options pages change.
 void writeOptions(App& app);
-// The picture the in-game menu opens over; the screens draw it.
-void captureMenuBackground(App& app);
+// Escape's opening of the in-game menu over a running view: every cursor,
+// scroll offset and the slot selection zeroed, saving allowed outside a
+// battle, a scriptlet and a dialogue.
+void openIngameMenu(world::state::ScreenState& screen, const world::state::World& world);
 
 }  // namespace halvren::app

@@ -262,16 +262,11 @@ Status press(App& app, LoopContext& context, std::uint8_t button, float x, float
     }
     if (menuOpen(app) && left) {
         world::state::ScreenState& menu = *app.screenState;
-        if (const std::optional<ui::SliderArrows> arrows = ui::menuSliderRect(menu)) {
-            const auto inside = [&](float x0, float y0) {
-                return x >= x0 && x < x0 + arrows->width && y >= y0 && y < y0 + arrows->height;
-            };
-            const std::int8_t direction = inside(arrows->leftX, arrows->leftY) ? -1 : inside(arrows->rightX, arrows->rightY) ? 1 : 0;
-            if (direction != 0) {
-                menu.arrow_direction = direction;
-                ui::adjustMenuSlider(menu);
-                return {};
-            }
+        const std::int8_t direction = ui::sliderArrowAt(ui::menuSliderRect(menu), x, y);
+        if (direction != 0) {
+            menu.arrow_direction = direction;
+            ui::adjustMenuSlider(menu);
+            return {};
         }
     }
     if (app.video.player || menuOpen(app) || world == nullptr) {
@@ -455,18 +450,17 @@ Status release(App& app, LoopContext& context, std::uint8_t button, float x, flo
         const std::int8_t arrow = menu.arrow_direction;
         menu.arrow_direction = 0;
         if (button == SDL_BUTTON_RIGHT) {
-            if (menu.menu_screen == world::state::MenuScreen::game && world != nullptr) {
+            if (menu.menu_screen == world::state::MenuScreen::ingame && world != nullptr) {
                 menu.menu_open = 0;
                 playSound(app, world::UiSound::click);
             } else {
-                ui::menuPageBack(menu);
+                ui::menuBackStep(menu);
             }
             playPending(app);
             return {};
         }
         if (arrow == 0) {
-            const world::MenuActionRecord record = world::clickMenu(menu, x, y);
-            HV_TRY(runMenuRecord(app, static_cast<std::uint64_t>(std::max(menu.hovered_item, 0)), record));
+            HV_TRY(runMenuCommand(app, world::clickMenu(menu, x, y)));
         }
         playPending(app);
         if (app.screenState && app.screenState->options_changed != 0) {

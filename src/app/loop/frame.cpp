@@ -10,6 +10,7 @@
 #include "app/loop/run_loop.h"
 #include "app/loop/update_steps.h"
 #include "base/log.h"
+#include "data/image/texture_set.h"
 #include "render/frame_target.h"
 #include "render/scene/view_sync.h"
 #include "render/scene/world_objects.h"
@@ -19,6 +20,8 @@
 namespace halvren::app {
 
 namespace {
+
+constexpr std::uint32_t kThumbnailWidth = 213, kThumbnailHeight = 160;
 
 // Maps the frame through the gamma table; a failed read-back skips it.
 void applyGamma(App& app) {
@@ -172,6 +175,42 @@ Status renderFrame(App& app, const FrameRequest& request) {
     endPerfFrame(perfCounters(), end, SDL_GetPerformanceFrequency());
     applyAutoDetail(perfCounters(), app.frame);
     return {};
+}
+
+void scaleThumbnail(const std::uint8_t* pixels, std::uint32_t w, std::uint32_t h, std::size_t pitch,
+                    data::RgbaImage& thumbnail) {
+    for (std::uint32_t i = 0; i < thumbnail.height; ++i) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(std::uint64_t{i} * h / thumbnail.height) * pitch;
+        for (std::uint32_t j = 0; j < thumbnail.width; ++j) {
+            const std::uint8_t* from = row + 4 * static_cast<std::size_t>(std::uint64_t{j} * w / thumbnail.width);
+            std::copy(from, from + 4, thumbnail.at(j, i));
+        }
+    }
+}
+
+void captureSaveThumbnail(App& app) {
+    if (!app.screenState) return;
+    world::state::ScreenState& screen = *app.screenState;
+    const std::uint8_t wasOpen = screen.menu_open;
+    screen.menu_open = 0;
+    const auto take = [&]() {
+        if (!renderFrame(app, FrameRequest{})) return;
+        platform::SurfaceHandle frame = ui::readFrameRgba(app.renderer);
+        if (!frame || frame->w <= 0 || frame->h <= 0) return;
+        if (!app.saveThumbnail) {
+            auto image = data::makeRgbaImage(kThumbnailWidth, kThumbnailHeight);
+            if (!image) return;
+            app.saveThumbnail = std::move(*image);
+        }
+        const SDL_Surface* s = frame.get();
+        scaleThumbnail(static_cast<const std::uint8_t*>(s->pixels), static_cast<std::uint32_t>(s->w),
+                       static_cast<std::uint32_t>(s->h), static_cast<std::size_t>(s->pitch), *app.saveThumbnail);
+        const data::RgbaImage& thumb = *app.saveThumbnail;
+        screen.thumbnail.reset();
+        if (auto texture = data::createTextureFromRgba(app.renderer, thumb)) screen.thumbnail = std::move(*texture);
+    };
+    take();
+    screen.menu_open = wasOpen;
 }
 
 }  // namespace halvren::app

@@ -2,10 +2,13 @@
 
 // One frame path for the run loop and every batch mode.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "base/result.h"
+#include "data/image/rgba_image.h"
 
 namespace halvren::app {
 
@@ -22,5 +25,15 @@ struct FrameRequest {
 };
 
 Status renderFrame(App& app, const FrameRequest& request);
+
+// The running game's 213 × 160 picture for a save, taken as the in-game menu
+// opens: one frame drawn with the menu closed (the open flag always comes
+// back), scaled nearest into the App's thumbnail and uploaded for the save
+// page. Gives up silently on any failure.
+void captureSaveThumbnail(App& app);
+// Nearest scaling of ABGR8888 pixels into the thumbnail's size: row i takes
+// source row floor(i × h / height), column j source column floor(j × w / width).
+void scaleThumbnail(const std::uint8_t* pixels, std::uint32_t w, std::uint32_t h, std::size_t pitch,
+                    data::RgbaImage& thumbnail);
 
 }  // namespace halvren::app

@@ -178,6 +178,7 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
             framePace({fixedStep, hidden, unfocused, app.settings.fpsBackground, app.settings.fpsLimit});
 
         if (!paused) {
+            keepMenuMusic(app);
             update(app, fixedStep);
             if (audioOn) topUpAudio(app.audio.mixer, stream, pace);
             if (context.mixDump) HV_TRY(appendMixDump(app.audio.mixer, *context.mixDump));

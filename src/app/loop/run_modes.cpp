@@ -16,6 +16,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "rules/project_lookup.h"
+#include "rules/rows/game_rows.h"
 #include "rules/rules.h"
 #include "app/hosts/camera_host.h"
 #include "app/hosts/console_host.h"
@@ -103,6 +104,15 @@ std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
 }
 
 Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea) {
+    // 1. The start-up videos over the menus, unless a shot is taken.
+    if (app.screenState && options.shotPath.empty()) {
+        const auto campaigns = rules::activeRules().view<rules::CampaignRow>();
+        if (!campaigns.empty() && !campaigns[0].startup.empty()) {
+            data::queueVideos(app.video, nullptr, campaigns[0].startup);
+            data::VideoHost host = videoHostOf(app);
+            data::playNextVideo(app.video, host);
+        }
+    }
     if (options.shotPath.empty()) SDL_HideCursor();
 
     const std::optional<std::string> projectLevel = projectOnlyStartLevel(app, options);
@@ -116,6 +126,12 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
     }
 
     if (startArea && app.gameView.view_loaded && app.gameView.world) world::placePartyAtStartArea(*app.gameView.world, *startArea);
+    // 4. Straight into the level: no menu, no videos.
+    if (options.play && options.level && !options.archive.empty() && app.screenState) {
+        app.screenState->menu_open = 0;
+        data::VideoHost host = videoHostOf(app);
+        data::finishVideo(app.video, host, true);
+    }
     if (app.gameView.view_loaded) {
         app.screens.showObjects = !options.hideObjects;
         app.screens.showAreas = options.areas;
@@ -150,7 +166,14 @@ Status savePicture(App& app, std::string_view what, const std::string& path) {
 Status runBatch(App& app, const config::CommandLineOptions& options) {
     const std::string output = options.shotPath;
     app.gameView.camera.edge_scroll_off = 1;
-    if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
+    if (options.loadSlot) {
+        HV_TRY(loadGame(app, *options.loadSlot - 1));
+        if (app.screenState) app.screenState->menu_open = 0;
+    } else if (app.screenState && app.screenState->menu_open != 0 &&
+               app.screenState->menu_screen == world::state::MenuScreen::credits) {
+        // A shot of the credits shows them scrolled as far as --time.
+        app.screenState->credits_offset = options.timeMs;
+    }
 
     if (app.gameView.view_loaded && app.gameView.world) {
         if (options.heroes)
@@ -201,7 +224,10 @@ Status runInteractive(App& app, const config::CommandLineOptions& options, LoopC
     if (!options.inputScript.empty() || options.quitAfterSeconds) {
         data::VideoHost host = videoHostOf(app);
         data::finishVideo(app.video, host, true);
-        if (options.loadSlot) HV_TRY(loadGame(app, *options.loadSlot - 1));
+        if (options.loadSlot) {
+            HV_TRY(loadGame(app, *options.loadSlot - 1));
+            if (app.screenState) app.screenState->menu_open = 0;
+        }
     }
     runConsoleCommands(app, options);
     std::optional<std::uint64_t> deadline;

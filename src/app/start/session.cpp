@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "ui/menu_pages.h"
 #include "app/loop/audio_stream.h"
 #include "app/config/options_file.h"
 #include "data/sound/audio_output.h"
@@ -95,6 +96,15 @@ void settleSavesAndOptions(App& app) {
     app.scene.shadows = values.shadows;
     app.gamma.value = values.gamma;
     loadSaveSlotList(app);
+    // The menu's sliders and toggle move the live values; its hit test measures in its font.
+    world::state::ScreenState& screen = *app.screenState;
+    for (int i = 0; i < data::soundCategoryCount; ++i) screen.volumes[static_cast<std::size_t>(i)] = &app.audio.mixer.categoryVolume[static_cast<std::size_t>(i)];
+    screen.gamma = &app.gamma.value;
+    screen.shadows = &app.scene.shadows;
+    ui::takeMenuGlyphs(screen, app.screens.resources.menu.menuFont);
+    // The main page is shown before a game runs.
+    screen.menu_open = 1;
+    screen.menu_screen = world::state::MenuScreen::main;
 }
 
 Status runMode(App& app, SessionInputs& inputs, SessionResources& resources) {

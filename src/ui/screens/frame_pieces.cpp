@@ -7,8 +7,6 @@
 
 namespace halvren::ui {
 
-Status drawMenuScreen(SDL_Renderer*, const FrameSources&) { return {}; }
-
 Status drawInventoryScreen(SDL_Renderer*, const FrameSources&) { return {}; }
 
 }  // namespace halvren::ui

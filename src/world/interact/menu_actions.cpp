@@ -35,16 +35,19 @@ std::string_view clickCue() {
 }
 
 void closeWithCue(state::ScreenState& screen) {
-    screen.open_state = {};
+    screen.typing = 0;
     screen.ui_cue = std::string(acceptCue());
     screen.menu_open = 0;
 }
 
 void openMainMenu(state::ScreenState& screen) {
     screen.menu_open = 1;
-    screen.hovered_item = screen.pressed_item = -1;
+    screen.cursors = {};
+    screen.scrolls = {};
+    screen.selected_slot = 0;
     screen.save_name.clear();
     screen.typing = 0;
+    screen.from_game = 0;
     screen.menu_screen = state::MenuScreen::main;
 }
 

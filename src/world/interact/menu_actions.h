@@ -28,6 +28,13 @@ enum class MenuAction : std::uint8_t {
     retry = 7,
 };
 
+// What activating a menu item returns: the slot of save and load, else 0.
+struct MenuCommand {
+    std::uint64_t value = 0;
+    MenuAction action = MenuAction::none;
+    bool operator==(const MenuCommand&) const = default;
+};
+
 // The menu action of its name ("new_game", "save" …); none for another name.
 std::optional<MenuAction> menuActionNamed(std::string_view name);
 

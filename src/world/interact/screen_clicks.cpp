@@ -236,12 +236,14 @@ std::int32_t clickInventory(state::InventoryScreen& screen, state::World& world,
     return 0;
 }
 
-MenuActionRecord clickMenu(state::ScreenState& screen, float x, float y) {
+MenuCommand clickMenu(state::ScreenState& screen, float x, float y) {
     if (screen.menu_screen == state::MenuScreen::credits) return {};
-    const MenuHit hit = screenServices().menuItemAt(screen, x, y);
-    if (!hit.found) return {};
-    screen.hovered_item = hit.index;
-    return screenServices().activateMenuItem(hit.item);
+    const ScreenServices& services = screenServices();
+    if (services.menuItemAt == nullptr || services.activateMenuItem == nullptr) return {};
+    const MenuHit hit = services.menuItemAt(screen, x, y);
+    if (!hit.found || hit.item == nullptr) return {};
+    screen.cursors[static_cast<std::size_t>(screen.menu_screen)] = hit.index;
+    return services.activateMenuItem(screen, *hit.item);
 }
 
 }  // namespace halvren::world

@@ -42,7 +42,8 @@ std::size_t listContainerItems(state::World& world, script::runtime::ScriptObjec
 // hero-info button, 0 anything else.
 std::int32_t clickInventory(state::InventoryScreen& screen, state::World& world, float x, float y);
 
-// A menu release: the action record of the item under the point.
-MenuActionRecord clickMenu(state::ScreenState& screen, float x, float y);
+// A menu release: the item under the point becomes the page's cursor and is
+// activated; its command (empty without a hit or on the credits).
+MenuCommand clickMenu(state::ScreenState& screen, float x, float y);
 
 }  // namespace halvren::world

@@ -23,29 +23,19 @@ struct ActionPopupLayout {
     float top = 0.0f;
 };
 
-// One item of a menu page's table.
-enum class MenuItemType : std::uint8_t { action = 0, page = 1, toggle = 2, label = 3 };
+// One item of a menu page's table (the tables are built into the program).
+enum class MenuItemType : std::uint8_t { action = 0, page = 1, back = 2, volume = 3, toggle = 4, gamma = 5, slot = 6 };
 struct MenuItem {
-    std::string_view text;
-    MenuItemType type = MenuItemType::label;
-    MenuAction action = MenuAction::none;
-    state::MenuScreen page = state::MenuScreen::none;
-    std::uint8_t toggle = 0;
+    std::string_view text;      // the label when the UI text table has none for the id
+    std::uint64_t value = 0;    // page: the target page; volume: the volume index; slot: the slot
+    MenuAction action = MenuAction::none;  // action items only
+    MenuItemType type = MenuItemType::action;
+    std::int32_t text_id = -2;  // -2: none (slots)
 };
 struct MenuHit {
-    std::int32_t index = -1;
-    MenuItem item;
+    std::uint64_t index = 0;
+    const MenuItem* item = nullptr;  // into the page's constant table
     bool found = false;
-};
-
-// What a menu click asks the router to do.
-enum class MenuRecordKind : std::uint8_t { none = 0, action = 1, page = 2, toggle = 3 };
-struct MenuActionRecord {
-    MenuRecordKind kind = MenuRecordKind::none;
-    MenuAction action = MenuAction::none;
-    state::MenuScreen page = state::MenuScreen::none;
-    std::uint8_t toggle = 0;
-    bool operator==(const MenuActionRecord&) const = default;
 };
 
 // A hero panel stat row's value and its maximum.
@@ -59,7 +49,7 @@ struct ScreenServices {
                                            script::runtime::ScriptObject& target, float scrollX) = nullptr;
     state::InventoryZone (*inventorySlotAt)(state::World& world, float x, float y) = nullptr;
     MenuHit (*menuItemAt)(const state::ScreenState& screen, float x, float y) = nullptr;
-    MenuActionRecord (*activateMenuItem)(const MenuItem& item) = nullptr;
+    MenuCommand (*activateMenuItem)(state::ScreenState& screen, const MenuItem& item) = nullptr;
     // --- the stats the pointer acts on ---
     StatBar (*heroStatBar)(script::runtime::ScriptObject& hero, std::uint32_t row) = nullptr;
 };
