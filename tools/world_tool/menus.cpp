@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "data/sound/sound.h"
 #include "ui/menu_pages.h"
+#include "world/interact/menu_actions.h"
 #include "world/saves/save_slots.h"
 #include "world_tool/tool.h"
 
@@ -77,15 +78,8 @@ Status openPage(Tool& tool, std::string_view name) {
     world::loadSaveSlotList(screen, config::findSavesFolder(), tool.host.renderer.get());
     const world::state::World* w = tool.view.world.get();
     screen.save_allowed = w != nullptr && !w->inBattle && w->scriptlet_run.running == 0 && w->dialog_line.shown == 0 ? 1 : 0;
-    screen.menu_open = 1;
-    screen.cursors = {};
-    screen.scrolls = {};
-    screen.selected_slot = 0;
-    screen.typing = 0;
-    screen.save_name.clear();
-    screen.from_game = w != nullptr ? 1 : 0;
-    screen.previous_screen = screen.from_game != 0 ? MenuScreen::ingame : MenuScreen::main;
-    screen.menu_screen = page;
+    world::openMenuPage(screen, page, w != nullptr);
+    screen.previous_screen = w != nullptr ? MenuScreen::ingame : MenuScreen::main;
     if (page == MenuScreen::credits) screen.credits_start = screen.credits_offset = 0;
     printPage(tool);
     return {};

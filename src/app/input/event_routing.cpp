@@ -500,15 +500,7 @@ void writeOptions(App& app) {
 
 void openIngameMenu(world::state::ScreenState& screen, const world::state::World& world) {
     screen.save_allowed = !world.inBattle && world.scriptlet_run.running == 0 && world.dialog_line.shown == 0 ? 1 : 0;
-    screen.menu_open = 1;
-    screen.previous_screen = MenuScreen::ingame;
-    screen.menu_screen = MenuScreen::ingame;
-    screen.cursors = {};
-    screen.scrolls = {};
-    screen.selected_slot = 0;
-    screen.save_name.clear();
-    screen.typing = 0;
-    screen.from_game = 1;
+    world::openMenuPage(screen, MenuScreen::ingame, true);
 }
 
 Result<EventResult> handleEvent(App& app, LoopContext& context, SDL_Event& given) {

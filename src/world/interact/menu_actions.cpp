@@ -40,16 +40,7 @@ void closeWithCue(state::ScreenState& screen) {
     screen.menu_open = 0;
 }
 
-void openMainMenu(state::ScreenState& screen) {
-    screen.menu_open = 1;
-    screen.cursors = {};
-    screen.scrolls = {};
-    screen.selected_slot = 0;
-    screen.save_name.clear();
-    screen.typing = 0;
-    screen.from_game = 0;
-    screen.menu_screen = state::MenuScreen::main;
-}
+void openMainMenu(state::ScreenState& screen) { openMenuPage(screen, state::MenuScreen::main, false); }
 
 // Closes the menu when a level is shown, else opens the main menu.
 void leaveMenu(GameView& view, state::ScreenState& screen) {
@@ -149,6 +140,18 @@ Status retryBattle(GameView& view, MenuHost& host) {
 }
 
 }  // namespace
+
+void openMenuPage(state::ScreenState& screen, state::MenuScreen page, bool fromGame) {
+    screen.menu_open = 1;
+    screen.cursors = {};
+    screen.scrolls = {};
+    screen.selected_slot = 0;
+    screen.save_name.clear();
+    screen.typing = 0;
+    screen.from_game = fromGame ? 1 : 0;
+    screen.previous_screen = page;
+    screen.menu_screen = page;
+}
 
 std::optional<MenuAction> menuActionNamed(std::string_view name) {
     static constexpr std::string_view kNames[] = {"none", "new_game", "close_menu", "main_menu",

@@ -35,6 +35,11 @@ struct MenuCommand {
     bool operator==(const MenuCommand&) const = default;
 };
 
+// Opens the menu on the page with every cursor, scroll offset and the slot
+// selection zeroed; `fromGame`: back from load, save and options leads to the
+// in-game page.
+void openMenuPage(state::ScreenState& screen, state::MenuScreen page, bool fromGame);
+
 // The menu action of its name ("new_game", "save" …); none for another name.
 std::optional<MenuAction> menuActionNamed(std::string_view name);
 
