@@ -7,21 +7,11 @@
 #include <SDL3/SDL.h>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "data/level/model_source.h"
-#include "render/effects/draw_effects.h"
-#include "render/effects/effect_textures.h"
-#include "render/model_cache.h"
-#include "render/scene/draw_context.h"
 #include "script/runtime/runtime.h"
-#include "side_by_side.h"
-#include "support/counting_allocator.h"
-#include "support/effect_fixtures.h"
-#include "support/temp_dir.h"
-#include "world/state/view/level_view.h"
-#include "world/state/world.h"
+#include "effect_scene.h"
+#include "support/counting_allocator.h"  // links the counting allocator (bench/CMakeLists.txt)
 
 namespace {
 
@@ -29,29 +19,9 @@ using namespace halvren;
 
 constexpr int kEffects = 200, kBursts = 8, kGlows = 16;
 
-struct Scene {
-    testing::TempDir folder;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::optional<data::ModelSource> models;
-    std::optional<data::TextureSource> textures;
-    render::ModelCache cache;
-    std::optional<render::DrawContext> context;
-    world::state::World world;
-    world::state::LevelView view;
-
+struct Scene : halvren::bench::EffectScene {
     bool open() {
-        testing::writeEffectsGameFolder(folder.path());
-        surface = SDL_CreateSurface(640, 480, SDL_PIXELFORMAT_RGBA32);
-        renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-        auto opened = data::openModelSource(folder.file("dat"));
-        if (renderer == nullptr || !opened) return false;
-        models.emplace(std::move(*opened));
-        textures.emplace(data::textureSourceOver(*models));
-        cache.source = &*models;
-        context.emplace(render::makeDrawContext(renderer, *models, *textures));
-        context->modelCache = &cache;
-        world.model_source = &cache;
+        if (!EffectScene::open()) return false;
         for (int i = 0; i < kEffects; ++i) {
             world::state::EffectInstance e;
             e.texture = "explosion1";
@@ -89,16 +59,7 @@ struct Scene {
                 (void)script::runtime::setObjectVar(*o, axis, {script::ScriptValue::ofFloat(0.0f), script::VarKind::float_});
             script::runtime::setPosition(*o, {static_cast<float>(i) * 35.0f + 50.0f, 200.0f, 0.0f});
         }
-        view.world = &world;
-        view.draw_context = &*context;
         return true;
-    }
-    ~Scene() {
-        if (context) render::releaseDrawContext(*context);
-        if (textures) data::releaseTextureSourceCache(*textures);
-        if (models) data::releaseModelSource(*models);
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-        if (surface != nullptr) SDL_DestroySurface(surface);
     }
 };
 
@@ -114,38 +75,7 @@ void BM_DrawEffects(benchmark::State& state) {
         state.SkipWithError("no software renderer or effects folder");
         return;
     }
-    (void)render::drawEffects(scene.view, 0, 0);  // the caches fill on the first frame
-    SDL_Texture* plain = render::effectTexturesByName(*scene.context, "flare1").frame(0);
-    const std::size_t quads = quadsOf(scene.world);
-    std::vector<SDL_Vertex> vertices(4);
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    halvren::bench::SideBySide timing;
-    long allocations = 0;
-    for (auto _ : state) {
-        const long before = halvren::bench::heapAllocations();
-        timing.measured([&] {
-            benchmark::DoNotOptimize(render::drawEffects(scene.view, 0, 0));
-            SDL_FlushRenderer(scene.renderer);
-        });
-        allocations += halvren::bench::heapAllocations() - before;
-        timing.reference([&] {
-            for (std::size_t q = 0; q < quads; ++q) {
-                const float x = static_cast<float>(q % 40) * 16.0f, y = static_cast<float>(q / 40 % 30) * 16.0f;
-                const float corners[4][2] = {{x, y}, {x + 20, y}, {x + 20, y + 20}, {x, y + 20}};
-                for (int i = 0; i < 4; ++i) {
-                    vertices[i].position = {corners[i][0], corners[i][1]};
-                    vertices[i].color = {1, 1, 1, 1};
-                    vertices[i].tex_coord = {i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f};
-                }
-                SDL_RenderGeometry(scene.renderer, plain, vertices.data(), 4, indices, 6);
-            }
-            SDL_FlushRenderer(scene.renderer);
-        });
-    }
-    timing.report(state, 1.0, 1e-3, "ms");
-    state.counters["quads"] = static_cast<double>(quads);
-    state.counters["allocations_per_frame"] =
-        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+    halvren::bench::timeEffectFrames(state, scene, quadsOf(scene.world), 1e-3, "ms");
 }
 BENCHMARK(BM_DrawEffects)->Unit(benchmark::kMillisecond);
 

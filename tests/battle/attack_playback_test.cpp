@@ -217,7 +217,7 @@ std::size_t recordCount(const world::state::World& w) {
     std::size_t n = w.projectiles.size() + w.trails.size() + w.effect_steps.size() + w.effects.size() +
                     w.particle_emitters.size() + w.timed_stamps.size() + w.particle_groups.size() + w.effect_counters.size() + w.anchored_emitters.size() + w.value_animations.size() + w.light_flashes.size() +
                     w.sound_queue.size() + w.delayed_sounds.size() + w.combat_texts.size() +
-                    w.effect_step_records.size() + w.recordedAttackEffects.size() + w.attack_effects.size();
+                    w.recordedAttackEffects.size() + w.attack_effects.size();
     if (w.battle) n += w.battle->text_effects.size() + w.battle->pending_balls.size();
     for (const auto& held : w.runtime->objects)
         if (held->engine != nullptr) n += held->engine->order_queue.size();

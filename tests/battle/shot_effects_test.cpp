@@ -70,11 +70,7 @@ protected:
     }
 
     static void load(std::string_view text) {
-        rules::resetRules();
-        rules::setProjectMode(true);
-        for (const script::ExprNode* call : testing::parseRowCalls(rules::rulesArena(), text))
-            ASSERT_TRUE(rules::dispatchRowCall(*call, "rows.hvs"));
-        ASSERT_TRUE(rules::installBuiltRows());
+        testing::loadProjectRows(text);
         const classic::EntityInstall entities[] = {{"zapgun", 500, 2}};
         ASSERT_TRUE(classic::installEntityTable(entities));
     }
@@ -266,9 +262,8 @@ TEST_F(ShotEffects, AWeaponEffectRunsNoMissingFlashQueuesItsSoundAndRunsItsHit) 
     world::fireWeaponEffect(w, obj("gunner"), 1051, {10, 20, 30});
     EXPECT_EQ(explosionLifts(), std::vector<int>{300});  // 30 up, then 100 × 0.15
     EXPECT_EQ(w.earthquake_ticks, 7);
-    ASSERT_EQ(w.effect_step_records.size(), 1u);
-    EXPECT_EQ(w.effect_step_records[0].kind, static_cast<std::uint8_t>(rules::FxStepKind::cloud));
-    EXPECT_EQ(w.effect_step_records[0].shooter, &obj("gunner"));
+    ASSERT_EQ(w.effect_counters.size(), 1u);
+    EXPECT_EQ(w.effect_counters[0].texture, "gas2");
     EXPECT_EQ(programRandomState(), expectedState);  // the cloud's draws
     ASSERT_EQ(w.sound_queue.size(), 1u);
     EXPECT_EQ(w.sound_queue[0].name, "boom");

@@ -58,6 +58,10 @@ const std::vector<EffectFixture>& sceneEffectFixtures() {
         {"explosion1", "[add]", 20, 255, 160, 40, 255}, {"flame", "[add]", 15, 255, 90, 20, 255},
         {"flare1", "[add]", 4, 255, 255, 160, 255},     {"redcircle", "[alpha]", 4, 200, 0, 0, 255},
         {"poswiata", "[add]", 4, 120, 120, 255, 255},   {"smoke", "[alpha]", 4, 150, 150, 150, 200},
+        // The attack visuals'.
+        {"LStrike", "[add]", 4, 200, 220, 255, 255, true}, {"ion", "[add]", 4, 80, 255, 120, 255, true},
+        {"blaster", "[add]", 4, 255, 80, 200, 255, true},  {"flame2", "[add]", 15, 255, 120, 30, 255},
+        {"kula", "[add]", 3, 90, 200, 255, 255},
     };
     return effects;
 }
@@ -65,6 +69,21 @@ const std::vector<EffectFixture>& sceneEffectFixtures() {
 std::string effectFrame3df(const EffectFixture& effect, std::uint32_t frame) {
     const float radius = std::max(1.0f, 2.0f + static_cast<float>(frame) * 6.0f / static_cast<float>(effect.frames));
     std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0);
+    if (effect.band) {
+        const float core = 0.3f + 0.5f * static_cast<float>(frame) / static_cast<float>(std::max(effect.frames, 1u));
+        for (std::uint32_t y = 0; y < kSide; ++y) {
+            const float edge = std::fabs(static_cast<float>(y) + 0.5f - 8.0f) / 8.0f;
+            const float a = std::clamp((1.0f - edge) / core, 0.0f, 1.0f);
+            for (std::uint32_t x = 0; x < kSide; ++x) {
+                std::uint8_t* p = &rgba[(y * kSide + x) * 4];
+                p[0] = effect.red;
+                p[1] = effect.green;
+                p[2] = effect.blue;
+                p[3] = static_cast<std::uint8_t>(std::lround(a * static_cast<float>(effect.alpha)));
+            }
+        }
+        return texture3df(rgba);
+    }
     for (std::uint32_t y = 0; y < kSide; ++y)
         for (std::uint32_t x = 0; x < kSide; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - 8.0f, dy = static_cast<float>(y) + 0.5f - 8.0f;

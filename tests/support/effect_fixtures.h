@@ -18,12 +18,14 @@ struct EffectFixture {
     std::string blendTag;  // "[add]", "[alpha]" or empty
     std::uint32_t frames = 1;
     std::uint8_t red = 255, green = 255, blue = 255, alpha = 255;
+    bool band = false;  // a band along the texture's u, fading to its v edges, in place of the disc
 };
 
 const std::vector<EffectFixture>& sceneEffectFixtures();
 
 // A 16 × 16 argb8888 3DF of one level: a disc of the colour, radius 2 + frame
-// × 6 / count (at least 1), transparent around it.
+// × 6 / count (at least 1), transparent around it; or a band of the colour
+// whose opacity falls off toward the top and bottom rows, less so each frame.
 std::string effectFrame3df(const EffectFixture& effect, std::uint32_t frame);
 
 void writeEffectsGameFolder(const std::string& folder);

@@ -62,4 +62,12 @@ void loadProjectExtraRows(std::string_view rows) {
     rules::installExtraRows(rules::extraRulesBuilder());
 }
 
+void loadProjectRows(std::string_view text) {
+    rules::resetRules();
+    rules::setProjectMode(true);
+    for (const script::ExprNode* call : parseRowCalls(rules::rulesArena(), text))
+        ASSERT_TRUE(rules::dispatchRowCall(*call, "rows.hvs"));
+    ASSERT_TRUE(rules::installBuiltRows());
+}
+
 }  // namespace halvren::testing

@@ -22,4 +22,8 @@ const script::ExprNode& parseRowValue(script::Arena& arena, std::string_view val
 // installed as a project load does. A row fault fails the test.
 void loadProjectExtraRows(std::string_view rows);
 
+// The rules reset and the rule rows of `text` dispatched and installed with
+// the built-in rows, as a project load does. A row fault fails the test.
+void loadProjectRows(std::string_view text);
+
 }  // namespace halvren::testing

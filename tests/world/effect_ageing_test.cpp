@@ -172,8 +172,12 @@ TEST_F(EffectAgeing, TimedListsEndAsTheirRecordsSay) {
     world.effect_counters.resize(3);
     world.effect_counters[0].countdown = 1;
     world.effect_counters[2].countdown = 3;
-    world.effect_steps = {{0, 1, 0, 1}};
-    world.timed_stamps = {{2, 1, 0}};
+    world.effect_steps.resize(1);
+    world.effect_steps[0].delay = 1;  // then an age of 1 reaches its life of 1
+    world.effect_steps[0].limit = 1;
+    world.timed_stamps.resize(1);
+    world.timed_stamps[0].first = 2;  // the delay, then a life of 1
+    world.timed_stamps[0].second = 1;
     age();
     ASSERT_EQ(world.light_flashes.size(), 1u);
     EXPECT_EQ(world.light_flashes[0].ticks, 2u);

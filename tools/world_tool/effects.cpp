@@ -2,8 +2,11 @@
 // starts a morph as the scriptlets' ACTOR_MORPH does; "explode X Y Z" an
 // explosion as a pending one does; "blood STRUCK ATTACKER" and "flare STRUCK
 // ATTACKER" a hit's burst as a strike does; "fire C R TURNS" sets a battle
-// tile burning; "cloud ..." appends a cloud as the attack visuals' cloud
-// step will. The dump shows the morphs,
+// tile burning; "cloud ..." places a cloud; "fx ID SHOOTER X Y Z" runs a
+// weapon effect's steps as the scriptlets' FX_WEAPON does, and with a last
+// word pre, shot, flash or hit only that list of the shooter's row. The dump shows
+// the morphs, the attack visuals' records (attachments, beams, ribbons,
+// meshes, clouds, flame jets),
 // flights and trails, the particle bursts, the screen shake and each
 // object's pending change and area inside set (a box opening that waits is
 // a click line).
@@ -13,9 +16,11 @@
 
 #include "base/text.h"
 #include "battle/state/battle_state.h"
+#include "classic/fx_row_lookup.h"
 #include "world/tick/effect_list.h"
 #include "world/tick/hit_visuals.h"
 #include "world/tick/morph.h"
+#include "world/tick/weapon_effects.h"
 #include "world_tool/tool.h"
 
 namespace halvren::world_tool {
@@ -66,6 +71,28 @@ std::optional<Status> runHitFamily(Tool& tool, std::string_view word, std::strin
             return {};
         });
     }
+    if (word == "fx") {
+        return printingChanges(tool, [&](world::state::World& w) -> Status {
+            const std::vector<std::string_view> parts = words(rest);
+            if (parts.size() != 5 && parts.size() != 6) return Error::BadArgs;
+            HV_TRY_ASSIGN(const std::int32_t id, intArgument(parts[0]));
+            HV_TRY_ASSIGN(ScriptObject * shooter, namedObject(w, parts[1]));
+            HV_TRY_ASSIGN(const std::vector<float> at,
+                          floatArguments(text::cat(parts[2], " ", parts[3], " ", parts[4]), 3));
+            const world::state::EffectVec3 target{at[0], at[1], at[2]};
+            if (parts.size() == 5) {
+                world::fireWeaponEffect(w, *shooter, id, target);
+                return {};
+            }
+            const rules::WeaponFxRow* row = classic::findWeaponFxRow(id, script::runtime::classicIdValue(*shooter));
+            if (row == nullptr) return Error::NotFound;
+            const std::string_view list = parts[5];
+            if (list != "pre" && list != "shot" && list != "flash" && list != "hit") return Error::BadArgs;
+            const rules::FxStepList steps = list == "pre" ? row->pre : list == "shot" ? row->shot : list == "flash" ? row->flash : row->hit;
+            world::spawnAttackEffect(w, *shooter, steps, target, nullptr);
+            return {};
+        });
+    }
     if (word != "blood" && word != "flare") return std::nullopt;
     return printingChanges(tool, [&](world::state::World& w) -> Status {
         HV_TRY_ASSIGN(const std::vector<ScriptObject*> pair, namedObjects(w, rest, 2));
@@ -94,8 +121,37 @@ void effectLines(Lines& out, world::state::World& w) {
                                 m.delay, " life ", m.life, " level ", m.level, " growth ", number(m.growth)));
     for (const world::state::Projectile& p : w.projectiles)
         out.push_back(text::cat("flight ", p.id, " at ", number(p.position.x), " ", number(p.position.y), " ",
-                                number(p.position.z), " arrived ", int(p.arrived), " resting ", int(p.resting)));
-    for (const world::state::Trail& t : w.trails) out.push_back(text::cat("trail ", t.projectile, " ", int(t.fill)));
+                                number(p.position.z), " arrived ", int(p.arrived), " resting ", int(p.resting), " mesh ",
+                                quoted(p.mesh), " texture ", quoted(p.effect), " flags ", int(p.chaingun), int(p.rocket),
+                                int(p.nozzle_flame), int(p.tumble), " frame ", p.frame_counter, " sprite ",
+                                number(p.sprite_size), " scale ", number(p.scale), " size ", number(p.size_factor)));
+    for (const world::state::Trail& t : w.trails)
+        out.push_back(text::cat("trail ", t.projectile, " ", int(t.fill), " ", quoted(t.texture), " rgb ", number(t.rgb[0]), " ",
+                                number(t.rgb[1]), " ", number(t.rgb[2]), " size ", number(t.size), " fade ",
+                                number(t.size_fade), " ", number(t.fade)));
+    for (const world::state::TimedStamp& a : w.timed_stamps)
+        out.push_back(text::cat("attachment ", objectPart(a.object), " ", quoted(a.clip), " ", quoted(a.model), " ",
+                                quoted(a.link), " offset ", number(a.offset.x), " ", number(a.offset.y), " ",
+                                number(a.offset.z), " scale ", number(a.scale), " life ", a.second, " delay ", a.first));
+    for (const world::state::DelayedEffectStep& b : w.effect_steps)
+        out.push_back(text::cat("beam ", int(b.kind), " ", quoted(b.texture), " ", objectPart(b.holder), " ", number(b.from.x),
+                                " ", number(b.from.y), " ", number(b.from.z), " ", number(b.to.x), " ", number(b.to.y), " ",
+                                number(b.to.z), " size ", number(b.size), " life ", b.limit, " age ", b.counter, " delay ",
+                                b.delay));
+    for (const world::state::ParticleEmitter& r : w.particle_emitters)
+        out.push_back(text::cat("ribbon ", quoted(r.texture), " ", number(r.base.x), " ", number(r.base.y), " ",
+                                number(r.base.z), " dir ", number(r.direction.x), " ", number(r.direction.y), " ",
+                                number(r.direction.z), " length ", number(r.length), " points ", r.placed, " life ",
+                                r.countdown, " delay ", r.delay));
+    for (const world::state::ValueAnimation& m : w.value_animations)
+        out.push_back(text::cat("mesh ", quoted(m.mesh), " ", number(m.position.x), " ", number(m.position.y), " ",
+                                number(m.position.z), " scale ", number(m.scale), " angle ", number(m.channels[0].value),
+                                " alpha ", number(m.channels[1].value), " delay ", m.delay, " age ", m.age));
+    for (const world::state::AnchoredEmitter& j : w.anchored_emitters)
+        out.push_back(text::cat("flame_jet ", number(j.origin.x), " ", number(j.origin.y), " ", number(j.origin.z),
+                                " velocity ", number(j.velocity.x), " ", number(j.velocity.y), " ", number(j.velocity.z),
+                                " timer ", j.life, " spread ", j.maximum, " life ", j.particle_life, " delay ", j.delay,
+                                " particles ", j.particles.size()));
     for (const world::state::EffectCounter& c : w.effect_counters)
         out.push_back(text::cat("cloud ", quoted(c.texture), " ", quoted(c.material), " ", number(c.position.x), " ",
                                 number(c.position.y), " ", number(c.position.z), " size ", number(c.size), " grow ", c.grow,

@@ -330,9 +330,6 @@ Lines worldLines(world::state::World& w) {
     add(text::cat("earthquake_ticks ", w.earthquake_ticks));
     add(text::cat("music ", int(w.music_requested), " ", int(w.music_fade), " ", int(w.level_music_resume)));
     add(text::cat("camera ", int(w.zoom_reset), " ", int(w.camera_recentre)));
-    for (const auto& e : w.effect_step_records)
-        add(text::cat("effect_step ", objectPart(e.shooter), " ", int(e.kind), " ", number(e.target.x), " ", number(e.target.y),
-                      " ", number(e.target.z), " ", e.clock));
     for (const auto& e : w.recordedAttackEffects)
         add(text::cat("attack_effect ", quoted(e.actor), " ", quoted(e.attack), " ", e.kind));
     // What the level, scene and hero natives leave.
@@ -921,11 +918,13 @@ std::optional<world::state::ObjectKind> kindOfWord(std::string_view word) {
 }
 
 // "NAME KIND [VAR=VALUE...]": an object of an engine-made class with a
-// float x, y, z and angle and the given variables.
+// float x, y, z and angle and the given variables; the kind "combatlevel"
+// is a level of the class combat levels are made from.
 Status makeArenaObject(world::state::World& w, std::string_view rest) {
     const std::vector<std::string_view> parts = words(rest);
     if (parts.size() < 2) return Error::BadArgs;
-    const std::optional<world::state::ObjectKind> kind = kindOfWord(parts[1]);
+    const std::optional<world::state::ObjectKind> kind =
+        parts[1] == "combatlevel" ? std::optional(world::state::ObjectKind::level) : kindOfWord(parts[1]);
     if (!kind) return Error::BadArgs;
     script::runtime::ScriptRuntime& runtime = *w.runtime;
     if (script::runtime::objectByName(runtime, parts[0]) != nullptr) return Error::BadArgs;

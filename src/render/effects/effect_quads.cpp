@@ -10,6 +10,7 @@
 #include "data/archive/safe_path.h"
 #include "render/effects/effect_textures.h"
 #include "render/raster/rasteriser.h"
+#include "render/scene/draw_context.h"
 #include "world/state/view/projected_point.h"
 #include "world/state/world.h"
 
@@ -21,8 +22,11 @@ constexpr std::uint32_t kBlendMap = 0x2A91;
 
 float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
+// The view's own source, else its layer's, else the drawing context's (a bare view has only that).
 const data::TextureSource* textureSourceOf(const world::state::LevelView& view) {
-    return view.texture_source != nullptr ? view.texture_source : view.light_layers.texture_source;
+    if (view.texture_source != nullptr) return view.texture_source;
+    if (view.light_layers.texture_source != nullptr) return view.light_layers.texture_source;
+    return view.draw_context != nullptr ? view.draw_context->textures : nullptr;
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "core/abilities/fighter_setup.h"
 #include "core/item_queries.h"
 #include "data/image/texture_3df_loader.h"
+#include "render/effects/effect_quads.h"
 #include "render/raster/model_instance.h"
+#include "render/raster/rasteriser.h"
 #include "render/scene/draw_context.h"
 #include "rules/rows/extra_store.h"
 #include "rules/rows/scene_rows.h"
@@ -455,6 +457,102 @@ Status submitMorphModels(SubmitContext& context) {
         HV_TRY(raster::queueObjectModel(layer, context.state.arena, cameraOf(context), *model, instance));
         context.state.drawn = 1;
     }
+    return {};
+}
+
+namespace {
+
+// The link point of an attached effect: the empty name takes the first unnamed point.
+const data::ModelPoint* linkPoint(const data::Model& model, std::string_view name) {
+    for (const data::ModelPoint& point : model.points)
+        if (name.empty() ? point.name.empty() : equalsNoCase(point.name, name)) return &point;
+    return nullptr;
+}
+
+// One attachment's effect model, placed at the shooter's link point at the
+// shooter's frame, onto the additive light layer with the clip's image.
+Status submitAttachedEffect(SubmitContext& context, const world::state::TimedStamp& entry) {
+    world::state::World& world = *const_cast<world::state::World*>(context.view.world);
+    if (entry.first != 0 || entry.object == nullptr || !drawableActor(world, *entry.object) ||
+        entry.object->engine->disabled != 0)
+        return {};
+    ScriptObject& shooter = *entry.object;
+    const data::Model* model = objectModel(context, shooter);
+    if (model == nullptr) return {};
+    ModelInstance instance = raster::modelInstanceOf(context.view, shooter, *model);
+    if (instance.valid == 0) return {};
+    // 1. The effect model and the link point.
+    const data::Model* effect = modelByName(context.models, entry.model);
+    if (effect == nullptr) return {};
+    const data::ModelPoint* point = linkPoint(*model, entry.link);
+    if (point == nullptr) return {};
+    // 2. The clip's image for the time since the attachment started.
+    const std::optional<EffectFrames> frames = effectFrameImages(context.view, context.models, entry.clip);
+    if (!frames || frames->count == 0) return {};
+    const std::uint64_t since = world.effect_tick >= entry.stamp ? world.effect_tick - entry.stamp : 0;
+    const data::RgbaImage& image = frames->images[since % frames->count];
+    // 3. The effect model in the shooter model's space.
+    HV_TRY_ASSIGN(const BoneFrames bones, poseObjectModel(context, shooter, *model, instance));
+    raster::ModelAttachment attachment;
+    attachment.model = effect;
+    attachment.point_name = point->name;
+    attachment.offset[0] = point->x, attachment.offset[1] = point->y, attachment.offset[2] = point->z;
+    for (int i = 0; i < 3; ++i) attachment.angles[i] = point->extra[static_cast<std::size_t>(i)];
+    attachment.bone = point->bone;
+    attachment.translation[0] = entry.offset.x, attachment.translation[1] = entry.offset.y,
+    attachment.translation[2] = entry.offset.z;
+    for (int i = 0; i < 9; ++i) attachment.matrix[i] = entry.rotation[static_cast<std::size_t>(i)];
+    attachment.scale = entry.scale;
+    const std::uint32_t frame = model->frameCount > 0 ? std::min(instance.frame, model->frameCount - 1) : 0;
+    HV_TRY_ASSIGN(const std::span<raster::SkinnedMesh> skinned,
+                  raster::attachmentVertices(context.state.arena, *model, bones, frame, attachment));
+    // 4. Each vertex placed as the shooter's model is, projected into the layer.
+    world::state::ModelLayer& layer = context.view.light_layers;
+    const float factor = static_cast<float>(layer.scale == 0 ? 1u : layer.scale);
+    const auto& m = model->baseRotation;
+    const float unit = instance.scale * (model->size > 0.0f ? model->size : 24.0f);
+    const float cy = std::cos(instance.yaw), sy = std::sin(instance.yaw);
+    const world::state::CameraProjection& camera = cameraOf(context);
+    const auto place = [&](const raster::Vec3& v) {
+        const float h0 = (m[0] * v.x + m[1] * v.y + m[2] * v.z + model->offset[0]) * unit;
+        const float h1 = (m[3] * v.x + m[4] * v.y + m[5] * v.z + model->offset[1]) * unit;
+        const float h2 = (m[6] * v.x + m[7] * v.y + m[8] * v.z + model->offset[2]) * unit;
+        const world::state::ProjectedPoint p = world::state::projectWorldPoint(
+            camera, {h0 * cy - h2 * sy + instance.x, h0 * sy + h2 * cy + instance.y, h1 + instance.base});
+        return world::state::ScreenVertex{(p.x - context.scroll_x) * factor, (p.y - context.scroll_y) * factor, -p.depth};
+    };
+    // 5. White light, opacity 1, onto the additive layer.
+    const world::state::RasterMaterial material = world::state::materialOf(image);
+    world::state::TriangleStyle style;
+    style.uv_scale = 1.0f;
+    style.opacity = 1.0f;
+    style.light_layer = &layer.additive;
+    const world::state::LightColour white{1.0f, 1.0f, 1.0f};
+    const raster::LightColours lights{white, white, white};
+    for (std::size_t n = 0; n < skinned.size() && n < effect->meshes.size(); ++n) {
+        const data::ModelMesh& mesh = effect->meshes[n];
+        const raster::SkinnedMesh& positions = skinned[n];
+        for (const std::array<std::uint32_t, 3>& t : mesh.triangles) {
+            if (t[0] >= positions.count || t[1] >= positions.count || t[2] >= positions.count || t[0] >= mesh.vertices.size() ||
+                t[1] >= mesh.vertices.size() || t[2] >= mesh.vertices.size())
+                continue;
+            const data::ModelVertex& a = mesh.vertices[t[0]];
+            const data::ModelVertex& b = mesh.vertices[t[1]];
+            const data::ModelVertex& c = mesh.vertices[t[2]];
+            raster::submitTriangle(layer, {place(positions.positions[t[0]]), place(positions.positions[t[1]]), place(positions.positions[t[2]])},
+                                   {{{a.u, a.v}, {b.u, b.v}, {c.u, c.v}}}, material, lights, style);
+        }
+    }
+    layer.add_drawn = 1;
+    context.state.drawn = 1;
+    return {};
+}
+
+}  // namespace
+
+Status submitAttachedEffects(SubmitContext& context) {
+    const world::state::World& world = *context.view.world;
+    for (const world::state::TimedStamp& entry : world.timed_stamps) HV_TRY(submitAttachedEffect(context, entry));
     return {};
 }
 

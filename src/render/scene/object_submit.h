@@ -38,6 +38,8 @@ Result<raster::BoneFrames> poseObjectModel(SubmitContext& context, script::runti
 Status submitGroundItems(SubmitContext& context);
 Status submitActors(SubmitContext& context);
 Status submitMorphModels(SubmitContext& context);
+// The World's attachments: each effect model at its shooter's link point on the additive layer.
+Status submitAttachedEffects(SubmitContext& context);
 
 // The actors' shadow triangles and the tile table, from the lights record's shadow light.
 Status castShadows(SubmitContext& context);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "render/effects/combat_visuals.h"
 #include "render/raster/rasteriser.h"
 #include "render/scene/draw_context.h"
 #include "render/scene/object_submit.h"
@@ -98,13 +99,16 @@ void resetLayer(ModelLayer& layer, ObjectPassState& state) {
     state.shadow_triangles.clear();
 }
 
-// Step 6: the level's lights, then the flashes and the shocked actors.
+bool rocketLit(const world::state::Projectile& flight) { return flight.rocket == 1 && flight.finished == 0; }
+
+// Step 6: the level's lights, then the flashes, the rockets in flight and the shocked actors.
 Status setLights(world::state::LevelView& view, ObjectPassState& state) {
     ModelLayer& layer = view.light_layers;
     const world::state::World& world = *view.world;
     const data::LevelBackground& bg = view.background;
     std::size_t count = world.light_flashes.size();
     if (bg.hasLighting) count += bg.lights.size();
+    count += static_cast<std::size_t>(std::count_if(world.projectiles.begin(), world.projectiles.end(), rocketLit));
     if (world.runtime)
         for (const auto& object : world.runtime->objects)
             if (object->engine != nullptr && object->engine->kind == world::state::ObjectKind::actor &&
@@ -128,6 +132,10 @@ Status setLights(world::state::LevelView& view, ObjectPassState& state) {
     }
     for (const world::state::LightFlash& flash : world.light_flashes) lights[made++] = flashLight(flash);
     const float scale = actorScaleValue(world.level_object);
+    for (const world::state::Projectile& flight : world.projectiles)
+        if (rocketLit(flight))
+            lights[made++] = {flight.position.x, flight.position.y, flight.position.z, 1.0f, 128.0f / 255.0f, 64.0f / 255.0f,
+                              900.0f * scale};
     if (world.runtime)
         for (const auto& object : world.runtime->objects) {
             const world::state::WorldObject* r = object->engine;
@@ -212,6 +220,12 @@ std::uint64_t sceneRevision(const world::state::LevelView& view) {
     const world::state::World& world = *view.world;
     add(world.morphs.size());
     add(world.light_flashes.size());
+    // What a combat level queues into the layer moves with the effect clock and the lists.
+    add(world.effect_tick);
+    add(world.effects.size());
+    add(world.particle_groups.size());
+    add(world.projectiles.size());
+    add(world.trails.size());
     for (const auto& object : world.runtime->objects) {
         const world::state::WorldObject* r = object->engine;
         if (r == nullptr || r->kind == world::state::ObjectKind::level) continue;
@@ -473,7 +487,8 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
         const Status submitted = [&]() -> Status {
             HV_TRY(submitGroundItems(context));
             HV_TRY(submitActors(context));
-            return submitMorphModels(context);
+            HV_TRY(submitMorphModels(context));
+            return submitAttachedEffects(context);
         }();
         // What was queued before a failure is not drawn: the frame ends here.
         if (!submitted) {
@@ -489,7 +504,15 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
         runShadowJobs(view, state, pool);
         state.drawn = 1;
     }
-    // 11. Combat levels draw their attack visuals in the layer too: they come with the effects.
+    // 11. A combat level's effects, queued into the layer as quads and rasterised by a second job.
+    if (world.level_object != nullptr && script::runtime::isCombatLevel(world.level_object->cls)) {
+        PartTimer timer(scenePartTimes().model_raster_ticks);
+        layer.queued.allocator = view.allocator;
+        layer.deferred = 1;
+        layer.queued.count = 0;
+        queueCombatVisuals(view, layer, *draw->modelCache, &state.drawn);
+        runModelRasterJob(layer, pool);
+    }
     // 12. Upload and draw what this frame drew.
     if (state.drawn != 0) {
         HV_TRY(uploadAndDraw(view, state, renderer));

@@ -49,7 +49,6 @@ void freeWorldContents(World& world) {
     world.particle_groups.clear();
     world.effect_counters.clear();
     world.anchored_emitters.clear();
-    world.effect_step_records.clear();
     world.battle_marks.clear();
     world.hit_targets.clear();
     world.scene_records.clear();

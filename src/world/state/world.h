@@ -663,7 +663,6 @@ struct World {
     std::vector<ParticleGroup> particle_groups;
     std::vector<EffectCounter> effect_counters;
     std::vector<AnchoredEmitter> anchored_emitters;
-    std::vector<EffectStepRecord> effect_step_records;
     std::uint64_t effect_tick = 0;
     // The screen shake's offset in pixels, which the frame adds to the view.
     float shake_x = 0, shake_y = 0;

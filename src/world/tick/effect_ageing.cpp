@@ -21,7 +21,6 @@ using state::EffectVec3;
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kTickSeconds = 1.0f / 30.0f;
-constexpr std::uint64_t kStepRecordTicks = 90;
 
 // Steps every record once, in order; a record whose step answers false
 // leaves the list, the others move down with their order kept.
@@ -456,10 +455,6 @@ void ageWorldEffects(state::World& world) {
     ageList(world.particle_groups, [&](state::ParticleGroup& g) { return ageGroup(g, restTime); });
     ageList(world.effect_counters, ageCounter);
     ageList(world.anchored_emitters, ageAnchoredEmitter);
-    // Until the scene plays them, step records leave after a while, so that
-    // a long battle does not pile them up.
-    ageList(world.effect_step_records,
-            [&](const state::EffectStepRecord& r) { return tick - r.clock < kStepRecordTicks; });
     stepScreenShake(world);
 }
 

@@ -42,6 +42,9 @@ std::int32_t tunedInt(std::string_view name, std::int32_t fallback, const classi
 
 void readTrailTunables(state::Projectile& out, const classic::ObjectRowKey* key) {
     out.trail_length = static_cast<std::uint8_t>(std::clamp(tunedInt("rocket1_trail_len", 20, key), 0, 255));
+    out.trail_size = tunedFloat("rocket1_trail_size", 50.0f, key);
+    out.trail_size_fade = tunedFloat("rocket1_trail_size_fade", -0.3f, key);
+    out.trail_fade = tunedFloat("rocket1_trail_fade_factor", 0.8f, key);
     out.trail_jitter = tunedFloat("rocket1_trail_disp_factor", -0.004f, key);
     out.trail_period = std::max(tunedInt("rocket1_trail_update_speed", 2, key), 1);
     out.trail_back = tunedFloat("rocket1_trail_disp", 140.0f, key);
@@ -63,11 +66,18 @@ void applySetting(state::Projectile& out, rules::ProjectileField field, float va
     case F::light_range: out.light_range = value; break;
     case F::spin: out.rotation_speed = value; break;
     case F::roll: out.roll = value; break;
-    case F::size: out.size = {value, value}; break;
+    case F::size: out.sprite_size = value; break;
     case F::trail_len: out.trail_length = static_cast<std::uint8_t>(std::min<std::uint32_t>(wholeSetting(value), 255)); break;
     case F::trail_period: out.trail_period = static_cast<std::int32_t>(std::max<std::uint32_t>(wholeSetting(value), 1)); break;
     case F::trail_back: out.trail_back = value; break;
     case F::hold: out.launch_delay = wholeSetting(value); break;
+    case F::ticks: out.frame_counter = static_cast<std::int32_t>(std::min<std::uint32_t>(wholeSetting(value), 2147483647u)); break;
+    case F::mesh_scale: out.scale = value; break;
+    case F::trail_size: out.trail_size = value; break;
+    case F::trail_size_fade: out.trail_size_fade = value; break;
+    case F::trail_fade: out.trail_fade = value; break;
+    case F::trail_disp: out.trail_jitter = value; break;
+    case F::k: out.size_factor = value; break;
     default: break;  // read by the drawing alone
     }
 }
@@ -105,6 +115,18 @@ void spawnProjectile(state::Projectile& out, state::World& world, ScriptObject* 
     out.roll = pr.roll;
     out.launch_delay = pr.hold;
     out.stays = pr.lying ? 1 : 0;
+    out.chaingun = pr.bullet ? 1 : 0;
+    out.rocket = pr.rocket ? 1 : 0;
+    out.nozzle_flame = pr.flame ? 1 : 0;
+    out.frame_counter = static_cast<std::int32_t>(std::min<std::uint32_t>(pr.ticks, 2147483647u));
+    out.sprite_size = pr.size;
+    out.scale = pr.meshScale;
+    out.ball_time = pr.ballMs;
+    out.ball_time_given = pr.hasBallMs ? 1 : 0;
+    out.light_rgb = {pr.lightRgb.x, pr.lightRgb.y, pr.lightRgb.z};
+    out.trail_size = pr.trailSize;
+    out.trail_size_fade = pr.trailSizeFade;
+    out.trail_fade = pr.trailFade;
     out.tumble = pr.hasBall ? 1 : 0;
     if (pr.hasBall) {
         out.sway = pr.ball.a;
@@ -120,8 +142,17 @@ void spawnProjectile(state::Projectile& out, state::World& world, ScriptObject* 
     if (key != nullptr) {
         out.angle = tunedFloat("attack_grenade_angle", 0.9f, key);
         out.angle_given = 1;
+        out.ball_time = tunedFloat("attack_ball_ms", 0.8f, key);
+        out.ball_time_given = 1;
     }
     for (const rules::FxSetEntry& entry : launch.set) applySetting(out, entry.field, numberValue(entry.value));
+    if (launch.hasTrailRgb) {
+        const config::TunableColor fallback{launch.trailRgb.red, launch.trailRgb.green, launch.trailRgb.blue};
+        const config::TunableColor c =
+            launch.trailRgb.adj.empty() ? fallback : config::tunableColor(launch.trailRgb.adj, fallback);
+        out.light_rgb = {static_cast<float>(c.red) / 255.0f, static_cast<float>(c.green) / 255.0f,
+                         static_cast<float>(c.blue) / 255.0f};
+    }
     if (launch.hasHold) {
         out.hold_first = launch.hold.first;
         out.hold_second = launch.hold.second;

@@ -14,7 +14,9 @@
 #include "script/runtime/object.h"
 #include "world/tick/flights.h"
 #include "app/config/tuning.h"
+#include "world/tick/effect_aims.h"
 #include "world/tick/effect_list.h"
+#include "world/tick/line_effects.h"
 #include "world/view/model_services.h"
 
 namespace halvren::world {
@@ -24,68 +26,102 @@ namespace {
 using script::runtime::ScriptObject;
 using state::EffectVec3;
 
-float numberValue(const rules::FxNumber& number) { return rules::fxNumberValue(number, &rules::tuningTableTunable, nullptr); }
-
-EffectVec3 positionVec(ScriptObject& object) {
-    const script::runtime::Point3 at = script::runtime::positionOf(object);
-    return {at.x, at.y, at.z};
+std::array<float, 3> tunedColour(const rules::TunableColor& colour) {
+    const config::TunableColor fallback{colour.red, colour.green, colour.blue};
+    const config::TunableColor c = colour.adj.empty() ? fallback : config::tunableColor(colour.adj, fallback);
+    return {static_cast<float>(c.red) / 255.0f, static_cast<float>(c.green) / 255.0f, static_cast<float>(c.blue) / 255.0f};
 }
 
-float angleOf(ScriptObject& object) {
-    const script::runtime::VarSlot* slot = script::runtime::angleSlot(object);
-    return slot != nullptr ? script::runtime::valueAsFloat(slot->value) : 0.0f;
-}
+using Matrix = std::array<float, 9>;
 
-// Where a step points, K the level's actor scale.
-EffectVec3 effectAimPoint(float k, ScriptObject& shooter, const rules::FxAnchor& aim, EffectVec3 target) {
-    using K = rules::FxAnchorKind;
-    switch (aim.kind) {
-    case K::self: return aimPointOf(shooter, k, {numberValue(aim.offset.x), numberValue(aim.offset.y), numberValue(aim.offset.z)});
-    case K::toward: {
-        const EffectVec3 s = positionVec(shooter);
-        float dx = target.x - s.x, dy = target.y - s.y;
-        const float n = std::sqrt(dx * dx + dy * dy);
-        if (n > 0.0f) {
-            dx /= n;
-            dy /= n;
-        } else {
-            dx = std::cos(angleOf(shooter));
-            dy = std::sin(angleOf(shooter));
-        }
-        const float d = numberValue(aim.r), h = numberValue(aim.up);
-        return {s.x + k * d * dx, s.y + k * d * dy, s.z + k * h};
-    }
-    case K::sky: {
-        const EffectVec3 s = positionVec(shooter);
-        const EffectVec3 v{s.x + 0.1f * k - target.x, s.y - target.y, k * numberValue(aim.h) - target.z};
-        const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        const float f = l > 0.0f ? k * numberValue(aim.dist) / l : 1.0f;
-        return {target.x + v.x * f, target.y + v.y * f, target.z + v.z * f};
-    }
-    default: return {target.x, target.y, target.z + k * aim.lift};
+Matrix times(const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r * 3 + c] = a[r * 3] * b[c] + a[r * 3 + 1] * b[3 + c] + a[r * 3 + 2] * b[6 + c];
+    return m;
+}
+Matrix rotationX(float t) { return {1, 0, 0, 0, std::cos(t), -std::sin(t), 0, std::sin(t), std::cos(t)}; }
+Matrix rotationY(float t) { return {std::cos(t), 0, std::sin(t), 0, 1, 0, -std::sin(t), 0, std::cos(t)}; }
+Matrix rotationZ(float t) { return {std::cos(t), -std::sin(t), 0, std::sin(t), std::cos(t), 0, 0, 0, 1}; }
+
+Matrix attachRotation(const rules::AttachRotation& r) {
+    switch (r.form) {
+    case rules::AttachRotationForm::xyz: return times(times(rotationX(r.v[0]), rotationY(-r.v[1])), rotationZ(r.v[2]));
+    case rules::AttachRotationForm::zy: return times(rotationZ(r.v[0]), rotationY(-r.v[1]));
+    default: return {r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], r.v[7], r.v[8]};
     }
 }
 
-template <class List, class Entry>
-void append(List& list, Entry&& entry) {
+void attachStep(state::World& world, ScriptObject& shooter, const rules::AttachStep& step) {
     (void)withMemoryBoundary([&]() -> Status {
-        list.push_back(std::forward<Entry>(entry));
+        state::TimedStamp a;
+        a.object = &shooter;
+        a.clip = std::string(step.effect);
+        a.model = "chaingun";
+        a.link = std::string(step.link);
+        a.stamp = world.effect_tick;
+        a.offset = {step.offset.x, step.offset.y, step.offset.z};
+        a.rotation = attachRotation(step.rotation);
+        a.scale = step.scale;
+        a.second = effectTicksOf(rules::effectDelay(step.ticks));
+        a.first = 0;
+        world.timed_stamps.push_back(std::move(a));
         return {};
     });
 }
 
-void record(state::World& world, ScriptObject& shooter, ScriptObject* overrideFighter, rules::FxStepKind kind,
-            EffectVec3 target) {
-    append(world.effect_step_records,
-           state::EffectStepRecord{&shooter, overrideFighter, static_cast<std::uint8_t>(kind), target, world.effect_tick});
+state::ValueChannel channelOf(const rules::MaterialChannel& c) {
+    state::ValueChannel v;
+    v.value = c.v;
+    v.speed = c.rate;
+    v.lower = c.min;
+    v.upper = c.max;
+    v.wrap = c.wrap;
+    v.flip = c.flipAt;
+    v.threshold = c.killBelow;
+    v.thresholded = c.hasKillBelow ? 1 : 0;
+    return v;
+}
+
+void meshStep(state::World& world, float k, ScriptObject& shooter, const rules::MeshStep& step, EffectVec3 target) {
+    (void)withMemoryBoundary([&]() -> Status {
+        state::ValueAnimation mesh;
+        mesh.mesh = std::string(step.s.mesh);
+        mesh.material = std::string(step.s.material);
+        mesh.position = effectAimPoint(k, shooter, step.at, target);
+        mesh.scale = step.s.scale;
+        mesh.channels = {channelOf(step.s.spin), channelOf(step.s.alpha)};
+        mesh.life = step.s.left;
+        mesh.delay = effectTicksOf(step.s.delay);
+        mesh.age = effectTicksOf(step.s.ticks);
+        mesh.done = step.s.done ? 1 : 0;
+        world.value_animations.push_back(std::move(mesh));
+        return {};
+    });
+}
+
+void cloudStep(state::World& world, float k, ScriptObject& shooter, const rules::CloudStep& step, EffectVec3 target) {
+    (void)withMemoryBoundary([&]() -> Status {
+        state::EffectCounter cloud;
+        cloud.texture = std::string(step.effect);
+        cloud.material = std::string(step.material);
+        cloud.position = effectAimPoint(k, shooter, step.at, target);
+        cloud.size = step.size;
+        cloud.grow = effectTicksOf(step.fadeIn);
+        cloud.shrink = effectTicksOf(step.fadeOut);
+        cloud.age = 0;
+        cloud.countdown = effectTicksOf(step.ticks);
+        world.effect_counters.push_back(std::move(cloud));
+        return {};
+    });
+    // The draws are taken also when the cloud finds no room.
+    if (step.randDraws > 0) programRandomSkip(static_cast<std::uint64_t>(step.randDraws));
 }
 
 // A tunable colour named by the step, else its default colour; the step's own rgb otherwise.
 std::array<float, 3> bitmapColour(const rules::BitmapStep& step) {
     if (!step.hasRgb) return {step.b.rgb.x, step.b.rgb.y, step.b.rgb.z};
-    const config::TunableColor fallback{step.rgb.red, step.rgb.green, step.rgb.blue};
-    const config::TunableColor c = step.rgb.adj.empty() ? fallback : config::tunableColor(step.rgb.adj, fallback);
-    return {static_cast<float>(c.red) / 255.0f, static_cast<float>(c.green) / 255.0f, static_cast<float>(c.blue) / 255.0f};
+    return tunedColour(step.rgb);
 }
 
 void bitmapStep(state::World& world, float k, ScriptObject& shooter, const rules::BitmapStep& step, EffectVec3 target) {
@@ -95,7 +131,7 @@ void bitmapStep(state::World& world, float k, ScriptObject& shooter, const rules
         else effect.position = aimPointOf(shooter, k, {220.0f, 10.0f, 530.0f});
         effect.texture = std::string(step.b.effect);
         effect.material = std::string(step.b.material);
-        effect.scale = step.hasSize ? numberValue(step.size) : step.b.size;
+        effect.scale = step.hasSize ? tunedNumberValue(step.size) : step.b.size;
         const std::array<float, 3> rgb = bitmapColour(step);
         effect.red = rgb[0];
         effect.green = rgb[1];
@@ -113,7 +149,7 @@ void bitmapStep(state::World& world, float k, ScriptObject& shooter, const rules
 }
 
 void lightStep(state::World& world, float k, ScriptObject& shooter, const rules::LightStep& step, EffectVec3 target) {
-    EffectVec3 p = aimPointOf(shooter, k, {numberValue(step.at.x), numberValue(step.at.y), numberValue(step.at.z)});
+    EffectVec3 p = aimPointOf(shooter, k, {tunedNumberValue(step.at.x), tunedNumberValue(step.at.y), tunedNumberValue(step.at.z)});
     if (step.hasToward) {
         const EffectVec3 a = effectAimPoint(k, shooter, step.toward, target);
         const EffectVec3 d{a.x - p.x, a.y - p.y, a.z - p.z};
@@ -129,6 +165,11 @@ void lightStep(state::World& world, float k, ScriptObject& shooter, const rules:
     flash.z = p.z;
     flash.radius = step.rangeAs ? step.range * k : step.range;
     flash.ticks = step.ticks > 0 ? static_cast<std::uint32_t>(step.ticks) : 0u;
+    const std::array<float, 3> rgb = step.hasColor ? std::array<float, 3>{step.color.x, step.color.y, step.color.z}
+                                                   : tunedColour(step.rgb);
+    flash.red = rgb[0];
+    flash.green = rgb[1];
+    flash.blue = rgb[2];
     (void)withMemoryBoundary([&]() -> Status {
         state::addLightFlash(world.light_flashes, flash, rules::projectMode());
         return {};
@@ -136,7 +177,7 @@ void lightStep(state::World& world, float k, ScriptObject& shooter, const rules:
 }
 
 void soundStep(state::World& world, ScriptObject& shooter, const rules::SoundStep& step) {
-    const EffectVec3 at = positionVec(shooter);
+    const EffectVec3 at = positionVecOf(shooter);
     const state::Vec2 screen = state::projectToBackground(world.projection, {at.x, at.y, at.z});
     (void)withMemoryBoundary([&]() -> Status {
         world.delayed_sounds.push_back(
@@ -168,7 +209,7 @@ void startWeaponEffect(state::World& world, ScriptObject& shooter, const state::
     const std::string_view sound = !request.sound.empty() ? request.sound : weaponSound(request.hit);
     if (!sound.empty()) {
         const state::Vec2 screen = state::projectToBackground(world.projection, {target.x, target.y, target.z});
-        append(world.sound_queue, state::SoundRequest{std::string(sound), screen.x, screen.y, 1, 0});
+        appendEffectRecord(world.sound_queue, state::SoundRequest{std::string(sound), screen.x, screen.y, 1, 0});
     }
     if (const rules::WeaponFxRow* row = classic::findWeaponFxRow(request.hit, shooterId))
         spawnAttackEffect(world, shooter, row->hit, target, request.override_fighter);
@@ -187,17 +228,18 @@ void spawnAttackEffect(state::World& world, ScriptObject& shooter, rules::FxStep
         switch (step.kind) {
         case K::bitmap: bitmapStep(world, k, shooter, step.bitmap, target); break;
         case K::explosion:
-            spawnExplosion(world, {target.x, target.y, target.z + k * numberValue(step.explosion)});
+            spawnExplosion(world, {target.x, target.y, target.z + k * tunedNumberValue(step.explosion)});
             break;
         case K::light: lightStep(world, k, shooter, step.light, target); break;
         case K::sound: soundStep(world, shooter, step.sound); break;
         case K::shake: world.earthquake_ticks = rules::effectDelay(step.shake); break;
-        case K::cloud:
-            record(world, shooter, overrideFighter, step.kind, target);
-            // The draws are taken also when the cloud finds no room.
-            if (step.cloud.randDraws > 0) programRandomSkip(static_cast<std::uint64_t>(step.cloud.randDraws));
-            break;
-        default: record(world, shooter, overrideFighter, step.kind, target); break;
+        case K::attach: attachStep(world, shooter, step.attach); break;
+        case K::mesh: meshStep(world, k, shooter, step.mesh, target); break;
+        case K::cloud: cloudStep(world, k, shooter, step.cloud, target); break;
+        case K::beam: beamStep(world, k, shooter, step.beam, target); break;
+        case K::ribbon: ribbonStep(world, k, shooter, step.ribbon, target); break;
+        case K::emitter: emitterStep(world, k, shooter, step.emitter, target, overrideFighter); break;
+        case K::code: break;  // a word only; the rows arrive with it expanded
         }
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Running the effect steps of weapon and fighter effect rows: each step
-// leaves a record in a list of the World (a light flash, a billboard, an
-// explosion, a delayed sound, the shake counter, or a step record for the
-// kinds the scene plays from its own records), which the world tick ages
+// leaves a record in a list of the World (an attachment, a billboard, an
+// explosion, a light flash, a beam, a delayed sound, the shake counter, a
+// flame jet, a ribbon, a mesh effect or a cloud), which the world tick ages
 // and the scene draws. The battle reaches these through the engine services.
 
 #include <cstdint>

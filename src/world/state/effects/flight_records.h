@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/rows/material_rows.h"
+
 namespace halvren::script::runtime {
 struct ScriptObject;
 }
@@ -60,6 +62,15 @@ struct Projectile {
     std::uint8_t stays = 0;     // lands and lies instead of finishing
     std::uint8_t landed = 0;
     std::uint8_t finished = 0;
+    // What the drawing reads.
+    std::uint8_t chaingun = 0, rocket = 0, nozzle_flame = 0;
+    std::int32_t frame_counter = 0;  // the sprite's frame
+    float sprite_size = 0;
+    float scale = 1;                 // the drawn scale of its model and sprite
+    float ball_time = 0;             // a ball's growth time base, when given
+    std::uint8_t ball_time_given = 0;
+    std::array<float, 3> light_rgb{1, 1, 1};
+    float trail_size = 0, trail_size_fade = -0.3f, trail_fade = 0.8f;
 };
 
 inline constexpr std::size_t kTrailPoints = 32;
@@ -77,6 +88,11 @@ struct Trail {
     float jitter = 0, scale = 0;
     std::uint8_t detached = 0;
     std::uint8_t done = 0;
+    // What the drawing reads: the texture, the colour, the half-size, its
+    // decrement and the opacity factor from point to point.
+    std::string_view texture;
+    std::array<float, 3> rgb{1, 1, 1};
+    float size = 0, size_fade = 0, fade = 1;
 };
 
 // A flash lights with its colour times its level.
@@ -88,19 +104,49 @@ struct LightFlash {
     float red = 1, green = 1, blue = 1;
 };
 
+enum class BeamKind : std::uint8_t { billboards = 0, ion = 1, laser = 2, current = 3, lightning = 4 };
+
+// One group of an ion beam's segments along its holder's axis.
+struct BeamGroup {
+    float first = 0, step = 0;
+    std::int32_t count = 0;
+};
+
+// A beam: counter is its age (the Material frame), limit its life.
 struct DelayedEffectStep {
     std::uint32_t step = 0;  // the effect step's index in its list
     std::uint32_t delay = 0, counter = 0, limit = 0;
+    std::string texture, material;
+    script::runtime::ScriptObject* holder = nullptr;
+    std::string first_point, second_point;  // of the holder's model
+    EffectVec3 from, to;
+    float size = 0;            // the half-width
+    std::uint32_t period = 1;  // ticks per texture frame
+    std::array<BeamGroup, 4> groups{};
+    std::array<float, 2> direction{1, 0};  // anchored at the shooter (ion)
+    float turn = 0;
+    BeamKind kind = BeamKind::billboards;
 };
 
 inline constexpr std::size_t kEmitterPoints = 400;
 
+// A ribbon: base is its start point, ranges the height, x and y jitter,
+// scale the level scale it was laid at, countdown the life remaining,
+// maximum the point limit and placed the points laid.
 struct ParticleEmitter {
     EffectVec3 base;
     std::array<std::uint32_t, 3> ranges{};
     float scale = 1;
     std::uint32_t delay = 0, countdown = 0, placed = 0, maximum = 0;
     std::array<EffectVec3, kEmitterPoints> points{};
+    std::string texture, material;
+    float step = 60;  // the spacing of the points before scaling
+    std::uint32_t life = 0;
+    float half_width = 0;
+    std::uint32_t taper_count = 0;
+    float taper = 0, uv_step = 0;
+    EffectVec3 direction;
+    float length = 0;
 };
 
 inline constexpr std::size_t kMorphParts = 10;
@@ -134,11 +180,15 @@ struct ValueChannel {
     std::uint8_t thresholded = 0;
 };
 
+// A mesh effect: channel 0 is its angle, channel 1 its opacity.
 struct ValueAnimation {
     std::array<ValueChannel, 2> channels{};
     std::int32_t life = 0;
     std::uint32_t delay = 0, age = 0;
     std::uint8_t done = 0;
+    std::string mesh, material;
+    EffectVec3 position;
+    float scale = 0;
 };
 
 // A billboard effect: a sprite that plays its frames, or, with a fade step
@@ -156,9 +206,16 @@ struct EffectInstance {
     float red = 1, green = 1, blue = 1;
 };
 
+// An attachment: first is its delay, second its life, stamp its start on
+// the effect clock. The model's clip plays at the object's link point.
 struct TimedStamp {
     std::uint32_t first = 0, second = 0;
     std::uint64_t stamp = 0;
+    script::runtime::ScriptObject* object = nullptr;
+    std::string clip, model, link;
+    EffectVec3 offset;
+    std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row by row
+    float scale = 0;
 };
 
 inline constexpr std::size_t kGroupParticles = 160;
@@ -198,10 +255,18 @@ struct EmitterParticle {
     std::uint32_t age = 0;
 };
 
-// An emitter that follows named points of an object's model.
+// The flame a jet draws without a sprite of its own: its size (scale × age
+// + add, up to range) and the colour it turns from (second) to (first).
+struct AttackFlameValues {
+    float scale = 1.6f, add = 8, range = 160;
+    std::array<float, 3> first{255, 160, 0}, second{60, 60, 255};
+};
+
+// A flame jet: an emitter that follows named points of an object's model
+// (fixed is the from point, life the timer, maximum the spread limit).
 struct AnchoredEmitter {
     script::runtime::ScriptObject* object = nullptr;
-    std::string_view first_point, second_point;
+    std::string first_point, second_point;
     EffectVec3 fixed;
     float offset = 0, speed = 0, spin = 0;
     EffectVec3 origin, velocity;
@@ -210,16 +275,15 @@ struct AnchoredEmitter {
     std::int32_t life = 0;
     std::uint32_t emitted = 0, maximum = 0, particle_life = 0;
     std::vector<EmitterParticle> particles;
-};
-
-// An effect step of a kind the scene plays from this record alone (attach,
-// beam, emitter, ribbon, mesh, cloud, code), in the order the steps ran.
-struct EffectStepRecord {
-    script::runtime::ScriptObject* shooter = nullptr;
-    script::runtime::ScriptObject* override_fighter = nullptr;
-    std::uint8_t kind = 0;  // the step's kind
-    EffectVec3 target;
-    std::uint64_t clock = 0;  // the World's effect clock when it ran
+    // What the drawing reads: a sprite of its own with its curves, or the
+    // built-in flame with these values (the jet's own when given).
+    std::string texture, material;
+    std::uint32_t frames = 0;
+    rules::MaterialChannel size_curve, alpha_curve;
+    std::array<rules::MaterialChannel, 3> rgb_curves{};
+    std::uint8_t additive = 0, sprite = 0;
+    AttackFlameValues flame;
+    std::uint8_t flame_given = 0;
 };
 
 }  // namespace halvren::world::state

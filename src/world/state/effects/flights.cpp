@@ -61,6 +61,11 @@ std::uint32_t buildGrenadeArc(World& world, const Projectile& filled) {
         trail.point_count = static_cast<std::uint8_t>(std::min<std::size_t>(flight.trail_length, kTrailPoints));
         trail.jitter = flight.trail_jitter;
         trail.scale = flight.step_unit;
+        trail.texture = flight.trail_texture;
+        trail.rgb = flight.light_rgb;
+        trail.size = flight.trail_size;
+        trail.size_fade = flight.trail_size_fade;
+        trail.fade = flight.trail_fade;
         (void)withMemoryBoundary([&]() -> Status {
             world.trails.push_back(trail);
             return {};

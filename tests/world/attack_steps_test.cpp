@@ -1,0 +1,282 @@
+// The attack visuals' steps of weapon effect rows: the record each step
+// kind appends (attachments, beams, ribbons, mesh effects, clouds, flame
+// jets), the aims and segments they run along, the flame values, and the
+// flights' drawing fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/config/tuning.h"
+#include "base/program_random.h"
+#include "base/program_state.h"
+#include "classic/entity_table.h"
+#include "rules/row_load.h"
+#include "rules/rules.h"
+#include "support/battle_rig.h"
+#include "support/row_calls.h"
+#include "world/state/effects/flights.h"
+#include "world/tick/effect_aims.h"
+#include "world/tick/flights.h"
+#include "world/tick/line_effects.h"
+#include "world/tick/weapon_effects.h"
+
+namespace halvren::world {
+namespace {
+
+using script::runtime::ScriptObject;
+using state::EffectVec3;
+
+constexpr float kScale = 0.15f;  // the rig's level has no actor_scale
+
+constexpr const char* kObjects = "weapon zapper { }\n";
+
+class AttackSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProgramState();
+        rig = std::make_unique<test::BattleRig>(true, true, kObjects);
+        rig->make("weapon", "zapper");
+        // Its zone is the Pattern row the tests load as classic id 50.
+        rig->setVar("zapper", "attack_zone", script::ScriptValue::ofInt(50));
+    }
+    void TearDown() override {
+        rig.reset();
+        resetProgramState();
+    }
+    static void load(std::string_view text) {
+        testing::loadProjectRows(text);
+    }
+    ScriptObject& obj(std::string_view name) { return rig->object(name); }
+    state::World& world() { return *rig->world; }
+    // A strike of the zapper aimed at the tile, its zone the Pattern of class 50.
+    void strikeAt(std::int32_t x, std::int32_t y) {
+        battle::state::BattleAction& action = rig->battle().action;
+        action.kind = battle::state::BattleActionKind::attack;
+        action.attack.weapon = &obj("zapper");
+        action.attack.aim = {x, y, 0, 100};
+    }
+    EffectVec3 at(std::string_view name, float lift) {
+        const script::runtime::Point3 p = script::runtime::positionOf(obj(name));
+        return {p.x, p.y, p.z + kScale * lift};
+    }
+    std::unique_ptr<test::BattleRig> rig;
+};
+
+void expectNear(EffectVec3 a, EffectVec3 b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-3f) << what;
+}
+
+// The zone from owl's tile (2, 2): owl, wolf, bear's two tiles, a blocked
+// tile, fox, and a tile off the grid.
+constexpr const char* kZone = "Pattern(name = \"zap\", effects = \"0,0 -1,-1 2,-1 3,-1 0,1 -1,2 9,9\", classic_id = 50);\n";
+
+TEST_F(AttackSteps, EachHitAndChainReachTheStrikesOccupantsOnceAndOnlyWhileItRuns) {
+    load(kZone);
+    const EffectVec3 from{0, 0, 0};
+    rules::FxAnchor each;
+    each.kind = rules::FxAnchorKind::eachHit;
+    each.lift = 100;
+    EffectSegmentList out;
+    // Outside a strike there are no points.
+    EXPECT_EQ(effectSegments(world(), kScale, obj("wolf"), from, each, {}, out), 0u);
+    strikeAt(2, 2);
+    const std::size_t n = effectSegments(world(), kScale, obj("wolf"), from, each, {}, out);
+    ASSERT_EQ(n, 4u);  // bear once for its two tiles
+    const char* order[] = {"owl", "wolf", "bear", "fox"};
+    for (std::size_t i = 0; i < n; ++i) {
+        expectNear(out[i].from, from, order[i]);
+        expectNear(out[i].to, at(order[i], 100), order[i]);
+        EXPECT_EQ(out[i].delay, 0) << order[i];
+    }
+    // A chain of at most two from wolf's side: the nearest occupant, then the one nearest to it.
+    rules::FxAnchor chain = each;
+    chain.kind = rules::FxAnchorKind::chain;
+    chain.n = 2;
+    chain.delay = 4;
+    const EffectVec3 start = at("wolf", 0);
+    ASSERT_EQ(effectSegments(world(), kScale, obj("wolf"), start, chain, {}, out), 2u);
+    expectNear(out[0].to, at("wolf", 100), "first hop");
+    expectNear(out[1].from, at("wolf", 100), "second hop from the first");
+    expectNear(out[1].to, at("owl", 100), "second hop");
+    EXPECT_EQ(out[0].delay, 0);
+    EXPECT_EQ(out[1].delay, 4);
+    chain.n = 0;
+    EXPECT_EQ(effectSegments(world(), kScale, obj("wolf"), start, chain, {}, out), 4u);
+    // Another action state gives nothing.
+    rig->battle().action.kind = battle::state::BattleActionKind::walk;
+    EXPECT_EQ(effectSegments(world(), kScale, obj("wolf"), start, chain, {}, out), 0u);
+}
+
+TEST_F(AttackSteps, AimPointsOfAnObjectTurnWithItsAngle) {
+    load("");
+    rig->setVar("wolf", "angle", script::ScriptValue::ofFloat(std::numbers::pi_v<float> / 2.0f));
+    const EffectVec3 p = at("wolf", 0);
+    expectNear(aimPointOf(obj("wolf"), 1.0f, {220, 10, 530}), {p.x + 10, p.y + 220, p.z + 530}, "pi/2");
+    // A facing toward the same point is the object's own.
+    const std::array<float, 2> d = facingDirection(obj("wolf"), {p.x, p.y}, {p.x, p.y});
+    EXPECT_NEAR(d[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(d[1], 1.0f, 1e-6f);
+}
+
+TEST_F(AttackSteps, BeamStepsAppendOneBeamPerSegment) {
+    load(std::string(kZone) +
+         "WeaponFx(id = 7001, hit = [beam(b = B(effect = \"ray\", from = [0.0, 0.0, 0.0], to = [0.0, 0.0, 0.0], size = 4.0,"
+         " left = 9, div = 3), lift = 20.0)]);\n"
+         "WeaponFx(id = 7002, hit = [beam(b = B(kind = ion, effect = \"ion\", link = \"two_hands\", from = [0.0, 0.0, 0.0],"
+         " to = [0.0, 0.0, 0.0], size = 30.0, left = 27, turn = 0.4), from = self([0.0, 0.0, 465.0]), to = target(250.0),"
+         " actor = true, chains = [C(start = N(d = 1.0), step = 2.0, n = 3), C(start = N(d = 2.0), step = 2.0, n = 3),"
+         " C(start = N(d = 3.0), step = 2.0, n = 3), C(start = N(d = 4.0), step = 2.0, n = 3), C(start = N(d = 5.0), step = 2.0, n = 3),"
+         " C(start = N(d = 6.0), step = 2.0, n = 3)])]);\n"
+         "WeaponFx(id = 7003, hit = [beam(b = B(effect = \"ray\", from = [0.0, 0.0, 0.0], to = [0.0, 0.0, 0.0], size = 4.0,"
+         " left = 9), to = each_hit(0.0))]);\n");
+    const EffectVec3 target{10, 20, 30};
+    fireWeaponEffect(world(), obj("wolf"), 7001, target);
+    ASSERT_EQ(world().effect_steps.size(), 1u);
+    const state::DelayedEffectStep& plain = world().effect_steps[0];
+    // No to aim: from the lifted target to itself.
+    expectNear(plain.from, {10, 20, 30 + kScale * 20}, "from");
+    expectNear(plain.to, plain.from, "to");
+    EXPECT_EQ(plain.kind, state::BeamKind::billboards);
+    EXPECT_EQ(plain.holder, nullptr);
+    EXPECT_EQ(plain.limit, 9u);
+    EXPECT_EQ(plain.period, 3u);
+    EXPECT_EQ(plain.texture, "ray");
+    fireWeaponEffect(world(), obj("wolf"), 7002, target);
+    ASSERT_EQ(world().effect_steps.size(), 2u);
+    const state::DelayedEffectStep& ion = world().effect_steps[1];
+    EXPECT_EQ(ion.kind, state::BeamKind::ion);
+    EXPECT_EQ(ion.holder, &obj("wolf"));
+    EXPECT_EQ(ion.first_point, "two_hands");
+    for (std::size_t g = 0; g < 4; ++g) EXPECT_FLOAT_EQ(ion.groups[g].first, static_cast<float>(g + 1));  // the first four
+    // Anchored at the shooter: its facing toward the target from its muzzle, turned by 0.4.
+    const EffectVec3 m = aimPointOf(obj("wolf"), 1.0f, {220, 10, 530});
+    const float dx = target.x - m.x, dy = target.y - m.y, n = std::hypot(dx, dy);
+    EXPECT_NEAR(ion.direction[0], dx / n * std::cos(0.4f) - dy / n * std::sin(0.4f), 1e-5f);
+    EXPECT_NEAR(ion.direction[1], dx / n * std::sin(0.4f) + dy / n * std::cos(0.4f), 1e-5f);
+    expectNear(ion.to, {10, 20, 30 + kScale * 250}, "ion to");
+    // each_hit outside a strike appends nothing; inside, one beam per occupant.
+    fireWeaponEffect(world(), obj("wolf"), 7003, target);
+    EXPECT_EQ(world().effect_steps.size(), 2u);
+    strikeAt(2, 2);
+    fireWeaponEffect(world(), obj("wolf"), 7003, target);
+    EXPECT_EQ(world().effect_steps.size(), 6u);
+}
+
+TEST_F(AttackSteps, RibbonStepsTakeTheLookDefaultsAndSkipSegmentsOfNoLength) {
+    load("WeaponFx(id = 7010, hit = [ribbon(from = target(0.0), to = target(100.0), delay = 2)]);\n"
+         "WeaponFx(id = 7011, hit = [ribbon(from = target(0.0), to = target(0.0))]);\n");
+    fireWeaponEffect(world(), obj("wolf"), 7011, {10, 20, 30});
+    EXPECT_TRUE(world().particle_emitters.empty());
+    fireWeaponEffect(world(), obj("wolf"), 7010, {10, 20, 30});
+    ASSERT_EQ(world().particle_emitters.size(), 1u);
+    const state::ParticleEmitter& r = world().particle_emitters[0];
+    EXPECT_EQ(r.texture, "blaster");
+    EXPECT_FLOAT_EQ(r.half_width, 80.0f);
+    EXPECT_FLOAT_EQ(r.step, 60.0f);
+    EXPECT_EQ(r.maximum, 100u);
+    EXPECT_EQ(r.life, 120u);
+    EXPECT_EQ(r.countdown, 120u);
+    EXPECT_EQ(r.ranges, (std::array<std::uint32_t, 3>{10, 4, 4}));
+    EXPECT_EQ(r.delay, 2u);
+    EXPECT_EQ(r.placed, 0u);
+    EXPECT_FLOAT_EQ(r.length, 15.0f);
+    expectNear(r.direction, {0, 0, 1}, "direction");
+    EXPECT_FLOAT_EQ(r.scale, kScale);
+}
+
+TEST_F(AttackSteps, EmitterStepsClampTheirSpreadLimitAndTakeTheirFlameValues) {
+    load("WeaponFx(id = 7020, hit = [emitter(at = target(0.0), aim = target(100.0), ahead = 10.0, speed = 20.0, max = 400.0,"
+         " timer = 30.5, life = 16.0)]);\n"
+         "WeaponFx(id = 7021, hit = [emitter(at = target(0.0), aim = target(100.0), max = -5.0)]);\n");
+    fireWeaponEffect(world(), obj("wolf"), 7020, {10, 20, 30});
+    fireWeaponEffect(world(), obj("wolf"), 7021, {10, 20, 30});
+    ASSERT_EQ(world().anchored_emitters.size(), 2u);
+    const state::AnchoredEmitter& jet = world().anchored_emitters[0];
+    EXPECT_EQ(jet.maximum, 180u);
+    EXPECT_EQ(world().anchored_emitters[1].maximum, 0u);
+    EXPECT_EQ(jet.life, 30);
+    EXPECT_EQ(jet.particle_life, 16u);
+    expectNear(jet.origin, {10, 20, 30 + 10 * kScale}, "start ahead along the aim");
+    expectNear(jet.velocity, {0, 0, 20 * kScale}, "velocity");
+    EXPECT_EQ(jet.sprite, 0);
+    EXPECT_EQ(jet.flame_given, 0);
+    // With an override fighter the jet carries the flame values read for it.
+    startWeaponEffect(world(), obj("wolf"), {{}, &obj("bear"), 7020, 7020, 7020, 0}, {10, 20, 30});
+    ASSERT_EQ(world().anchored_emitters.size(), 3u);
+    EXPECT_EQ(world().anchored_emitters[2].flame_given, 1);
+}
+
+TEST_F(AttackSteps, FlameValuesKeepTheirDefaultColourWhenTheTunableHoldsANumber) {
+    load("");
+    ASSERT_TRUE(config::setTunable("attack_flame_col", config::TunableValue::ofInt(7)));
+    ASSERT_TRUE(config::setTunable("attack_flame_range", config::TunableValue::ofFloat(99.7f)));
+    const state::AttackFlameValues v = attackFlameValues(nullptr);
+    EXPECT_EQ(v.first, (std::array<float, 3>{255, 160, 0}));
+    EXPECT_EQ(v.second, (std::array<float, 3>{60, 60, 255}));
+    EXPECT_FLOAT_EQ(v.range, 99.0f);
+    EXPECT_FLOAT_EQ(v.add, 8.0f);
+    EXPECT_FLOAT_EQ(v.scale, 1.6f);
+}
+
+TEST_F(AttackSteps, AttachMeshAndCloudStepsAppendTheirRecords) {
+    load("WeaponFx(id = 7030, hit = [attach(effect = \"chaingun\", link = \"one_hand\", ticks = 7, offset = [1.0, 2.0, 3.0],"
+         " rot = zy([0.5, 0.25]), scale = 2.0), mesh(at = target(100.0), s = S(mesh = \"beam\", scale = 3.0, left = 40, delay = 2)),"
+         " cloud(at = target(0.0), rand_draws = 3, c = C(effect = \"gas2\", size = 50.0, fade_in = 5, fade_out = 6, ticks = 8))]);\n");
+    programRandomSeed(5);
+    world().effect_tick = 12;
+    fireWeaponEffect(world(), obj("wolf"), 7030, {10, 20, 30});
+    ASSERT_EQ(world().timed_stamps.size(), 1u);
+    const state::TimedStamp& a = world().timed_stamps[0];
+    EXPECT_EQ(a.object, &obj("wolf"));
+    EXPECT_EQ(a.model, "chaingun");
+    EXPECT_EQ(a.link, "one_hand");
+    EXPECT_EQ(a.second, 7u);
+    EXPECT_EQ(a.first, 0u);
+    EXPECT_EQ(a.stamp, 12u);
+    // Rz(0.5) · Ry(-0.25), row by row.
+    const float c1 = std::cos(0.5f), s1 = std::sin(0.5f), c2 = std::cos(-0.25f), s2 = std::sin(-0.25f);
+    const float expected[9] = {c1 * c2, -s1, c1 * s2, s1 * c2, c1, s1 * s2, -s2, 0, c2};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a.rotation[i], expected[i], 1e-6f) << i;
+    ASSERT_EQ(world().value_animations.size(), 1u);
+    const state::ValueAnimation& mesh = world().value_animations[0];
+    EXPECT_EQ(mesh.mesh, "beam");
+    EXPECT_EQ(mesh.life, 40);
+    EXPECT_EQ(mesh.delay, 2u);
+    expectNear(mesh.position, {10, 20, 30 + 100 * kScale}, "mesh at");
+    EXPECT_FLOAT_EQ(mesh.channels[0].speed, 0.05f);  // the spin's defaults
+    ASSERT_EQ(world().effect_counters.size(), 1u);
+    const state::EffectCounter& cloud = world().effect_counters[0];
+    EXPECT_EQ(cloud.texture, "gas2");
+    EXPECT_EQ(cloud.grow, 5u);
+    EXPECT_EQ(cloud.shrink, 6u);
+    EXPECT_EQ(cloud.countdown, 8u);
+    // The cloud step took exactly its three draws.
+    programRandomSeed(5);
+    for (int i = 0; i < 3; ++i) (void)programRandomDraw();
+    const std::uint64_t after = programRandomState();
+    programRandomSeed(5);
+    fireWeaponEffect(world(), obj("wolf"), 7030, {10, 20, 30});
+    EXPECT_EQ(programRandomState(), after);
+}
+
+TEST_F(AttackSteps, ALightTakesItsOwnColourElseItsTunableColour) {
+    load("WeaponFx(id = 7040, hit = [light(at = [0.0, 0.0, 0.0], range = 10.0, ticks = 2, color = [1.0, 0.3, 0.3]),"
+         " light(at = [0.0, 0.0, 0.0], range = 10.0, ticks = 2)]);\n");
+    ASSERT_TRUE(config::setTunable("shot_light_color", config::TunableValue::ofColor({51, 102, 255})));
+    fireWeaponEffect(world(), obj("wolf"), 7040, {10, 20, 30});
+    ASSERT_EQ(world().light_flashes.size(), 2u);
+    const state::LightFlash& own = world().light_flashes[0];
+    EXPECT_FLOAT_EQ(own.green, 0.3f);
+    const state::LightFlash& tuned = world().light_flashes[1];
+    EXPECT_FLOAT_EQ(tuned.red, 0.2f);
+    EXPECT_FLOAT_EQ(tuned.green, 0.4f);
+    EXPECT_FLOAT_EQ(tuned.blue, 1.0f);
+}
+
+}  // namespace
+}  // namespace halvren::world
