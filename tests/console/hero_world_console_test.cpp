@@ -42,6 +42,34 @@ TEST(HeroWorldConsoleTool, AProjectsHeroesItemsAndVariables) {
     EXPECT_EQ(second.stderrText, first.stderrText);
 }
 
+// The console's appear and vanish keep a shock off, the shocker's strike's
+// as well as the console's own: one test of the fade for both.
+TEST(HeroWorldConsoleTool, AFadingActorTakesNoShock) {
+    const auto run = testing::runProgram(
+        testing::worldToolPath(),
+        {"--game", HALVREN_SAMPLE_GAME, "arena", "object nato actor hp=30 max_hp=30 classic_id=1",
+         "object wolf actor hp=40 max_hp=40 classic_id=50", "object fox actor hp=40 max_hp=40 classic_id=50",
+         // Vardun's weapon 52 is the shocker.
+         "object zap weapon class=1 owner=nato max_damage=3 classic_id=52", "party nato", "grid 8 6", "fighter nato hero 0 0",
+         "fighter wolf enemy 1 0", "fighter fox enemy 2 0", "console fxstate fox appear", "damage nato zap fox 2 hit",
+         "damage nato zap wolf 2 hit", "console fxstate wolf vanish", "console fxstate wolf shock", "console fxstate fox shock"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    std::vector<std::string> marks;
+    for (const std::string& line : linesWithPrefix(run.stdoutText, ""))
+        if (line.find(" shock ") != std::string::npos || line.find(" fade ") != std::string::npos ||
+            line.rfind("console ", 0) == 0)
+            marks.push_back(line);
+    const std::vector<std::string> expected = {
+        "+ nato fade 0 alpha 255",      "+ wolf fade 0 alpha 255",      "+ fox fade 0 alpha 255",
+        "console > fxstate fox appear", "console fox: appear",          "- fox fade 0 alpha 255",
+        "+ fox fade 2 alpha 255",       "+ wolf shock 1 30 600 500",    "console > fxstate wolf vanish",
+        "console wolf: vanish",         "- wolf fade 0 alpha 255",      "+ wolf fade 3 alpha 255",
+        "console > fxstate wolf shock", "console wolf: shock",          "console > fxstate fox shock",
+        "console fox: shock",
+    };
+    EXPECT_EQ(marks, expected) << run.stdoutText;
+}
+
 // A location whose own scene waits long as the party enters, and a short
 // tour to play in its place.
 void writeStageProject(const testing::TempDir& project) {

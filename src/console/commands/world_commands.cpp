@@ -127,16 +127,6 @@ Status scene(World& world, ConsoleArgs& args, std::string& out) {
     return writeParts(out, "scene ", *name, "\n");
 }
 
-// The actor stops what a carrier made it do: orders, wait and route.
-void dropCarrierBusiness(World& world, ScriptObject& carrier) {
-    WorldObject* record = carrier.engine;
-    if (record == nullptr) return;
-    record->order_queue.clear();
-    record->order_wait = 0;
-    if (record->walking != 0) record->stop = 1;
-    world::resetActorRoute(world, carrier);
-}
-
 // The scene running, its dialogs, fade, panorama and GUI lock and the level
 // it asked for, all dropped; the party let go of carriers and stood idle.
 void dropRunningScene(World& world) {
@@ -152,7 +142,7 @@ void dropRunningScene(World& world) {
         WorldObject* record = object->engine;
         if (record == nullptr || record->kind != world::state::ObjectKind::actor || record->in_party == 0) continue;
         if (record->carrier_link.linked != 0 || record->carrier_link.carrier != nullptr) {
-            if (ScriptObject* carrier = record->carrier_link.carrier) dropCarrierBusiness(world, *carrier);
+            if (ScriptObject* carrier = record->carrier_link.carrier) world::dropActorOrders(world, *carrier);
             record->carrier_link = {};
             record->attach_offsets = {};
         }

@@ -159,12 +159,7 @@ NativeResult initState(void* context, ScriptRuntime&, ScriptObject* self, const 
 NativeResult stopActor(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
     ScriptObject* actor = namedActor(runtime, args, count);
     if (actor == nullptr) return answerZero();
-    state::WorldObject& record = *actor->engine;
-    record.order_queue.clear();
-    record.order_wait = 0;
-    record.walk_route.nextPoint = 0;
-    resetActorRoute(worldOf(context), *actor);
-    if (record.walking == 1) record.stop = 1;
+    dropActorOrders(worldOf(context), *actor);
     return answerZero();
 }
 

@@ -212,6 +212,16 @@ Status tickActorOrders(state::World& world, ScriptObject& actor, state::ActorOrd
     return runActorOrders(world, actor);
 }
 
+void dropActorOrders(state::World& world, ScriptObject& actor) {
+    state::WorldObject* record = actor.engine;
+    if (record == nullptr) return;
+    record->order_queue.clear();
+    record->order_wait = 0;
+    record->walk_route.nextPoint = 0;
+    resetActorRoute(world, actor);
+    if (record->walking == 1) record->stop = 1;
+}
+
 bool isActorIdle(const state::WorldObject& actor) {
     const bool mustFinish =
         actor.anim_blocking != 0 && actor.anim_done == 0 && actor.anim_async == 0 && actor.frozen == 0;

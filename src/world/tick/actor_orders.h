@@ -43,6 +43,11 @@ void focusFighter(battle::state::BattleState& battle, state::World& world, std::
 // without running.
 Status tickActorOrders(state::World& world, script::runtime::ScriptObject& actor, state::ActorOrder order);
 
+// Its queued orders and order wait dropped, its route ended, and a walk in
+// progress asked to stop: what StopActor does, and the console to a carrier
+// whose rider it frees.
+void dropActorOrders(state::World& world, script::runtime::ScriptObject& actor);
+
 // Idle unless a blocking animation must finish, route points are left,
 // orders are queued, an order wait counts down or the actor turns.
 bool isActorIdle(const state::WorldObject& actor);
