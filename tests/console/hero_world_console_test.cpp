@@ -104,17 +104,19 @@ std::vector<std::string> consoleLinesOf(const std::vector<std::string>& start, c
 // playscene drops the level's own scene for the one asked, the waits run
 // world ticks, map tells where the game stands; a level name that would
 // leave the levels folder is refused and leaves no switch pending; skipscene
-// lets the scene run out.
+// lets the scene run out; a click is ignored while the scene runs, a walk after.
 TEST(HeroWorldConsoleEndToEnd, PlaysceneWaitAndMapInAShot) {
     testing::TempDir project;
     writeStageProject(project);
-    const std::vector<std::string> lines = {"map",   "playscene tour", "wait 30",   "map",    "level ../x",
-                                            "level", "map",            "skipscene", "wait 1", "map"};
+    const std::vector<std::string> lines = {"map",   "playscene tour", "click 300.4 340.6", "wait 30", "map",
+                                            "level ../x", "level", "map", "skipscene", "wait 1", "map", "click 300.4 340.6"};
     const std::vector<std::string> expected = {
         "level sample, tick 0",
         "scene opening (command 0/1)",
         "hero nato: bg 280,300, floor 0",
         "scene tour (the level's own dropped)",
+        // The scene holds the player's clicks.
+        "click 300,341: ignored",
         "30 ticks",
         "level sample, tick 33",
         "scene tour (command 1/1)",
@@ -129,6 +131,7 @@ TEST(HeroWorldConsoleEndToEnd, PlaysceneWaitAndMapInAShot) {
         "1 ticks",
         "level sample, tick 34",
         "hero nato: bg 280,300, floor 0",
+        "click 300,341: ok",
     };
     EXPECT_EQ(consoleLinesOf({project.path(), "--start", "location:sample"}, lines), expected);
 }

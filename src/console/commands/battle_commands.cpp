@@ -306,11 +306,7 @@ Result<ScriptObject*> makeDebugItem(World& world, std::string_view classFile, st
     if (name.size() > kDebugItemNameBytes) return Error::NoSpaceLeft;
     if (!usableClassPath(classFile)) return static_cast<ScriptObject*>(nullptr);
     const bool weapon = classFile.size() >= 3 && text::startsWithNoCase(classFile, "cw_");
-    // A project makes items from its blocks, whose names never end in ".s":
-    // "potion.s" there is the block potion.
-    std::string_view archetype = classFile;
-    if (world.block_hook != nullptr && archetype.size() > 2 && archetype.ends_with(".s")) archetype.remove_suffix(2);
-    HV_TRY_ASSIGN(ScriptObject * item, world::initItemClass(world, name, archetype, owner, 0, false,
+    HV_TRY_ASSIGN(ScriptObject * item, world::initItemClass(world, name, classFile, owner, 0, false,
                                                             weapon ? world::state::ObjectKind::weapon : world::state::ObjectKind::item));
     if (item == nullptr) return item;
     if (setCount)

@@ -45,8 +45,7 @@ bool squareFree(const battle::state::BattleState& battle, std::int64_t x, std::i
 // "dbg_<n>_<class file>" for its owner, n the World's give counter after
 // one more; with `setCount` its `count` by its declared kind. None when
 // nothing is made (a class path that is not usable among the reasons);
-// NoSpaceLeft for a name past 96 bytes. In a project the class file names a
-// block, its ".s" dropped.
+// NoSpaceLeft for a name past 96 bytes.
 Result<script::runtime::ScriptObject*> makeDebugItem(world::state::World& world, std::string_view classFile,
                                                      std::string_view owner, std::int32_t count, bool setCount);
 
