@@ -2,13 +2,19 @@
 // trails, 10 flame jets of 100 particles, 10 ribbons of 100 points and 10
 // lightning beams a frame, beside as many bare SDL_RenderGeometry quads of
 // one texture in the same iterations; and the heap allocations of a steady
-// frame, which should be none. The software renderer's time goes with the
+// frame, which should be none. On a combat level the trails and flight
+// sprites go into the model layer, which its second raster job fills. The software renderer's time goes with the
 // pixels filled, so every quad here is about the reference's 20 × 20.
 #include <benchmark/benchmark.h>
 
 #include <SDL3/SDL.h>
 
 #include "effect_scene.h"
+#include "render/effects/combat_visuals.h"
+#include "render/light_targets.h"
+#include "platform/worker_pool.h"
+#include "render/scene/world_objects.h"
+#include "script/runtime/runtime.h"
 #include "support/counting_allocator.h"  // links the counting allocator (bench/CMakeLists.txt)
 
 namespace {
@@ -83,5 +89,28 @@ void BM_DrawAttackVisuals(benchmark::State& state) {
     halvren::bench::timeEffectFrames(state, scene, kQuads, 1e-6, "us");
 }
 BENCHMARK(BM_DrawAttackVisuals)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawAttackVisualsOnACombatLevel(benchmark::State& state) {
+    Scene scene;
+    if (!scene.open() || !render::createLightTargets(scene.view, 1, 640, 480)) {
+        state.SkipWithError("no software renderer, effects folder or model layer");
+        return;
+    }
+    script::runtime::ScriptRuntime& runtime = *scene.world.runtime;
+    script::runtime::ScriptClass* cls = runtime.newClass();
+    cls->className = runtime.arena.copyText("combatlevel");
+    scene.world.level_object = *runtime.createObject("camp", cls);
+    world::state::ModelLayer& layer = scene.view.light_layers;
+    std::uint8_t drawn = 0;
+    platform::WorkerPool pool(0);  // the drawing thread alone, as on one core
+    halvren::bench::timeEffectFrames(state, scene, kQuads, 1e-6, "us", [&] {
+        layer.queued.allocator = scene.view.allocator;
+        layer.deferred = 1;
+        layer.queued.count = 0;
+        render::queueCombatVisuals(scene.view, layer, scene.cache, &drawn);
+        render::runModelRasterJob(layer, &pool);
+    });
+}
+BENCHMARK(BM_DrawAttackVisualsOnACombatLevel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

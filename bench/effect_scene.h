@@ -80,12 +80,15 @@ inline void drawPlainQuads(SDL_Renderer* renderer, SDL_Texture* texture, std::si
     SDL_FlushRenderer(renderer);
 }
 
-// Times drawEffects of an opened scene a frame at a time beside `quads`
-// plain quads, and counts the heap allocations of its steady frames; the
-// first frame, which fills the caches, is not timed.
-inline void timeEffectFrames(benchmark::State& state, EffectScene& scene, std::size_t quads, double scale,
-                             const char* unit) {
+// Times drawEffects of an opened scene, then `more` (the model layer's part
+// on a combat level), a frame at a time beside `quads` plain quads, and
+// counts the heap allocations of its steady frames; the first frame, which
+// fills the caches, is not timed.
+template <class More>
+void timeEffectFrames(benchmark::State& state, EffectScene& scene, std::size_t quads, double scale, const char* unit,
+                      More more) {
     (void)render::drawEffects(scene.view, 0, 0);
+    more();
     SDL_Texture* plain = render::effectTexturesByName(*scene.context, "flare1").frame(0);
     SideBySide timing;
     long allocations = 0;
@@ -93,6 +96,7 @@ inline void timeEffectFrames(benchmark::State& state, EffectScene& scene, std::s
         const long before = heapAllocations();
         timing.measured([&] {
             benchmark::DoNotOptimize(render::drawEffects(scene.view, 0, 0));
+            more();
             SDL_FlushRenderer(scene.renderer);
         });
         allocations += heapAllocations() - before;
@@ -102,6 +106,11 @@ inline void timeEffectFrames(benchmark::State& state, EffectScene& scene, std::s
     state.counters["quads"] = static_cast<double>(quads);
     state.counters["allocations_per_frame"] =
         state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+}
+
+inline void timeEffectFrames(benchmark::State& state, EffectScene& scene, std::size_t quads, double scale,
+                             const char* unit) {
+    timeEffectFrames(state, scene, quads, scale, unit, [] {});
 }
 
 }  // namespace halvren::bench

@@ -87,6 +87,36 @@ TEST(AttackTool, ABallThatComesToRestIsPlacedNotStruck) {
     EXPECT_FALSE(has(run.stdoutText, "- bear var hp 30\n")) << run.stdoutText;
 }
 
+// A thrown grenade (built-in row 35: the "grenade" model on an arc) and a
+// flame thrower (row 1026: its hit is a flame jet from the shooter toward the
+// struck fighter) played by the world ticks; the dumps' flights and jets are
+// compared whole.
+TEST(AttackTool, AGrenadeArcsAndAFlameThrowerJetsTowardTheStruckFighter) {
+    struct Case {
+        const char* golden;
+        const char* weapon;
+        const char* line;  // one the dump must hold
+    };
+    const Case cases[] = {
+        {"grenade", "class=11 effects_from=35",
+         "+ flight 1 at 147.36478 74 84.995804 arrived 0 resting 0 mesh \"grenade\" texture \"\" flags 0000 frame 0 sprite 0"
+         " scale 1 size 1\n"},
+        {"flamer", "class=1 effects_from=1026",
+         "+ flame_jet 151.2903 74 46.31755 velocity 4.9406424 0 -1.7755435 timer 89 spread 74 life 16 delay 0 particles 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const testing::ProgramRun run =
+            runTool({"arena", "seed 2", "object camp level", "object wolf actor hp=30 accuracy=90 luck=0",
+                     "object bear actor hp=30", std::string("object w weapon owner=wolf max_damage=9 ") + c.weapon,
+                     "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1", "fighter bear enemy 3 1",
+                     "hand wolf w", "phase player", "attack wolf w 3 1", "tick 100"});
+        testing::expectWorldToolGolden(run, c.golden, 0, "attack_steps");
+        EXPECT_TRUE(has(run.stdoutText, c.line)) << run.stdoutText;
+        EXPECT_TRUE(has(run.stdoutText, "turn 0: wolf hits bear with w (100%, chance 90%): hit\n")) << run.stdoutText;
+    }
+}
+
 // A project's Device row names the block its time bomb is made from: the
 // bomb is made through the battle's spawn path at the aim tile, joins as a
 // neutral 1 x 1 fighter and is listed with its order key. A project brings

@@ -127,12 +127,17 @@ void spawnProjectile(state::Projectile& out, state::World& world, ScriptObject* 
     out.trail_size = pr.trailSize;
     out.trail_size_fade = pr.trailSizeFade;
     out.trail_fade = pr.trailFade;
-    out.tumble = pr.hasBall ? 1 : 0;
-    if (pr.hasBall) {
-        out.sway = pr.ball.a;
-        out.sway_speed = pr.ball.da;
-        out.sway2 = pr.ball.b;
-        out.sway2_speed = pr.ball.db;
+    // The look `ball` gives the flight a ball of the defaults, in place of the one `pr` gave.
+    const bool lookBall = launch.look == rules::LaunchLook::ball;
+    out.tumble = pr.hasBall || lookBall ? 1 : 0;
+    if (out.tumble != 0) {
+        const rules::FxBall ball = lookBall ? rules::FxBall{} : pr.ball;
+        out.sway = ball.a;
+        out.sway_speed = ball.da;
+        out.sway2 = ball.b;
+        out.sway2_speed = ball.db;
+        out.sway_frames = {static_cast<std::uint8_t>(std::min<std::uint32_t>(ball.f1, 255u)),
+                           static_cast<std::uint8_t>(std::min<std::uint32_t>(ball.f2, 255u))};
     }
     const rules::FxVector* from = nullptr;
     if (second && launch.hasStart2) from = &launch.start2;
