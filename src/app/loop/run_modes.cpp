@@ -24,6 +24,7 @@
 #include "ui/frame_png.h"
 #include "app/hosts/save_games.h"
 #include "world/tick/placement.h"
+#include "world/tick/world_tick.h"
 #include "world/view/camera.h"
 #include "world/levels/start_area.h"
 #include "world/view/view_scroll.h"
@@ -180,6 +181,7 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
             world::placePartyInView(*app.gameView.world, app.gameView.camera.scroll_x, app.gameView.camera.scroll_y);
         for (std::uint64_t i = ticksForTime(options.timeMs); i > 0; --i) HV_TRY(tickWorld(app));
         runConsoleCommands(app, options);
+        world::pumpBattlePopups(*app.gameView.world);
         const std::size_t count = options.consoleCommandsToRun();
         if (count > 0 && !text::equalsNoCase(options.consoleCommands[count - 1], "close")) app.console.open = true;
         // Without a scroll of its own the camera starts at the hero and settles first.

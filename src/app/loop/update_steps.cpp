@@ -97,7 +97,12 @@ void runSound(App& app, UpdateContext&) {
     if (!played) logWarningf("sound: ", errorName(played.error()));
 }
 
+void runBattlePopups(App& app, UpdateContext&) {
+    if (app.gameView.view_loaded && app.gameView.world) world::pumpBattlePopups(*app.gameView.world);
+}
+
 constexpr UpdateStep steps[] = {
+    {"battle popups", runBattlePopups},
     {"world videos", takeWorldVideos},
     {"video", runVideo},
     {"transition", runTransition},

@@ -287,6 +287,10 @@ Status drawWorldOverlays(SDL_Renderer* renderer, const BattleOverlaySources& s) 
     if (s.font != nullptr)
         for (const world::state::TextEffect& text : world.combat_texts)
             HV_TRY(render::drawCombatText(world, renderer, *s.font, render::combatTextOf(text), s.offsetX, s.offsetY));
+    // The battle's popups ("Out of range" and the like) after the World's texts.
+    if (s.font != nullptr && battle != nullptr)
+        for (const world::state::TextEffect& text : battle->text_effects)
+            HV_TRY(render::drawCombatText(world, renderer, *s.font, render::combatTextOf(text), s.offsetX, s.offsetY));
     if (battle != nullptr && s.hud) {
         BattleLineBuffer buffer{};
         const std::string_view line = debugBattleLine(buffer, world, *battle);

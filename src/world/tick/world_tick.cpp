@@ -225,6 +225,12 @@ Status strikeWithBlast(battle::state::BattleState& battle, state::World& world, 
     return battle::performAttack(battle, world, blast.attacker, blast.source, aim, nullptr, false);
 }
 
+}  // namespace
+
+void pumpBattlePopups(state::World& world) { world.popup_showing = 0; }
+
+namespace {
+
 Status stepBattle(state::World& world, battle::state::BattleState& battle) {
     if (world.popup_showing != 0) {
         stepTextEffects(battle.text_effects);

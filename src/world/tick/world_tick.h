@@ -11,6 +11,11 @@ namespace halvren::world {
 // Advances the world by one tick of 1/30 s. An error ends the tick.
 Status worldTick(state::World& world);
 
+// Once per updated frame, before the world's videos: the popup banner's
+// frame flag goes down (nothing raises it yet, so the battle's timing stays
+// as it is); the battle's popup list ages with the battle's ticks.
+void pumpBattlePopups(state::World& world);
+
 // The running scriptlet's wait, then its commands while no wait holds; a
 // run used up with no wait left ends, hands its actors back to their idles
 // and starts the next run asked for. Called while a run is active.
