@@ -7,6 +7,8 @@
 #include "battle/immunity/fighter_vars.h"
 #include "script/runtime/item_places.h"
 #include "ui/menu_pages.h"
+#include "ui/screens/item_popups.h"
+#include "ui/ui_assets.h"
 #include "world/interact/object_vars.h"
 #include "world/view/screen_point.h"
 #include "world/state/item_kinds.h"
@@ -14,15 +16,28 @@
 namespace halvren::ui {
 
 namespace {
-constexpr float kExamineRowHeight = 30.0f;
-constexpr float kExamineBoxGap = 20.0f;
+
+// What the popup's layout measures with: the item screens' text font and the
+// examine texts, bound by the screens' loading.
+struct PopupText {
+    const data::BitmapFont* font = nullptr;
+    const SharedUiAssets* shared = nullptr;
+};
+PopupText& popupText() {
+    static PopupText text;
+    return text;
+}
+
 }  // namespace
 
-world::ActionPopupLayout layoutActionPopup(world::state::World& world, const std::vector<world::ExamineRow>& rows,
-                                           script::runtime::ScriptObject& target, float scrollX) {
-    const world::state::Vec2 at = world::objectAnchorPoint(world, target);
-    const float height = kExamineRowHeight * static_cast<float>(rows.size());
-    return {std::trunc(at.x - scrollX + kExamineBoxGap), std::max(0.0f, std::trunc(at.y - height / 2.0f))};
+void bindPopupText(const data::BitmapFont* textFont, const SharedUiAssets* shared) { popupText() = {textFont, shared}; }
+
+world::PopupLayout layoutActionPopup(world::state::World& world, world::state::PopupPlacement& placement,
+                                     const std::vector<world::ExamineRow>& rows, script::runtime::ScriptObject& target,
+                                     float scrollX) {
+    const PopupText& bound = popupText();
+    const std::string_view text = bound.shared != nullptr ? examineText(*bound.shared, target) : std::string_view();
+    return layoutPopup(bound.font, text, world, placement, target, rows.size(), scrollX);
 }
 
 world::state::InventoryZone inventorySlotAt(world::state::World&, float, float) { return {}; }

@@ -1,5 +1,7 @@
 #include "ui/screen_resources.h"
 
+#include "ui/screen_hits.h"
+
 #include "base/log.h"
 #include "classic/classic_texts.h"
 #include "data/archive/dat_archive.h"
@@ -15,9 +17,11 @@ void loadScreenResources(ScreenResources& assets, SDL_Renderer* renderer, const 
     loadInventoryUi(assets.inventory, assets.shared, renderer, datFolder, names);
     loadSafeUi(assets.safe, renderer, datFolder, names);
     if (playMode) loadMenuResources(assets.menu, renderer, datFolder, names, language);
+    if (assets.inventory.present) bindPopupText(assets.inventory.smallFont, &assets.shared);
 }
 
 void releaseScreenResources(ScreenResources& assets) {
+    bindPopupText(nullptr, nullptr);
     if (assets.menu.present) releaseMenuResources(assets.menu);
     if (assets.safe.present) releaseSafeUi(assets.safe);
     if (assets.inventory.present) releaseInventoryUi(assets.inventory);

@@ -72,6 +72,7 @@ struct InventoryUi {
     data::FontRects hpFont{};
     data::RgbaImage secondBuffer;
     IconCache itemIcons;
+    platform::TextureHandle popupTexture;  // `buffer` uploaded by the action popup and the loot screen
     bool present = false;
 };
 

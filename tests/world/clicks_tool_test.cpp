@@ -39,13 +39,14 @@ TEST(ClicksTool, ThePartyWalksExaminesLootsLeavesAndTypesASafeCode) {
     const std::vector<std::string> steps = {
         "start yard nato", "geometry " + dir.file("yard"), "place nato 100 100", "place sara 60 100",
         "place tom 60 140", "object chest area areaname=box action=7 cnt_itm=2 itm_1=coin,ruby",
-        "object coin item kind=1 owner=none place=0", "object ruby item kind=1 owner=none place=0", "seed 7", "play",
+        "object coin item kind=1 owner= place=0", "object ruby item kind=1 owner= place=0", "seed 7", "play",
         // the party follows the hero; a click into the wall walks to the floor beside it
         "click 300 200", "click 330 200",
-        // the box: a right click examines it on arrival, its row opens it, take all empties it
-        "rclick 215 120", "place nato 220 150", "tick", "screen 50 10", "screen 60 210",
-        // the loot screen opened by hand: its check box, then take the selected
-        "loot chest nato", "screen 72 170", "screen 60 240",
+        // the box: a right click examines it on arrival, its row (the popup at 102, 144 + 52) opens it,
+        // take all empties it
+        "rclick 215 120", "place nato 220 150", "tick", "screen 150 205", "screen 280 210",
+        // the loot screen opened by hand, beside the hero: its check box, then take the selected
+        "loot chest nato", "screen 292 170", "screen 280 240",
         // the gate: a left click takes it on arrival
         "click 520 70", "place nato 525 110", "tick",
         // the safe's keypad: 1 2 3 4 5 6 7 0

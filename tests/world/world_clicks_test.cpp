@@ -309,8 +309,9 @@ TEST_F(Clicks, TheRightButtonsVerbNeedsAnAreaWithThatAction) {
     EXPECT_EQ(world.pending_interaction.action, 1);
 }
 
-ActionPopupLayout fixedLayout(state::World&, const std::vector<ExamineRow>&, ScriptObject&, float scrollX) {
-    return {100.0f - scrollX, 50.0f};
+// The rows from y 50: a popup at y 0 over a text block of 50.
+PopupLayout fixedLayout(state::World&, state::PopupPlacement&, const std::vector<ExamineRow>&, ScriptObject&, float scrollX) {
+    return {0, 100.0f - scrollX, 0.0f, 50.0f};
 }
 
 TEST_F(Clicks, TheExamineMenuActsOnItsRowsAndABesideClickClosesIt) {
@@ -321,31 +322,32 @@ TEST_F(Clicks, TheExamineMenuActsOnItsRowsAndABesideClickClosesIt) {
     var(crate, "itm_1", txt("coin"), VarKind::string);
     groundItem("coin", {0, 0});
     const auto open = [&] { world.examine_screen = {&crate, &nato, 0, 1}; };
+    state::PopupPlacement placement;
     // Rows: Explore, then the closing row; row i spans y 50 + 30 i + 2 to 50 + 30 i + 30.
     open();
-    ASSERT_TRUE(clickExamineScreen(world, 100, 60, 0));  // x 100 is left of left + 1
+    ASSERT_TRUE(clickExamineScreen(world, placement, 100, 60, 0));  // x 100 is left of left + 1
     EXPECT_EQ(world.examine_screen.open, 0);
     EXPECT_EQ(world.loot_screen.open, 0);
     EXPECT_TRUE(world.sound_queue.empty());
     open();
-    ASSERT_TRUE(clickExamineScreen(world, 150, 51, 0));  // above the first row
+    ASSERT_TRUE(clickExamineScreen(world, placement, 150, 51, 0));  // above the first row
     EXPECT_EQ(world.examine_screen.open, 0);
     EXPECT_EQ(world.loot_screen.open, 0);
     open();
-    ASSERT_TRUE(clickExamineScreen(world, 150, 85, 0));  // the closing row
+    ASSERT_TRUE(clickExamineScreen(world, placement, 150, 85, 0));  // the closing row
     EXPECT_EQ(world.loot_screen.open, 0);
     EXPECT_EQ(sounds(), std::vector<std::string>{"selecthero"});
     open();
-    ASSERT_TRUE(clickExamineScreen(world, 258, 60, 0));  // left + 158: the action row
+    ASSERT_TRUE(clickExamineScreen(world, placement, 258, 60, 0));  // left + 158: the action row
     EXPECT_EQ(world.loot_screen.open, 1);
     EXPECT_EQ(world.loot_screen.box, &crate);
     EXPECT_EQ(world.box_opening_pending, 0);  // the loot screen is already open
 }
 
 TEST_F(Clicks, TheLootScreensRowsButtonsAndTheLastItemTaken) {
-    hero("nato", {40, 40});
+    // The box, an area, has no screen point: the selected hero's, at x 400, is the anchor.
+    hero("nato", {400, 40});
     ScriptObject& box = area("box", 380, 300, 7);
-    standAt(box, {400, 0});
     var(box, "cnt_itm", num(2), VarKind::int_);
     var(box, "itm_2", txt("coin, gem"), VarKind::string);
     ScriptObject& coin = groundItem("coin", {0, 0});

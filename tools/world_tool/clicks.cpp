@@ -51,7 +51,7 @@ Status rightClick(world::state::World& w, world::state::Vec2 point) {
 Status screenRelease(Tool& tool, world::state::World& w, float x, float y) {
     world::state::PlayView& view = playView();
     const float scrollX = tool.view.camera.scroll_x;
-    if (w.examine_screen.open != 0) return world::clickExamineScreen(w, x, y, scrollX);
+    if (w.examine_screen.open != 0) return world::clickExamineScreen(w, view.popup_place, x, y, scrollX);
     if (w.loot_screen.open != 0) {
         world::clickLootScreen(view.inventory, w, x, y, scrollX);
         return {};

@@ -33,7 +33,6 @@ struct FrameState {
     render::FrameTarget target;
     console::Console console;
     data::VideoPlayback video;
-    world::state::PlayView playView;
     platform::TextureHandle transitionCapture;
     std::vector<std::string> archives;
     bool menuLoaded = false;
@@ -83,7 +82,7 @@ Status drawToolFrame(Tool& tool, std::string_view path, std::uint32_t factor) {
         state.menuLoaded = true;
     }
     ui::FrameSources sources{state.screens, view, state.console, state.video, menu, data::AudioOutput{}};
-    sources.playView = &state.playView;
+    sources.playView = &toolPlayView();
     sources.grid = &tool.gridDisplay;
     sources.frame = &state.target;
     sources.transition = ui::TransitionFrame{&state.transitionCapture, 0, false};

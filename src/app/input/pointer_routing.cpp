@@ -348,7 +348,7 @@ Status releaseLeft(App& app, LoopContext& context, float x, float y) {
             world::clickLootScreen(view.inventory, *world, x, y, app.gameView.camera.scroll_x);
             return {};
         }
-        if (world->examine_screen.open != 0) return world::clickExamineScreen(*world, x, y, app.gameView.camera.scroll_x);
+        if (world->examine_screen.open != 0) return world::clickExamineScreen(*world, view.popup_place, x, y, app.gameView.camera.scroll_x);
         if (view.inventory.open != 0) {
             // A closing answer (3 is one too) refreshes the battle's overlays.
             std::int32_t answer = world::clickInventory(view.inventory, *world, x, y);

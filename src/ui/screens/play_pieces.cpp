@@ -18,8 +18,5 @@ Status drawButtonShutters(SDL_Renderer*, const FrameSources&) { return {}; }
 Status drawBattleReport(SDL_Renderer*, const FrameSources&) { return {}; }
 bool heroPanelModal(const FrameSources&) { return false; }
 Status drawAcceptCancel(SDL_Renderer*, const FrameSources&) { return {}; }
-Status drawLootScreen(SDL_Renderer*, const FrameSources&) { return {}; }
-Status drawActionPopup(SDL_Renderer*, const FrameSources&) { return {}; }
-Status drawCursorLabels(SDL_Renderer*, const FrameSources&) { return {}; }
 
 }  // namespace halvren::ui

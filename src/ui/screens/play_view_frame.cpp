@@ -123,6 +123,8 @@ Status drawPlayView(SDL_Renderer* renderer, const FrameSources& s) {
     if (view != nullptr && view->quantity_prompt.open == 1) HV_TRY(drawAcceptCancel(renderer, s));
     if (world.loot_screen.open == 1) HV_TRY(drawLootScreen(renderer, s));
     if (world.examine_screen.open == 1) HV_TRY(drawActionPopup(renderer, s));
+    // Each opening places the popup anew.
+    else if (s.playView != nullptr) s.playView->popup_place = {};
 
     // The notice moves from the World into the screens; the frame clock is the console's.
     takeNotice(world, s.screens.notice, s.consoleClockMs);

@@ -13,6 +13,7 @@
 #include "world/interact/area_actions.h"
 #include "world/tick/area_outline.h"
 #include "world/interact/object_vars.h"
+#include "world/state/object_tests.h"
 #include "world/tick/placement.h"
 #include "world/view/screen_point.h"
 
@@ -49,14 +50,6 @@ bool isKind(const ScriptObject& object, state::ObjectKind kind) { return object.
 
 // Enabled as a script object and not disabled as a world object.
 bool enabledInPlay(const ScriptObject& object) { return object.active != 0 && inPlay(object); }
-
-bool ownedByPartyHero(state::World& world, ScriptObject& item) {
-    const std::string_view owner = core::ownerText(item);
-    if (owner.empty()) return false;
-    for (ScriptObject* hero : core::partyHeroes(world))
-        if (text::equalsNoCase(hero->name, owner)) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -155,7 +148,8 @@ std::vector<ExamineRow> objectActions(state::World& world, ScriptObject& target,
     std::vector<ExamineRow> rows;
     for (std::uint8_t slot = 0; slot <= 4; ++slot) {
         const rules::ActionRow* row = actionRowOf(actionNumber(target, slot));
-        if (row != nullptr && !row->name.empty()) rows.push_back({ExamineRowKind::action, slot, nullptr});
+        const std::int32_t number = actionNumber(target, slot);
+        if (row != nullptr && !row->name.empty()) rows.push_back({ExamineRowKind::action, slot, nullptr, number});
     }
     static VarNameCache keys[9];
     for (std::uint32_t j = 0; j < 9 && rows.size() + 1 < kExamineRows; ++j) {
@@ -188,7 +182,8 @@ std::size_t itemsOfSlotVar(state::World& world, ScriptObject& object, std::uint3
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
         if (name.empty()) continue;
         ScriptObject* item = script::runtime::objectByName(*world.runtime, name);
-        if (item == nullptr || state::objectGone(item) || ownedByPartyHero(world, *item)) continue;
+        // An item somebody carries is not in the container.
+        if (item == nullptr || state::objectGone(item) || !core::ownerText(*item).empty()) continue;
         out[count++] = item;
     }
     return count;
@@ -200,9 +195,33 @@ std::vector<ItemGroup> containerItems(state::World& world, ScriptObject& contain
         ItemGroup group;
         group.variable = j;
         group.count = static_cast<std::uint32_t>(itemsOfSlotVar(world, container, j, group.items.data(), kGroupItems));
-        if (group.count > 0) groups.push_back(group);
+        if (group.count == 0) continue;
+        for (std::uint32_t i = 0; i < group.count; ++i) {
+            ScriptObject& item = *group.items[i];
+            const std::int32_t count = core::kindValue(item) == kAmmoItemKind ? core::countValue(item) : 1;
+            group.total += static_cast<std::uint32_t>(count);
+        }
+        groups.push_back(group);
     }
     return groups;
+}
+
+float lootScreenLeft(state::World& world, ScriptObject& container, float scrollX) {
+    float anchor = 320.0f;
+    if (const ObjectPoint at = objectScreenPoint(world, container); at.found) {
+        anchor = at.point.x;
+    } else if (ScriptObject* hero = world.runtime ? script::runtime::objectByName(*world.runtime, world.selected_hero) : nullptr;
+               hero != nullptr && state::isActor(hero)) {
+        if (const ObjectPoint seen = objectScreenPoint(world, *hero); seen.found) anchor = seen.point.x;
+    }
+    const float d = anchor - scrollX;
+    return std::trunc(d <= 320.0f ? d + 60.0f : d - 218.0f);
+}
+
+std::int32_t lootScreenTop(std::size_t rows) {
+    const std::int64_t span = 350 - 68 * static_cast<std::int64_t>(rows);
+    // Toward minus infinity, as an arithmetic shift halves.
+    return static_cast<std::int32_t>(span >= 0 ? span / 2 : -((1 - span) / 2));
 }
 
 }  // namespace halvren::world

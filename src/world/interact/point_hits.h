@@ -45,8 +45,9 @@ script::runtime::ScriptObject* groundItemAt(state::World& world, state::Vec2 poi
 enum class ExamineRowKind : std::uint8_t { action = 0, item_use = 1, close = 2 };
 struct ExamineRow {
     ExamineRowKind kind = ExamineRowKind::close;
-    std::uint8_t action = 0;  // the menu slot of an action row
+    std::uint8_t action = 0;  // the action variable's slot of an action row: 0 `action`, 1 to 4 `action<N>`
     script::runtime::ScriptObject* item = nullptr;  // of an item use
+    std::int32_t number = 0;  // the action number of an action row
 };
 inline constexpr std::size_t kExamineRows = 15;
 // The target's actions of slots 0 to 4 that name an Action row with a name,
@@ -61,12 +62,21 @@ struct ItemGroup {
     std::array<script::runtime::ScriptObject*, kGroupItems> items{};
     std::uint32_t count = 0;
     std::uint32_t variable = 0;  // j
+    std::uint32_t total = 0;     // the ammunition's counts, 1 for every other object
 };
 // One group per itm_1 … itm_13 that lists anything, in variable order.
 std::vector<ItemGroup> containerItems(state::World& world, script::runtime::ScriptObject& container);
-// The live objects of the names in itm_<j> that no party hero owns, at most `room`.
+// The live objects of the names in itm_<j> (split at commas, blanks trimmed,
+// empty pieces skipped) whose owner is no non-empty text, at most `room`.
 std::size_t itemsOfSlotVar(state::World& world, script::runtime::ScriptObject& object, std::uint32_t variable,
                            script::runtime::ScriptObject** out, std::size_t room);
+
+// The loot screen's left edge: the container's screen point (the selected
+// hero's without one, else 320) after the scroll; 60 pixels right of it at
+// or left of 320, else 218 to its left.
+float lootScreenLeft(state::World& world, script::runtime::ScriptObject& container, float scrollX);
+// The loot rows' top: (350 − 68 × rows) halved by an arithmetic shift.
+std::int32_t lootScreenTop(std::size_t rows);
 
 // The area's variables the clicks read.
 std::string_view areaName(script::runtime::ScriptObject& area);

@@ -115,20 +115,20 @@ Result<bool> useItemOnPoint(state::World& world, state::Vec2 point, std::uint8_t
     return true;
 }
 
-Status clickExamineScreen(state::World& world, float x, float y, float scrollX) {
+Status clickExamineScreen(state::World& world, state::PopupPlacement& placement, float x, float y, float scrollX) {
     state::ExamineScreen& examine = world.examine_screen;
     if (examine.open == 0 || examine.target == nullptr) return {};
     ScriptObject& target = *examine.target;
     ScriptObject* hero = examine.hero;
     const std::vector<ExamineRow> rows = objectActions(world, target, examine.accepted);
-    const ActionPopupLayout layout = screenServices().layoutActionPopup(world, rows, target, scrollX);
-    if (x < layout.left + 1.0f || x > layout.left + kExamineBoxWidth) {
+    const PopupLayout layout = screenServices().layoutActionPopup(world, placement, rows, target, scrollX);
+    if (x < layout.x + 1.0f || x > layout.x + kExamineBoxWidth) {
         examine = {};
         return {};
     }
     const ExamineRow* hit = nullptr;
     for (std::size_t i = 0; i < rows.size() && hit == nullptr; ++i) {
-        const float top = layout.top + kExamineRowHeight * static_cast<float>(i);
+        const float top = layout.y + layout.m + kExamineRowHeight * static_cast<float>(i);
         if (y >= top + 2.0f && y <= top + kExamineRowHeight) hit = &rows[i];
     }
     examine = {};
@@ -155,10 +155,8 @@ void clickLootScreen(state::InventoryScreen& screen, state::World& world, float 
     ScriptObject& box = *world.loot_screen.box;
     const std::vector<ItemGroup> groups = containerItems(world, box);
     const auto n = static_cast<std::int32_t>(groups.size());
-    const float d = objectAnchorPoint(world, box).x - scrollX;
-    const auto left = static_cast<std::int32_t>(std::trunc(d <= 320.0f ? d + 60.0f : d - 218.0f));
-    const std::int32_t span = 350 - kLootRowHeight * n;
-    const std::int32_t top = span >= 0 ? span / 2 : -((1 - span) / 2);
+    const auto left = static_cast<std::int32_t>(lootScreenLeft(world, box, scrollX));
+    const std::int32_t top = lootScreenTop(groups.size());
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t row = top + kLootRowHeight * i;
         if (x >= left + 12 && x <= left + 31 && y >= row + 24 && y <= row + 44) {

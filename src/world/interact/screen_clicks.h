@@ -23,7 +23,7 @@ Result<bool> useItemOnPoint(state::World& world, state::Vec2 point, std::uint8_t
                             script::runtime::ScriptObject*& heldItem);
 
 // A left release while the examine screen is open (frame pixels).
-Status clickExamineScreen(state::World& world, float x, float y, float scrollX);
+Status clickExamineScreen(state::World& world, state::PopupPlacement& placement, float x, float y, float scrollX);
 
 // A left release while the loot screen is open: its check boxes and its
 // take all, take selected and cancel buttons.

@@ -17,10 +17,11 @@
 
 namespace halvren::world {
 
-// The examine box's left x and the top of its rows, frame pixels.
-struct ActionPopupLayout {
-    float left = 0.0f;
-    float top = 0.0f;
+// The action popup's place: the examine text's wrapped lines, its left x and
+// top y, and the height m of the text block above the rows (frame pixels).
+struct PopupLayout {
+    std::uint64_t lines = 0;
+    float x = 0.0f, y = 0.0f, m = 52.0f;
 };
 
 // One item of a menu page's table (the tables are built into the program).
@@ -45,8 +46,9 @@ struct StatBar {
 };
 
 struct ScreenServices {
-    ActionPopupLayout (*layoutActionPopup)(state::World& world, const std::vector<ExamineRow>& rows,
-                                           script::runtime::ScriptObject& target, float scrollX) = nullptr;
+    PopupLayout (*layoutActionPopup)(state::World& world, state::PopupPlacement& placement,
+                                     const std::vector<ExamineRow>& rows, script::runtime::ScriptObject& target,
+                                     float scrollX) = nullptr;
     state::InventoryZone (*inventorySlotAt)(state::World& world, float x, float y) = nullptr;
     MenuHit (*menuItemAt)(const state::ScreenState& screen, float x, float y) = nullptr;
     MenuCommand (*activateMenuItem)(state::ScreenState& screen, const MenuItem& item) = nullptr;

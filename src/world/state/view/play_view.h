@@ -105,6 +105,14 @@ struct InventoryScreen {
     float press_x = 0.0f, press_y = 0.0f;
 };
 
+// Where the action popup stands for the object it was placed for: it keeps
+// its side while that object stays examined.
+struct PopupPlacement {
+    script::runtime::ScriptObject* object = nullptr;
+    float x = 0.0f;
+    bool valid = false;
+};
+
 struct PlayView {
     std::uint8_t play_screen_up = 0;
     script::runtime::ScriptObject* held_item = nullptr;
@@ -124,6 +132,7 @@ struct PlayView {
     PanelText skills_panel;
     // --- player input ---
     GameUiState game_ui;
+    PopupPlacement popup_place;
     // The game view's count of World changes these pointers belong to.
     std::uint64_t world_changes_seen = 0;
 };
@@ -136,6 +145,7 @@ inline void forgetWorldObjects(PlayView& view) {
     view.inventory.dragged = nullptr;
     view.inventory.hand_item = nullptr;
     view.inventory.details = nullptr;
+    view.popup_place = PopupPlacement{};
 }
 
 }  // namespace halvren::world::state

@@ -1,0 +1,66 @@
+// The labels beside the pointer, drawn by the world tool's frame step (the
+// program's frame path): giving an item, using one, healing with a medicine
+// on a party portrait, and pushing a fighter; and the joining of a word with
+// its text.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "support/golden_frame.h"
+#include "support/isolated_run.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/world_tool_run.h"
+#include "ui/screens/cursor_labels.h"
+
+namespace halvren {
+namespace {
+
+TEST(CursorLabels, AWordAndItsTextJoinInOneHundredAndTwentyEightBytes) {
+    std::array<char, 128> buffer{};
+    EXPECT_EQ(ui::cursorLabelPair(buffer, "Give", "key"), "Give key");
+    EXPECT_EQ(ui::cursorLabelPair(buffer, "on", std::string(125, 'x')), "on " + std::string(125, 'x'));  // 128 bytes
+    EXPECT_EQ(ui::cursorLabelPair(buffer, "on", std::string(126, 'x')), "");
+}
+
+class CursorLabelGoldens : public ::testing::Test {
+protected:
+    void frameAfter(std::vector<std::string> steps, const std::string& name) {
+        std::vector<std::string> args = {"--game", HALVREN_SAMPLE_GAME, "start sample", "view", "camera 1"};
+        args.insert(args.end(), steps.begin(), steps.end());
+        const std::string png = dir.file(name + ".png");
+        args.push_back("frame " + png);
+        const testing::ProgramRun run = testing::runProgram(testing::worldToolPath(), args, isolated.options);
+        ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+        EXPECT_TRUE(testing::matchesUiGolden(png, name));
+    }
+    testing::IsolatedRun isolated;
+    testing::TempDir dir;
+};
+
+const std::vector<std::string> kItems = {"object key item icon=rat", "object salve item kind=20 icon=rat count=2"};
+
+TEST_F(CursorLabelGoldens, GiveUseHealAndPush) {
+    struct Case {
+        std::vector<std::string> steps;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"cursor give key", "pointer 300 200"}, "labels_give"},
+        {{"cursor use key", "pointer 300 200"}, "labels_use"},
+        {{"object vera actor", "party vera", "cursor use salve", "pointer 290 440"}, "labels_heal_portrait"},
+        {{"grid 8 6 cell 6000 6000 origin -24000 -18000", "object rat actor hp=5 max_hp=10", "fighter rat enemy 4 2",
+          "phase player", "cursor push", "pointer 300 200"},
+         "labels_push"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> steps = kItems;
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        frameAfter(steps, c.name);
+    }
+}
+
+}  // namespace
+}  // namespace halvren
