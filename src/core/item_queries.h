@@ -19,7 +19,7 @@
 #include "script/runtime/object.h"
 
 namespace halvren::script::runtime {
-class ScriptRuntime;
+struct ScriptRuntime;
 }
 namespace halvren::world::state {
 struct GameUiState;

@@ -204,6 +204,11 @@ TEST(WorldCommands, PlaysceneDropsTheRunningSceneAndFreesTheParty) {
     bear.order_queue.resize(2);
     bear.order_wait = 9;
     rig.record("fox").stance = 4;
+    // wolf stands idle once freed and starts its idle; elk still has an order to wait out.
+    wolf.idle_override = "rest";
+    world::state::WorldObject& elk = rig.record("elk");
+    elk.idle_override = "rest";
+    elk.order_wait = 50;
     // No scriptlet loader here: the request fails after the scene was dropped.
     EXPECT_EQ(rig.run("playscene intro"), "error NotFound");
     EXPECT_EQ(rig.world->tick, 3u);
@@ -224,6 +229,8 @@ TEST(WorldCommands, PlaysceneDropsTheRunningSceneAndFreesTheParty) {
     EXPECT_EQ(bear.order_wait, 0u);
     // fox is no party hero.
     EXPECT_EQ(rig.record("fox").stance, 4);
+    EXPECT_EQ(wolf.current_animation, "rest");
+    EXPECT_NE(elk.current_animation, "rest");
 }
 
 TEST(WorldCommands, ClickRoundsThePointItWrites) {
