@@ -61,7 +61,7 @@ const std::vector<EffectFixture>& sceneEffectFixtures() {
         // The attack visuals'.
         {"LStrike", "[add]", 4, 200, 220, 255, 255, true}, {"ion", "[add]", 4, 80, 255, 120, 255, true},
         {"blaster", "[add]", 4, 255, 80, 200, 255, true},  {"flame2", "[add]", 15, 255, 120, 30, 255},
-        {"kula", "[add]", 3, 90, 200, 255, 255},
+        {"kula", "[add]", 3, 90, 200, 255, 255},        {"chaingun", "[add]", 2, 255, 230, 90, 255},
     };
     return effects;
 }
@@ -131,9 +131,16 @@ void writeEffectsGameFolder(const std::string& folder) {
     files.push_back({"gfx_3d\\glowbox.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
     files.push_back({"gfx_3d\\glowbox.bfr", bfrBytes(1, 1)});
     // The fighters' figure, large enough at an actor scale of 0.1 to give a screen box a flame can cover.
-    files.push_back({"gfx_3d\\figure.msh", mshBytes(figureModel("figure", "nowy.3df", 12.0f, 56.0f))});
+    // Its "one_hand" point, where attachments such as the chaingun's flash hang, is at its right shoulder.
+    ModelSpec figure = figureModel("figure", "nowy.3df", 12.0f, 56.0f);
+    figure.points = {{"one_hand", {12.0f, 40.0f, 0.0f}, 0}};
+    files.push_back({"gfx_3d\\figure.msh", mshBytes(figure)});
     files.push_back({"gfx_3d\\figure.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
     files.push_back({"gfx_3d\\figure.bfr", bfrBytes(1, 1)});
+    // The model of the "chaingun" attachment: two crossed plates 80 units across, large enough to show at half scale.
+    files.push_back({"gfx_3d\\chaingun.msh", mshBytes(figureModel("chaingun", "chaingun.3df", 40.0f, 80.0f))});
+    files.push_back({"gfx_3d\\chaingun.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
+    files.push_back({"gfx_3d\\chaingun.bfr", bfrBytes(1, 1)});
     files.push_back({"gfx_3d\\textures\\wall.3df", "3df"});
     writeDatArchive(folder + "/dat/common/other.dat", files);
     writeDatArchive(folder + "/dat/port/sprite.dat", {{"background\\port.jpg", "jpeg"}});

@@ -93,6 +93,18 @@ TEST_F(AttackFrames, ALightningColumnAnIonBeamAndAFlameJet) {
     EXPECT_TRUE(testing::matchesGoldenPng(png("again"), std::string(HALVREN_SOURCE_DIR) + "/tests/golden/attack/flame_jet.png"));
 }
 
+// The flash of row 49 hangs the "chaingun" clip on the wolf's "one_hand"
+// point: its model goes into the model layer with the wolf, in the clip's
+// colour, and is gone once its 5 ticks are over.
+TEST_F(AttackFrames, AnAttachedFlashHangsAtTheHoldersLinkPointForItsLife) {
+    const testing::ProgramRun r = run("level", {"fx 49 wolf " + kBear + " flash", "tick 1", "scene " + png("attach")});
+    expectFrame(r, "attach");
+    EXPECT_TRUE(has(r.stdoutText, "+ attachment @wolf \"chaingun\" \"chaingun\" \"one_hand\" ")) << r.stdoutText;
+    const testing::ProgramRun gone = run("level", {"fx 49 wolf " + kBear + " flash", "tick 6", "scene " + png("gone")});
+    ASSERT_EQ(gone.exitCode, 0) << gone.stderrText;
+    EXPECT_TRUE(has(gone.stdoutText, "- attachment @wolf \"chaingun\"")) << gone.stdoutText;
+}
+
 // A blaster ribbon from the wolf toward each struck fighter of the running
 // strike, ten ticks after it was laid: ten points, tapered at its head.
 TEST_F(AttackFrames, ARibbonTowardTheStrucksFighterAfterTenTicks) {
