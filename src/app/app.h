@@ -125,6 +125,8 @@ struct App {
     world::state::PlayView playView;
     // The battle grid's lines, shown or hidden for the whole run (the grid key toggles them).
     render::GridDisplay gridDisplay;
+    // The track that played before the level-up sheet's music, queued again once the sheet is gone.
+    std::string levelUpResumeTrack;
     // --- player input ---
     // Wheel amounts add up until one step is due.
     float wheelAccumulator = 0.0f;

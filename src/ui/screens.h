@@ -7,6 +7,7 @@
 
 #include "platform/sdl_handles.h"
 #include "ui/archive_viewer.h"
+#include "ui/screens/dialogue_box.h"
 #include "ui/screen_resources.h"
 
 namespace halvren::ui {
@@ -35,6 +36,10 @@ struct Screens {
     // texture its screen filter draws through.
     StatusMessage notice;
     platform::TextureHandle postFilter;
+    // The dialogue box's text image, made again when the speech or the page changes.
+    DialogueTextCache dialogueText;
+    // The battle report's texts over the frame.
+    platform::TextureHandle reportOverlay;
 };
 
 }  // namespace halvren::ui

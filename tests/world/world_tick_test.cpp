@@ -87,6 +87,7 @@ world::state::TextEffect fadingOut() {
     world::state::TextEffect effect;
     effect.phase = world::state::TextEffectPhase::fading;
     effect.elapsed = 19.0f;
+    effect.progress = 0.05f;  // one fade step left
     return effect;
 }
 

@@ -56,8 +56,10 @@ bool checkLevelFlow(App& app, std::uint64_t now) {
     // The screens capture the background and raise the question.
     if (gameOverDue(w) && app.screens.resources.game.present && ui.game_over_up == 0 && ui.game_over_requested == 0)
         ui.game_over_requested = 1;
-    // The post-battle hero card is the screens' to bring; until then nothing holds the way back.
-    if (wonBattleDone(w)) world::backLevelName(view);
+    // With the game's UI the way back waits until the battle report has been closed.
+    if (wonBattleDone(w) && (!app.screens.resources.game.present || ui.hero_card.closed != 0) &&
+        world::backLevelName(view))
+        ui.hero_card.closed = 0;
     if (w.credits_requested != 0 && w.scriptlet_run.running == 0) {
         w.credits_requested = 0;
         if (app.screenState) {

@@ -20,6 +20,8 @@ void releaseApp(App& app) {
     world::closeGameView(app.gameView);
     closeViewerArchive(app.screens.viewer);
     app.screenState.reset();  // its thumbnails go while the renderer lives
+    app.screens.dialogueText = {};
+    app.screens.reportOverlay.reset();
 }
 
 void releaseSession(App& app, SessionResources& resources) {

@@ -297,6 +297,8 @@ Status tickAppear(BattleState& battle, world::state::World& world) {
 
 Status windDown(BattleState& battle, world::state::World& world) {
     if (battle.outcome_ticks < INT32_MAX) ++battle.outcome_ticks;
+    // The level flow's counter: a won battle goes back once it reaches 241.
+    if (battle.phase_ticks < UINT32_MAX) ++battle.phase_ticks;
     if (battle.outcome_ticks != kEndMusicTick) return {};
     const rules::ExeMusicRow* row = rules::currentExtraRow<rules::ExeMusicRow>();
     const bool won = battle.phase == BattlePhase::won;

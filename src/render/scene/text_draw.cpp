@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kMissingAdvance = 14.0f;
 constexpr config::TunableKey kTextHeight{"teff_height"};
-constexpr config::TunableKey kFadeStep{"teff_m3_step"};
 
 Status sdlFailed() {
     logSdlError();
@@ -113,12 +112,8 @@ CombatText combatTextOf(const world::state::TextEffect& effect) {
     text.z = effect.z;
     text.scale = effect.scale;
     text.wait = effect.phase == TextEffectPhase::rising && effect.start_delay > 0 ? 1 : 0;
-    // The progress is the alpha while it rises and falls; the fade takes one
-    // step per tick from 1 once the hold is over.
-    text.alpha = effect.phase == TextEffectPhase::fading
-                     ? 1.0f - (effect.elapsed - static_cast<float>(effect.hold_ticks)) *
-                                  config::tunableFloat(kFadeStep, 0.05f)
-                     : effect.progress;
+    // The progress is the alpha in every phase.
+    text.alpha = effect.progress;
     text.rise = effect.elapsed;
     text.text = std::string_view(effect.text.data(), std::min<std::size_t>(effect.length, effect.text.size()));
     text.colour = effect.colour;

@@ -6,6 +6,7 @@
 // or moves the definition into its own file.
 
 #include "base/result.h"
+#include "world/state/view/camera_projection.h"
 
 struct SDL_Renderer;
 
@@ -13,11 +14,12 @@ namespace halvren::ui {
 
 struct FrameSources;
 
-// Into the world layer, over the overlays: the selected hero's marker
-// (outside battles, cutscenes and the letterbox, the hero panel not modal).
-Status drawSelectedHeroMarker(SDL_Renderer* renderer, const FrameSources& sources);
-// At the pointer's world point, in the 640 × 480 viewport.
-Status drawHoverInfo(SDL_Renderer* renderer, const FrameSources& sources);
+// Into the world layer (the background less the offset), over the
+// overlays: the selected hero's marker (outside battles, cutscenes and the
+// letterbox, the hero panel not modal).
+Status drawSelectedHeroMarker(SDL_Renderer* renderer, const FrameSources& sources, float offsetX, float offsetY);
+// The box of the fighter at the pointer's world point, in the 640 × 480 viewport.
+Status drawHoverInfo(SDL_Renderer* renderer, const FrameSources& sources, world::state::Vec2 worldPoint);
 // While the World's dialogue is open.
 Status drawDialogueBox(SDL_Renderer* renderer, const FrameSources& sources);
 // The HUD, in this order, while the game UI is loaded.

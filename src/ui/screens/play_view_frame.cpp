@@ -48,7 +48,7 @@ Status drawOverScene(SDL_Renderer* renderer, void* context) {
     HV_TRY(drawWorldOverlays(renderer, overlays));
     if (over.ui != nullptr && !heroPanelModal(s) && !battleRunning(world) && world.gui_disabled == 0 &&
         world.panorama_on == 0)
-        HV_TRY(drawSelectedHeroMarker(renderer, s));
+        HV_TRY(drawSelectedHeroMarker(renderer, s, over.offsetX, over.offsetY));
     return {};
 }
 
@@ -109,7 +109,7 @@ Status drawPlayView(SDL_Renderer* renderer, const FrameSources& s) {
     const bool handsFree = view == nullptr || (view->quantity_prompt.open == 0 && view->held_item == nullptr &&
                                                view->give_item == nullptr &&
                                                !(view->push_mode != 0 && battleRunning(world)));
-    if (ui != nullptr && !heroPanelModal(s) && handsFree) HV_TRY(drawHoverInfo(renderer, s));
+    if (ui != nullptr && !heroPanelModal(s) && handsFree) HV_TRY(drawHoverInfo(renderer, s, geometry.pointer));
 
     if (!SDL_SetRenderViewport(renderer, nullptr)) {
         logSdlError();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "world/state/effects/popup_texts.h"
+#include "world/state/effects/text_effect.h"
 
 namespace halvren::world::state {
 
@@ -60,6 +61,17 @@ struct HoverSuffix {
     std::string_view text() const { return {bytes.data(), length}; }
 };
 
+// The turn banner of a battle: the phase last seen (none yet at a battle's
+// start, so its first phase shows no banner) and the banner running, stepped
+// once per world tick since its last step.
+struct TurnBanner {
+    TextEffect text;
+    std::uint64_t last_step_tick = 0;
+    std::uint8_t last_phase = 0;  // the low 3 bits of the phase
+    std::uint8_t phase_seen = 0;
+    std::uint8_t active = 0;
+};
+
 struct GameUiState {
     PanelButtonState hovered;
     HoverSuffix hover_suffix;
@@ -81,6 +93,7 @@ struct GameUiState {
     std::uint32_t skills_first_row = 0;
     // Each hero's first row of the quick item list, by name.
     std::vector<std::pair<std::string, std::uint32_t>> list_rows;
+    TurnBanner turn_banner;
 };
 
 }  // namespace halvren::world::state
