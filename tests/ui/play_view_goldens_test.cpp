@@ -1,7 +1,7 @@
 // Golden frames of the play view made by the world tool's frame step, the
 // program's own frame path: a battle with the hud layer (health bars, state
 // words in the sample game's block font, the battle panel line), a hero's bar and a notice at factor 2, the letterbox
-// with a fade of 0.5, and a notice line.
+// with a fade of 0.5, a notice line, and the battle's "Out of range" popup.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +39,18 @@ TEST_F(PlayViewGoldens, ABattleWithTheHudLayer) {
                 "slot bat sleep 1", "slot bat soak 1", "slot bat rage 2", "phase player", "turn 3",
                 "select ann", "pointer 600 300"},
                "play_battle_hud");
+}
+
+// The battle's popup list drawn over the fighters after the World's texts:
+// medicine given to a hero far away says "Out of range" over the user, five
+// ticks on, when it has faded in.
+TEST_F(PlayViewGoldens, TheBattlesOutOfRangePopup) {
+    frameAfter({"grid 8 6 cell 6000 6000 origin -24000 -18000", "object ann actor hp=10 max_hp=40",
+                "object bo actor hp=5 max_hp=40", "object rat actor hp=5 max_hp=10", "fighter ann hero 1 1",
+                "fighter bo hero 6 4", "fighter rat enemy 4 2", "object salve item kind=20 count=2 owner=ann",
+                "phase player", "select ann", "medicine salve 6 4", "tick", "tick", "tick", "tick", "tick",
+                "pointer 600 300"},
+               "play_battle_out_of_range");
 }
 
 TEST_F(PlayViewGoldens, TheBattleHudAndANoticeAtFactorTwo) {
