@@ -12,6 +12,7 @@
 #include "app/config/tuning.h"
 #include "base/program_random.h"
 #include "base/program_state.h"
+#include "battle/controls/battle_walk.h"
 #include "classic/entity_table.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
@@ -276,6 +277,27 @@ TEST_F(AttackSteps, ALightTakesItsOwnColourElseItsTunableColour) {
     EXPECT_FLOAT_EQ(tuned.red, 0.2f);
     EXPECT_FLOAT_EQ(tuned.green, 0.4f);
     EXPECT_FLOAT_EQ(tuned.blue, 1.0f);
+}
+
+// The two_handed variable that picks a step's two-hands link, read as an
+// int whatever its kind.
+TEST_F(AttackSteps, TheTwoHandedVariableReadsAsAnInt) {
+    using V = script::ScriptValue;
+    EXPECT_EQ(battle::twoHandedValue(obj("zapper")), 0) << "missing";
+    struct Case {
+        const char* name;
+        V value;
+        std::int32_t read;
+    };
+    const Case cases[] = {
+        {"int", V::ofInt(2), 2},           {"float toward zero", V::ofFloat(-1.9f), -1},
+        {"spaced text", V::ofString(" 1 "), 1}, {"word", V::ofString("yes"), 0},
+        {"flag", V::ofBool(true), 1},
+    };
+    for (const Case& c : cases) {
+        rig->setVar("zapper", "two_handed", c.value);
+        EXPECT_EQ(battle::twoHandedValue(obj("zapper")), c.read) << c.name;
+    }
 }
 
 }  // namespace
