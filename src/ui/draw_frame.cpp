@@ -197,7 +197,8 @@ Status drawInventoryMode(SDL_Renderer* renderer, const FrameSources& s) {
     HV_TRY(drawInventoryScreen(renderer, s));
     GameUi* ui = gameUiOf(s);
     // The inventory draws the item it holds in place of the cursor.
-    if (ui != nullptr && s.playView->held_item == nullptr) HV_TRY(drawPointerCursor(*ui, renderer, s));
+    if (ui != nullptr && s.playView->held_item == nullptr && s.playView->inventory.dragged == nullptr)
+        HV_TRY(drawPointerCursor(*ui, renderer, s));
     return {};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The screens' answers to the click code: the examine box beside its
-// target, the inventory zone, the menu item under a point and its activation.
+// target, the inventory's slots (ui/screens/inventory_screen.h) and the hero panel's
+// stat bars.
 
 #include "data/image/bitmap_font.h"
 #include "world/interact/screen_services.h"
@@ -16,10 +17,9 @@ world::PopupLayout layoutActionPopup(world::state::World& world, world::state::P
 struct SharedUiAssets;
 // Binds the text font and the examine texts the layout reads; none unbinds.
 void bindPopupText(const data::BitmapFont* textFont, const SharedUiAssets* shared);
-world::state::InventoryZone inventorySlotAt(world::state::World& world, float x, float y);
-// Rows 1 hit points, 3 to 5 luck, accuracy and counter attack out of 100,
-// 6 and above calmness; the experience and walk rows read 0 until the
-// hero panel is drawn.
+// The hero panel's stat rows: 0 experience of the level's ExpLevel row, 1 hit
+// points, 2 the walk range twice, 3 to 5 luck, accuracy and counter attack
+// out of the stat_cap Value, 6 and above calmness.
 world::StatBar heroStatBar(script::runtime::ScriptObject& hero, std::uint32_t row);
 
 // The entries above, for installSeams.

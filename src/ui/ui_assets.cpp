@@ -307,6 +307,7 @@ void loadGameUi(GameUi& ui, const data::UiFonts& fonts, SDL_Renderer* renderer, 
         return;
     }
     ui.panel = std::move(*panel);
+    ui.panel.shadows.resize(ui.panel.textures.size());  // the empty-hands icon casts one
     ui.plate = plateTexture(renderer);
     ui.cursor = optionalImage(ui.roots, renderer, names.cursor);
     ui.fighterInfo = optionalImage(ui.roots, renderer, names.fighterInfo);

@@ -42,6 +42,16 @@ struct MessageFont {
     render::TextFont text;  // its pages borrowed from `atlases`
 };
 
+// The HUD strip's state between frames, empty with its GameUi.
+inline constexpr std::size_t kHudShutterRows = 32;
+struct HudStripState {
+    std::uint64_t lastTick = 0;  // the World tick of the last per-tick work
+    bool canAct = false;
+    bool canActKnown = false;
+    bool shuttersReady = false;
+    std::array<float, kHudShutterRows> shutters{};  // fractional frames of the HUD set
+};
+
 struct GameUi {
     data::AssetRoots roots;
     data::TextureSet panel, cursor, fighterInfo, border, spinner, atlas, skills, intro, heroStats, dialogBox, report,
@@ -51,8 +61,11 @@ struct GameUi {
     const data::BitmapFont* smallFont = nullptr;
     const data::BitmapFont* systemFont = nullptr;
     data::RgbaImage strip;  // 640 × 68
+    platform::TextureHandle stripTexture;
     MessageFont messageFont;
-    data::RgbaImage frame;  // 640 × 480
+    data::RgbaImage frame;  // 640 × 480: the panels' texts
+    platform::TextureHandle frameTexture;
+    HudStripState hud;
     // The HUD's icons by name and the texts drawn through the cache.
     IconCache icons;
     TextTextureCache textCache;
@@ -67,7 +80,8 @@ struct InventoryUi {
     const data::BitmapFont* smallFont = nullptr;
     const data::BitmapFont* systemFont = nullptr;
     const classic::ClassicTextTable* texts = nullptr;
-    data::RgbaImage buffer;
+    data::RgbaImage buffer;  // 640 × 480: the item screens' texts
+    platform::TextureHandle bufferTexture;
     data::TextureSet inventory, itemList, giveMan, examine, examineBox, atlas;
     data::FontRects hpFont{};
     data::RgbaImage secondBuffer;

@@ -438,7 +438,7 @@ TEST_F(EventRouting, AReleaseOverTheHeroPanelOrTheListStaysOffTheLevel) {
     app.screens.resources.game.present = true;
     world::state::World& world = level();
     battle(world);
-    world::state::HeroPanel& panel = app.playView.game_ui.hero_panel;
+    world::state::HeroPanelState& panel = app.playView.game_ui.hero_panel;
     panel.shown = 1;
     panel.x = 450;
     panel.y = 60;
@@ -474,11 +474,11 @@ TEST_F(EventRouting, TheLevelUpPointsKeepTheirTotalAndAcceptWritesTheStats) {
     ASSERT_TRUE(script::runtime::setObjectVar(*hero, "max_hp", {script::ScriptValue::ofFloat(20.0f), script::VarKind::float_}));
     ASSERT_TRUE(script::runtime::setObjectVar(*hero, "luck", {script::ScriptValue::ofString(" 7 "), script::VarKind::int_}));
     ASSERT_TRUE(script::runtime::setObjectVar(*hero, "max_rage", {script::ScriptValue::ofInt(1), script::VarKind::int_}));
-    world::state::HeroPanel& panel = app.playView.game_ui.hero_panel;
+    world::state::HeroPanelState& panel = app.playView.game_ui.hero_panel;
     panel.hero = "nato";
     panel.x = 100.4f;
     panel.y = 50.6f;
-    panel.shown = panel.present = panel.level_up = panel.points_open = 1;
+    panel.shown = panel.sliding_in = panel.level_up = panel.points_open = 1;
     panel.points = 5;
     // Row i spans y from 50 + 98 + 33i to 50 + 123 + 33i; plus at x 283 to 308, minus at 77 to 102.
     const auto press = [&](float x, float y) {
@@ -499,7 +499,7 @@ TEST_F(EventRouting, TheLevelUpPointsKeepTheirTotalAndAcceptWritesTheStats) {
     EXPECT_EQ(panel.added[2], 0);
     press(150, 50 + 337);  // Accept
     EXPECT_EQ(panel.points_open, 0);
-    EXPECT_EQ(panel.present, 0);
+    EXPECT_EQ(panel.sliding_in, 0);
     const auto value = [&](std::string_view name) {
         return script::runtime::findObjectVariable(*hero, *script::lookupSymbol(name))->value;
     };
@@ -519,7 +519,7 @@ TEST_F(EventRouting, ADoubleClickOnAPortraitTogglesTheHeroPanelButNotInTheCounte
     b.phase = battle::state::BattlePhase::counter;
     button(true, SDL_BUTTON_LEFT, 280, 430, 2);
     button(false, SDL_BUTTON_LEFT, 280, 430, 2);
-    EXPECT_EQ(app.playView.game_ui.hero_panel.present, 0);
+    EXPECT_EQ(app.playView.game_ui.hero_panel.sliding_in, 0);
     b.phase = battle::state::BattlePhase::player;
     button(true, SDL_BUTTON_LEFT, 280, 430, 1);
     EXPECT_EQ(app.playView.game_ui.pressed.on, 1);
@@ -527,7 +527,7 @@ TEST_F(EventRouting, ADoubleClickOnAPortraitTogglesTheHeroPanelButNotInTheCounte
     button(false, SDL_BUTTON_LEFT, 280, 430, 1);
     EXPECT_EQ(app.playView.game_ui.pressed.on, 0);
     button(true, SDL_BUTTON_LEFT, 280, 430, 2);
-    EXPECT_EQ(app.playView.game_ui.hero_panel.present, 1);
+    EXPECT_EQ(app.playView.game_ui.hero_panel.sliding_in, 1);
     EXPECT_EQ(app.playView.game_ui.pressed.on, 0);
 }
 

@@ -77,6 +77,17 @@ std::string sampleGlyphTable() {
     return writeFontRects4096(rects);
 }
 
+// The glyph-sprite numbers' table: each glyph's baseline the top of its row
+// on the sheet, so that every row lands on the same line.
+std::string sampleSpriteGlyphTable() {
+    std::map<std::uint8_t, RectFixture6144> rects;
+    for (int c = 32; c < 128; ++c) {
+        const int x = (c % 16) * 8, y = (c / 16) * 8;
+        rects[static_cast<std::uint8_t>(c)] = {x, y, x + 6, y + 7, 7, y};
+    }
+    return writeFontRects6144(rects);
+}
+
 std::string sampleAtlas() {
     std::string texels;
     for (int y = 0; y < 128; ++y)
@@ -108,7 +119,7 @@ std::vector<SampleArchiveEntry> sampleGameEntries() {
     entries.push_back({other, pictures.textureEntry, sampleTexture()});
     entries.push_back({other, "gfx_3d\\textures\\3d_msg_1.3df", sampleAtlas()});
     entries.push_back({other, "3d_msg_1.fnt", sampleGlyphTable()});
-    entries.push_back({other, "02_hp.fnt", sampleGlyphTable()});
+    entries.push_back({other, "02_hp.fnt", sampleSpriteGlyphTable()});
     entries.push_back({other, "03_sejf.fnt", sampleGlyphTable()});
     entries.push_back({other, "03_small_1.fnt", sampleBitmapFont(10)});
     entries.push_back({other, "04_system_1.fnt", sampleBitmapFont(12)});

@@ -102,7 +102,7 @@ std::vector<SampleArchiveEntry> uiArchiveEntries() {
         const UiSpriteFixture& s = sets[i];
         std::vector<SpriteFrameFixture> frames;
         for (std::uint16_t f = 0; f < s.frames; ++f) {
-            if (s.glyphSheet && f == 2) {
+            if (s.glyphSheet && (f == 1 || f == 2)) {
                 frames.push_back(glyphSheet(i));
                 continue;
             }
@@ -114,6 +114,11 @@ std::vector<SampleArchiveEntry> uiArchiveEntries() {
     }
     entries.push_back({kSprites, "icons\\rat.spr", iconSprite(40, 2, 24)});
     entries.push_back({kSprites, "icons\\pistol.spr", iconSprite(41, 1, 20)});
+    // A hero's portrait: frame 1 the panels', 2 the strip's, 3 greyed.
+    entries.push_back({kSprites, "icons\\hero.spr", iconSprite(42, 4, 36)});
+    entries.push_back({kSprites, "icons\\gun.spr", iconSprite(43, 2, 40)});
+    entries.push_back({kSprites, "icons\\clip.spr", iconSprite(44, 2, 28)});
+    entries.push_back({kSprites, "icons\\pistolet.spr", iconSprite(45, 2, 44)});  // the skill icon of weapon 49
     return entries;
 }
 

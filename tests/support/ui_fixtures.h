@@ -21,8 +21,8 @@ struct UiSpriteFixture {
     // Frame 0's own size where it differs (the keypad's face, the dialogue box).
     std::uint16_t firstWidth = 0;
     std::uint16_t firstHeight = 0;
-    // Frame 2 is the glyph sheet of the digit and HP tables: 128 × 64, a
-    // bordered 8 × 8 cell per code 32 to 127 at ((c % 16) × 8, (c / 16) × 8).
+    // Frames 1 and 2 are the glyph sheet of the digit and HP tables: 128 × 64,
+    // a bordered 8 × 8 cell per code 32 to 127 at ((c % 16) × 8, (c / 16) × 8).
     bool glyphSheet = false;
 };
 
@@ -39,7 +39,7 @@ std::string uiSpriteSet(std::uint32_t set, std::uint16_t frames, std::uint16_t w
 
 
 // Every UI entry of the sample game: the sprite sets, the glyph sheet sets
-// and a few item icons under "icons\".
+// and a few icons under "icons\": rat, pistol, hero (a portrait), gun, clip.
 std::vector<SampleArchiveEntry> uiArchiveEntries();
 
 }  // namespace halvren::testing

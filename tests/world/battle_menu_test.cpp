@@ -1,5 +1,6 @@
 // The battle panel's clicks: the pressed-button protocol, the short list's
-// give and list modes, the skills panel and stats popup, and the portraits.
+// give and list modes, the skills panel and the stats window (the hero
+// panel), and the portraits.
 #include "world/interact/battle_menu.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "rules/rules.h"
 #include "support/native_rig.h"
 #include "support/row_calls.h"
+#include "world/interact/hud_items.h"
 #include "world/state/effects/popup_texts.h"
 #include "world/state/effects/windows_row.h"
 
@@ -50,7 +52,6 @@ TEST_F(BattleMenu, GiveTwiceClosesTheShortListAndTheOtherButtonSwitchesItsMode) 
     ASSERT_TRUE(click(50, 440));  // give
     EXPECT_EQ(list.open, 1);
     EXPECT_EQ(list.give_mode, 1);
-    EXPECT_EQ(view.game_ui.stats_popup.x, 700.0f);
     ASSERT_TRUE(click(165, 440));  // short list: list mode, still open
     EXPECT_EQ(list.open, 1);
     EXPECT_EQ(list.give_mode, 0);
@@ -90,19 +91,24 @@ TEST_F(BattleMenu, TheSkillsPanelAndTheStatsPopupSlideInAndOut) {
     EXPECT_EQ(view.skills_panel.text, "nato");
     ASSERT_TRUE(click(620, 440));
     EXPECT_EQ(view.skills_panel.shown, 0);
+    // The stats button's window is the hero panel, sliding in from x 700.
+    const state::HeroPanelState& panel = view.game_ui.hero_panel;
     ASSERT_TRUE(click(620, 470));
-    EXPECT_EQ(view.game_ui.stats_popup.shown, 1);
-    EXPECT_FLOAT_EQ(view.game_ui.stats_popup.x, 450.0f);
+    EXPECT_EQ(panel.shown, 1);
+    EXPECT_EQ(panel.sliding_in, 1);
+    EXPECT_EQ(panel.hero, "nato");
+    EXPECT_FLOAT_EQ(panel.x, 700.0f);
+    EXPECT_FLOAT_EQ(panel.target_x, 450.0f);
     ASSERT_TRUE(click(620, 470));
-    EXPECT_EQ(view.game_ui.stats_popup.shown, 0);
+    EXPECT_EQ(panel.sliding_in, 0);
     EXPECT_EQ(sounds(), "selecthero battle_menuslide_in selecthero battle_menuslide_out selecthero battle_menuslide_in "
                         "selecthero battle_menuslide_out ");
 }
 
 // A project's Windows row places the windows: the skills panel at its open
-// place with its timer at the closed x, the stats popup at its open place,
-// the give button's waiting popup at the closed place; a timed popup takes
-// the closed place as its timing values. Without the row, the built-in one.
+// place with its timer at the closed x, the stats window (the hero panel)
+// from its hidden x towards its open place; a timed popup takes the closed
+// place as its timing values. Without the row, the built-in one.
 TEST_F(BattleMenu, TheWindowsRowPlacesThePanelAndThePopups) {
     const auto load = [](const char* row) {
         rules::resetRules();
@@ -117,17 +123,17 @@ TEST_F(BattleMenu, TheWindowsRowPlacesThePanelAndThePopups) {
     };
     struct Case {
         const char* row;  // none: the built-in row
-        float panelX, panelY, panelTimer, statsX, statsY, waitX, waitA, waitB;
+        float panelX, panelY, panelTimer, statsX, statsY, hiddenX, hiddenY;
     };
     const Case cases[] = {
-        {nullptr, 5, 40, -150, 450, 60, 700, 450, 50},
+        {nullptr, 5, 40, -150, 450, 60, 700, 50},
         {"Windows(skills = place(at = [7.0, 41.0], from = [-90.0, 41.0], size = [143.0, 323.0]), skills_inventory = [17.0, 76.0],"
          " stats = place(at = [430.0, 62.0], from = [660.0, 55.0], size = [185.0, 336.0]), stats_inventory = [450.0, 10.0],"
          " level_up = [250.0, 40.0]);\n"
          "PanelPlace(button = give, rect = [40, 21, 73, 61]);\n"
          "PanelPlace(button = skills, rect = [609, 20, 633, 41]);\n"
          "PanelPlace(button = stats, rect = [608, 44, 633, 60]);\n",
-         7, 41, -90, 430, 62, 660, 430, 55},
+         7, 41, -90, 430, 62, 660, 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row != nullptr ? "loaded row" : "built-in row");
@@ -138,16 +144,20 @@ TEST_F(BattleMenu, TheWindowsRowPlacesThePanelAndThePopups) {
         EXPECT_FLOAT_EQ(view.skills_panel.y, c.panelY);
         EXPECT_FLOAT_EQ(view.skills_panel.timer, c.panelTimer);
         ASSERT_TRUE(click(620, 470));  // stats
-        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.x, c.statsX);
-        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.b, c.statsY);
-        ASSERT_TRUE(click(50, 440));  // give: the popup waits off screen
-        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.x, c.waitX);
-        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.a, c.waitA);
-        EXPECT_FLOAT_EQ(view.game_ui.stats_popup.b, c.waitB);
+        EXPECT_FLOAT_EQ(view.game_ui.hero_panel.x, c.hiddenX);
+        EXPECT_FLOAT_EQ(view.game_ui.hero_panel.target_x, c.statsX);
+        EXPECT_FLOAT_EQ(view.game_ui.hero_panel.y, c.statsY);
+        // The level-up sheet's opening starts at the hidden place, keeping its y.
+        state::HeroPanelState sheet;
+        openHeroPanelState(sheet, 250, 1, "nato", true, 5);
+        EXPECT_FLOAT_EQ(sheet.x, c.hiddenX);
+        EXPECT_FLOAT_EQ(sheet.y, c.hiddenY);
+        EXPECT_EQ(sheet.points, 5);
+        EXPECT_EQ(sheet.level_up, 1);
         state::PopupText timed;
         state::startPopupText(timed, 1, 2, "hit", true, 0);
-        EXPECT_FLOAT_EQ(timed.a, c.waitX);
-        EXPECT_FLOAT_EQ(timed.b, c.waitB);
+        EXPECT_FLOAT_EQ(timed.a, c.hiddenX);
+        EXPECT_FLOAT_EQ(timed.b, c.hiddenY);
     }
     rules::resetRules();
 }
@@ -158,6 +168,12 @@ TEST_F(BattleMenu, APortraitSelectsItsHeroAndRestartsTheShownPanels) {
     EXPECT_EQ(world.selected_hero, "tom");
     EXPECT_EQ(view.skills_panel.text, "tom");
     EXPECT_EQ(follow, 1);
+    // The shown stats window follows the new hero.
+    ASSERT_TRUE(click(620, 470));
+    ASSERT_TRUE(click(280, 430));  // nato's portrait
+    EXPECT_EQ(view.game_ui.hero_panel.hero, "nato");
+    ASSERT_TRUE(click(330, 430));
+    EXPECT_EQ(view.game_ui.hero_panel.hero, "tom");
     // A portrait beyond the party is disabled.
     ASSERT_TRUE(click(380, 430));
     EXPECT_EQ(world.selected_hero, "tom");

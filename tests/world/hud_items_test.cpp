@@ -18,8 +18,8 @@ using namespace script::runtime;
 using testing::num;
 using testing::txt;
 
-state::InventoryZone gZone;
-state::InventoryZone zoneAnswer(state::World&, float, float) { return gZone; }
+state::InventoryHit gZone;
+state::InventoryHit zoneAnswer(state::World&, float, float) { return gZone; }
 
 class HudItems : public testing::NativeRig {
 protected:
@@ -168,7 +168,7 @@ TEST_F(HudItems, TheInventoryDragsAndTheirRefusals) {
     ScriptObject& vest = carried("vest", "nato", 1, 8, 30);
     view.inventory.open = 1;
     // A press on the hand slot picks up nothing: the hand is empty.
-    gZone = {0, state::kInventoryHandZone};
+    gZone = {state::kInventoryHand, 0};
     inventoryLeftPress(view, world, 100, 100);
     EXPECT_EQ(view.inventory.dragged, nullptr);
     EXPECT_EQ(view.inventory.pressed, gZone);
@@ -176,36 +176,36 @@ TEST_F(HudItems, TheInventoryDragsAndTheirRefusals) {
     pickUpItem(view.inventory, world, knife);
     EXPECT_EQ(intVar(knife, "place"), -1);
     EXPECT_EQ(sounds(), "Itemchoose ");
-    gZone = {0, state::kInventoryArmorZone};
+    gZone = {state::kInventoryArmour, 0};
     inventoryLeftPress(view, world, 100, 100);
     EXPECT_EQ(view.inventory.dragged, &knife);
     // Onto the hand it goes, with the put sound.
-    gZone = {0, state::kInventoryHandZone};
+    gZone = {state::kInventoryHand, 0};
     inventoryLeftPress(view, world, 100, 100);
     EXPECT_EQ(view.inventory.dragged, nullptr);
     EXPECT_EQ(intVar(knife, "place"), 11);
     EXPECT_EQ(sounds(), "Itemput ");
     // The vest goes onto the armour slot.
     pickUpItem(view.inventory, world, vest);
-    gZone = {0, state::kInventoryArmorZone};
+    gZone = {state::kInventoryArmour, 0};
     inventoryLeftPress(view, world, 100, 100);
     EXPECT_EQ(intVar(vest, "place"), 13);
     // A right press with nothing dragged shows the hand item's details.
     sounds();
-    gZone = {0, state::kInventoryHandZone};
+    gZone = {state::kInventoryHand, 0};
     inventoryRightPress(view, world, 100, 100);
     EXPECT_EQ(view.inventory.details, &knife);
     // The tabs, each with its sound; the same tab again is silent.
     for (const auto& [tab, sound] : {std::pair{1, "invbuttonitems "}, std::pair{1, ""}, std::pair{2, "invbuttonkeys "},
                                      std::pair{0, "invbuttonweapons "}}) {
         sounds();
-        gZone = {tab, state::kInventoryTabZone};
+        gZone = {state::kInventoryTab, tab};
         inventoryLeftPress(view, world, 100, 100);
         EXPECT_EQ(view.inventory.tab, tab);
         EXPECT_EQ(sounds(), sound);
     }
     // The other portrait shows tom, with the hero-select sound.
-    gZone = {1, state::kInventoryPortraitZone};
+    gZone = {state::kInventoryPortrait, 1};
     inventoryLeftPress(view, world, 100, 100);
     EXPECT_EQ(view.inventory.hero_place, 1u);
     EXPECT_EQ(view.inventory.details, nullptr);
@@ -220,7 +220,7 @@ TEST_F(HudItems, DroppingOnAPortraitGivesOrAsksHowMany) {
     set(rounds, "count", num(12));
     view.inventory.open = 1;
     pickUpItem(view.inventory, world, cap);
-    gZone = {1, state::kInventoryPortraitZone};
+    gZone = {state::kInventoryPortrait, 1};
     inventoryLeftPress(view, world, 100, 100);
     EXPECT_EQ(std::string(varOf(cap, "owner").payload.s), "tom");
     EXPECT_EQ(intVar(cap, "place"), 1);
@@ -237,7 +237,7 @@ TEST_F(HudItems, DroppingOnAPortraitGivesOrAsksHowMany) {
     EXPECT_EQ(view.quantity_prompt.open, 0);
     // Dropping on the hero itself is refused: the item stays on the pointer.
     pickUpItem(view.inventory, world, cap);
-    gZone = {0, state::kInventoryPortraitZone};
+    gZone = {state::kInventoryPortrait, 0};
     inventoryLeftPress(view, world, 100, 100);
     EXPECT_EQ(view.inventory.dragged, &cap);
     (void)nato;
@@ -273,11 +273,24 @@ TEST_F(HudItems, TheQuickListScrollsWithinTheBackpackAndItsBarIsHitWithFewItems)
     // On the thumb (at the bottom now) the drag starts.
     EXPECT_TRUE(backpackScrollbarPress(ui, world, 170, 360));
     EXPECT_EQ(ui.quick_list.drag, 1);
-    // The rows under the pointer, the first row added.
-    EXPECT_EQ(inventoryPortraitAt(ui, 100, 194).row, 20u);
-    EXPECT_EQ(inventoryPortraitAt(ui, 100, 403).row, 23u);
-    EXPECT_FALSE(inventoryPortraitAt(ui, 100, 404).found);
-    EXPECT_FALSE(inventoryPortraitAt(ui, 164, 300).found);
+    // The rows under the pointer, the first row added: both ends of a band
+    // are in it, the upper row winning a shared edge; only while the list is open.
+    ui.quick_list.open = 1;
+    struct RowCase {
+        float x, y;
+        bool found;
+        std::uint32_t row;
+    };
+    const RowCase rows[] = {{100, 193, false, 0}, {100, 194, true, 20}, {100, 246, true, 20}, {100, 247, true, 21},
+                            {89, 299, true, 21},  {163, 351, true, 22}, {100, 403, true, 23}, {100, 404, true, 23},
+                            {100, 405, false, 0}, {164, 300, false, 0}, {88, 300, false, 0}};
+    for (const RowCase& c : rows) {
+        const ListRow hit = inventoryPortraitAt(ui, c.x, c.y);
+        EXPECT_EQ(hit.found, c.found) << c.x << " " << c.y;
+        if (c.found) EXPECT_EQ(hit.row, c.row) << c.x << " " << c.y;
+    }
+    ui.quick_list.open = 0;
+    EXPECT_FALSE(inventoryPortraitAt(ui, 100, 300).found);
     (void)nato;
 }
 
@@ -312,18 +325,21 @@ TEST_F(HudItems, TheHeroPanelSlidesInAndOut) {
     hero("nato");
     world.selected_hero = "nato";
     toggleHeroPanel(view, world);
-    const state::HeroPanel& panel = view.game_ui.hero_panel;
-    EXPECT_EQ(panel.present, 1);
+    const state::HeroPanelState& panel = view.game_ui.hero_panel;
+    EXPECT_EQ(panel.sliding_in, 1);
     EXPECT_EQ(panel.hero, "nato");
-    EXPECT_FLOAT_EQ(panel.x, 450.0f);
+    // From the stats window's hidden x towards its open place.
+    EXPECT_FLOAT_EQ(panel.x, 700.0f);
+    EXPECT_FLOAT_EQ(panel.target_x, 450.0f);
+    EXPECT_FLOAT_EQ(panel.y, 60.0f);
     toggleHeroPanel(view, world);
-    EXPECT_EQ(panel.present, 0);
+    EXPECT_EQ(panel.sliding_in, 0);
     EXPECT_EQ(panel.shown, 1);  // a sliding panel is hidden by its drawing
     EXPECT_EQ(sounds(), "battle_menuslide_in battle_menuslide_out ");
     // Not while an item is held.
     view.held_item = world.runtime->objects.front().get();
     toggleHeroPanel(view, world);
-    EXPECT_EQ(panel.present, 0);
+    EXPECT_EQ(panel.sliding_in, 0);
 }
 
 TEST_F(HudItems, TheStatsPanelsBoxExcludesItsRightAndBottomEdges) {

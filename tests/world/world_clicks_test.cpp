@@ -406,21 +406,21 @@ TEST_F(Clicks, TakeAllTakesEveryItemAndTheContainerGroupsFollowTheVariables) {
 }
 
 TEST_F(Clicks, TheInventoryButtonsNeedTheirPressAndTheMenuItsItem) {
-    static state::InventoryZone zone;
+    static state::InventoryHit zone;
     setScreenServices({saved.layoutActionPopup, [](state::World&, float, float) { return zone; }, saved.menuItemAt,
                        saved.activateMenuItem});
     hero("nato", {40, 40});
     state::InventoryScreen screen;
     screen.open = 1;
-    zone = {0, state::kInventoryCloseZone};
+    zone = {state::kInventoryLeftButton, 0};
     EXPECT_EQ(clickInventory(screen, world, 1, 1), 0);  // not pressed there
-    screen.pressed = {0, state::kInventoryHeroInfoZone};
+    screen.pressed = {state::kInventoryRightButton, 0};
     EXPECT_EQ(clickInventory(screen, world, 1, 1), 0);
-    EXPECT_EQ(screen.pressed.kind, -1);
+    EXPECT_EQ(screen.pressed.kind, state::kInventoryNone);
     screen.pressed = zone;
     EXPECT_EQ(clickInventory(screen, world, 1, 1), 1);
     EXPECT_EQ(screen.open, 0);
-    zone = {0, state::kInventoryHeroInfoZone};
+    zone = {state::kInventoryRightButton, 0};
     screen.pressed = zone;
     EXPECT_EQ(clickInventory(screen, world, 1, 1), 2);
     EXPECT_EQ(sounds(), (std::vector<std::string>{"invgive", "invgive"}));

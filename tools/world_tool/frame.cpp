@@ -100,6 +100,7 @@ Status drawToolFrame(Tool& tool, std::string_view path, std::uint32_t factor) {
         state.menuLoaded = true;
     }
     ui::FrameSources sources{state.screens, view, state.console, state.video, menu, data::AudioOutput{}};
+    // The play view the click and HUD steps change.
     sources.playView = &toolPlayView();
     sources.grid = &tool.gridDisplay;
     sources.frame = &state.target;

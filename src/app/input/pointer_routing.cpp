@@ -135,16 +135,12 @@ void addStatPoints(script::runtime::VarSlot* slot, std::int32_t points) {
     else if (slot->kind == script::VarKind::int_) slot->value = script::ScriptValue::ofInt(static_cast<std::int64_t>(value));
 }
 
-void closeHeroPanel(world::state::HeroPanel& panel) {
+void closeHeroPanel(world::state::HeroPanelState& panel) {
     panel.points_open = 0;
-    panel.present = 0;
-    if (panel.slides == 0) {
-        panel.shown = 0;
-        panel.level_up = 0;
-    }
+    world::closeHeroPanelState(panel);
 }
 
-void acceptPoints(world::state::World& world, world::state::HeroPanel& panel, ScriptObject& hero) {
+void acceptPoints(world::state::World& world, world::state::HeroPanelState& panel, ScriptObject& hero) {
     static script::runtime::VarNameCache accuracy, counterAttack;
     addStatPoints(world::maxHpSlot(hero), panel.added[1]);
     addStatPoints(battle::immunity::luckSlot(hero), panel.added[3]);
@@ -155,7 +151,7 @@ void acceptPoints(world::state::World& world, world::state::HeroPanel& panel, Sc
     closeHeroPanel(panel);
 }
 
-std::int64_t pointsTotal(const world::state::HeroPanel& panel) {
+std::int64_t pointsTotal(const world::state::HeroPanelState& panel) {
     std::int64_t total = 0;
     for (const std::int32_t added : panel.added) total += std::abs(static_cast<std::int64_t>(added));
     return total;
@@ -164,7 +160,7 @@ std::int64_t pointsTotal(const world::state::HeroPanel& panel) {
 // The level-up points: the minus and plus columns of rows 0 to 6, and Accept.
 void pressLevelUp(App& app, float x, float y) {
     world::state::World* world = shownWorld(app);
-    world::state::HeroPanel& panel = app.playView.game_ui.hero_panel;
+    world::state::HeroPanelState& panel = app.playView.game_ui.hero_panel;
     if (world == nullptr || panel.points_open == 0 || panel.shown == 0) return;
     ScriptObject* hero = script::runtime::objectByName(*world->runtime, panel.hero);
     if (hero == nullptr || hero->engine == nullptr || hero->engine->kind != world::state::ObjectKind::actor) return;
@@ -420,7 +416,7 @@ Status release(App& app, LoopContext& context, std::uint8_t button, float x, flo
     }
     world::state::World* world = shownWorld(app);
     if (hasGameUi(app)) {
-        const world::state::HeroPanel& panel = ui.hero_panel;
+        const world::state::HeroPanelState& panel = ui.hero_panel;
         if (panel.level_up != 0) return {};
         const float px = app.gameView.camera.pointer_x, py = app.gameView.camera.pointer_y;
         if (panel.shown != 0 && px >= panel.x && px <= panel.x + kHeroPanelWidth && py >= panel.y &&

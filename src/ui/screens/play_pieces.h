@@ -35,6 +35,8 @@ Status drawBattleReport(SDL_Renderer* renderer, const FrameSources& sources);
 // Whether the hero panel is modal (only it is drawn of the HUD then).
 bool heroPanelModal(const FrameSources& sources);
 // The item screens over the play view.
+struct PopupPointer;
+PopupPointer popupPointerOf(const FrameSources& sources);
 Status drawAcceptCancel(SDL_Renderer* renderer, const FrameSources& sources);
 Status drawLootScreen(SDL_Renderer* renderer, const FrameSources& sources);
 Status drawActionPopup(SDL_Renderer* renderer, const FrameSources& sources);

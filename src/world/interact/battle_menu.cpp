@@ -7,6 +7,7 @@
 #include "world/interact/click_support.h"
 #include "world/interact/hero_selection.h"
 #include "world/interact/hook_calls.h"
+#include "world/interact/hud_items.h"
 #include "world/interact/inventory_screen.h"
 #include "world/interact/item_actions.h"
 #include "world/interact/world_clicks.h"
@@ -36,15 +37,6 @@ void toggleShortList(state::PlayView& view, state::World& world, bool give) {
     }
     list.open = 1;
     list.give_mode = give ? 1 : 0;
-    // The stats popup waits off screen, ready to slide in.
-    state::PopupText& popup = ui.stats_popup;
-    const rules::WindowPlace& stats = state::windowsRow().stats;
-    popup = {};
-    popup.x = stats.from.x;
-    popup.a = stats.at.x;
-    popup.b = stats.from.y;
-    popup.speed = -7.0f;
-    popup.active = 1;
     battle::restoreListScroll(ui, world);
     view.skills_panel.shown = 0;
 }
@@ -61,17 +53,17 @@ void toggleSkillsPanel(state::PlayView& view, state::World& world) {
     queueUiSound(world, UiSound::slide_in);
 }
 
+// The stats button's window is the hero panel.
 void toggleStatsPopup(state::PlayView& view, state::World& world) {
-    state::PopupText& popup = view.game_ui.stats_popup;
-    if (popup.shown != 0) {
-        popup.shown = 0;
-        if (popup.timed == 0) popup.active = 0;
+    state::HeroPanelState& panel = view.game_ui.hero_panel;
+    if (panel.level_up != 0) return;
+    if (panel.shown != 0 && panel.sliding_in != 0) {
+        closeHeroPanelState(panel);
         queueUiSound(world, UiSound::slide_out);
         return;
     }
     const rules::RowVec2 at = state::windowsRow().stats.at;
-    state::startPopupText(popup, at.x, at.y, world.selected_hero, false, 0);
-    view.game_ui.stats_popup_closing = 0;
+    openHeroPanelState(panel, at.x, at.y, world.selected_hero, false, 0);
     queueUiSound(world, UiSound::slide_in);
 }
 
@@ -144,9 +136,9 @@ Status clickHeroPortrait(state::PlayView& view, state::World& world, const Panel
     const rules::WindowsRow& windows = state::windowsRow();
     if (view.skills_panel.shown != 0)
         state::startPanelText(view.skills_panel, windows.skills.at.x, windows.skills.at.y, hero.name);
-    state::PopupText& popup = view.game_ui.stats_popup;
-    if (popup.shown != 0 && view.game_ui.stats_popup_closing == 0)
-        state::startPopupText(popup, windows.stats.at.x, windows.stats.at.y, hero.name, false, 0);
+    state::HeroPanelState& panel = view.game_ui.hero_panel;
+    if (panel.shown != 0 && panel.sliding_in != 0 && panel.level_up == 0)
+        openHeroPanelState(panel, windows.stats.at.x, windows.stats.at.y, hero.name, false, 0);
     if (targets.follow != nullptr) *targets.follow = 1;
     return {};
 }

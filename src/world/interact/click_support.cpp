@@ -56,6 +56,8 @@ std::string_view uiSoundName(UiSound sound) {
     case UiSound::menu_open: name = row ? row->menuOpen : ""; fallback = "menu1"; break;
     case UiSound::click: name = row ? row->click : ""; fallback = "click"; break;
     case UiSound::keyboard: name = row ? row->keyboard : ""; fallback = "keyboard"; break;
+    case UiSound::inventory_open: name = row ? row->inventoryOpen : ""; fallback = "menu_open"; break;
+    case UiSound::inventory_close: name = row ? row->inventoryClose : ""; fallback = "menu_close"; break;
     }
     return name.empty() ? fallback : name;
 }

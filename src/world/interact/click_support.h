@@ -24,6 +24,7 @@ void queueUiSound(state::World& world, std::string_view name);
 enum class UiSound : std::uint8_t {
     select, loot_check, take, give, walk_ok, walk_bad, safe_key,
     item_choose, item_put, weapons_tab, items_tab, keys_tab, set_points, slide_in, slide_out, menu_open, click, keyboard,
+    inventory_open, inventory_close,
 };
 std::string_view uiSoundName(UiSound sound);
 void queueUiSound(state::World& world, UiSound sound);

@@ -16,6 +16,8 @@
 #include "world/interact/item_actions.h"
 #include "world/interact/object_vars.h"
 #include "world/interact/screen_services.h"
+#include "rules/rows/menu_rows.h"
+#include "world/state/effects/windows_row.h"
 #include "world/state/item_kinds.h"
 #include "core/item_queries.h"
 
@@ -43,10 +45,8 @@ struct Box {
 
 constexpr Box kQuickScrollbar{164, 210, 176, 387};
 constexpr Box kListScrollbar{168, 86, 180, 423};
-constexpr Box kMinusButton{270, 221, 301, 256};
-constexpr Box kPlusButton{362, 221, 393, 290};
-constexpr Box kOkButton{275, 273, 333, 294};
-constexpr Box kCancelButton{334, 273, 392, 294};
+// The amount popup's buttons in their order: minus, plus, Accept, Cancel.
+constexpr Box kAmountButtons[] = {{270, 221, 301, 256}, {362, 221, 393, 290}, {275, 273, 333, 294}, {334, 273, 392, 294}};
 
 ScriptObject* itemAt(state::World& world, ScriptObject& owner, std::int32_t place) {
     return core::findItemAt(world.runtime->objects, owner, place);
@@ -173,26 +173,50 @@ void useHandItem(state::PlayView& view, state::World& world) {
     view.held_item = hand;
 }
 
+void openHeroPanelState(state::HeroPanelState& panel, float targetX, float y, std::string_view hero, bool levelUp,
+                        std::int32_t points) {
+    const rules::WindowPlace& stats = state::windowsRow().stats;
+    const bool wasOpen = panel.shown != 0;
+    panel.hero.assign(hero);
+    panel.target_x = targetX;
+    panel.sliding_in = 1;
+    panel.shown = 1;
+    panel.slides = 1;
+    panel.level_up = levelUp ? 1 : 0;
+    panel.points_open = levelUp ? 1 : 0;
+    panel.points = points;
+    panel.added = {};
+    panel.delay = 0;
+    panel.ramp = -7.0f;
+    if (levelUp) {
+        panel.x = stats.from.x;
+        panel.y = stats.from.y;
+        return;
+    }
+    if (!wasOpen) panel.x = stats.from.x;
+    panel.y = y;
+}
+
+void closeHeroPanelState(state::HeroPanelState& panel) {
+    panel.sliding_in = 0;
+    if (panel.slides == 0) {
+        panel.shown = 0;
+        panel.level_up = 0;
+        panel.points_open = 0;
+    }
+}
+
 void toggleHeroPanel(state::PlayView& view, state::World& world) {
-    state::HeroPanel& panel = view.game_ui.hero_panel;
+    state::HeroPanelState& panel = view.game_ui.hero_panel;
     if (view.held_item != nullptr || view.give_item != nullptr || panel.level_up != 0) return;
-    if (panel.present != 0) {
+    if (panel.shown != 0 && panel.sliding_in != 0) {
         queueUiSound(world, UiSound::slide_out);
-        panel.present = 0;
-        if (panel.slides == 0) {
-            panel.shown = 0;
-            panel.level_up = 0;
-        }
+        closeHeroPanelState(panel);
         return;
     }
     // The panel slides in for the selected hero, with no points to set.
-    panel = {};
-    panel.hero = world.selected_hero;
-    panel.x = 450.0f;
-    panel.y = 60.0f;
-    panel.present = 1;
-    panel.shown = 1;
-    panel.slides = 1;
+    const rules::RowVec2 at = state::windowsRow().stats.at;
+    openHeroPanelState(panel, at.x, at.y, world.selected_hero, false, 0);
     queueUiSound(world, UiSound::slide_in);
 }
 
@@ -255,10 +279,11 @@ bool backpackScrollbarPress(state::GameUiState& ui, state::World& world, float x
 }
 
 ListRow inventoryPortraitAt(const state::GameUiState& ui, float x, float y) {
-    if (x < 89 || x > 163) return {};
-    static constexpr float kRowTops[] = {194, 246, 299, 351, 404};
+    if (ui.quick_list.open == 0 || x < 89 || x > 163) return {};
+    // Both ends of a band belong to it; on a shared edge the upper row wins.
+    static constexpr float kRowEdges[] = {194, 246, 299, 351, 404};
     for (std::uint32_t row = 0; row < kQuickListRows; ++row)
-        if (y >= kRowTops[row] && y < kRowTops[row + 1]) return {row + ui.quick_list.first_row, true};
+        if (y >= kRowEdges[row] && y <= kRowEdges[row + 1]) return {row + ui.quick_list.first_row, true};
     return {};
 }
 
@@ -272,31 +297,33 @@ void closeAmountPopup(state::PlayView& view, state::World& world) {
     queueUiSound(world, UiSound::weapons_tab);
 }
 
+std::int32_t amountPopupButtonAt(float x, float y) {
+    // The last button holding the point wins: the plus area's foot is Cancel's.
+    std::int32_t found = kAmountNone;
+    for (std::int32_t b = 0; b < 4; ++b)
+        if (kAmountButtons[b].holds(x, y)) found = b;
+    return found;
+}
+
 void amountPopupClick(state::PlayView& view, state::World& world, float x, float y) {
     state::QuantityPrompt& popup = view.quantity_prompt;
     if (popup.open == 0) return;
-    enum class Button { none, minus, plus, ok, cancel } button = Button::none;
-    // Tested in this order; the later one wins where two overlap.
-    if (kMinusButton.holds(x, y)) button = Button::minus;
-    if (kPlusButton.holds(x, y)) button = Button::plus;
-    if (kOkButton.holds(x, y)) button = Button::ok;
-    if (kCancelButton.holds(x, y)) button = Button::cancel;
-    switch (button) {
-    case Button::none: return;
-    case Button::minus:
+    switch (amountPopupButtonAt(x, y)) {
+    case kAmountMinus:
         if (popup.value > 0) {
             --popup.value;
             queueUiSound(world, UiSound::loot_check);
         }
         return;
-    case Button::plus:
+    case kAmountPlus:
         if (popup.value < popup.maximum) {
             ++popup.value;
             queueUiSound(world, UiSound::loot_check);
         }
         return;
-    case Button::cancel: closeAmountPopup(view, world); return;
-    case Button::ok: break;
+    case kAmountCancel: closeAmountPopup(view, world); return;
+    case kAmountAccept: break;
+    default: return;
     }
     if (popup.value > 0 && popup.item != nullptr && popup.giver != nullptr && popup.receiver != nullptr) {
         if (core::kindValue(*popup.item) == kAmmoItemKind) giveRounds(world, popup);
@@ -321,7 +348,7 @@ void inventoryLeftPress(state::PlayView& view, state::World& world, float x, flo
         pressScrollbar(screen.first_row, screen.list_drag, count, kScreenListRows, 87.0f, 306.0f, y);
         return;
     }
-    const state::InventoryZone slot = screenServices().inventorySlotAt(world, x, y);
+    const state::InventoryHit slot = screenServices().inventorySlotAt(world, x, y);
     screen.pressed = slot;
     bool usable = true;
     if (inBattle(world))
@@ -330,43 +357,43 @@ void inventoryLeftPress(state::PlayView& view, state::World& world, float x, flo
     if (screen.dragged != nullptr) {
         ScriptObject& dragged = *screen.dragged;
         switch (slot.kind) {
-        case state::kInventoryListZone:
-        case state::kInventoryBackpackZone: dropBack(screen, world); return;
-        case state::kInventoryArmorZone:
+        case state::kInventoryCell:
+        case state::kInventoryBackpack: dropBack(screen, world); return;
+        case state::kInventoryArmour:
             if (core::kindValue(dragged) != state::kArmorItemKind) return;
             if (ScriptObject* worn = itemAt(world, *hero, kArmorPlace); worn != nullptr)
                 script::runtime::setPlaceValue(*worn, kBackpackPlace);
             script::runtime::setPlaceValue(dragged, kArmorPlace);
             endItemDrag(screen, world);
             return;
-        case state::kInventoryHandZone:
+        case state::kInventoryHand:
             equipInHand(world, *hero, dragged);
             endItemDrag(screen, world);
             return;
-        case state::kInventoryPortraitZone:
+        case state::kInventoryPortrait:
             if (slot.index >= 0) dropOnPortrait(view, world, *hero, dragged, static_cast<std::uint32_t>(slot.index));
             return;
         default: return;  // the item stays on the pointer
         }
     }
     switch (slot.kind) {
-    case state::kInventoryListZone:
+    case state::kInventoryCell:
         if (!usable || slot.index < 0) return;
         if (ScriptObject* item = inventoryEntryAt(screen, world, *hero, static_cast<std::uint32_t>(slot.index)))
             pickUpItem(screen, world, *item);
         return;
-    case state::kInventoryArmorZone:
+    case state::kInventoryArmour:
         if (!usable) return;
         if (ScriptObject* worn = itemAt(world, *hero, kArmorPlace)) pickUpItem(screen, world, *worn);
         return;
-    case state::kInventoryHandZone:
+    case state::kInventoryHand:
         if (!usable) return;
         if (ScriptObject* held = itemAt(world, *hero, kHandPlace)) {
             pickUpItem(screen, world, *held);
             battle::setFighterStance(world, world.level_object, *hero, nullptr);
         }
         return;
-    case state::kInventoryTabZone: {
+    case state::kInventoryTab: {
         const std::uint8_t tab = static_cast<std::uint8_t>(std::clamp(slot.index, 0, 2));
         if (tab == screen.tab) return;
         screen.tab = tab;
@@ -374,7 +401,7 @@ void inventoryLeftPress(state::PlayView& view, state::World& world, float x, flo
         queueUiSound(world, tab == 0 ? UiSound::weapons_tab : tab == 1 ? UiSound::items_tab : UiSound::keys_tab);
         return;
     }
-    case state::kInventoryPortraitZone: {
+    case state::kInventoryPortrait: {
         if (slot.index < 0 || static_cast<std::uint32_t>(slot.index) == screen.hero_place) return;
         restoreHeroStance(world, *hero);
         screen.hero_place = static_cast<std::uint32_t>(slot.index);
@@ -401,11 +428,11 @@ void inventoryRightPress(state::PlayView& view, state::World& world, float x, fl
     }
     ScriptObject* hero = partyHero(world, screen.hero_place);
     if (hero == nullptr) return;
-    const state::InventoryZone slot = screenServices().inventorySlotAt(world, x, y);
+    const state::InventoryHit slot = screenServices().inventorySlotAt(world, x, y);
     ScriptObject* item = nullptr;
-    if (slot.kind == state::kInventoryHandZone) item = itemAt(world, *hero, kHandPlace);
-    else if (slot.kind == state::kInventoryArmorZone) item = itemAt(world, *hero, kArmorPlace);
-    else if (slot.kind == state::kInventoryListZone && slot.index >= 0)
+    if (slot.kind == state::kInventoryHand) item = itemAt(world, *hero, kHandPlace);
+    else if (slot.kind == state::kInventoryArmour) item = itemAt(world, *hero, kArmorPlace);
+    else if (slot.kind == state::kInventoryCell && slot.index >= 0)
         item = inventoryEntryAt(screen, world, *hero, static_cast<std::uint32_t>(slot.index));
     if (item == nullptr) return;
     screen.details = item;

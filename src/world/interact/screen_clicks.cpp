@@ -219,15 +219,15 @@ std::int32_t clickInventory(state::InventoryScreen& screen, state::World& world,
         screen.dragged = nullptr;
         screen.hand_item = nullptr;
     }
-    const state::InventoryZone zone = screenServices().inventorySlotAt(world, x, y);
-    const state::InventoryZone pressed = screen.pressed;
+    const state::InventoryHit zone = screenServices().inventorySlotAt(world, x, y);
+    const state::InventoryHit pressed = screen.pressed;
     screen.pressed = {};
-    if (zone.kind == state::kInventoryCloseZone && pressed.kind == state::kInventoryCloseZone) {
+    if (zone.kind == state::kInventoryLeftButton && pressed.kind == state::kInventoryLeftButton) {
         queueUiSound(world, UiSound::give);
         closeInventoryScreen(screen, world);
         return 1;
     }
-    if (zone.kind == state::kInventoryHeroInfoZone && pressed.kind == state::kInventoryHeroInfoZone) {
+    if (zone.kind == state::kInventoryRightButton && pressed.kind == state::kInventoryRightButton) {
         queueUiSound(world, UiSound::give);
         return 2;
     }

@@ -49,7 +49,7 @@ struct ScreenServices {
     PopupLayout (*layoutActionPopup)(state::World& world, state::PopupPlacement& placement,
                                      const std::vector<ExamineRow>& rows, script::runtime::ScriptObject& target,
                                      float scrollX) = nullptr;
-    state::InventoryZone (*inventorySlotAt)(state::World& world, float x, float y) = nullptr;
+    state::InventoryHit (*inventorySlotAt)(state::World& world, float x, float y) = nullptr;
     MenuHit (*menuItemAt)(const state::ScreenState& screen, float x, float y) = nullptr;
     MenuCommand (*activateMenuItem)(state::ScreenState& screen, const MenuItem& item) = nullptr;
     // --- the stats the pointer acts on ---

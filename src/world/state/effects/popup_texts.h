@@ -14,12 +14,15 @@ inline constexpr float kPanelTextStart = -150.0f;
 inline constexpr float kPopupDelay = 700.0f;
 inline constexpr float kPopupSecondTiming = 50.0f;
 
+// The skills panel's slide: `text` its hero, `timer` its x, `x` and `y` the
+// open place, `shown` while opening, `active` while on screen.
 struct PanelText {
     std::string text;
     float timer = 0.0f;
     float y = 0.0f, x = 0.0f;
     std::uint8_t shown = 0, active = 0;
     std::int32_t spare = 0;
+    std::uint64_t last_tick = 0;  // the World tick of the last slide step
 };
 
 struct PopupText {

@@ -32,16 +32,23 @@ struct QuickItemList {
 
 inline constexpr std::size_t kHeroPanelRows = 7;
 
-struct HeroPanel {
+// One hero panel's slide and its level-up points: the play view's (the
+// portrait's double click, the stats button, the level-up sheet) and the
+// inventory's, pinned beside the backpack.
+struct HeroPanelState {
     std::string hero;
+    std::uint64_t last_tick = 0;  // the World tick of the last update
     float x = 0.0f, y = 0.0f;
-    std::uint8_t present = 0;  // shown or sliding in; cleared to make it leave
-    std::uint8_t shown = 0;
+    float target_x = 0.0f;  // where a slide in stops
+    std::uint8_t sliding_in = 0;  // towards target_x; cleared to make it leave
+    std::uint8_t shown = 0;  // open
     std::uint8_t slides = 0;
     std::uint8_t level_up = 0;
-    std::uint8_t points_open = 0;
+    std::uint8_t points_open = 0;  // cleared when a slide out ends
     std::int32_t points = 0;
-    std::array<std::int32_t, kHeroPanelRows> added{};
+    std::array<std::int32_t, kHeroPanelRows> added{};  // the points put into each row
+    std::int32_t delay = 0;  // ticks to wait in level-up mode
+    float ramp = 0.0f;  // the plus and minus buttons' animation, drawn from 0, up to 5
 };
 
 // The card shown after a won battle.
@@ -84,11 +91,11 @@ struct GameUiState {
     std::uint8_t game_over_requested = 0;
     std::uint8_t game_over_answer = 0;  // 0 the first (yes), 1 the second
     QuickItemList quick_list;
-    HeroPanel hero_panel;
+    // The play view's hero panel (the portrait's double click, the stats
+    // button, the level-up sheet) and the inventory's own.
+    HeroPanelState hero_panel;
+    HeroPanelState inventory_panel;
     HeroCard hero_card;
-    // The stats popup of the panel's stats button.
-    PopupText stats_popup;
-    std::uint8_t stats_popup_closing = 0;
     // The first row of the skills panel's list, which the wheel scrolls.
     std::uint32_t skills_first_row = 0;
     // Each hero's first row of the quick item list, by name.

@@ -66,22 +66,23 @@ struct SafeScreen {
     std::uint8_t armed = 0;
 };
 
-// The inventory screen's zone kinds the clicks act on.
-inline constexpr std::int32_t kInventoryCloseZone = 8;
-inline constexpr std::int32_t kInventoryHeroInfoZone = 9;
-// The slots a press on the screen acts on; the index is the list row, the
-// tab or the party place.
-inline constexpr std::int32_t kInventoryListZone = 1;
-inline constexpr std::int32_t kInventoryBackpackZone = 2;
-inline constexpr std::int32_t kInventoryArmorZone = 3;
-inline constexpr std::int32_t kInventoryHandZone = 4;
-inline constexpr std::int32_t kInventoryTabZone = 5;
-inline constexpr std::int32_t kInventoryPortraitZone = 6;
+// What lies under a point of the inventory screen; the index is the cell
+// (0 to 15), the tab (0 to 2) or the portrait (0 to 4).
+inline constexpr std::uint8_t kInventoryNone = 0;
+inline constexpr std::uint8_t kInventoryCell = 1;
+inline constexpr std::uint8_t kInventoryBackpack = 2;
+inline constexpr std::uint8_t kInventoryArmour = 3;
+inline constexpr std::uint8_t kInventoryHand = 4;
+inline constexpr std::uint8_t kInventoryItemBox = 5;
+inline constexpr std::uint8_t kInventoryTab = 6;
+inline constexpr std::uint8_t kInventoryPortrait = 7;
+inline constexpr std::uint8_t kInventoryLeftButton = 8;   // Exit
+inline constexpr std::uint8_t kInventoryRightButton = 9;  // the weapon skills
 
-struct InventoryZone {
-    std::int32_t index = -1;
-    std::int32_t kind = -1;  // -1: none
-    bool operator==(const InventoryZone&) const = default;
+struct InventoryHit {
+    std::uint8_t kind = kInventoryNone;
+    std::int32_t index = 0;
+    bool operator==(const InventoryHit&) const = default;
 };
 
 struct InventoryScreen {
@@ -89,7 +90,7 @@ struct InventoryScreen {
     std::uint32_t hero_place = 0;  // in the party
     script::runtime::ScriptObject* dragged = nullptr;
     script::runtime::ScriptObject* hand_item = nullptr;
-    InventoryZone pressed;  // on mouse-down
+    InventoryHit pressed;  // on mouse-down
     std::uint16_t loot_mask = 0;  // bit j: the group of itm_<j>
     std::uint8_t open = 0;
     // Per-view fields the opening clears: the hovered slot and the drag's start.
