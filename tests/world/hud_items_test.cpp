@@ -287,7 +287,9 @@ TEST_F(HudItems, TheQuickListScrollsWithinTheBackpackAndItsBarIsHitWithFewItems)
     for (const RowCase& c : rows) {
         const ListRow hit = inventoryPortraitAt(ui, c.x, c.y);
         EXPECT_EQ(hit.found, c.found) << c.x << " " << c.y;
-        if (c.found) EXPECT_EQ(hit.row, c.row) << c.x << " " << c.y;
+        if (c.found) {
+            EXPECT_EQ(hit.row, c.row) << c.x << " " << c.y;
+        }
     }
     ui.quick_list.open = 0;
     EXPECT_FALSE(inventoryPortraitAt(ui, 100, 300).found);

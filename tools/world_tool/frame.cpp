@@ -176,7 +176,7 @@ Status keptStep(Tool& tool, world::state::World& w, std::string_view word, std::
     app::openLevelUpSheet(app::LevelUpSources{state.screens.resources.game.present, tool.view, toolPlayView().game_ui,
                                               state.levelUpResumeTrack});
     if (bare) tool.view.view_loaded = false;
-    const world::state::HeroPanel& panel = toolPlayView().game_ui.hero_panel;
+    const world::state::HeroPanelState& panel = toolPlayView().game_ui.hero_panel;
     tool.out += text::cat("panel ", panel.shown != 0 ? std::string_view(panel.hero) : std::string_view("-"), " level_up ",
                           int(panel.level_up), " points ", panel.points, "\n");
     return {};
@@ -193,9 +193,10 @@ std::optional<Status> runFrameFamily(Tool& tool, std::string_view word, std::str
         return cardStep(tool, rest);
     }
     const bool kept = word == "clock" || word == "phaseticks" || word == "points" || word == "tally" ||
-                      word == "earned" || word == "panel";
+                      word == "earned" || (word == "panel" && rest == "close");  // "panel HERO": the HUD's step
     if (word == "levelup" || (kept && !rest.empty())) {
-        if (word == "levelup" || word == "panel") HV_TRY(openViewHost(tool));
+        if (word != "clock" && word != "phaseticks" && word != "points" && word != "tally" && word != "earned")
+            HV_TRY(openViewHost(tool));
         return printingChanges(tool, [&](world::state::World& w) { return keptStep(tool, w, word, rest); });
     }
     if (word != "frame" || rest.empty()) return std::nullopt;

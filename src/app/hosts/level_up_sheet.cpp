@@ -9,6 +9,7 @@
 #include "rules/rows/menu_rows.h"
 #include "rules/rows/music_rows.h"
 #include "world/interact/click_support.h"
+#include "world/interact/hud_items.h"
 #include "world/state/world.h"
 
 namespace halvren::app {
@@ -16,27 +17,18 @@ namespace halvren::app {
 namespace {
 
 constexpr float kBuiltInLevelUpX = 250.0f;
-constexpr float kBuiltInHiddenY = 50.0f;
 
 std::string_view levelUpTrack() {
     const rules::ExeMusicRow* row = rules::currentExtraRow<rules::ExeMusicRow>();
     return row != nullptr && !row->levelUp.empty() ? row->levelUp : std::string_view("upgradeparameters");
 }
 
-// The play view's panel in level-up mode with the points, at the Windows
-// row's level-up place and the stats window's hidden height.
+// The play view's panel in level-up mode with the points, sliding from the
+// stats window's hidden place to the Windows row's level-up place.
 void openLevelUpPanel(world::state::GameUiState& ui, std::string_view hero, std::int32_t points) {
     const rules::WindowsRow* row = rules::currentExtraRow<rules::WindowsRow>();
-    world::state::HeroPanel& panel = ui.hero_panel;
-    panel = {};
-    panel.hero = std::string(hero);
-    panel.x = row != nullptr ? row->levelUp.x : kBuiltInLevelUpX;
-    panel.y = row != nullptr ? row->stats.from.y : kBuiltInHiddenY;
-    panel.present = 1;
-    panel.shown = 1;
-    panel.slides = 1;
-    panel.level_up = 1;
-    panel.points = points;
+    world::openHeroPanelState(ui.hero_panel, row != nullptr ? row->levelUp.x : kBuiltInLevelUpX, 0.0f, hero, true,
+                              points);
 }
 
 }  // namespace
