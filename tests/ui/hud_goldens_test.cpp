@@ -111,7 +111,7 @@ TEST_F(HudGoldens, TheShortListOfFiveStacksAndTheSkillsPanel) {
 }
 
 TEST_F(HudGoldens, ThePopupWithCancelPressed) {
-    frameAfter(join({kParty, {"hero ann", "popup clip 12 5", "mousedown 380 285", "pointer 380 285"}}),
+    frameAfter(join({kParty, {"hero ann", "amount clip 12 5", "mousedown 380 285", "pointer 380 285"}}),
                "hud_popup_cancel");
 }
 

@@ -9,7 +9,7 @@
 // panel sliding in for the hero), "inventory PLACE TAB [FIRST]" (the
 // inventory screen open on the party place), "details ITEM" (the item box's
 // item), "carry ITEM" (the item dragged on the pointer),
-// "popup ITEM TOTAL AMOUNT" (the quantity popup), "mousedown X Y" (the press
+// "amount ITEM TOTAL AMOUNT" (the quantity popup), "mousedown X Y" (the press
 // point of the item screens), "recharge ITEM TURNS" (the weapon's turns
 // until it fires again), "skill HERO CLASS LEVEL" (a weapon skill added to
 // the hero's list).
@@ -127,7 +127,7 @@ Status runHudStep(Tool& tool, world::state::World& w, std::string_view word, std
         (word == "details" ? view.inventory.details : view.inventory.dragged) = item;
         return {};
     }
-    if (word == "popup") {
+    if (word == "amount") {
         if (parts.size() != 3) return Error::BadArgs;
         HV_TRY_ASSIGN(ScriptObject* item, namedObject(w, parts[0]));
         HV_TRY_ASSIGN(const std::int32_t total, intArgument(parts[1]));
@@ -163,7 +163,7 @@ Status runHudStep(Tool& tool, world::state::World& w, std::string_view word, std
 
 std::optional<Status> runHudFamily(Tool& tool, std::string_view word, std::string_view rest) {
     static constexpr std::string_view kWords[] = {"panel",   "stat",      "invslot", "hudpress", "shortlist", "skills",
-                                                  "inventory", "details", "carry",   "popup",    "mousedown", "recharge", "skill"};
+                                                  "inventory", "details", "carry",   "amount",   "mousedown", "recharge", "skill"};
     bool known = false;
     for (const std::string_view w : kWords) known = known || w == word;
     if (!known || (rest.empty() && word != "shortlist")) return std::nullopt;
@@ -174,7 +174,7 @@ std::optional<Status> runHudFamily(Tool& tool, std::string_view word, std::strin
 const StepFamily kHud{"hud",
                       "\"panel HERO [POINTS]\" \"stat HERO K\" \"invslot X Y\" \"hudpress X Y\" \"shortlist [FIRST]\" "
                       "\"skills HERO\" \"inventory PLACE TAB [FIRST]\" \"details ITEM\" \"carry ITEM\" "
-                      "\"popup ITEM TOTAL AMOUNT\" \"mousedown X Y\" \"recharge ITEM TURNS\" \"skill HERO CLASS LEVEL\"",
+                      "\"amount ITEM TOTAL AMOUNT\" \"mousedown X Y\" \"recharge ITEM TURNS\" \"skill HERO CLASS LEVEL\"",
                       runHudFamily, nullptr, nullptr, afterTick};
 [[maybe_unused]] const bool registered = addStepFamily(kHud);
 
