@@ -10,9 +10,9 @@
 // inventory screen open on the party place), "details ITEM" (the item box's
 // item), "carry ITEM" (the item dragged on the pointer),
 // "amount ITEM TOTAL AMOUNT" (the quantity popup), "mousedown X Y" (the press
-// point of the item screens), "recharge ITEM TURNS" (the weapon's turns
-// until it fires again), "skill HERO CLASS LEVEL" (a weapon skill added to
-// the hero's list).
+// point of the item screens) and "skill HERO CLASS LEVEL" (a weapon skill
+// added to the hero's list); a weapon's turns to fire again are the attack
+// steps' "recharge".
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,12 +139,6 @@ Status runHudStep(Tool& tool, world::state::World& w, std::string_view word, std
         view.quantity_prompt.value = amount;
         return {};
     }
-    if (word == "recharge") {
-        if (parts.size() != 2) return Error::BadArgs;
-        HV_TRY_ASSIGN(ScriptObject* item, namedObject(w, parts[0]));
-        HV_TRY_ASSIGN(item->engine->recharge_counter, intArgument(parts[1]));
-        return {};
-    }
     if (word == "skill") {
         if (parts.size() != 3) return Error::BadArgs;
         HV_TRY_ASSIGN(ScriptObject* hero, namedObject(w, parts[0]));
@@ -163,10 +157,12 @@ Status runHudStep(Tool& tool, world::state::World& w, std::string_view word, std
 
 std::optional<Status> runHudFamily(Tool& tool, std::string_view word, std::string_view rest) {
     static constexpr std::string_view kWords[] = {"panel",   "stat",      "invslot", "hudpress", "shortlist", "skills",
-                                                  "inventory", "details", "carry",   "amount",   "mousedown", "recharge", "skill"};
+                                                  "inventory", "details", "carry",   "amount",   "mousedown", "skill"};
     bool known = false;
     for (const std::string_view w : kWords) known = known || w == word;
     if (!known || (rest.empty() && word != "shortlist")) return std::nullopt;
+    // "panel close" is the frame steps' (the hero panel gone).
+    if (word == "panel" && rest == "close") return std::nullopt;
     if (!tool.view.world) return Status(Error::NotFound);
     return runHudStep(tool, *tool.view.world, word, rest);
 }
@@ -174,7 +170,7 @@ std::optional<Status> runHudFamily(Tool& tool, std::string_view word, std::strin
 const StepFamily kHud{"hud",
                       "\"panel HERO [POINTS]\" \"stat HERO K\" \"invslot X Y\" \"hudpress X Y\" \"shortlist [FIRST]\" "
                       "\"skills HERO\" \"inventory PLACE TAB [FIRST]\" \"details ITEM\" \"carry ITEM\" "
-                      "\"amount ITEM TOTAL AMOUNT\" \"mousedown X Y\" \"recharge ITEM TURNS\" \"skill HERO CLASS LEVEL\"",
+                      "\"amount ITEM TOTAL AMOUNT\" \"mousedown X Y\" \"skill HERO CLASS LEVEL\"",
                       runHudFamily, nullptr, nullptr, afterTick};
 [[maybe_unused]] const bool registered = addStepFamily(kHud);
 
