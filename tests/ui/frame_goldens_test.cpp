@@ -218,9 +218,9 @@ TEST_F(FrameGoldenTest, IconsAndTexts) {
     data::TextureSet* rat = iconSpriteByName(ui, renderer_, "Rat");
     data::TextureSet* pistol = iconSpriteByName(ui, renderer_, "pistol");
     ASSERT_TRUE(rat && pistol && !rat->empty() && !pistol->empty());
-    ASSERT_TRUE(drawIconFrame(*rat, renderer_, 0, 40, 40));
-    ASSERT_TRUE(drawIconFrame(*rat, renderer_, 1, 80, 40));
-    ASSERT_TRUE(drawIconFrame(*pistol, renderer_, 0, 360, 40));
+    ASSERT_TRUE(drawIconFrame(*rat, renderer_, 0, 40, 40, 1));
+    ASSERT_TRUE(drawIconFrame(*rat, renderer_, 1, 80, 40, 1));
+    ASSERT_TRUE(drawIconFrame(*pistol, renderer_, 0, 360, 40, 1));
     const UiColor gold{255, 210, 90}, pale{200, 230, 255};
     ASSERT_TRUE(drawCachedText(ui.textCache, renderer_, ui.smallFont, 40, 100, "SMALL Font 0123", gold, false, true));
     ASSERT_TRUE(drawCachedText(ui.textCache, renderer_, ui.smallFont, 320, 130, "Centred", pale, true, false));

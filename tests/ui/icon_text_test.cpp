@@ -140,7 +140,7 @@ TEST_F(IconCacheTest, IconFrameDrawsItsShadowMadeOnce) {
     set.shadows.resize(1);
     SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
     SDL_RenderClear(renderer_);
-    ASSERT_TRUE(drawIconFrame(set, renderer_, 0, 10, 10));
+    ASSERT_TRUE(drawIconFrame(set, renderer_, 0, 10, 10, 1));
     ASSERT_TRUE(set.shadows[0]);
     SDL_FlushRenderer(renderer_);
     auto red = [&](int x, int y) {
@@ -158,9 +158,27 @@ TEST_F(IconCacheTest, IconFrameDrawsItsShadowMadeOnce) {
     EXPECT_EQ(red(11, 12), 255);
 
     SDL_Texture* made = set.shadows[0].get();
-    ASSERT_TRUE(drawIconFrame(set, renderer_, 0, 30, 30));
+    ASSERT_TRUE(drawIconFrame(set, renderer_, 0, 30, 30, 1));
     EXPECT_EQ(set.shadows[0].get(), made);
-    EXPECT_TRUE(drawIconFrame(set, renderer_, 1, 10, 10));  // no such frame: nothing
+    EXPECT_TRUE(drawIconFrame(set, renderer_, 1, 10, 10, 1));  // no such frame: nothing
+}
+
+// At a sprite upscale of 2 the frame is drawn through its upscaled copy,
+// made once for the factor, as every other sprite frame is.
+TEST_F(IconCacheTest, IconFrameGoesThroughTheUpscaledCopy) {
+    data::TextureSet set;
+    set.keepPixels = true;
+    ASSERT_TRUE(data::addTextureToSet(set, renderer_, maskImage(4, 4, {"##..", "##..", "....", "...."})));
+    set.shadows.resize(1);
+    ASSERT_TRUE(drawIconFrame(set, renderer_, 0, 10, 10, 1));
+    EXPECT_TRUE(set.upscaled.empty() || !set.upscaled[0]);
+    ASSERT_TRUE(drawIconFrame(set, renderer_, 0, 10, 10, 2));
+    ASSERT_FALSE(set.upscaled.empty());
+    ASSERT_TRUE(set.upscaled[0]);
+    EXPECT_EQ(set.upscaleFactors[0], 2);
+    SDL_Texture* copy = set.upscaled[0].get();
+    ASSERT_TRUE(drawIconFrame(set, renderer_, 0, 30, 30, 2));
+    EXPECT_EQ(set.upscaled[0].get(), copy);
 }
 
 // A font of three glyphs: 'A' (3 × 2, ink in its top row and the middle

@@ -205,7 +205,7 @@ Status drawHandItem(GameUi& ui, SDL_Renderer* renderer, world::state::World& wor
         const std::size_t frame = icon->textures.size() > 1 ? 1 : 0;
         const data::TextureSize size = icon->sizes[frame];
         HV_TRY(drawIconFrame(*icon, renderer, frame, 85.0f + std::trunc((68.0f - static_cast<float>(size.width)) / 2.0f),
-                             417.0f + std::trunc((55.0f - static_cast<float>(size.height)) / 2.0f)));
+                             417.0f + std::trunc((55.0f - static_cast<float>(size.height)) / 2.0f), upscale));
     }
     const rules::MonsterAttackRow* pair = combat::findMonsterAttackRow(*world.runtime, hero, weapon);
     const std::int32_t turns = weapon.engine != nullptr ? weapon.engine->recharge_counter : 0;
@@ -283,7 +283,7 @@ Status drawWeaponSlot(GameUi& ui, SDL_Renderer* renderer, world::state::World& w
     if (!inBattle(world) || world::hasNoHands(*hero) || ui.panel.textures.size() <= 1) return {};
     const data::TextureSize size = ui.panel.sizes[1];
     return drawIconFrame(ui.panel, renderer, 1, 85.0f + std::trunc((68.0f - static_cast<float>(size.width)) / 2.0f),
-                         417.0f + std::trunc((55.0f - static_cast<float>(size.height)) / 2.0f));
+                         417.0f + std::trunc((55.0f - static_cast<float>(size.height)) / 2.0f), frame.upscale);
 }
 
 }  // namespace halvren::ui

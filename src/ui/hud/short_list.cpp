@@ -64,7 +64,8 @@ Status drawShortList(GameUi& ui, SDL_Renderer* renderer, world::state::World& wo
             const data::TextureSize size = icon->sizes[1];
             HV_TRY(drawIconFrame(*icon, renderer, 1, 89.0f + std::trunc((74.0f - static_cast<float>(size.width)) * 0.5f),
                                  185.0f + band.top +
-                                     std::trunc((band.bottom - band.top - static_cast<float>(size.height)) * 0.5f)));
+                                     std::trunc((band.bottom - band.top - static_cast<float>(size.height)) * 0.5f),
+                                 upscale));
         }
         if (!core::weaponShownFor(*world.runtime, *hero, *entry.object) && ui.panel.textures.size() >= 44)
             HV_TRY(drawSpriteFrame(ui.panel, renderer, 43, 89.0f, 185.0f + band.top, upscale));
@@ -139,7 +140,8 @@ Status drawWeaponSkillsPanel(GameUi& ui, SDL_Renderer* renderer, world::state::W
             HV_TRY(drawIconFrame(*icon, renderer, 1,
                                  std::trunc(x) + 14.0f + std::trunc((99.0f - static_cast<float>(size.width)) * 0.5f),
                                  std::trunc(y) + band.top +
-                                     std::trunc((band.bottom - band.top - static_cast<float>(size.height)) * 0.5f)));
+                                     std::trunc((band.bottom - band.top - static_cast<float>(size.height)) * 0.5f),
+                                 upscale));
         }
         std::array<char, 64> buffer{};
         const int n = std::snprintf(buffer.data(), buffer.size(), "%.*s%d", static_cast<int>(lv.size()), lv.data(),

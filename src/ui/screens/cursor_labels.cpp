@@ -18,6 +18,7 @@
 #include "ui/hud/hud_layout.h"
 #include "ui/screens.h"
 #include "ui/screens/cursor_labels.h"
+#include "ui/screens/frame_view.h"
 #include "ui/screens/play_pieces.h"
 #include "ui/text/cached_text.h"
 #include "ui/text/icon_cache.h"
@@ -111,10 +112,10 @@ Status label(GameUi& ui, SDL_Renderer* renderer, float x, float y, std::string_v
     return drawCachedText(ui.textCache, renderer, ui.smallFont, x, y, text, colour, false, true);
 }
 
-Status itemIcon(GameUi& ui, SDL_Renderer* renderer, ScriptObject& item, float px, float py) {
+Status itemIcon(GameUi& ui, SDL_Renderer* renderer, ScriptObject& item, float px, float py, std::uint32_t upscale) {
     data::TextureSet* set = iconSpriteByName(ui, renderer, iconValue(item));
     if (set == nullptr || set->textures.size() < 2) return {};
-    return drawIconFrame(*set, renderer, 1, std::trunc(px) + 25.0f, std::trunc(py) + 15.0f);
+    return drawIconFrame(*set, renderer, 1, std::trunc(px) + 25.0f, std::trunc(py) + 15.0f, upscale);
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ Status drawCursorLabels(SDL_Renderer* renderer, const FrameSources& s) {
     }
     // 3. Giving: the item, and the hero it would go to.
     if (ScriptObject* item = view.give_item) {
-        HV_TRY(itemIcon(ui, renderer, *item, px, py));
+        HV_TRY(itemIcon(ui, renderer, *item, px, py, spriteUpscaleOf(s)));
         HV_TRY(label(ui, renderer, px + 20.0f, py, joined(first, classic::textById(503, "Give"), displayNameOf(*item)),
                      kActionColour));
         ScriptObject* to = portraitHero(world, px, py);
@@ -176,7 +177,7 @@ Status drawCursorLabels(SDL_Renderer* renderer, const FrameSources& s) {
     }
     // 4. Using or healing with the item, on the target.
     if (ScriptObject* item = view.held_item) {
-        HV_TRY(itemIcon(ui, renderer, *item, px, py));
+        HV_TRY(itemIcon(ui, renderer, *item, px, py, spriteUpscaleOf(s)));
         const std::string_view verb =
             core::kindValue(*item) == kMedicineKind ? classic::textById(18, "Heal") : classic::textById(4, "Use");
         HV_TRY(label(ui, renderer, px + 20.0f, py, joined(first, verb, displayNameOf(*item)), kActionColour));

@@ -67,7 +67,7 @@ Status drawIconCentred(data::TextureSet& set, SDL_Renderer* renderer, std::size_
     const data::TextureSize size = set.sizes[frame];
     const float x = box.x + std::trunc((box.w - static_cast<float>(size.width)) * 0.5f);
     const float y = box.y + std::trunc((box.h - static_cast<float>(size.height)) * 0.5f);
-    return shadow ? drawIconFrame(set, renderer, frame, x, y) : drawSpriteFrame(set, renderer, frame, x, y, upscale);
+    return shadow ? drawIconFrame(set, renderer, frame, x, y, upscale) : drawSpriteFrame(set, renderer, frame, x, y, upscale);
 }
 
 data::TextureSet* iconOf(InventoryUi& inventory, SDL_Renderer* renderer, ScriptObject& item, std::size_t least) {
@@ -320,7 +320,7 @@ Status drawInventory(InventoryUi& inventory, SDL_Renderer* renderer, world::stat
             const data::TextureSize size = icon->sizes[1];
             HV_TRY(drawIconFrame(*icon, renderer, 1,
                                  std::trunc(frame.pointer.x) - static_cast<float>(size.width / 2),
-                                 std::trunc(frame.pointer.y) - static_cast<float>(size.height / 2)));
+                                 std::trunc(frame.pointer.y) - static_cast<float>(size.height / 2), frame.upscale));
         }
     HV_TRY(drawAcceptCancel(inventory, renderer, view.quantity_prompt, frame.pointer, upscale));
     if (ui == nullptr || view.quantity_prompt.open != 0) return {};

@@ -311,7 +311,8 @@ Status drawLootScreen(SDL_Renderer* renderer, const FrameSources& s) {
             icon != nullptr && icon->sizes.size() >= 2 && icon->textures.size() >= 2) {
             const data::TextureSize size = icon->sizes[1];
             HV_TRY(drawIconFrame(*icon, renderer, 1, std::trunc((93.0f - static_cast<float>(size.width)) * 0.5f) + x0 + 47.0f,
-                                 std::trunc((52.0f - static_cast<float>(size.height)) * 0.5f) + yi + 8.0f));
+                                 std::trunc((52.0f - static_cast<float>(size.height)) * 0.5f) + yi + 8.0f,
+                                 spriteUpscaleOf(s)));
         }
         if (ui.smallFont != nullptr) {
             const std::string_view name = displayNameOf(*first);

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "classic/classic_texts.h"
 #include "classic/object_row_cache.h"
+#include "render/scene/sprite_frames.h"
 #include "script/runtime/object.h"
 #include "script/runtime/runtime_types.h"
 #include "script/runtime/trait_calls.h"
@@ -126,7 +127,8 @@ data::RgbaImage iconShadowImage(const data::RgbaImage& frame) {
     return shadow;
 }
 
-Status drawIconFrame(data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y) {
+Status drawIconFrame(data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y,
+                     std::uint32_t upscale) {
     if (frame >= set.textures.size() || frame >= set.sizes.size() || !set.textures[frame]) return {};
     const float w = static_cast<float>(set.sizes[frame].width), h = static_cast<float>(set.sizes[frame].height);
     if (frame < set.shadows.size()) {
@@ -143,8 +145,11 @@ Status drawIconFrame(data::TextureSet& set, SDL_Renderer* renderer, std::size_t 
             }
         }
     }
+    // The frame itself through its upscaled copy, as every sprite frame is drawn.
+    const render::FrameTexture texture = render::spriteFrameTexture(set, renderer, frame, upscale);
+    if (texture.texture == nullptr) return {};
     const SDL_FRect dst{x, y, w, h};
-    if (!SDL_RenderTexture(renderer, set.textures[frame].get(), nullptr, &dst)) {
+    if (!SDL_RenderTexture(renderer, texture.texture, nullptr, &dst)) {
         logSdlError();
         return Error::Sdl;
     }

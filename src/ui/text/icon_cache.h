@@ -65,9 +65,11 @@ std::string_view displayNameOf(script::runtime::ScriptObject& object);
 // the frame moved three rows down; the last three rows stay clear.
 data::RgbaImage iconShadowImage(const data::RgbaImage& frame);
 
-// One frame with its shadow below and right of it, the shadow made once
-// into the set's slot for the frame. A frame the set does not hold draws
+// One frame (through its copy at the sprite upscale factor) with its
+// shadow below and right of it, the shadow made once into the set's slot
+// for the frame. A frame the set does not hold draws
 // nothing; Sdl, logged, when a draw fails.
-Status drawIconFrame(data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y);
+Status drawIconFrame(data::TextureSet& set, SDL_Renderer* renderer, std::size_t frame, float x, float y,
+                     std::uint32_t upscale);
 
 }  // namespace halvren::ui
