@@ -120,6 +120,8 @@ void startNext(state::World& world, std::string name) {
 }
 
 Status endRun(state::World& world) {
+    // What a script's author (and a driver of the window) waits on.
+    logInfof("scene ", world.scriptlet_run.name, " ended (tick ", world.tick, ")");
     world.scriptlet_run = {};
     world.auto_camera = 1;
     scanNewActors(world);
