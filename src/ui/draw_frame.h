@@ -24,6 +24,7 @@ struct VideoPlayback;
 }
 namespace halvren::render {
 struct FrameTarget;
+struct ModelCache;
 struct GridDisplay;
 }
 namespace halvren::world {
@@ -74,6 +75,8 @@ struct FrameSources {
     float modelScale = 1.0f;
     // The info overlay's entry list: the level archives, the viewer's one current.
     const std::vector<std::string>* levelArchives = nullptr;
+    // The models the menu's title model is looked up in; none: no title model.
+    render::ModelCache* menuModels = nullptr;
     // The console cursor's blink clock in ms.
     std::uint64_t consoleClockMs = 0;
 };

@@ -21,6 +21,7 @@
 #include "data/image/texture_set.h"
 #include "data/image/ui_fonts.h"
 #include "platform/sdl_handles.h"
+#include "render/raster/frame_arena.h"
 #include "render/scene/text_draw.h"
 #include "ui/text/cached_text.h"
 #include "ui/text/icon_cache.h"
@@ -103,6 +104,16 @@ struct CreditsLine {
     std::uint8_t language = 0;
 };
 
+// The menu's title model: its part textures, loaded once a run, the clock
+// its clip runs by, and the scratch its posed vertices go to each frame.
+struct TitleModel {
+    std::array<platform::TextureHandle, 8> parts;
+    std::unique_ptr<render::raster::FrameArena> scratch = std::make_unique<render::raster::FrameArena>();
+    std::uint64_t clockStart = 0;  // ms of the menu clock at the first draw
+    bool loadTextures = true;      // off: the parts stay untextured, so none is drawn
+    bool loaded = false;
+};
+
 struct MenuResources {
     data::RgbaImage buffer;  // 640 × 480
     std::array<SDL_BlendMode, 4> blendModes{};  // additive, darken, screen, multiply
@@ -117,6 +128,7 @@ struct MenuResources {
     std::vector<CreditsLine> creditsLines;
     platform::TextureHandle creditsTexture;  // `buffer` uploaded each credits frame
     std::string caption;                     // the main page's caption; none drawn when empty
+    TitleModel title;
     std::uint64_t startTicks = 0;
     bool present = false;
 };

@@ -1,5 +1,6 @@
 #include "support/menu_fixtures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/byte_writer.h"
 #include "support/font_fixtures.h"
 #include "support/image_fixtures.h"
+#include "support/level_fixtures.h"
 
 namespace halvren::testing {
 
@@ -121,6 +124,53 @@ std::string creditsFont() {
     return writeBitmapFont(glyphs);
 }
 
+// The title model: an upright diamond emblem with a crossbar, one bone,
+// turning about its vertical axis once a second on its "menu" clip (30
+// frames). Model units, y up; the menu draws it 32.2 pixels a unit.
+MeshSpec titlePart(std::string name, std::vector<std::array<float, 2>> corners, std::string texture) {
+    MeshSpec mesh;
+    mesh.name = std::move(name);
+    float left = corners[0][0], right = left, bottom = corners[0][1], top = bottom;
+    for (const auto& c : corners) {
+        left = std::min(left, c[0]), right = std::max(right, c[0]);
+        bottom = std::min(bottom, c[1]), top = std::max(top, c[1]);
+    }
+    for (const auto& c : corners)
+        mesh.vertices.push_back({c[0], c[1], 0, (c[0] - left) / (right - left), (top - c[1]) / (top - bottom)});
+    for (std::uint32_t i = 0; i < mesh.vertices.size(); ++i) {
+        mesh.weightRanges.push_back({i, i + 1});
+        mesh.weights.push_back({0, 100});
+    }
+    // A fan from the first corner.
+    for (std::uint32_t i = 1; i + 1 < mesh.vertices.size(); ++i) mesh.triangles.push_back({0, i, i + 1});
+    mesh.textureName = std::move(texture);
+    return mesh;
+}
+
+ModelSpec titleModel() {
+    ModelSpec spec;
+    spec.name = "menu";
+    spec.bones = {{0, 0, 0}};
+    spec.meshes = {titlePart("emblem", {{0, 0}, {0, 3.2f}, {-2.2f, 0}, {0, -3.2f}, {2.2f, 0}, {0, 3.2f}},
+                             "gfx_3d\\textures\\menu_emblem.3df"),
+                   titlePart("bar", {{-3.4f, 0.35f}, {-3.4f, -0.35f}, {3.4f, -0.35f}, {3.4f, 0.35f}}, "menu_bar.3df")};
+    return spec;
+}
+
+// 30 frames of one bone turned by 12 degrees a frame about the vertical axis.
+std::string titleFrames() {
+    constexpr std::uint32_t kFrames = 30;
+    std::string out;
+    putU32(out, kFrames);
+    for (std::uint32_t f = 0; f < kFrames; ++f) {
+        const float a = static_cast<float>(f) * 12.0f * 3.14159265f / 180.0f;
+        const float m[12] = {std::cos(a), 0, -std::sin(a), 0, 1, 0, std::sin(a), 0, std::cos(a), 0, 0, 0};
+        for (float v : m) putF32(out, v);
+    }
+    for (std::uint32_t f = 0; f < kFrames * 6; ++f) putF32(out, 0.0f);
+    return out;
+}
+
 }  // namespace
 
 std::vector<SampleArchiveEntry> menuArchiveEntries() {
@@ -171,6 +221,19 @@ std::vector<SampleArchiveEntry> menuArchiveEntries() {
                                                           flatFrame(213, 160, rgb565(90, 30, 30))})});
     entries.push_back({kSprites, "credits.spr", writeSprite({flatFrame(320, 240, rgb565(20, 30, 60))})});
     entries.push_back({kOther, "01_credits_1.fnt", creditsFont()});
+    entries.push_back({kOther, "gfx_3d\\menu.msh", mshBytes(titleModel())});
+    entries.push_back({kOther, "gfx_3d\\menu.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}, {"MENU", 0, 29, 1.0f, {}}})});
+    entries.push_back({kOther, "gfx_3d\\menu.bfr", titleFrames()});
+    // The emblem: gold with a dark rim and a dark centre stripe; the bar a cool steel gradient.
+    entries.push_back({kOther, "gfx_3d\\textures\\menu_emblem.3df", texture(64, [](float u, float v) {
+                           const float d = std::fabs(u - 0.5f) + std::fabs(v - 0.5f);
+                           const bool dark = d > 0.42f || std::fabs(u - 0.5f) < 0.05f;
+                           return std::array<std::uint8_t, 4>{byte(dark ? 0.35f : 1.0f), byte(dark ? 0.25f : 0.75f),
+                                                              byte(dark ? 0.1f : 0.2f), 255};
+                       })});
+    entries.push_back({kOther, "gfx_3d\\textures\\menu_bar.3df", texture(16, [](float, float v) {
+                           return std::array<std::uint8_t, 4>{byte(0.4f + 0.5f * v), byte(0.5f + 0.4f * v), byte(0.9f), 255};
+                       })});
     return entries;
 }
 

@@ -1,6 +1,6 @@
 // Golden frames of the menu screen drawn by the program on the sample game
 // (its menu fonts, title textures, save frame and credits font are the
-// fixture writers' own): the main page shown at start, the sound page with
+// fixture writers' own): the main page shown at start, its title model, the sound page with
 // the music slider's arrows reached from the running level with Escape, the
 // save page naming a slot over the running game's thumbnail, and the
 // credits three seconds in. A menu save writes slot 1 with its 213 × 160
@@ -39,6 +39,14 @@ protected:
 const std::vector<std::string> kInLevel = {"--archive", "sample/sprite.dat", "--level"};
 
 TEST_F(MenuGoldens, TheMainPageAtStart) { shotAfter({}, "w 1", "menu_main"); }
+
+// The sample's title model (a gold diamond emblem with a steel bar) under the
+// light the pointer holds above it, multiplied into the page: early on its
+// clip, and five frames of the clock later turned 60 degrees further.
+TEST_F(MenuGoldens, TheTitleModelTurnsOnItsClip) {
+    shotAfter({}, "m 320,150; w 1", "menu_title_model");
+    shotAfter({}, "m 320,150; w 6", "menu_title_model_turned");
+}
 
 TEST_F(MenuGoldens, TheSoundPageWithItsSliderFromTheRunningLevel) {
     // Escape opens the in-game page; options is its fifth item, sound options the options page's second.

@@ -470,5 +470,24 @@ TEST(MenuScreen, HoverMovesTheCursorAndScrollsTheSlotListEveryEighthStep) {
     EXPECT_EQ(capped.cursors[at(MenuScreen::ingame)], 4u);
 }
 
+// The title model's clip: found by name in any case (an empty name finds the
+// first unnamed clip), 30 frames a second from the model clock's start,
+// wrapped within the clip; a clock behind its start holds the first frame.
+TEST(MenuScreen, TheTitleModelRunsItsClipAtThirtyFramesASecond) {
+    data::Model model;
+    model.clips = {{"idle", 0, 3, 0, {}}, {"Menu", 10, 19, 0, {}}, {"", 40, 41, 0, {}}};
+    struct Case {
+        std::string_view clip;
+        std::int64_t ms;
+        std::uint32_t frame;
+    };
+    const Case cases[] = {
+        {"menu", 0, 10},    {"MENU", 33, 10},  {"menu", 34, 11},   {"menu", 333, 19}, {"menu", 334, 10},
+        {"menu", -500, 10}, {"idle", 100, 3},  {"idle", 134, 0},   {"", 1000, 40},    {"men", 500, 0},
+        {"menus", 500, 0},  {"walk", 500, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(titleModelFrame(model, c.clip, c.ms), c.frame) << c.clip << " " << c.ms;
+}
+
 }  // namespace
 }  // namespace halvren::ui

@@ -108,6 +108,7 @@ Status drawToolFrame(Tool& tool, std::string_view path, std::uint32_t factor) {
     sources.marginX = state.target.marginX;
     sources.marginY = state.target.marginY;
     sources.levelArchives = &tool.host.archives;
+    sources.menuModels = tool.host.modelCache ? &*tool.host.modelCache : nullptr;
     const Status drawn = ui::drawFrame(tool.host.renderer.get(), sources);
     if (bare) view.view_loaded = false;
     HV_TRY(drawn);

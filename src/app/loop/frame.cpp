@@ -144,6 +144,8 @@ Status renderFrame(App& app, const FrameRequest& request) {
     sources.marginY = app.frame.marginY;
     sources.modelScale = app.scene.modelScale;
     sources.levelArchives = &app.levelArchives;
+    // The menu looks its title model up where the world's natives do.
+    sources.menuModels = app.modelCache ? &*app.modelCache : nullptr;
     // The fixed-step runs blink the console cursor by their own clock, so a picture repeats.
     sources.consoleClockMs = app.batch || app.inputScriptActive ? app.fixedStepClock : SDL_GetTicks();
     const Status drawn = ui::drawFrame(app.renderer, sources);

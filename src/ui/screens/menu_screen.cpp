@@ -7,6 +7,13 @@
 
 #include "app/config/tuning.h"
 #include "base/log.h"
+#include "base/text.h"
+#include "data/archive/asset_reader.h"
+#include "data/image/texture_3df_loader.h"
+#include "render/model_cache.h"
+#include "render/raster/model_pose.h"
+#include "rules/rows/extra_store.h"
+#include "rules/rows/menu_rows.h"
 #include "render/overlays/battle_overlays.h"
 #include "render/scene/sprite_frames.h"
 #include "render/scene/text_draw.h"
@@ -145,7 +152,86 @@ Status drawLens(SDL_Renderer* renderer, const MenuResources& menu, MenuTexture w
                    {cx - side / 2.0f + 0.5f, cy - side / 2.0f + 0.5f, side, side});
 }
 
+// The text after a texture path's last "/" or "\\".
+std::string_view textureFileName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Step 8: the title model posed by the menu clock, laid flat over the page
+// and multiplied into it; parts without a texture are not drawn.
+Status drawTitleModel(SDL_Renderer* renderer, MenuResources& menu, render::ModelCache* models, std::uint64_t now) {
+    if (models == nullptr || !menu.title.scratch) return {};
+    const rules::MainMenuRow& row = *rules::currentExtraRow<rules::MainMenuRow>();
+    const data::Model* model = render::modelByName(*models, row.model);
+    if (model == nullptr) return {};
+    TitleModel& title = menu.title;
+    const std::size_t parts = std::min<std::size_t>(model->meshes.size(), title.parts.size());
+    if (!title.loaded) {
+        title.loaded = true;
+        title.clockStart = now;
+        if (title.loadTextures) {
+            const data::AssetReader reader = data::assetReaderOf(menu.roots);
+            for (std::size_t i = 0; i < parts; ++i) {
+                const std::string_view name = textureFileName(model->meshes[i].textureName);
+                if (name.empty()) continue;
+                if (auto texture = data::loadTexture3df(renderer, reader, name)) title.parts[i] = std::move(*texture);
+                else logWarningf("menu: title model texture ", name, ": ", errorName(texture.error()));
+            }
+        }
+    }
+    const std::uint32_t frame =
+        titleModelFrame(*model, row.anim, static_cast<std::int64_t>(now) - static_cast<std::int64_t>(title.clockStart));
+    render::raster::FrameArena& scratch = *title.scratch;
+    struct Release {
+        render::raster::FrameArena& arena;
+        ~Release() { arena.reset(); }
+    } release{scratch};
+    HV_TRY_ASSIGN(const std::span<render::raster::SkinnedMesh> posed,
+                  render::raster::skinModelVertices(scratch, model->meshes, render::raster::boneFramesOf(*model), frame));
+    const float s = model->size > 0.0f ? model->size * 1.4f : 32.2f;
+    const SDL_BlendMode multiplyMode = menu.blendModes[multiply];
+    for (std::size_t i = 0; i < parts && i < posed.size(); ++i) {
+        SDL_Texture* texture = title.parts[i].get();
+        const data::ModelMesh& mesh = model->meshes[i];
+        if (texture == nullptr || mesh.triangles.empty()) continue;
+        // Left out where the renderer cannot multiply, rather than drawn opaque.
+        if (!SDL_SetTextureBlendMode(texture, multiplyMode)) continue;
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        const std::size_t count = std::min<std::size_t>(posed[i].count, mesh.vertices.size());
+        SDL_Vertex* vertices = scratch.array<SDL_Vertex>(count);
+        int* indices = scratch.array<int>(mesh.triangles.size() * 3);
+        if ((count > 0 && vertices == nullptr) || indices == nullptr) return Error::OutOfMemory;
+        for (std::size_t v = 0; v < count; ++v) {
+            const world::state::Vec3 p = posed[i].positions[v];
+            vertices[v].position = {320.0f + s * (p.x + model->offset[0]), 240.0f - s * (p.y + model->offset[1])};
+            vertices[v].color = {1.0f, 1.0f, 1.0f, 1.0f};
+            vertices[v].tex_coord = {mesh.vertices[v].u, mesh.vertices[v].v};
+        }
+        // A triangle that names a vertex past the posed ones is dropped.
+        std::size_t n = 0;
+        for (const auto& triangle : mesh.triangles) {
+            if (triangle[0] >= count || triangle[1] >= count || triangle[2] >= count) continue;
+            for (std::uint32_t corner : triangle) indices[n++] = static_cast<int>(corner);
+        }
+        if (n == 0) continue;
+        HV_TRY(sdl(SDL_RenderGeometry(renderer, texture, vertices, static_cast<int>(count), indices, static_cast<int>(n))));
+    }
+    return {};
+}
+
 }  // namespace
+
+std::uint32_t titleModelFrame(const data::Model& model, std::string_view clipName, std::int64_t elapsedMs) {
+    for (const data::ModelClip& clip : model.clips) {
+        if (!text::equalsNoCase(clip.name, clipName)) continue;
+        if (clip.lastFrame < clip.firstFrame) return clip.firstFrame;
+        const std::uint64_t span = std::uint64_t{clip.lastFrame} - clip.firstFrame + 1;
+        const std::uint64_t steps = elapsedMs > 0 ? static_cast<std::uint64_t>(elapsedMs) * 30 / 1000 : 0;
+        return clip.firstFrame + static_cast<std::uint32_t>(steps % span);
+    }
+    return 0;
+}
 
 std::uint8_t caretGrey(float flashLevel) {
     const float level = std::isnan(flashLevel) ? 0.0f : std::clamp(flashLevel, 0.0f, 1.0f);
@@ -183,8 +269,8 @@ void runMenuSteps(ScreenState& screen, float px, float py, std::uint64_t now) {
     cursor = std::min(cursor, lastItemOf(screen));
 }
 
-Status drawMenuPage(SDL_Renderer* renderer, MenuResources& menu, ScreenState& screen, float pointerX, float pointerY,
-                    std::uint64_t /*now*/) {
+Status drawMenuPage(SDL_Renderer* renderer, MenuResources& menu, render::ModelCache* models, ScreenState& screen,
+                    float pointerX, float pointerY, std::uint64_t now) {
     // 1. The background grey.
     const std::uint8_t fade = clampGrey(config::tunableInt("menu_fade_intensity", 60));
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -222,13 +308,16 @@ Status drawMenuPage(SDL_Renderer* renderer, MenuResources& menu, ScreenState& sc
                                     320.0f + static_cast<float>(dx), y + static_cast<float>(dy), 1.0f, {255, 255, 255},
                                     modes[darken]));
     }
-    // 7. The logo's shadow; 8. the title model is left to the model cache; 9. the logo.
-    if (SDL_Texture* texture = textureOf(menu, logo)) {
+    // 7. The logo's shadow; 8. the title model; 9. the logo.
+    SDL_Texture* logoTexture = textureOf(menu, logo);
+    if (logoTexture != nullptr) {
         const auto lx = static_cast<float>(menuShadowShift(p.x, 210.0f));
         const auto ly = static_cast<float>(menuShadowShift(p.y, 76.0f));
-        HV_TRY(drawLit(renderer, texture, modes[darken], grey(200), {10.0f + lx + 0.5f, 10.0f + ly + 0.5f, 400.0f, 132.0f}));
-        HV_TRY(drawLit(renderer, texture, modes[screenBlend], grey(200), {10.5f, 10.5f, 400.0f, 132.0f}));
+        HV_TRY(drawLit(renderer, logoTexture, modes[darken], grey(200),
+                       {10.0f + lx + 0.5f, 10.0f + ly + 0.5f, 400.0f, 132.0f}));
     }
+    HV_TRY(drawTitleModel(renderer, menu, models, now));
+    HV_TRY(drawLit(renderer, logoTexture, modes[screenBlend], grey(200), {10.5f, 10.5f, 400.0f, 132.0f}));
     // 10. The page title, or the main page's caption.
     float extra = 0.0f;
     std::string_view title = pageTitle(screen, extra);
@@ -367,7 +456,7 @@ Status drawMenuScreen(SDL_Renderer* renderer, const FrameSources& sources) {
     const float px = sources.gameView.camera.pointer_x, py = sources.gameView.camera.pointer_y;
     if (screen.menu_screen == MenuScreen::credits) return drawCredits(renderer, menu, screen, now);
     runMenuSteps(screen, px, py, now);
-    return drawMenuPage(renderer, menu, screen, px, py, now);
+    return drawMenuPage(renderer, menu, sources.menuModels, screen, px, py, now);
 }
 
 }  // namespace halvren::ui
