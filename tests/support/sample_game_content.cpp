@@ -130,7 +130,7 @@ std::vector<SampleArchiveEntry> sampleGameEntries() {
     for (SampleArchiveEntry& e : menuArchiveEntries()) entries.push_back(std::move(e));
 
     // Texts: numbered texts with the edition language, examine texts, credits.
-    entries.push_back({lang, "string.tab", "// sample texts\n1=New game\n2=Load game\n950=1\n"});
+    entries.push_back({lang, "string.tab", "// sample texts\n1=New game\n2=Load game\n49=pistol\n98=hunting rifle\n1022=chaingun\n950=1\n"});
     entries.push_back({lang, "items.inf", "ITEM_EXAMINE: 702\nA brass key.\nIt smells of the sea.\n"});
     entries.push_back({lang, "activeareas.inf", "AREA_EXAMINE: 10\nThe harbour gate.\n"});
     entries.push_back({lang, "credits.inf", "#1\nSample game\nMade by: the fixture writers\n"});

@@ -1,7 +1,7 @@
 // The labels beside the pointer, drawn by the world tool's frame step (the
 // program's frame path): giving an item, using one, healing with a medicine
-// on a party portrait, and pushing a fighter; and the joining of a word with
-// its text.
+// on a party portrait, pushing a fighter and the skills panel's rows; and
+// the joining of a word with its text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -58,6 +58,29 @@ TEST_F(CursorLabelGoldens, GiveUseHealAndPush) {
     for (const Case& c : cases) {
         std::vector<std::string> steps = kItems;
         steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        frameAfter(steps, c.name);
+    }
+}
+
+// ann's four listed skills: pistol, hunting rifle, an axe without a UI text
+// and a chaingun (the rifle of level 0 is not listed). The pointer over the
+// skills panel's rows names the weapon class of row + the first visible row;
+// the axe's row shows no label.
+TEST_F(CursorLabelGoldens, TheSkillsPanelRowUnderThePointer) {
+    const std::vector<std::string> party = {"object ann actor hp=30 max_hp=40 portrait=hero", "party ann",
+                                            "skill ann 49 3",  "skill ann 98 0", "skill ann 98 5",
+                                            "skill ann 42 2",  "skill ann 1022 1"};
+    struct Case {
+        std::string first, pointer, name;
+    };
+    const Case cases[] = {
+        {"0", "pointer 60 240", "labels_skill_second_row"},
+        {"1", "pointer 60 240", "labels_skill_without_text"},
+        {"1", "pointer 60 300", "labels_skill_scrolled_third_row"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> steps = party;
+        steps.insert(steps.end(), {"hero ann", "skills ann " + c.first, "tick 30", c.pointer});
         frameAfter(steps, c.name);
     }
 }

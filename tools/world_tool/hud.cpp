@@ -5,8 +5,8 @@
 // (the panel's stat bar K: "stat VALUE MAX"), "invslot X Y" (what the
 // inventory screen has under the point: "slot KIND INDEX"), "hudpress X Y"
 // (a mouse button held down on the HUD's button there), "shortlist [FIRST]"
-// (the short list open at its first row), "skills HERO" (the weapon skills
-// panel sliding in for the hero), "inventory PLACE TAB [FIRST]" (the
+// (the short list open at its first row), "skills HERO [FIRST]" (the weapon
+// skills panel sliding in for the hero, from its first row), "inventory PLACE TAB [FIRST]" (the
 // inventory screen open on the party place), "details ITEM" (the item box's
 // item), "carry ITEM" (the item dragged on the pointer),
 // "amount ITEM TOTAL AMOUNT" (the quantity popup), "mousedown X Y" (the press
@@ -103,7 +103,11 @@ Status runHudStep(Tool& tool, world::state::World& w, std::string_view word, std
         return {};
     }
     if (word == "skills") {
-        HV_TRY_ASSIGN(ScriptObject* hero, namedObject(w, rest));
+        if (parts.empty() || parts.size() > 2) return Error::BadArgs;
+        HV_TRY_ASSIGN(ScriptObject* hero, namedObject(w, parts[0]));
+        if (parts.size() == 2) {
+            HV_TRY_ASSIGN(view.game_ui.skills_first_row, unsignedArgument(parts[1]));
+        }
         const rules::RowVec2 at = world::state::windowsRow().skills.at;
         world::state::startPanelText(view.skills_panel, at.x, at.y, hero->name);
         view.skills_panel.last_tick = w.tick;
@@ -169,7 +173,7 @@ std::optional<Status> runHudFamily(Tool& tool, std::string_view word, std::strin
 
 const StepFamily kHud{"hud",
                       "\"panel HERO [POINTS]\" \"stat HERO K\" \"invslot X Y\" \"hudpress X Y\" \"shortlist [FIRST]\" "
-                      "\"skills HERO\" \"inventory PLACE TAB [FIRST]\" \"details ITEM\" \"carry ITEM\" "
+                      "\"skills HERO [FIRST]\" \"inventory PLACE TAB [FIRST]\" \"details ITEM\" \"carry ITEM\" "
                       "\"amount ITEM TOTAL AMOUNT\" \"mousedown X Y\" \"skill HERO CLASS LEVEL\"",
                       runHudFamily, nullptr, nullptr, afterTick};
 [[maybe_unused]] const bool registered = addStepFamily(kHud);

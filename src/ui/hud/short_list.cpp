@@ -25,7 +25,6 @@ using script::runtime::ScriptObject;
 constexpr UiColor kTextColour{210, 210, 192};
 constexpr std::size_t kShortListRows = 4;
 constexpr std::uint64_t kMostSkillTicks = 30;
-constexpr std::size_t kMostSkills = 64;
 
 struct Band {
     float top, bottom;
@@ -91,6 +90,35 @@ bool stepSkillsPanel(world::state::PanelText& panel, std::uint64_t tick, float c
     return true;
 }
 
+ListedSkills listedSkillsOf(world::state::World& world, ScriptObject& hero) {
+    ListedSkills listed;
+    if (hero.engine == nullptr) return listed;
+    for (const world::state::WeaponSkill& skill : hero.engine->weaponSkills) {
+        if (listed.count == kMostListedSkills) break;
+        if (skill.level <= 0) continue;
+        const std::string_view icon = skillIconName(world, static_cast<std::int32_t>(skill.weaponClass));
+        if (icon.empty()) continue;
+        listed.rows[listed.count++] = {icon, skill.weaponClass, skill.level};
+    }
+    return listed;
+}
+
+std::optional<std::uint32_t> skillsPanelClassAt(world::state::World& world, const world::state::PanelText& panel,
+                                                std::uint32_t firstRow, float x, float y) {
+    if (panel.active == 0 || !world.runtime) return std::nullopt;
+    const float dx = x - panel.timer, dy = y - panel.y;
+    if (!(dx >= 14.0f && dx <= 113.0f)) return std::nullopt;
+    std::size_t row = 0;
+    while (row < std::size(kSkillRows) && !(dy >= kSkillRows[row].top && dy <= kSkillRows[row].bottom)) ++row;
+    if (row == std::size(kSkillRows)) return std::nullopt;
+    ScriptObject* hero = actorNamed(world, panel.text);
+    if (hero == nullptr) return std::nullopt;
+    const ListedSkills listed = listedSkillsOf(world, *hero);
+    const std::size_t index = std::size_t{firstRow} + row;
+    if (index >= listed.count) return std::nullopt;
+    return listed.rows[index].weaponClass;
+}
+
 Status drawWeaponSkillsPanel(GameUi& ui, SDL_Renderer* renderer, world::state::World& world,
                              const classic::ClassicTextTable* table, world::state::PanelText& panel,
                              std::uint32_t& firstRow, std::uint32_t upscale) {
@@ -106,20 +134,8 @@ Status drawWeaponSkillsPanel(GameUi& ui, SDL_Renderer* renderer, world::state::W
         portrait != nullptr && portrait->textures.size() >= 2)
         HV_TRY(drawSpriteFrame(*portrait, renderer, 1, x + 14.0f, y + 16.0f, upscale));
 
-    struct Kept {
-        std::string_view icon;
-        std::int32_t level;
-    };
-    std::array<Kept, kMostSkills> kept{};
-    std::size_t count = 0;
-    if (hero->engine != nullptr)
-        for (const world::state::WeaponSkill& skill : hero->engine->weaponSkills) {
-            if (count == kMostSkills) break;
-            if (skill.level <= 0) continue;
-            const std::string_view icon = skillIconName(world, static_cast<std::int32_t>(skill.weaponClass));
-            if (icon.empty()) continue;
-            kept[count++] = {icon, skill.level};
-        }
+    const ListedSkills listed = listedSkillsOf(world, *hero);
+    const std::size_t count = listed.count;
     firstRow = std::min<std::uint32_t>(firstRow, count > 3 ? static_cast<std::uint32_t>(count - 3) : 0);
 
     const data::BitmapFont* font = panelFont(ui);
@@ -132,7 +148,7 @@ Status drawWeaponSkillsPanel(GameUi& ui, SDL_Renderer* renderer, world::state::W
                      name, kTextColour);
     const std::string_view lv = core::textByIdIn(table, 577, "Lv.");
     for (std::size_t k = 0; k < 3 && firstRow + k < count; ++k) {
-        const Kept& row = kept[firstRow + k];
+        const ListedSkill& row = listed.rows[firstRow + k];
         const Band band = kSkillRows[k];
         if (data::TextureSet* icon = iconSpriteByName(ui, renderer, row.icon);
             icon != nullptr && icon->textures.size() >= 2) {

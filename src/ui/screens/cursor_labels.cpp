@@ -16,6 +16,7 @@
 #include "core/item_queries.h"
 #include "ui/draw_frame.h"
 #include "ui/hud/hud_layout.h"
+#include "ui/hud/short_list.h"
 #include "ui/screens.h"
 #include "ui/screens/cursor_labels.h"
 #include "ui/screens/frame_view.h"
@@ -189,17 +190,19 @@ Status drawCursorLabels(SDL_Renderer* renderer, const FrameSources& s) {
     // 5. Nothing on the cursor: the target's name, else the HUD's text with its suffix.
     if (target.found) return drawHoverLabel(ui.textCache, renderer, ui.smallFont, px, py, target.name, {}, {});
     world::state::GameUiState& state = view.game_ui;
-    if (const auto text = shortListLabelAt(state, world, px, py, classic::currentClassicTexts())) {
+    const classic::ClassicTextTable* table = classic::currentClassicTexts();
+    const auto hover = [&](std::string_view text) {
         const world::state::HoverSuffix& suffix = state.hover_suffix;
-        return drawHoverLabel(ui.textCache, renderer, ui.smallFont, px, py, *text, suffix.text(),
+        return drawHoverLabel(ui.textCache, renderer, ui.smallFont, px, py, text, suffix.text(),
                               {suffix.colour[0], suffix.colour[1], suffix.colour[2]});
+    };
+    // The skills panel's row: its weapon class's UI text, when it has one.
+    if (const auto weaponClass = skillsPanelClassAt(world, view.skills_panel, state.skills_first_row, px, py)) {
+        if (const std::string_view text = core::textByIdIn(table, *weaponClass, {}); !text.empty()) return hover(text);
     }
+    if (const auto text = shortListLabelAt(state, world, px, py, table)) return hover(*text);
     if (view.panel_hidden == 0 && py >= 412.0f) {
-        if (const std::optional<std::string_view> text = hudHoverText(state, world, classic::currentClassicTexts())) {
-            const world::state::HoverSuffix& suffix = state.hover_suffix;
-            return drawHoverLabel(ui.textCache, renderer, ui.smallFont, px, py, *text, suffix.text(),
-                                  {suffix.colour[0], suffix.colour[1], suffix.colour[2]});
-        }
+        if (const std::optional<std::string_view> text = hudHoverText(state, world, table)) return hover(*text);
     }
     return {};
 }
