@@ -2,6 +2,9 @@
 // a real X server.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/fs.h"
 #include "support/game_folder.h"
 #include "support/isolated_run.h"
@@ -155,6 +158,28 @@ TEST_F(RunModesEndToEnd, InputScriptRunsToTheEndWithReports) {
     auto mix = fs::fileSize(dir.file("mix.raw"));
     ASSERT_TRUE(mix);
     EXPECT_EQ(*mix % (1470 * 8), 0u);
+}
+
+// Behind a menu page the update is held: the level's tick stays where the
+// menu found it, and after the menu closes the world runs on a tick a frame
+// (its clock restarted, no catch-up burst for the frames behind the menu).
+TEST_F(RunModesEndToEnd, AMenuPageHoldsTheWorld) {
+    const testing::ProgramRun run = testing::runHalvren(
+        {HALVREN_SAMPLE_GAME, "--play", "--mute", "--archive", "sample/sprite.dat", "--level", "--input",
+         "w 5; x map; p Escape; x map; w 30; x map; p Escape; w 30; x map; q"},
+        options);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+    std::vector<long> ticks;
+    const std::string prefix = "warning: console: level sample, tick ";
+    for (std::size_t at = run.stderrText.find(prefix); at != std::string::npos;
+         at = run.stderrText.find(prefix, at + 1))
+        ticks.push_back(std::stol(run.stderrText.substr(at + prefix.size())));
+    ASSERT_EQ(ticks.size(), 4u) << run.stderrText;
+    // The frame of "x" and the one Escape opens the menu in tick; then none for 31 frames.
+    EXPECT_EQ(ticks[1] - ticks[0], 2);
+    EXPECT_EQ(ticks[2], ticks[1]) << "the world ticked behind the menu";
+    // One a frame after the menu closes: a clock left running would catch up 31 more.
+    EXPECT_EQ(ticks[3] - ticks[2], 32);
 }
 
 TEST_F(RunModesEndToEnd, ShortRunsAndTheMixDump) {

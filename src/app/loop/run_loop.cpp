@@ -43,17 +43,28 @@ RedrawKey redrawKeyOf(const App& app) {
 void update(App& app, bool fixedStep) {
     const std::uint64_t start = SDL_GetPerformanceCounter();
     UpdateContext context;
+    // The virtual clock is also the menu's in the fixed-step runs, so it
+    // runs on behind a menu page.
     if (fixedStep) {
         app.fixedStepClock += worldStepMs;
         context.now = app.fixedStepClock;
     } else {
         context.now = SDL_GetTicks();
     }
+    if (updateHeldByMenu(app)) {
+        // The clock restarts once the menu closes, without a catch-up burst.
+        if (app.gameView.view_loaded) app.gameView.clock.lastTick = 0;
+        return;
+    }
     for (const UpdateStep& step : updateSteps()) step.run(app, context);
     addPerfTime(PerfPhase::update, SDL_GetPerformanceCounter() - start);
 }
 
 }  // namespace
+
+bool updateHeldByMenu(const App& app) {
+    return app.screenState && app.screenState->menu_open != 0 && !app.video.player;
+}
 
 void keepTextInputInStep(App& app, SDL_Window* window) {
     if (!app.screenState || app.console.open || window == nullptr) return;
@@ -188,8 +199,9 @@ Status runGameLoop(App& app, LoopContext& context, InputScript& script, SDL_Audi
         if (!hidden) {
             const std::uint64_t now = SDL_GetTicks();
             const bool statusShown = !app.screens.status.text.empty() && now < app.screens.status.until + statusGraceMs;
+            const bool menuShown = app.screenState && app.screenState->menu_open != 0;
             const bool always = fixedStep || anyEvent || script.shotPath || app.screens.perfOverlay || app.video.player ||
-                                !app.gameView.view_loaded || app.console.open || statusShown;
+                                !app.gameView.view_loaded || app.console.open || statusShown || menuShown;
             const DrawDecision decision = decideDraw(always, redrawKeyOf(app), app.lastDrawn, pace);
             effectivePace = decision.pace;
             if (decision.draw) {

@@ -35,6 +35,10 @@ struct LoopContext {
 
 constexpr std::uint64_t worldStepMs = 33;
 
+// A menu page holds the whole update (the world, its clock, the camera and
+// the sound director) unless a video plays behind it, such as the credits'.
+bool updateHeldByMenu(const App& app);
+
 // On the menu pages SDL's text input is on exactly while a save name is
 // typed; the open console keeps its own.
 void keepTextInputInStep(App& app, SDL_Window* window);
