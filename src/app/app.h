@@ -112,6 +112,8 @@ struct App {
     bool playMode = false;
     bool batch = false;
     bool inputScriptActive = false;
+    // The window of a batch or scripted run, never shown.
+    bool windowHidden = false;
     // The frame captured for the next save's thumbnail; none: no thumbnail.
     std::optional<data::RgbaImage> saveThumbnail;
     // The menus' state, play mode only.

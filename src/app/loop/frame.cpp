@@ -104,8 +104,14 @@ Status saveShot(App& app, const std::string& path, bool interactive) {
 }
 
 // The scaling pass, the window shot when one is pending, and the present.
+// A window never shown skips the scaling pass unless its shot is taken: the
+// frame is the same, and the scaled copy was most of a headless frame's fill.
 Status presentFrame(App& app) {
-    HV_TRY(render::drawScalingPass(app.renderer, app.frame, app.settings.scaling));
+    if (app.windowHidden && !app.windowShotPath) {
+        SDL_SetRenderTarget(app.renderer, nullptr);
+    } else {
+        HV_TRY(render::drawScalingPass(app.renderer, app.frame, app.settings.scaling));
+    }
     if (app.windowShotPath) {
         std::string path = std::move(*app.windowShotPath);
         app.windowShotPath.reset();

@@ -49,6 +49,7 @@ void setUpApp(App& app, SessionInputs& inputs) {
     app.scene.shadowDebug = options.shadowDebug;
     app.playMode = options.play;
     app.batch = !options.shotPath.empty() || options.frames > 0;
+    app.windowHidden = windowHidden(options);
     app.audio.muteSfxAndVoice = sfxAndVoiceMuted(options, platform::hasEnv("HALVREN_NO_SFX"));
     data::applyNoSfx(app.audio.mixer, app.audio.muteSfxAndVoice);
 }

@@ -35,6 +35,7 @@ Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage&
     const std::size_t before = set.textures.size();
     set.textures.reserve(before + 1);
     set.sizes.reserve(before + 1);
+    set.opaque.reserve(before + 1);
     if (set.keepPixels) {
         set.pixels.reserve(before + 1);
         set.upscaled.reserve(before + 1);
@@ -48,7 +49,23 @@ Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage&
     }
     set.textures.push_back(std::move(texture));
     set.sizes.push_back({image.width, image.height});
+    set.opaque.push_back(isOpaque(image) ? 1 : 0);
     return {};
+}
+
+bool isOpaque(const RgbaImage& image) {
+    const std::size_t pixels = std::size_t{image.width} * image.height;
+    if (pixels == 0 || image.pixels.size() < pixels * 4) return false;
+    const std::uint8_t* p = image.pixels.data();
+    std::uint8_t all = 0xFF;
+    for (std::size_t i = 0; i < pixels; ++i) all &= p[i * 4 + 3];
+    return all == 0xFF;
+}
+
+bool drawsUnblended(const TextureSet& set, std::size_t frame) {
+    if (frame >= set.opaque.size() || frame >= set.textures.size() || set.opaque[frame] == 0) return false;
+    Uint8 alpha = 0;
+    return SDL_GetTextureAlphaMod(set.textures[frame].get(), &alpha) && alpha == 0xFF;
 }
 
 void freeTextureSet(TextureSet& set) { set = TextureSet{}; }

@@ -34,6 +34,8 @@ struct TextureSet {
     // Drop shadows of the frames, made on first draw; a set without slots
     // draws none.
     std::vector<platform::TextureHandle> shadows;
+    // 1 where every pixel of the frame is opaque: it may be drawn unblended.
+    std::vector<std::uint8_t> opaque;
     bool keepPixels = false;
 
     bool empty() const { return textures.empty(); }
@@ -45,10 +47,16 @@ Result<platform::TextureHandle> createTextureFromRgba(SDL_Renderer* renderer, co
 // The same with linear scaling.
 Result<platform::TextureHandle> createLinearTexture(SDL_Renderer* renderer, const RgbaImage& image);
 
-// Adds a texture of the image (which stays the caller's); on failure the set
-// is as it was.
+// Adds a texture of the image (which stays the caller's), noting whether it
+// is opaque; on failure the set is as it was.
 Status addTextureToSet(TextureSet& set, SDL_Renderer* renderer, const RgbaImage& image);
 void freeTextureSet(TextureSet& set);
+
+// Every alpha byte is 255 (an empty image is not opaque).
+bool isOpaque(const RgbaImage& image);
+// The frame's texture draws as alpha blending would draw it with no blending:
+// the frame is opaque and its texture's alpha is not modulated.
+bool drawsUnblended(const TextureSet& set, std::size_t frame);
 
 // Decodes an image of a known kind into a set of textures.
 Result<TextureSet> loadImageOfKind(SDL_Renderer* renderer, ImageKind kind, std::string_view bytes, bool keepPixels);

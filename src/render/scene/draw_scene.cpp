@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "data/image/texture_set.h"
 #include "render/scene/area_hints.h"
 #include "render/scene/debug_layers.h"
 #include "render/scene/scene_passes.h"
@@ -24,7 +25,15 @@ Status drawBackground(world::state::LevelView& view, SDL_Renderer* renderer, con
     if (texture.texture == nullptr) return {};
     const SDL_FRect target{-input.scrollX, -input.scrollY, static_cast<float>(background.sizes[0].width),
                            static_cast<float>(background.sizes[0].height)};
-    if (!SDL_RenderTexture(renderer, texture.texture, nullptr, &target)) {
+    // An opaque picture blends to itself: unblended, a software renderer
+    // copies it, at a third of the cost.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    const bool copied = texture.texture == background.textures[0].get() && data::drawsUnblended(background, 0) &&
+                        SDL_GetTextureBlendMode(texture.texture, &mode) && mode == SDL_BLENDMODE_BLEND;
+    if (copied) SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_NONE);
+    const bool drawn = SDL_RenderTexture(renderer, texture.texture, nullptr, &target);
+    if (copied) SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
+    if (!drawn) {
         logSdlError();
         return Error::Sdl;
     }

@@ -95,6 +95,9 @@ struct ObjectPassState {
     std::uint64_t previous_count = 0;
     std::array<world::state::RasterRect, world::state::kTileSlots> previous{};
     world::state::RasterRect previous_additive, previous_screen;
+    // The model layer's rectangles the last upload drew over the scene: the
+    // texture is transparent outside them.
+    std::vector<world::state::RasterRect> shown;
 
     // The selected hero's drawn box, background coordinates.
     world::state::ScreenBox selected_box;

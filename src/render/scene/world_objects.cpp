@@ -296,8 +296,9 @@ Status uploadAndDraw(world::state::LevelView& view, ObjectPassState& state, SDL_
     };
     HV_TRY(light(layer.additive, view.add_layer.get(), layer.add_drawn, state.previous_additive));
     HV_TRY(light(layer.screen, view.screen_layer.get(), layer.screen_drawn, state.previous_screen));
-    // 6. Over the scene.
-    return redrawObjectLayers(view, renderer, view.blend_layer.get(), layer);
+    // 6. Over the scene: the texture holds nothing outside what was copied now.
+    state.shown.assign(rects.begin(), rects.begin() + static_cast<std::ptrdiff_t>(count));
+    return redrawObjectLayers(view, renderer, view.blend_layer.get(), layer, state.shown);
 }
 
 }  // namespace
@@ -347,8 +348,24 @@ Status uploadLayerRect(SDL_Texture* texture, std::span<const std::uint8_t> pixel
     return {};
 }
 
+std::optional<std::vector<LayerPart>> unscaledParts(std::span<const RasterRect> rects, float texW, float texH,
+                                                    float viewW, float viewH, float sx, float sy) {
+    if (sx != sy || (sx != 1.0f && sx != 2.0f && sx != 4.0f) || viewW * sx != texW || viewH * sy != texH)
+        return std::nullopt;
+    std::vector<LayerPart> out;
+    out.reserve(rects.size());
+    for (RasterRect r : rects) {
+        r = clipped(r, static_cast<std::uint32_t>(texW), static_cast<std::uint32_t>(texH));
+        if (r.x0 >= r.x1 || r.y0 >= r.y1) continue;
+        const SDL_FRect source{static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1 - r.x0),
+                               static_cast<float>(r.y1 - r.y0)};
+        out.push_back({source, SDL_FRect{source.x / sx, source.y / sy, source.w / sx, source.h / sy}});
+    }
+    return out;
+}
+
 Status redrawObjectLayers(world::state::LevelView& view, SDL_Renderer* renderer, SDL_Texture* modelTexture,
-                          const ModelLayer& layer) {
+                          const ModelLayer& layer, std::optional<std::span<const RasterRect>> shown) {
     const auto draw = [renderer](SDL_Texture* texture) -> Status {
         if (!SDL_RenderTexture(renderer, texture, nullptr, nullptr)) {
             logSdlError();
@@ -356,7 +373,26 @@ Status redrawObjectLayers(world::state::LevelView& view, SDL_Renderer* renderer,
         }
         return {};
     };
-    if (modelTexture != nullptr) HV_TRY(draw(modelTexture));
+    // The layer blended whole costs a full-frame pass; its rectangles cost
+    // what they cover and give the same pixels.
+    std::optional<std::vector<LayerPart>> parts;
+    if (modelTexture != nullptr && shown) {
+        float tw = 0.0f, th = 0.0f, sx = 0.0f, sy = 0.0f;
+        SDL_Rect viewport{};
+        if (SDL_GetTextureSize(modelTexture, &tw, &th) && SDL_GetRenderScale(renderer, &sx, &sy) &&
+            SDL_GetRenderViewport(renderer, &viewport))
+            parts = unscaledParts(*shown, tw, th, static_cast<float>(viewport.w), static_cast<float>(viewport.h), sx, sy);
+    }
+    if (parts) {
+        for (const LayerPart& part : *parts) {
+            if (!SDL_RenderTexture(renderer, modelTexture, &part.source, &part.target)) {
+                logSdlError();
+                return Error::Sdl;
+            }
+        }
+    } else if (modelTexture != nullptr) {
+        HV_TRY(draw(modelTexture));
+    }
     if (layer.add_drawn != 0 && view.add_layer) HV_TRY(draw(view.add_layer.get()));
     if (layer.screen_drawn != 0 && view.screen_layer) HV_TRY(draw(view.screen_layer.get()));
     return {};
@@ -424,7 +460,7 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
         old.scroll_x == key.scroll_x && old.scroll_y == key.scroll_y && old.pixels == key.pixels &&
         old.width == key.width && old.height == key.height && old.shadows == key.shadows &&
         old.overlay_screen_open == key.overlay_screen_open && old.revision == key.revision) {
-        if (state.has_content != 0) return redrawObjectLayers(view, renderer, view.blend_layer.get(), layer);
+        if (state.has_content != 0) return redrawObjectLayers(view, renderer, view.blend_layer.get(), layer, state.shown);
         return {};
     }
     state.key = key;

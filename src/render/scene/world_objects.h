@@ -6,7 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
+
+#include <SDL3/SDL_rect.h>
 
 #include "base/result.h"
 #include "platform/worker_pool.h"
@@ -42,10 +46,24 @@ const ObjectPassState* findObjectPassState(const world::state::LevelView& view);
 Status uploadLayerRect(SDL_Texture* texture, std::span<const std::uint8_t> pixels, std::uint32_t stride,
                        world::state::RasterRect rect);
 
-// The model layer's texture over the whole target, then the additive and the
-// screen layer's when they were drawn into and exist.
+// The model layer's texture over the whole target (only over `shown` when it
+// maps one texel to one pixel: the rest of it is transparent, which blends to
+// nothing), then the additive and the screen layer's when they were drawn
+// into and exist.
 Status redrawObjectLayers(world::state::LevelView& view, SDL_Renderer* renderer, SDL_Texture* modelTexture,
-                          const world::state::ModelLayer& layer);
+                          const world::state::ModelLayer& layer,
+                          std::optional<std::span<const world::state::RasterRect>> shown = std::nullopt);
+
+// A texture's rectangle and where it lands, in render coordinates.
+struct LayerPart {
+    SDL_FRect source, target;
+};
+// The parts of a texture of texW × texH texels drawn whole over a viewport
+// of viewW × viewH at render scale (sx, sy), clipped to the texture; none
+// when the texture does not map one texel to one pixel at a scale of 1, 2 or
+// 4 (only those divide every texel coordinate exactly).
+std::optional<std::vector<LayerPart>> unscaledParts(std::span<const world::state::RasterRect> rects, float texW,
+                                                    float texH, float viewW, float viewH, float sx, float sy);
 
 // Rectangles merged pairwise into their union until none overlap; the count left.
 std::size_t mergeOverlappingRects(std::span<world::state::RasterRect> rects);

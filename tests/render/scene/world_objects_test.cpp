@@ -10,6 +10,8 @@
 #include <limits>
 #include <list>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "platform/worker_pool.h"
@@ -236,6 +238,67 @@ TEST(UploadRects, OverlappingRectanglesMergeUntilNoneOverlap) {
                 EXPECT_FALSE(rects[i].x0 < rects[j].x1 && rects[j].x0 < rects[i].x1 && rects[i].y0 < rects[j].y1 &&
                              rects[j].y0 < rects[i].y1)
                     << c.name;
+    }
+}
+
+// The model layer blended over its rectangles gives the pixels of the whole
+// layer blended, at render scale 1 and 2 and under a viewport; a layer that
+// does not map one texel to one pixel is drawn whole.
+TEST_F(WorldObjectsPass, TheLayerOverItsRectanglesIsTheWholeLayer) {
+    using R = world::state::RasterRect;
+    streamingTexture();
+    // Translucent texels of many alphas inside two rectangles, nothing outside.
+    const std::vector<R> rects{{10, 12, 50, 40}, {90, 70, 150, 158}};
+    std::vector<std::uint8_t> texels(160 * 160 * 4, 0);
+    for (const R& r : rects)
+        for (std::uint32_t y = r.y0; y < r.y1; ++y)
+            for (std::uint32_t x = r.x0; x < r.x1; ++x) {
+                std::uint8_t* p = &texels[(y * 160 + x) * 4];
+                p[0] = static_cast<std::uint8_t>(x * 7);
+                p[1] = static_cast<std::uint8_t>(y * 5);
+                p[2] = 90;
+                p[3] = static_cast<std::uint8_t>((x + y) * 3);
+            }
+    SDL_UpdateTexture(view.blend_layer.get(), nullptr, texels.data(), 160 * 4);
+    const auto drawn = [&](float scale, const SDL_Rect* viewport, std::optional<std::span<const R>> shown) {
+        // A scene of every shade under the layer.
+        SDL_FlushRenderer(renderer_);
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x) {
+                auto* p = static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+                p[0] = static_cast<std::uint8_t>(x);
+                p[1] = static_cast<std::uint8_t>(y);
+                p[2] = 200;
+                p[3] = 255;
+            }
+        SDL_SetRenderScale(renderer_, scale, scale);
+        SDL_SetRenderViewport(renderer_, viewport);
+        world::state::ModelLayer layer{};
+        EXPECT_TRUE(redrawObjectLayers(view, renderer_, view.blend_layer.get(), layer, shown));
+        SDL_FlushRenderer(renderer_);
+        const auto* p = static_cast<const std::uint8_t*>(surface_->pixels);
+        return std::vector<std::uint8_t>(p, p + surface_->pitch * surface_->h);
+    };
+    const SDL_Rect half{0, 0, 80, 80};
+    const std::span<const R> both(rects);
+    EXPECT_TRUE(drawn(1.0f, nullptr, both) == drawn(1.0f, nullptr, std::nullopt));
+    EXPECT_TRUE(drawn(2.0f, &half, both) == drawn(2.0f, &half, std::nullopt));
+    // Each rectangle shows: one left out is missed.
+    EXPECT_FALSE(drawn(1.0f, nullptr, both.first(1)) == drawn(1.0f, nullptr, std::nullopt));
+    struct Case {
+        const char* name;
+        float texW, viewW, scale;
+        bool parts;
+    };
+    for (const Case& c : {Case{"one to one", 160, 160, 1, true}, Case{"factor 2", 160, 80, 2, true},
+                          Case{"factor 4", 160, 40, 4, true}, Case{"factor 3 divides inexactly", 240, 80, 3, false},
+                          Case{"a stretched layer", 160, 100, 1, false}}) {
+        const auto parts = unscaledParts(rects, c.texW, c.texW, c.viewW, c.viewW, c.scale, c.scale);
+        EXPECT_EQ(parts.has_value(), c.parts) << c.name;
+        if (!parts) continue;
+        ASSERT_EQ(parts->size(), 2u) << c.name;
+        EXPECT_EQ((*parts)[1].target.x * c.scale, 90.0f) << c.name;
+        EXPECT_EQ((*parts)[1].source.h, 88.0f) << c.name;
     }
 }
 
