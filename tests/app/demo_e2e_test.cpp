@@ -130,7 +130,7 @@ TEST(DemoEndToEnd, TheHeadlessMainJobPlaysTheBattleToItsEnd) {
         << a.run.stdoutText;
     const std::vector<std::string> outcomes = linesStartingWith(a.log, "  Outcome: ");
     ASSERT_EQ(outcomes.size(), 1u) << a.log;
-    EXPECT_NE(a.run.stdoutText.find("battle: " + outcomes[0].substr(2) + "\nspeed: 74.4 game seconds in "), std::string::npos)
+    EXPECT_NE(a.run.stdoutText.find("battle: " + outcomes[0].substr(2) + "\nspeed: 75.7 game seconds in "), std::string::npos)
         << a.run.stdoutText;
     EXPECT_FALSE(linesStartingWith(a.log, "turn 0: mira hits ").empty()) << a.log;
     EXPECT_FALSE(linesStartingWith(a.log, "  AI final rat_").empty()) << a.log;

@@ -432,15 +432,18 @@ std::vector<SampleProjectFile> sampleProjectFiles() {
 // The view scrolls 50 points down to follow the party, so a background point
 // (x, y) is clicked at (x, y - 50); tile (c, r) of the cellar is clicked at
 // (152 + 48 c, 245 + 35 r). The battle, turn by turn: Mira walks to 2,1 and
-// strikes rat_one on 3,1 (attack mode armed by the right click); the rats'
-// turn; Mira strikes rat_two, which came to 3,1, then the right click ends
-// attack mode, Bran is selected on 0,3, walks to 4,3, and with the pointer
-// over rat_three on 4,2 the shot is taken before he strikes it.
+// strikes rat_one on 3,1 (attack mode armed by the right click); the kill
+// gives her a level, and its sheet slides in and holds every other click
+// until its Accept (340,400) sends it out; the rats' turn; Mira strikes
+// rat_two, which came to 3,1, then the right click ends attack mode, Bran is
+// selected on 0,3, walks to 4,3, and with the pointer over rat_three on 4,2
+// the shot is taken before he strikes it; his kill gives him a level, and
+// his sheet is accepted too.
 std::string sampleProjectDemoInput() {
     return "W; w 1; c 223,115; w 150; c 435,170; w 550; "
-           "c 248,281; w 160; r 320,200; c 296,281; w 120; p e; w 600; "
+           "c 248,281; w 160; r 320,200; c 296,281; w 120; c 340,400; w 40; p e; w 600; "
            "c 296,281; w 120; r 320,200; c 152,351; w 30; c 344,351; w 220; "
-           "m 344,316; w 2; s shot.png; w 1; r 320,200; c 344,316; w 300; q";
+           "m 344,316; w 2; s shot.png; w 1; r 320,200; c 344,316; w 120; c 340,400; w 180; q";
 }
 
 }  // namespace halvren::testing

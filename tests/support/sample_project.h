@@ -21,8 +21,8 @@ inline constexpr const char* kSampleProjectBattle = "cellar";
 std::vector<SampleProjectFile> sampleProjectFiles();
 
 // The input script the headless main job plays (demo.input): the line read,
-// the board clicked, the walk to the door, then the battle to its end, with
-// the shot taken on the way.
+// the board clicked, the walk to the door, then the battle to its end, each
+// level-up sheet accepted, with the shot taken on the way.
 std::string sampleProjectDemoInput();
 
 }  // namespace halvren::testing

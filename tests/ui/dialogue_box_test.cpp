@@ -1,6 +1,6 @@
-// The dialogue box's parts: where the box stands, the name lines, the page's
-// text image (its rows, shadows and trailing blanks) and the fallback's
-// split of the speech into lines.
+// The dialogue box's parts: where the box stands, the page shown, the name
+// lines, the page's text image (its rows, shadows and trailing blanks) and
+// the fallback's split of the speech into lines.
 #include "ui/screens/dialogue_box.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,23 @@ TEST(DialogueBox, StandsHigherForTheDialogKindAndLowUnderTheLetterbox) {
         world.scriptlet_run.running = c.running ? 1 : 0;
         world.panorama_on = c.letterbox ? 1 : 0;
         EXPECT_EQ(dialogueBoxTop(world), c.top);
+    }
+}
+
+TEST(DialogueBox, ThePageIsCappedAtTheLastWhichShowsNoContinueArrow) {
+    struct Case {
+        std::uint32_t count, current, page;
+        bool arrow;
+    };
+    for (const Case c : {Case{2, 0, 0, true}, Case{2, 1, 1, false}, Case{2, 5, 1, false}, Case{1, 0, 0, false},
+                         Case{3, 1, 1, true}, Case{0, 0, 0, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.current << " of " << c.count);
+        world::state::DialogBox box;
+        box.page_count = c.count;
+        box.current_page = c.current;
+        const DialoguePageShown shown = shownDialoguePage(box);
+        EXPECT_EQ(shown.page, c.page);
+        EXPECT_EQ(shown.arrow, c.arrow);
     }
 }
 

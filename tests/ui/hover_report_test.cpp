@@ -1,17 +1,69 @@
-// The battle hover box's layout (its place by the pointer, the digits, the
-// bar and the icon row) and the battle report's fighters and opening.
+// The battle hover box's fighter and layout (its place by the pointer, the
+// digits, the bar and the icon row) and the battle report's fighters and
+// opening.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "battle/controls/tile_placement.h"
 #include "battle/state/battle_state.h"
+#include "classic/classic_texts.h"
 #include "support/battle_rig.h"
+#include "world/state/view/camera_projection.h"
 #include "ui/hud/hover_info.h"
 #include "ui/screens/battle_report.h"
 
 namespace halvren::ui {
 namespace {
+
+// The rig's fox marked StartsUnseen, at an alpha (0 until it is revealed).
+void unseenFox(test::BattleRig& rig, std::uint8_t alpha) {
+    rig.object("fox").engine->starts_unseen = 1;
+    rig.object("fox").engine->alpha = alpha;
+}
+
+// The rig's wolf (hero, 1,1), bear (enemy, 4,1), fox (enemy, 1,4) and owl
+// (neutral, 2,2), the pointer on a tile's middle.
+TEST(HoverInfo, OnlyASeenFighterOfEitherSideThatIsStillInTheBattleHasABox) {
+    struct Case {
+        const char* name;
+        std::int32_t column, row;
+        const char* shown;  // null: no box
+        void (*change)(test::BattleRig&) = nullptr;
+    };
+    const Case cases[] = {
+        {"a hero", 1, 1, "wolf"},
+        {"an enemy", 4, 1, "bear"},
+        {"a neutral barrel", 2, 2, nullptr},
+        {"an empty tile", 3, 3, nullptr},
+        {"a tile outside the grid", 9, 1, nullptr},
+        {"a tile left of the grid", -1, 1, nullptr},
+        {"a fighter that left the battle", 1, 4, nullptr,
+         [](test::BattleRig& rig) { rig.battle().fighters[2].gone = true; }},
+        {"a fighter not revealed yet", 1, 4, nullptr, [](test::BattleRig& rig) { unseenFox(rig, 0); }},
+        {"a fighter revealed", 1, 4, "fox", [](test::BattleRig& rig) { unseenFox(rig, 128); }},
+        {"outside battle", 4, 1, nullptr, [](test::BattleRig& rig) { rig.world->inBattle = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::BattleRig rig;
+        if (c.change != nullptr) c.change(rig);
+        world::state::World& world = *rig.world;
+        const auto centre =
+            battle::tilePoint(world, static_cast<float>(c.column) + 0.5f, static_cast<float>(c.row) + 0.5f);
+        ASSERT_TRUE(centre);
+        const world::state::Vec2 point =
+            world::state::projectToBackground(world.projection, {centre->x, centre->y, world.geometry.grid.centerZ});
+        const battle::state::FighterSlot* slot = hoverFighter(world, point);
+        if (c.shown == nullptr) {
+            EXPECT_EQ(slot, nullptr);
+        } else {
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->object->name, c.shown);
+        }
+    }
+}
 
 TEST(HoverInfo, TheBoxKeepsSeventyPixelsAndEndsBy638) {
     struct Case {
@@ -117,6 +169,29 @@ TEST_F(BattleReport, OpensOnceAt241TicksOfVictoryUntilDismissedOrTheBattleEnds) 
     world.inBattle = false;
     EXPECT_FALSE(openBattleReport(card, world, true));
     EXPECT_EQ(card.closed, 0);
+}
+
+TEST(BattleReportTexts, TheExperienceLineAndTheKillLabels) {
+    classic::ClassicTextTable table;
+    table.texts = {{350, "Erfahrung"}, {7, "Rat"}};
+    struct Case {
+        const char* name;
+        const classic::ClassicTextTable* texts;
+        std::int32_t experience;
+        battle::state::KillTallyEntry kill;
+        std::string line, label;
+    };
+    const std::vector<Case> cases = {
+        {"one kill of a class without text", &table, 35, {"ghoul", 999, 1}, "Erfahrung +35", "? x1"},
+        {"no experience earned", &table, 0, {"rat", 7, 3}, "", "Rat x3"},
+        {"no text table", nullptr, 12, {"rat", 7, 2}, "Experience +12", "? x2"},
+        {"a negative tally and experience", &table, -4, {"rat", 7, -1}, "", "Rat x-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reportExperienceLine(c.texts, c.experience), c.line);
+        EXPECT_EQ(reportKillLabel(c.texts, c.kill), c.label);
+    }
 }
 
 }  // namespace

@@ -48,13 +48,16 @@ TEST(HeroPanelSlide, StepsASixthOfTheWholeDistanceAndLandsWithinFour) {
 TEST(HeroPanelSlide, ASlideOutClosesInTheFirstTickStartingWithinFour) {
     HeroPanelState panel = slidingPanel(690, 450, false);
     panel.points_open = 1;
+    panel.level_up = 1;
     updateHeroPanel(panel, 1, 700);  // 10 away: a step
     EXPECT_EQ(panel.shown, 1);
+    EXPECT_EQ(panel.level_up, 1);
     EXPECT_NEAR(panel.x, 691.67f, 0.01f);
     panel.x = 696.5f;  // 3.5 away
     updateHeroPanel(panel, 5, 700);
     EXPECT_EQ(panel.shown, 0);
     EXPECT_EQ(panel.points_open, 0);
+    EXPECT_EQ(panel.level_up, 0);  // an accepted sheet that has slid out holds no press or key
     EXPECT_FLOAT_EQ(panel.x, 700.0f);
     EXPECT_FLOAT_EQ(panel.ramp, 0.8f);  // the closing tick still ramps, then the loop ends
 }

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "ui/archive_viewer.h"
 #include "app/input/input_script.h"
+#include "app/hosts/level_up_sheet.h"
 #include "app/hosts/level_view_entry.h"
 #include "app/loop/perf_report.h"
 #include "app/loop/run_loop.h"
@@ -202,6 +203,7 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
         };
         for (std::uint32_t i = 0; i < options.frames; ++i) {
             HV_TRY_ASSIGN(std::string path, numberedPngPath(options.framesFolder, i, 3));
+            openLevelUpSheet(app);
             HV_TRY(renderFrame(app, FrameRequest{false, std::nullopt}));
             if (Status saved = series.save(app.renderer, std::move(path)); !saved) return failed(saved);
             if (app.gameView.world) {
@@ -212,6 +214,7 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
         if (Status finished = series.finish(); !finished) return failed(finished);
         return {};
     }
+    openLevelUpSheet(app);
     return savePicture(app, "shot", output);
 }
 

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/hosts/camera_host.h"
 #include "app/hosts/level_switch_host.h"
+#include "app/hosts/level_up_sheet.h"
 #include "app/loop/run_loop.h"
 #include "app/hosts/video_host.h"
 #include "world/levels/idle_chatter.h"
@@ -88,6 +89,12 @@ void runLevelSwitch(App& app, UpdateContext& context) {
 
 void runWorldChange(App& app, UpdateContext&) { followWorldChanges(app); }
 
+// A hero with level points waiting gets the level-up sheet, one hero at a time.
+void runLevelUpSheet(App& app, UpdateContext& context) {
+    if (context.videoPlaying || context.ended) return;
+    openLevelUpSheet(app);
+}
+
 // What the level's ticks asked for becomes sound, once a frame; a failure
 // is only a warning.
 void runSound(App& app, UpdateContext&) {
@@ -110,6 +117,7 @@ constexpr UpdateStep steps[] = {
     {"level checks", runLevelChecks},
     {"level switch", runLevelSwitch},
     {"world change", runWorldChange},
+    {"level-up sheet", runLevelUpSheet},
     {"idle chatter", runIdleChatter},
     {"camera", runCamera},
     {"sound", runSound},

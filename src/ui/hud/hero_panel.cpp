@@ -47,6 +47,8 @@ void updateHeroPanel(HeroPanelState& panel, std::uint64_t tick, float hiddenX) {
             panel.sliding_in == 0) {
             panel.shown = 0;
             panel.points_open = 0;
+            // Left set, the level-up mode would swallow every later press and key.
+            panel.level_up = 0;
             closed = true;
         }
         panel.ramp = std::min(panel.ramp + 0.4f, 5.0f);

@@ -97,12 +97,19 @@ HoverIcons hoverIconRow(float left, float y, std::int32_t armourClass, std::uint
     return row;
 }
 
+const battle::state::FighterSlot* hoverFighter(world::state::World& world, world::state::Vec2 point) {
+    const battle::state::FighterSlot* slot = fighterAt(world, point);
+    if (slot == nullptr || slot->gone || slot->object == nullptr || slot->side == battle::state::kNeutralSide ||
+        unseen(*slot->object))
+        return nullptr;
+    return slot;
+}
+
 Status drawHoverInfo(GameUi& ui, SDL_Renderer* renderer, world::state::World& world, world::state::Vec2 point,
                      float px, float py, std::uint32_t upscale) {
-    const battle::state::FighterSlot* slot = fighterAt(world, point);
-    if (slot == nullptr || slot->gone || slot->object == nullptr || ui.fighterInfo.textures.size() < kFighterInfoFrames ||
-        slot->side == battle::state::kNeutralSide || unseen(*slot->object))
-        return {};
+    if (ui.fighterInfo.textures.size() < kFighterInfoFrames) return {};
+    const battle::state::FighterSlot* slot = hoverFighter(world, point);
+    if (slot == nullptr) return {};
     script::runtime::ScriptObject& fighter = *slot->object;
     const std::int32_t classicId = script::runtime::classicIdValue(fighter);
     const std::string_view name =

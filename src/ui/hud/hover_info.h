@@ -16,6 +16,10 @@
 
 struct SDL_Renderer;
 
+namespace halvren::battle::state {
+struct FighterSlot;
+}
+
 namespace halvren::ui {
 
 struct GameUi;
@@ -42,6 +46,10 @@ struct HoverIcons {
 // icon per resistance kind 1 to 7 set in `shown` (bit k), three to a row
 // from (L + 17, y).
 HoverIcons hoverIconRow(float left, float y, std::int32_t armourClass, std::uint32_t shown);
+
+// The fighter whose box the pointer shows: in battle, on a tile inside the
+// grid, neither gone nor neutral, and seen if it starts unseen; else none.
+const battle::state::FighterSlot* hoverFighter(world::state::World& world, world::state::Vec2 worldPoint);
 
 // The fighter under the world point (world coordinates of the pointer) and
 // its box at the pointer; nothing outside battle or without the sets.

@@ -15,6 +15,7 @@
 #include "rules/rows/music_rows.h"
 #include "script/runtime/object.h"
 #include "ui/draw_frame.h"
+#include "ui/hud/hero_panel.h"
 #include "ui/screens.h"
 #include "ui/screens/frame_ops.h"
 #include "ui/screens/frame_view.h"
@@ -66,12 +67,9 @@ Status drawRow(GameUi& ui, SDL_Renderer* renderer, world::state::World& world, c
     const std::string_view name =
         core::textByIdIn(texts, static_cast<std::uint32_t>(script::runtime::classicIdValue(hero)), hero.name);
     drawShadowedText(fonts.main, ui.frame, textLeft(fonts.main, name, 150), y, name, kNameColour);
-    if (fighter.pending_exp > 0) {
-        const std::string line =
-            text::cat(core::textByIdIn(texts, kExperienceText, "Experience"), " +", fighter.pending_exp);
+    if (const std::string line = reportExperienceLine(texts, fighter.pending_exp); !line.empty())
         drawShadowedText(fonts.small, ui.frame, 77, static_cast<std::int32_t>(std::trunc(static_cast<float>(y) + 80.0f)),
                          line, kExperienceColour);
-    }
     const std::size_t kills = std::min<std::size_t>(fighter.kill_tally_count, fighter.kill_tally.size());
     for (std::size_t l = 0; l < kills; ++l) {
         const battle::state::KillTallyEntry& kill = fighter.kill_tally[l];
@@ -82,8 +80,7 @@ Status drawRow(GameUi& ui, SDL_Renderer* renderer, world::state::World& world, c
                 icon != nullptr && !icon->textures.empty())
                 HV_TRY(drawSpriteFrame(*icon, renderer, 0, 164.0f + 85.0f * static_cast<float>(l),
                                        static_cast<float>(y + 6), upscale));
-        const std::string label =
-            text::cat(core::textByIdIn(texts, static_cast<std::uint32_t>(kill.classic_id), "?"), " x", kill.count);
+        const std::string label = reportKillLabel(texts, kill);
         const auto centre = static_cast<std::int32_t>(std::trunc(210.0f + 85.0f * static_cast<float>(l)));
         drawShadowedText(fonts.main, ui.frame, textCentred(fonts.main, label, centre), y, label, kCaptionColour);
     }
@@ -91,6 +88,15 @@ Status drawRow(GameUi& ui, SDL_Renderer* renderer, world::state::World& world, c
 }
 
 }  // namespace
+
+std::string reportExperienceLine(const classic::ClassicTextTable* texts, std::int32_t experience) {
+    if (experience <= 0) return {};
+    return text::cat(core::textByIdIn(texts, kExperienceText, "Experience"), " +", experience);
+}
+
+std::string reportKillLabel(const classic::ClassicTextTable* texts, const battle::state::KillTallyEntry& kill) {
+    return text::cat(core::textByIdIn(texts, static_cast<std::uint32_t>(kill.classic_id), "?"), " x", kill.count);
+}
 
 ReportFighters reportFighters(const battle::state::BattleState& battle) {
     ReportFighters found;
@@ -134,6 +140,8 @@ Status drawBattleReport(GameUi& ui, SDL_Renderer* renderer, world::state::World&
     const ReportFighters fighters = reportFighters(*world.battle);
     const std::uint32_t rows = static_cast<std::uint32_t>(fighters.count);
     card.first_row = std::min(card.first_row, rows > kReportRows ? rows - kReportRows : 0u);
+    HV_TRY(drawScrollbar(ScrollbarGeometry{kReportRows, 85.0f, 268.0f}, renderer, ui.scrollbar, 601.0f, card.first_row,
+                         rows, upscale));
     for (std::uint32_t i = 0; i < kReportRows && card.first_row + i < rows; ++i)
         HV_TRY(drawRow(ui, renderer, world, texts, *fighters.slots[card.first_row + i],
                        static_cast<std::int32_t>(72 + 102 * i), fonts, upscale));

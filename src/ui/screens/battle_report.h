@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/result.h"
 #include "battle/state/battle_state.h"
@@ -37,6 +38,11 @@ struct ReportFighters {
     std::size_t count = 0;
 };
 ReportFighters reportFighters(const battle::state::BattleState& battle);
+
+// A row's experience line, "Experience +e", only when e is above 0.
+std::string reportExperienceLine(const classic::ClassicTextTable* texts, std::int32_t experience);
+// A kill's label: the text of its classic id, else "?", then " x" and its count.
+std::string reportKillLabel(const classic::ClassicTextTable* texts, const battle::state::KillTallyEntry& kill);
 
 // Opens the report when it is due (a battle won 241 ticks ago, not open or
 // dismissed yet): its first row 0 and the statistics music queued once.

@@ -124,6 +124,13 @@ FallbackLines splitFallbackSpeech(std::string_view text) {
     return split;
 }
 
+DialoguePageShown shownDialoguePage(const world::state::DialogBox& box) {
+    const std::uint32_t count = std::min<std::uint32_t>(box.page_count, static_cast<std::uint32_t>(box.pages.size()));
+    if (count == 0) return {};
+    const std::uint32_t page = std::min(box.current_page, count - 1);
+    return {page, page + 1 < count};
+}
+
 Status drawDialogueBox(SDL_Renderer* renderer, const FrameSources& sources) {
     if (!sources.gameView.world) return {};
     world::state::World& world = *sources.gameView.world;
@@ -146,8 +153,8 @@ Status drawDialogueBox(SDL_Renderer* renderer, const FrameSources& sources) {
                                top + 63.0f - height, upscale));
     }
 
-    const std::uint32_t count = std::min<std::uint32_t>(box.page_count, static_cast<std::uint32_t>(box.pages.size()));
-    const std::uint32_t page = std::min(box.current_page, count - 1);
+    const DialoguePageShown shown = shownDialoguePage(box);
+    const std::uint32_t page = shown.page;
     DialogueTextCache& cache = sources.screens.dialogueText;
     if (!cache.texture || cache.page != page || cache.text != text || cache.speaker != world.dialog_line.speaker) {
         cache.texture.reset();
@@ -164,7 +171,7 @@ Status drawDialogueBox(SDL_Renderer* renderer, const FrameSources& sources) {
         logSdlError();
         return Error::Sdl;
     }
-    if (pictures.arrow != nullptr && pictures.arrow->textures.size() >= 2 && page + 1 < count)
+    if (pictures.arrow != nullptr && pictures.arrow->textures.size() >= 2 && shown.arrow)
         HV_TRY(drawSpriteFrame(const_cast<data::TextureSet&>(*pictures.arrow), renderer, 1, 564.0f, top + 41.0f, upscale));
     return {};
 }

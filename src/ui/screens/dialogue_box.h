@@ -18,6 +18,7 @@
 namespace halvren::world::state {
 struct World;
 struct DialogPage;
+struct DialogBox;
 }  // namespace halvren::world::state
 
 namespace halvren::ui {
@@ -35,6 +36,14 @@ struct DialogueTextCache {
 
 // The box's top: 348, 338 for a run of the "dialog" kind, 388 under the letterbox.
 float dialogueBoxTop(const world::state::World& world);
+
+// The page shown, the page index capped at the last page, and whether the
+// continue arrow shows (pages follow it).
+struct DialoguePageShown {
+    std::uint32_t page = 0;
+    bool arrow = false;
+};
+DialoguePageShown shownDialoguePage(const world::state::DialogBox& box);
 
 // The 64-byte name line: the shown name and ":", or the speaker's own name
 // when that does not fit.
