@@ -15,6 +15,7 @@
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
 #include "script/runtime/runtime.h"
+#include "world/levels/game_view.h"
 
 namespace halvren::app {
 namespace {
@@ -180,6 +181,32 @@ TEST_F(UpdateStepsTest, HeroesLineTheUnplacedActorsUpInTheView) {
         EXPECT_EQ(script::runtime::positionOf(*party[k]).y, at.y) << k;
         EXPECT_EQ(party[k]->engine->placed, 1);
     }
+}
+
+// The battle's popups are pumped first in each update, before the world's
+// videos are taken: the shown flag of the loaded World is cleared.
+TEST_F(UpdateStepsTest, TheBattlePopupsComeFirst) {
+    const std::span<const UpdateStep> steps = updateSteps();
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(std::string_view(steps[0].name), "battle popups");
+    EXPECT_EQ(std::string_view(steps[1].name), "world videos");
+    app.gameView.world->popup_showing = 1;
+    UpdateContext context;
+    steps[0].run(app, context);
+    EXPECT_EQ(app.gameView.world->popup_showing, 0);
+}
+
+// The popup's kept place names an object of the World: a World replaced or
+// dropped lets go of it with the play view's other object pointers.
+TEST_F(UpdateStepsTest, AReplacedWorldDropsThePopupsKeptPlace) {
+    script::runtime::ScriptObject* crate = *app.gameView.world->runtime->createObject("crate", nullptr);
+    app.playView.popup_place = {crate, 180.0f, true};
+    followWorldChanges(app);
+    EXPECT_EQ(app.playView.popup_place.object, crate);  // the same World: kept
+    world::closeGameView(app.gameView);
+    followWorldChanges(app);
+    EXPECT_EQ(app.playView.popup_place.object, nullptr);
+    EXPECT_FALSE(app.playView.popup_place.valid);
 }
 
 }  // namespace

@@ -62,6 +62,35 @@ TEST_F(CursorLabelGoldens, GiveUseHealAndPush) {
     }
 }
 
+// In a battle only the player's side are targets of an item: over the
+// enemy the use label has no "on" line, over a hero it names the hero; a
+// push names whoever stands on the tile. Nothing on the cursor, nothing
+// under it and no HUD text: no label at all.
+TEST_F(CursorLabelGoldens, TargetsInABattleAndNoLabel) {
+    const std::vector<std::string> grid = {"grid 8 6 cell 6000 6000 origin -24000 -18000"};
+    struct Case {
+        std::vector<std::string> steps;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"object rat actor hp=5 max_hp=10", "fighter rat enemy 4 2", "phase player", "cursor push", "pointer 333 300"},
+         "labels_push_names_enemy"},
+        {{"object rat actor hp=5 max_hp=10", "fighter rat enemy 4 2", "phase player", "cursor use key", "pointer 333 300"},
+         "labels_battle_use_on_enemy"},
+        {{"object ann actor hp=5 max_hp=10", "fighter ann hero 4 2", "phase player", "cursor use key", "pointer 333 300"},
+         "labels_battle_use_on_hero"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> steps = kItems;
+        steps.insert(steps.end(), grid.begin(), grid.end());
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        frameAfter(steps, c.name);
+    }
+    std::vector<std::string> steps = kItems;
+    steps.insert(steps.end(), {"cursor none", "pointer 300 200"});
+    frameAfter(steps, "labels_nothing");
+}
+
 // ann's four listed skills: pistol, hunting rifle, an axe without a UI text
 // and a chaingun (the rifle of level 0 is not listed). The pointer over the
 // skills panel's rows names the weapon class of row + the first visible row;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fs.h"
 #include "support/golden_frame.h"
 #include "support/isolated_run.h"
 #include "support/run_program.h"
@@ -82,6 +83,28 @@ TEST_F(ItemPopups, GoldenFramesOfThePopupWithAPressedRowAndTheLootWithACheckedRo
         ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
         EXPECT_TRUE(testing::matchesUiGolden(png, c.name)) << c.name;
     }
+}
+
+// The loot screen's buttons from y 243 at x 380: a press on "Take All" with
+// the pointer moved on to "Cancel" shows no pressed button, the same frame
+// as no press at all; with the pointer still on it the button shows pressed.
+TEST_F(ItemPopups, APressedLootButtonShowsOnlyUnderThePointer) {
+    const auto frame = [&](const std::string& name, std::vector<std::string> more) {
+        std::vector<std::string> steps = {"view", "camera 1"};
+        steps.insert(steps.end(), kObjects.begin(), kObjects.end());
+        steps.push_back("loot chest vera");
+        steps.insert(steps.end(), more.begin(), more.end());
+        steps.push_back("frame " + dir.file(name));
+        const testing::ProgramRun run = tool(steps);
+        EXPECT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+        return *fs::readFile(dir.file(name));
+    };
+    const std::string movedOff = frame("moved.png", {"press 460 255", "pointer 460 315"});
+    const std::string unpressed = frame("plain.png", {"pointer 460 315"});
+    EXPECT_TRUE(movedOff == unpressed);
+    const std::string held = frame("held.png", {"press 460 255", "pointer 460 255"});
+    const std::string hovered = frame("hovered.png", {"pointer 460 255"});
+    EXPECT_FALSE(held == hovered);
 }
 
 }  // namespace

@@ -105,16 +105,31 @@ std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds) {
     return nowMs + seconds * 1000;
 }
 
+void queueStartupVideos(App& app, const config::CommandLineOptions& options) {
+    if (!app.screenState || !options.shotPath.empty()) return;
+    const auto campaigns = rules::activeRules().view<rules::CampaignRow>();
+    if (campaigns.empty() || campaigns[0].startup.empty()) return;
+    data::queueVideos(app.video, nullptr, campaigns[0].startup);
+    data::VideoHost host = videoHostOf(app);
+    data::playNextVideo(app.video, host);
+}
+
+void startInTheLevel(App& app, const config::CommandLineOptions& options) {
+    if (!options.play || !options.level || options.archive.empty() || !app.screenState) return;
+    app.screenState->menu_open = 0;
+    data::VideoHost host = videoHostOf(app);
+    data::finishVideo(app.video, host, true);
+}
+
+void skipVideosForScript(App& app, const config::CommandLineOptions& options) {
+    if (options.inputScript.empty() && !options.quitAfterSeconds) return;
+    data::VideoHost host = videoHostOf(app);
+    data::finishVideo(app.video, host, true);
+}
+
 Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea) {
     // 1. The start-up videos over the menus, unless a shot is taken.
-    if (app.screenState && options.shotPath.empty()) {
-        const auto campaigns = rules::activeRules().view<rules::CampaignRow>();
-        if (!campaigns.empty() && !campaigns[0].startup.empty()) {
-            data::queueVideos(app.video, nullptr, campaigns[0].startup);
-            data::VideoHost host = videoHostOf(app);
-            data::playNextVideo(app.video, host);
-        }
-    }
+    queueStartupVideos(app, options);
     if (options.shotPath.empty()) SDL_HideCursor();
 
     const std::optional<std::string> projectLevel = projectOnlyStartLevel(app, options);
@@ -129,11 +144,7 @@ Status startView(App& app, const config::CommandLineOptions& options, const std:
 
     if (startArea && app.gameView.view_loaded && app.gameView.world) world::placePartyAtStartArea(*app.gameView.world, *startArea);
     // 4. Straight into the level: no menu, no videos.
-    if (options.play && options.level && !options.archive.empty() && app.screenState) {
-        app.screenState->menu_open = 0;
-        data::VideoHost host = videoHostOf(app);
-        data::finishVideo(app.video, host, true);
-    }
+    startInTheLevel(app, options);
     if (app.gameView.view_loaded) {
         app.screens.showObjects = !options.hideObjects;
         app.screens.showAreas = options.areas;
@@ -226,13 +237,10 @@ Status runInteractive(App& app, const config::CommandLineOptions& options, LoopC
         script.active = true;
         app.inputScriptActive = true;
     }
-    if (!options.inputScript.empty() || options.quitAfterSeconds) {
-        data::VideoHost host = videoHostOf(app);
-        data::finishVideo(app.video, host, true);
-        if (options.loadSlot) {
-            HV_TRY(loadGame(app, *options.loadSlot - 1));
-            if (app.screenState) app.screenState->menu_open = 0;
-        }
+    skipVideosForScript(app, options);
+    if ((!options.inputScript.empty() || options.quitAfterSeconds) && options.loadSlot) {
+        HV_TRY(loadGame(app, *options.loadSlot - 1));
+        if (app.screenState) app.screenState->menu_open = 0;
     }
     runConsoleCommands(app, options);
     std::optional<std::uint64_t> deadline;

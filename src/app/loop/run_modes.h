@@ -29,6 +29,13 @@ std::uint64_t ticksForTime(std::uint64_t ms);
 void togglePlayView(App& app);
 
 Status startView(App& app, const config::CommandLineOptions& options, const std::optional<std::string>& startArea);
+// The view start's video steps: the Campaign row's start-up videos queued and
+// the first started (with the menus, without --shot); with --play, --level
+// and --archive the menu closed and every video dropped.
+void queueStartupVideos(App& app, const config::CommandLineOptions& options);
+void startInTheLevel(App& app, const config::CommandLineOptions& options);
+// --input and --quit-after skip the videos: the queue emptied, the playing one finished.
+void skipVideosForScript(App& app, const config::CommandLineOptions& options);
 
 // --shot or --frames: draws and writes PNGs without presenting.
 Status runBatch(App& app, const config::CommandLineOptions& options);

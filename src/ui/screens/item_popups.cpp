@@ -21,6 +21,7 @@
 #include "ui/screens/play_pieces.h"
 #include "ui/text/cached_text.h"
 #include "ui/text/icon_cache.h"
+#include "ui/text/wrapped_text.h"
 #include "ui/ui_assets.h"
 #include "ui/ui_text_keys.h"
 #include "world/interact/area_actions.h"
@@ -61,25 +62,6 @@ std::string_view nextLine(const data::BitmapFont& font, std::string_view& rest, 
     rest.remove_prefix(line.size());
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     return line;
-}
-
-// The examine text as drawWrappedText lays it out: lines that run past the
-// width are cut at the last blank before their end.
-void drawWrapped(const data::BitmapFont& font, data::RgbaImage& image, std::int32_t x, std::int32_t y,
-                 std::string_view text, UiColor colour, float wrap, std::int32_t bottom) {
-    std::string_view rest = text;
-    while (!rest.empty() && y + static_cast<std::int32_t>(font.tallest) <= bottom) {
-        std::string_view line = rest;
-        while (static_cast<float>(lineWidth(font, line)) > wrap) {
-            const std::size_t blank = line.substr(0, line.size() - 1).rfind(' ');
-            if (blank == std::string_view::npos) break;
-            line = line.substr(0, blank);
-        }
-        drawPlainText(font, image, x, y, line, colour);
-        rest.remove_prefix(line.size());
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        y += static_cast<std::int32_t>(font.tallest) + 1;
-    }
 }
 
 Status sdl(bool ok) {
@@ -183,7 +165,8 @@ world::PopupLayout layoutPopup(const data::BitmapFont* textFont, std::string_vie
                                float scrollX) {
     world::PopupLayout layout;
     layout.lines = wrappedLineCount(textFont, text);
-    const std::uint64_t lineHeight = textFont != nullptr ? textFont->tallest + 1 : 1;
+    // In 64 bits: a font's tallest height plus one does not wrap to 0.
+    const std::uint64_t lineHeight = textFont != nullptr ? std::uint64_t{textFont->tallest} + 1 : 1;
     const std::uint64_t h = layout.lines * lineHeight;
     layout.m = h <= 29 ? 52.0f : static_cast<float>(h / 10 * 10 + 32);
     if (placement.valid && placement.object == &object) {
@@ -264,8 +247,8 @@ Status drawActionPopup(SDL_Renderer* renderer, const FrameSources& s) {
     if (ui.smallFont != nullptr && !text.empty()) {
         const auto tx = static_cast<std::int32_t>(std::trunc(x + 9.0f)), ty = static_cast<std::int32_t>(std::trunc(y + 14.0f));
         const auto bottom = static_cast<std::int32_t>(std::trunc(y + m));
-        drawWrapped(*ui.smallFont, *image, ox + tx + 1, oy + ty + 1, text, kShadowColour, 140.0f, oy + bottom + 1);
-        drawWrapped(*ui.smallFont, *image, ox + tx, oy + ty, text, kTextColour, 140.0f, oy + bottom);
+        drawWrappedText(*image, *ui.smallFont, ox + tx + 1, oy + ty + 1, text, kShadowColour, 140, oy + bottom + 1);
+        drawWrappedText(*image, *ui.smallFont, ox + tx, oy + ty, text, kTextColour, 140, oy + bottom);
     }
     if (ui.systemFont != nullptr) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
