@@ -164,6 +164,17 @@ const data::RgbaImage* overlayTexture(SubmitContext& context, OverlayTexture& ov
 
 }  // namespace
 
+float stepFreezeLevel(float level, bool frozen, std::uint64_t ticks) {
+    const float goal = frozen ? 4.0f : 0.0f;
+    const float step = 0.5f * static_cast<float>(std::min<std::uint64_t>(ticks, 30));
+    return level < goal ? std::min(level + step, goal) : std::max(level - step, goal);
+}
+
+int freezeTextureDigit(float level) {
+    const float whole = std::floor(level);
+    return whole >= 1.0f && whole <= 4.0f ? 5 - static_cast<int>(whole) : 0;
+}
+
 FadeLook fadeLook(std::uint8_t fadeState, std::int32_t fadeTicks, std::uint8_t alpha) {
     FadeLook look;
     const float t = std::min(0.06f * static_cast<float>(static_cast<std::uint32_t>(fadeTicks)), 1.0f);
@@ -368,13 +379,9 @@ Status submitActors(SubmitContext& context) {
         }
         // 4. The freeze overlay, moving toward its target by half a level a tick.
         if (slot != nullptr) {
-            const float goal = slot->freezeTurns >= 1 && !slot->dead ? 4.0f : 0.0f;
             float& level = context.state.freeze_levels[&object];
-            const float step = 0.5f * static_cast<float>(std::min<std::uint64_t>(context.ticks_since_drawn, 30));
-            level = level < goal ? std::min(level + step, goal) : std::max(level - step, goal);
-            const int whole = static_cast<int>(std::floor(level));
-            if (whole >= 1) {
-                const int digit = 5 - whole;
+            level = stepFreezeLevel(level, slot->freezeTurns >= 1 && !slot->dead, context.ticks_since_drawn);
+            if (const int digit = freezeTextureDigit(level); digit != 0) {
                 const std::string name = text::cat(digit, ".3df");
                 if (const data::RgbaImage* image =
                         overlayTexture(context, context.state.freeze_textures[static_cast<std::size_t>(digit - 1)], name)) {

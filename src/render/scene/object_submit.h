@@ -53,4 +53,11 @@ struct FadeLook {
 };
 FadeLook fadeLook(std::uint8_t fadeState, std::int32_t fadeTicks, std::uint8_t alpha);
 
+// The freeze overlay's level after a frame drawn `ticks` world ticks after
+// the last: half a level a tick (at most 30 ticks counted) toward 4 while the
+// fighter is frozen, else toward 0. It shows the texture "<digit>.3df" with
+// digit 5 − floor(level), none below 1 (0).
+float stepFreezeLevel(float level, bool frozen, std::uint64_t ticks);
+int freezeTextureDigit(float level);
+
 }  // namespace halvren::render
