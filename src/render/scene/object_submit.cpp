@@ -164,6 +164,13 @@ const data::RgbaImage* overlayTexture(SubmitContext& context, OverlayTexture& ov
 
 }  // namespace
 
+std::uint32_t morphModelFrame(const data::Model& model, std::string_view clipName, std::int32_t age) {
+    const data::ModelClip* clip = world::findModelClip(model, clipName);
+    if (clip == nullptr || clip->lastFrame < clip->firstFrame) return 0;
+    const std::uint64_t span = std::uint64_t{clip->lastFrame} - clip->firstFrame + 1;
+    return static_cast<std::uint32_t>(clip->firstFrame + static_cast<std::uint64_t>(std::max(age, 0)) % span);
+}
+
 float stepFreezeLevel(float level, bool frozen, std::uint64_t ticks) {
     const float goal = frozen ? 4.0f : 0.0f;
     const float step = 0.5f * static_cast<float>(std::min<std::uint64_t>(ticks, 30));
@@ -447,12 +454,7 @@ Status submitMorphModels(SubmitContext& context) {
         const data::Model* model = modelByName(context.models, morph.mesh);
         if (model == nullptr) continue;
         ModelInstance instance;
-        const data::ModelClip* clip = world::findModelClip(*model, morph.extra);
-        if (clip != nullptr && clip->lastFrame >= clip->firstFrame) {
-            const std::uint64_t span = std::uint64_t{clip->lastFrame} - clip->firstFrame + 1;
-            instance.frame = static_cast<std::uint32_t>(clip->firstFrame +
-                                                        static_cast<std::uint64_t>(std::max(morph.age, 0)) % span);
-        }
+        instance.frame = morphModelFrame(*model, morph.extra, morph.age);
         instance.x = morph.position[0];
         instance.y = morph.position[1];
         instance.base = morph.position[2];

@@ -316,6 +316,47 @@ TEST_F(WorldObjectsPass, WithTheTileSlotsUsedUpTheLastGrows) {
     EXPECT_LE(static_cast<float>(last.x0), earlier.left + 1.0f);
 }
 
+// A morph model of the World's morph list is drawn at its place with the
+// opacity of its alpha value; one still waiting out its delay is not.
+TEST_F(WorldObjectsPass, AMorphModelAtItsOpacityOnceItsDelayIsOver) {
+    world::state::MorphState& morph = world.morphs.emplace_back();
+    morph.mesh = "castbox";  // one-sided: a pixel has one face over it
+    morph.level = 128;
+    morph.delay = 3;
+    morph.position = {100.0f, 40.0f, 0.0f, 0.3f};
+    const auto alphaAt = [&](int x, int y) {
+        const auto* p = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
+        return int{p[(static_cast<std::size_t>(y) * view.light_layers.colour.width + static_cast<std::size_t>(x)) * 4 + 3]};
+    };
+    ASSERT_TRUE(draw());
+    // The box's middle above its foot at the background point (66.6, 59.9).
+    EXPECT_EQ(alphaAt(66, 48), 0) << "still delayed";
+    morph.delay = 0;
+    ++world.tick;
+    ASSERT_TRUE(draw());
+    EXPECT_NEAR(alphaAt(66, 48), 128, 1);
+}
+
+// The frame of a morph model's clip at an age.
+TEST(MorphModels, TheFrameOfTheClipAtAnAge) {
+    data::Model model;
+    model.clips = {{"", 7, 7, 0.0f, {}}, {"spin", 2, 5, 0.0f, {}}, {"back", 5, 2, 0.0f, {}}};
+    struct Case {
+        const char* clip;
+        std::int32_t age;
+        std::uint32_t frame;
+    };
+    const Case cases[] = {
+        {"spin", 0, 2}, {"spin", 3, 5}, {"spin", 4, 2}, {"spin", 9, 3},  // wraps over frames 2 to 5
+        {"SPIN", 1, 3},                                                  // names ASCII case-blind
+        {"spin", -3, 2},                                                 // no age below 0
+        {"", 40, 7},                                                     // the clip without a name
+        {"missing", 5, 0}, {"back", 1, 0},                               // no clip, a reversed one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(morphModelFrame(model, c.clip, c.age), c.frame) << c.clip << " at " << c.age;
+}
+
 TEST(UploadRects, OverlappingRectanglesMergeUntilNoneOverlap) {
     using R = world::state::RasterRect;
     struct Case {
