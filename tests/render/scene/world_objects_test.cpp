@@ -259,6 +259,9 @@ TEST_F(WorldObjectsPass, AnEmptyFrameShowsNothingAndTheNextUploadsTheVacatedRect
     EXPECT_EQ(rgb(cx, cy), 0u);
     EXPECT_EQ(state.has_content, 0);
     EXPECT_EQ(state.previous_count, kept) << "no upload, so last drawn frame's rectangles stay";
+    // The same frame again hits the cache with no content: nothing is drawn, nothing fails.
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(rgb(cx, cy), 0u);
     // Drawn again elsewhere: the vacated place is uploaded empty with the new one.
     a.engine->placed = 1;
     put(a, "x", {ScriptValue::ofFloat(130.0f), VarKind::float_});
