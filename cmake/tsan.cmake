@@ -20,3 +20,14 @@ add_executable(raster_tsan_tests
   ${PROJECT_SOURCE_DIR}/tests/render/raster/rasteriser_test.cpp)
 target_compile_options(raster_tsan_tests PRIVATE ${HALVREN_TEST_WARNINGS})
 target_link_libraries(raster_tsan_tests PRIVATE halvren_raster_core GTest::gtest GTest::gtest_main)
+
+# The world-objects pass's three jobs (model bands, shadow mask, shadow
+# apply) as the pass runs them on the worker pool, and the shadow jobs alone:
+# the render floor and the floors below it.
+add_executable(pass_tsan_tests
+  ${PROJECT_SOURCE_DIR}/tests/render/raster/shadows_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/render/scene/world_objects_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/software_renderer.cpp)
+target_include_directories(pass_tsan_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(pass_tsan_tests PRIVATE ${HALVREN_TEST_WARNINGS})
+target_link_libraries(pass_tsan_tests PRIVATE halvren_render GTest::gtest GTest::gtest_main)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/level_fixtures.h"
 #include "support/sample_level.h"
 
 // A small game folder laid out like Vardun's: the common archives (classes,
@@ -32,5 +34,15 @@ std::vector<SampleArchiveEntry> sampleGameEntries();
 
 // Writes the sample game into `folder` (its `dat` folder and archives).
 void writeSampleGame(const std::string& folder);
+
+// A block between the model-space corners `low` and `high` (y is up), all
+// six faces textured with the sample's texture.
+ModelSpec sampleBlockModel(std::string name, std::array<float, 3> low, std::array<float, 3> high);
+// A box 2 model units wide and 2 deep, `height` tall, standing on its base.
+ModelSpec sampleBoxModel(std::string name, float height = 3.0f);
+
+// A model's mesh, one still "idle" clip and its one frame (of the model's
+// bones) as entries of common/other.dat, where the sample's model source finds them.
+std::vector<SampleArchiveEntry> sampleModelEntries(const ModelSpec& model);
 
 }  // namespace halvren::testing

@@ -3,6 +3,9 @@
 // the outputs compared whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,35 +159,73 @@ TEST(AttackTool, ABombIsPlacedFromTheProjectsDeviceRow) {
     EXPECT_FALSE(has(run.stdoutText, " hits ")) << run.stdoutText;
 }
 
-// A hero's lucky shot at its neighbour: the camera closes in on the centre
-// of the two actors' screen boxes (the drawing fills them; the step sets
-// them as the previous frame would have left them); a union 640 wide sets
-// no close-up, and without boxes the projected midpoint frames it.
-TEST(AttackTool, TheCloseUpFramesTheActorsScreenBoxes) {
+// A hero's lucky shot at its neighbour, both fighters drawn as the sample
+// game's crate model: the camera closes in on the centre of the union of the
+// screen boxes the scene step's drawing wrote; boxes drawn huge (a union 640
+// wide) set no close-up, and with no frame drawn yet the projected midpoint
+// of the attacker and the aim tile frames it.
+TEST(AttackTool, TheCloseUpFramesTheBoxesTheDrawingWrote) {
+    testing::TempDir work;
     struct Case {
-        std::vector<std::string> boxes;
-        const char* closeUp;
+        const char* name;
+        const char* actorScale;
+        bool drawn;
+        bool closeUp;
     };
     const Case cases[] = {
-        {{"screen_box wolf 100 50 140 130", "screen_box bear 150 40 200 140"}, "+ close_up 1 150 90 hold 0 0\n"},
-        {{"screen_box wolf 0 50 140 130", "screen_box bear 150 40 640 140"}, nullptr},
-        {{}, "+ close_up 1 "},
+        {"drawn", "0.1", true, true},
+        {"drawn huge", "3.0", true, false},
+        {"not drawn yet", "0.1", false, true},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> steps = {"arena", "seed 2", "object camp level", "object wolf actor hp=30 accuracy=100 luck=101",
-                                          "object bear actor hp=30", "object colt weapon class=1 owner=wolf max_damage=12",
+        SCOPED_TRACE(c.name);
+        // The place steps stand the fighters, as placed actors, at their tiles' screen points.
+        std::vector<std::string> steps = {"--game", HALVREN_SAMPLE_GAME, "arena", "seed 2",
+                                          std::string("object camp level actor_scale=") + c.actorScale,
+                                          "object wolf actor hp=30 accuracy=100 luck=101 meshmorph=crate",
+                                          "object bear actor hp=30 meshmorph=crate",
+                                          "object colt weapon class=1 owner=wolf max_damage=12",
                                           "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1",
-                                          "fighter bear enemy 1 1", "hand wolf colt", "phase player"};
-        steps.insert(steps.end(), c.boxes.begin(), c.boxes.end());
+                                          "fighter bear enemy 1 1", "place wolf 63.46 82.92", "place bear 91.17 94.25",
+                                          "hand wolf colt", "phase player"};
+        if (c.drawn) steps.insert(steps.end(), {"scene frame.png", "dump"});
         steps.push_back("attack wolf colt 1 1");
-        const testing::ProgramRun run = runTool(steps);
-        EXPECT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
-        if (c.boxes.size() == 2 && c.closeUp != nullptr) testing::expectWorldToolGolden(run, "close_up", 0, "attack_steps");
+        testing::ProgramOptions options;
+        options.workingFolder = work.path();
+        const testing::ProgramRun run = testing::runProgram(testing::worldToolPath(), steps, options);
+        ASSERT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
+        if (c.drawn && c.closeUp) testing::expectWorldToolGolden(run, "close_up", 0, "attack_steps");
         EXPECT_TRUE(has(run.stdoutText, " lucky")) << run.stdoutText;
-        EXPECT_EQ(has(run.stdoutText, "+ close_up "), c.closeUp != nullptr) << run.stdoutText;
-        if (c.closeUp != nullptr) {
-            EXPECT_TRUE(has(run.stdoutText, c.closeUp)) << run.stdoutText;
+        const std::size_t at = run.stdoutText.find("+ close_up 1 ");
+        ASSERT_EQ(at != std::string::npos, c.closeUp) << run.stdoutText;
+        if (!c.drawn) {
+            EXPECT_FALSE(has(run.stdoutText, "screen_box")) << run.stdoutText;
+            continue;
         }
+        // The boxes as the dump shows them: "<name> screen_box L T R B 1".
+        const auto box = [&](const std::string& name) {
+            std::array<float, 4> b{};
+            const std::size_t line = run.stdoutText.find(name + " screen_box ");
+            EXPECT_NE(line, std::string::npos) << name << "\n" << run.stdoutText;
+            if (line == std::string::npos) return b;
+            std::istringstream in(run.stdoutText.substr(line + name.size() + 12));
+            int valid = 0;
+            in >> b[0] >> b[1] >> b[2] >> b[3] >> valid;
+            EXPECT_EQ(valid, 1) << name;
+            return b;
+        };
+        const std::array<float, 4> wolf = box("wolf"), bear = box("bear");
+        const float left = std::min(wolf[0], bear[0]), top = std::min(wolf[1], bear[1]);
+        const float right = std::max(wolf[2], bear[2]), bottom = std::max(wolf[3], bear[3]);
+        if (!c.closeUp) {
+            EXPECT_GE(right - left, 640.0f);
+            continue;
+        }
+        EXPECT_LT(right - left, 640.0f);
+        float x = 0, y = 0;
+        std::istringstream(run.stdoutText.substr(at + 13)) >> x >> y;
+        EXPECT_NEAR(x, (left + right) * 0.5f, 1e-3f);
+        EXPECT_NEAR(y, (top + bottom) * 0.5f, 1e-3f);
     }
 }
 
@@ -253,9 +294,6 @@ TEST(AttackTool, BadAttackStepsAreNamedErrors) {
         {with({"perform elk colt 1 1 0 100 5 50 maybe"}), "error BadArgs\n"},
         {with({"recharge colt"}), "error BadArgs\n"},
         {with({"counter now"}), "error BadArgs\n"},
-        {with({"screen_box elk 1 2 3"}), "error BadArgs\n"},
-        {with({"screen_box elk 1 2 3 wide"}), "error InvalidCharacter\n"},
-        {with({"screen_box ox 1 2 3 4"}), "error NotFound\n"},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun r = runTool(c.steps);

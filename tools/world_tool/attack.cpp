@@ -2,9 +2,9 @@
 // it play it to its aftermath), "perform A W X Y V P [D C hit|miss]" carries
 // one out at once with its own roll or with the roll handed (then prints
 // "roll after damage D"), "recharge W N" sets a weapon's recharge counter,
-// "counter" starts a pending counterattack (prints "counter yes|no") and
-// "screen_box A L T R B" sets an actor's screen box as the drawing of the
-// previous frame would have left it.
+// "counter" starts a pending counterattack (prints "counter yes|no"). The
+// actors' screen boxes that the close-up frames come from the drawing (the
+// scene step).
 // The dump shows the attack action and its first struck fighter, the
 // close-up, the armed transform, the tiles on fire or gas, placed devices
 // and balls, and each object's recharge, lift and spinning model links.
@@ -46,14 +46,6 @@ Result<battle::state::AimTile> aimArgument(const std::vector<std::string_view>& 
 }
 
 Status runAttackStep(Tool& tool, world::state::World& w, std::string_view word, const std::vector<std::string_view>& parts) {
-    if (word == "screen_box") {
-        if (parts.size() != 5) return Error::BadArgs;
-        HV_TRY_ASSIGN(ScriptObject * actor, namedObject(w, parts[0]));
-        HV_TRY_ASSIGN(const std::vector<float> box,
-                      floatArguments(text::cat(parts[1], " ", parts[2], " ", parts[3], " ", parts[4]), 4));
-        actor->engine->screen_box = {box[0], box[1], box[2], box[3], 1};
-        return {};
-    }
     if (!w.inBattle || w.battle == nullptr) return Error::NotFound;
     BattleState& b = *w.battle;
     if (word == "counter") {
@@ -90,7 +82,7 @@ Status runAttackStep(Tool& tool, world::state::World& w, std::string_view word, 
 }
 
 std::optional<Status> runAttackFamily(Tool& tool, std::string_view word, std::string_view rest) {
-    if (word != "attack" && word != "perform" && word != "recharge" && word != "counter" && word != "screen_box")
+    if (word != "attack" && word != "perform" && word != "recharge" && word != "counter")
         return std::nullopt;
     if (word != "counter" && rest.empty()) return std::nullopt;
     const std::vector<std::string_view> parts = words(rest);
@@ -165,8 +157,7 @@ void attackObjectLines(Lines& out, world::state::World&, const ScriptObject& obj
 }
 
 const StepFamily kAttacks{"attacks",
-                          "\"attack A W X Y [V P]\" \"perform A W X Y V P [D C hit|miss]\" \"recharge W N\" \"counter\""
-                          " \"screen_box A L T R B\"",
+                          "\"attack A W X Y [V P]\" \"perform A W X Y V P [D C hit|miss]\" \"recharge W N\" \"counter\"",
                           runAttackFamily, attackWorldLines, attackObjectLines};
 [[maybe_unused]] const bool registered = addStepFamily(kAttacks);
 

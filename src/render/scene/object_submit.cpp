@@ -164,6 +164,24 @@ const data::RgbaImage* overlayTexture(SubmitContext& context, OverlayTexture& ov
 
 }  // namespace
 
+std::uint32_t morphModelFrame(const data::Model& model, std::string_view clipName, std::int32_t age) {
+    const data::ModelClip* clip = world::findModelClip(model, clipName);
+    if (clip == nullptr || clip->lastFrame < clip->firstFrame) return 0;
+    const std::uint64_t span = std::uint64_t{clip->lastFrame} - clip->firstFrame + 1;
+    return static_cast<std::uint32_t>(clip->firstFrame + static_cast<std::uint64_t>(std::max(age, 0)) % span);
+}
+
+float stepFreezeLevel(float level, bool frozen, std::uint64_t ticks) {
+    const float goal = frozen ? 4.0f : 0.0f;
+    const float step = 0.5f * static_cast<float>(std::min<std::uint64_t>(ticks, 30));
+    return level < goal ? std::min(level + step, goal) : std::max(level - step, goal);
+}
+
+int freezeTextureDigit(float level) {
+    const float whole = std::floor(level);
+    return whole >= 1.0f && whole <= 4.0f ? 5 - static_cast<int>(whole) : 0;
+}
+
 FadeLook fadeLook(std::uint8_t fadeState, std::int32_t fadeTicks, std::uint8_t alpha) {
     FadeLook look;
     const float t = std::min(0.06f * static_cast<float>(static_cast<std::uint32_t>(fadeTicks)), 1.0f);
@@ -368,13 +386,9 @@ Status submitActors(SubmitContext& context) {
         }
         // 4. The freeze overlay, moving toward its target by half a level a tick.
         if (slot != nullptr) {
-            const float goal = slot->freezeTurns >= 1 && !slot->dead ? 4.0f : 0.0f;
             float& level = context.state.freeze_levels[&object];
-            const float step = 0.5f * static_cast<float>(std::min<std::uint64_t>(context.ticks_since_drawn, 30));
-            level = level < goal ? std::min(level + step, goal) : std::max(level - step, goal);
-            const int whole = static_cast<int>(std::floor(level));
-            if (whole >= 1) {
-                const int digit = 5 - whole;
+            level = stepFreezeLevel(level, slot->freezeTurns >= 1 && !slot->dead, context.ticks_since_drawn);
+            if (const int digit = freezeTextureDigit(level); digit != 0) {
                 const std::string name = text::cat(digit, ".3df");
                 if (const data::RgbaImage* image =
                         overlayTexture(context, context.state.freeze_textures[static_cast<std::size_t>(digit - 1)], name)) {
@@ -440,12 +454,7 @@ Status submitMorphModels(SubmitContext& context) {
         const data::Model* model = modelByName(context.models, morph.mesh);
         if (model == nullptr) continue;
         ModelInstance instance;
-        const data::ModelClip* clip = world::findModelClip(*model, morph.extra);
-        if (clip != nullptr && clip->lastFrame >= clip->firstFrame) {
-            const std::uint64_t span = std::uint64_t{clip->lastFrame} - clip->firstFrame + 1;
-            instance.frame = static_cast<std::uint32_t>(clip->firstFrame +
-                                                        static_cast<std::uint64_t>(std::max(morph.age, 0)) % span);
-        }
+        instance.frame = morphModelFrame(*model, morph.extra, morph.age);
         instance.x = morph.position[0];
         instance.y = morph.position[1];
         instance.base = morph.position[2];

@@ -53,4 +53,16 @@ struct FadeLook {
 };
 FadeLook fadeLook(std::uint8_t fadeState, std::int32_t fadeTicks, std::uint8_t alpha);
 
+// A morph model's frame: the first of its clip (by name, ASCII case-blind;
+// an empty name takes the first clip without one) plus its age in ticks
+// (none below 0), wrapping over the clip; 0 without such a clip.
+std::uint32_t morphModelFrame(const data::Model& model, std::string_view clipName, std::int32_t age);
+
+// The freeze overlay's level after a frame drawn `ticks` world ticks after
+// the last: half a level a tick (at most 30 ticks counted) toward 4 while the
+// fighter is frozen, else toward 0. It shows the texture "<digit>.3df" with
+// digit 5 − floor(level), none below 1 (0).
+float stepFreezeLevel(float level, bool frozen, std::uint64_t ticks);
+int freezeTextureDigit(float level);
+
 }  // namespace halvren::render

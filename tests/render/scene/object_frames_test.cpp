@@ -28,36 +28,37 @@ void expectGoldenFrame(const std::string& png, const std::string& name) {
     testing::expectSameAsGolden(png, std::string(HALVREN_SOURCE_DIR) + "/tests/golden/scene/" + name + ".png");
 }
 
-// A box 2 wide and 2 deep, 3 tall, on its base, textured with the sample's texture.
-testing::ModelSpec boxModel() {
-    testing::ModelSpec spec;
-    spec.name = "box";
-    testing::MeshSpec mesh;
-    mesh.name = "body";
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 3.0f : 0.0f, (i & 4) ? 1.0f : -1.0f,
-                                 (i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f});
-    mesh.weightRanges.assign(8, {0, 0});
-    const std::array<std::array<std::uint32_t, 4>, 6> faces{
-        {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}, {4, 5, 7, 6}}};
-    for (const auto& f : faces) {
-        mesh.triangles.push_back({f[0], f[1], f[2]});
-        mesh.triangles.push_back({f[0], f[2], f[3]});
-    }
-    mesh.textureName = "sample.3df";
-    spec.meshes = {mesh};
-    return spec;
-}
-
 // The sample game with the box model in common/other.dat.
 class ObjectFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<testing::SampleArchiveEntry> entries = testing::sampleGameEntries();
-        const std::string other = "common/other.dat";
-        entries.push_back({other, "gfx_3d\\box.msh", testing::mshBytes(boxModel())});
-        entries.push_back({other, "gfx_3d\\box.ani", testing::aniBytes({{"idle", 0, 0, 0.0f, {}}})});
-        entries.push_back({other, "gfx_3d\\box.bfr", testing::bfrBytes(1, 0)});
+        for (testing::SampleArchiveEntry& e : testing::sampleModelEntries(testing::sampleBoxModel("box")))
+            entries.push_back(std::move(e));
+        // A holder with a "one_hand" point at its right side, and a gun bar to hold there.
+        testing::ModelSpec holder = testing::sampleBoxModel("holder");
+        holder.points = {{"one_hand", {1.0f, 2.0f, 0.0f}, 0}};
+        // A point hangs on a bone: the holder's one bone carries every vertex.
+        holder.bones = {{0, 0, 0}};
+        testing::MeshSpec& body = holder.meshes[0];
+        body.weightRanges.clear();
+        for (std::uint32_t i = 0; i < body.vertices.size(); ++i) {
+            body.weightRanges.push_back({i, i + 1});
+            body.weights.push_back({0, 100.0f});
+        }
+        for (const testing::ModelSpec& spec :
+             {holder, testing::sampleBlockModel("gun", {0.0f, -0.2f, -0.2f}, {2.4f, 0.2f, 0.2f})})
+            for (testing::SampleArchiveEntry& e : testing::sampleModelEntries(spec)) entries.push_back(std::move(e));
+        // The freeze overlay's textures "1.3df" to "4.3df": red, green, blue and white.
+        for (int digit = 1; digit <= 4; ++digit) {
+            std::vector<std::uint8_t> rgba;
+            for (int i = 0; i < 16 * 16; ++i)
+                rgba.insert(rgba.end(), {static_cast<std::uint8_t>(digit == 1 || digit == 4 ? 255 : 0),
+                                         static_cast<std::uint8_t>(digit == 2 || digit == 4 ? 255 : 0),
+                                         static_cast<std::uint8_t>(digit == 3 || digit == 4 ? 255 : 0), 255});
+            entries.push_back({"common/other.dat", "gfx_3d\\textures\\" + std::to_string(digit) + ".3df",
+                               testing::write3df("argb8888", 16, 16, 1, 1, "", testing::argb8888Texels(rgba))});
+        }
         testing::writeSampleArchives(game.file("dat"), entries);
     }
     testing::ProgramRun run(const std::vector<std::string>& steps) {
@@ -158,6 +159,69 @@ TEST_F(ObjectFrames, TheLayerStepShowsTheAppearingActorsGlow) {
     }
 }
 
+// A fighter of a battle holds its slot's weapon: the weapon's model (a gun
+// bar) at the holder's "one_hand" point, at factors 1 and 2.
+TEST_F(ObjectFrames, AFighterHoldsItsWeaponAtItsHandPoint) {
+    for (const std::string factor : {"1", "2"}) {
+        SCOPED_TRACE(factor);
+        const std::string png = out.file("held" + factor + ".png");
+        const testing::ProgramRun r =
+            run({"object guard actor meshmorph=holder", "object colt weapon class=1 owner=guard meshmorph=gun",
+                 "grid 6 4 cell 40 20 origin 250 120 floor 0", "fighter guard hero 2 1", "place guard 450 330",
+                 "hand guard colt",
+                 "scene " + png + " " + factor});
+        ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+        expectGoldenFrame(png, "held_weapon_f" + factor);
+    }
+}
+
+// A frozen fighter's overlay moves half a level a world tick toward 4, at
+// most 30 ticks counted a drawn frame, and shows the freeze texture of digit
+// 5 − floor(level): 4, 3, 2, 1 as the freeze sets in, 1, 2, 3, 4 and none as
+// it ends. Each frame's texture is read in the additive layer at the wolf's
+// middle (1 red, 2 green, 3 blue, 4 white; 0 no overlay).
+TEST_F(ObjectFrames, TheFreezeOverlayShowsItsTexturesInTurnBothWays) {
+    struct Frame {
+        std::vector<std::string> before;  // steps before the frame
+        int digit;
+    };
+    const std::vector<std::string> tick = {"tick 1"};
+    const std::vector<Frame> frames = {
+        {{"slot wolf freeze 2"}, 0},  // the first frame counts no ticks
+        {tick, 0}, {tick, 4}, {tick, 4}, {tick, 3}, {tick, 3}, {tick, 2}, {tick, 2}, {tick, 1}, {tick, 1},
+        {{"slot wolf freeze 0", "tick 1"}, 2}, {tick, 2}, {tick, 3}, {tick, 3}, {tick, 4}, {tick, 4}, {tick, 0}, {tick, 0},
+        // 40 ticks count as 30: at once to 4; then 7 ticks take 3.5 off.
+        {{"slot wolf freeze 2", "tick 40"}, 1},
+        {{"slot wolf freeze 0", "tick 7"}, 0},
+    };
+    std::vector<std::string> steps = {"grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 3 2"};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        steps.insert(steps.end(), frames[i].before.begin(), frames[i].before.end());
+        steps.push_back("layer " + out.file("freeze" + std::to_string(i) + ".png"));
+        if (i == 0) steps.push_back("dump");
+    }
+    const testing::ProgramRun r = run(steps);
+    ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
+    const std::size_t line = r.stdoutText.find("wolf screen_box ");
+    ASSERT_NE(line, std::string::npos) << r.stdoutText;
+    float box[4] = {};
+    std::istringstream(r.stdoutText.substr(line + 16)) >> box[0] >> box[1] >> box[2] >> box[3];
+    const std::size_t at =
+        (static_cast<std::size_t>((box[1] + box[3]) / 2) * 640 + static_cast<std::size_t>((box[0] + box[2]) / 2)) * 4;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        const std::string add = out.file("freeze" + std::to_string(i) + ".add.png");
+        int digit = 0;
+        if (fs::exists(add)) {
+            const auto layer = testing::decodePngWithReference(add);
+            ASSERT_TRUE(layer);
+            const auto lit = [&](int k) { return static_cast<std::uint8_t>(layer->rgba[at + k]) > 40; };
+            digit = lit(0) && lit(1) && lit(2) ? 4 : lit(0) ? 1 : lit(1) ? 2 : lit(2) ? 3 : 0;
+        }
+        EXPECT_EQ(digit, frames[i].digit);
+    }
+}
+
 // A ground item whose `visible` is not 0 glints while a party hero stands
 // within flash_range: at tick 0 its brightness (the opacity) is flash_min 0.4.
 TEST_F(ObjectFrames, AGroundItemGlintsNearAHero) {
@@ -207,10 +271,8 @@ TEST(ObjectShots, TheSampleLevelWithAModelledGuard) {
         else if (e.entryName == "sample.lev" && e.archivePath.ends_with("other.dat"))
             // The level's world units are small for its camera: its models are drawn large.
             e.bytes = "float actor_scale;\n" + e.bytes + "function init() { actor_scale = 400; }\n";
-    const std::string other = "common/other.dat";
-    entries.push_back({other, "gfx_3d\\box.msh", testing::mshBytes(boxModel())});
-    entries.push_back({other, "gfx_3d\\box.ani", testing::aniBytes({{"idle", 0, 0, 0.0f, {}}})});
-    entries.push_back({other, "gfx_3d\\box.bfr", testing::bfrBytes(1, 0)});
+    for (testing::SampleArchiveEntry& e : testing::sampleModelEntries(testing::sampleBoxModel("box")))
+        entries.push_back(std::move(e));
     testing::writeSampleArchives(game.file("dat"), entries);
     testing::IsolatedRun isolated;
     struct Case {

@@ -64,6 +64,10 @@ protected:
         view.renderer = renderer_;
         ASSERT_TRUE(createLightTargets(view, 1, 160, 160));
         insertModel(models, "box", box());
+        // The same box without its .2s file: one-sided, and it casts a shadow.
+        data::Model casting = box();
+        casting.has2sFile = false;
+        insertModel(models, "castbox", std::move(casting));
         context.renderer = renderer_;
         context.modelCache = &models;
         context.pool = &pool;
@@ -83,13 +87,13 @@ protected:
         EXPECT_TRUE(script::runtime::setObjectVar(o, name, slot));
     }
     // An actor of the box at a world point, placed and seen.
-    ScriptObject& actor(std::string_view name, float x, float y) {
+    ScriptObject& actor(std::string_view name, float x, float y, std::string_view mesh = "box") {
         ScriptObject* made = *world.runtime->createObject(name, nullptr);
         world.engineRecords.push_back(std::make_unique<world::state::WorldObject>());
         world.engineRecords.back()->kind = ObjectKind::actor;
         world.engineRecords.back()->placed = 1;
         made->engine = world.engineRecords.back().get();
-        put(*made, "meshmorph", {ScriptValue::ofString("box"), VarKind::string});
+        put(*made, "meshmorph", {ScriptValue::ofString(mesh), VarKind::string});
         put(*made, "x", {ScriptValue::ofFloat(x), VarKind::float_});
         put(*made, "y", {ScriptValue::ofFloat(y), VarKind::float_});
         put(*made, "z", {ScriptValue::ofFloat(0.0f), VarKind::float_});
@@ -200,20 +204,162 @@ TEST_F(WorldObjectsPass, OutOfMemoryEndsTheFrameAndTheNextDrawsNormally) {
     EXPECT_EQ(rgb(cx, cy), drawn);
 }
 
+// All three jobs (model bands, shadow mask, shadow apply) on the pool: the
+// same layer with no workers, one or four, without and with a backdrop's
+// depth (a wall over the lower rows) and a shadow light.
 TEST_F(WorldObjectsPass, TheSameFrameAtAnyThreadCount) {
-    for (int i = 0; i < 6; ++i) actor("a" + std::to_string(i), 40.0f + 25.0f * i, 20.0f + 9.0f * i);
-    std::vector<std::uint8_t> first;
-    for (const std::uint32_t workers : {0u, 1u, 4u}) {
-        platform::WorkerPool other(workers);
-        context.pool = &other;
-        view.layer_cache = 0;
-        ASSERT_TRUE(draw());
-        const auto* pixels = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
-        std::vector<std::uint8_t> now(pixels, pixels + view.light_layers.colour.buffer.bytes);
-        if (first.empty()) first = now;
-        EXPECT_EQ(now, first) << workers;
-        context.pool = &pool;
+    for (int i = 0; i < 6; ++i) actor("a" + std::to_string(i), 40.0f + 25.0f * i, 20.0f + 9.0f * i, "castbox");
+    for (const bool backdrop : {false, true}) {
+        SCOPED_TRACE(backdrop ? "depth and shadows" : "bare");
+        if (backdrop) {
+            data::LevelBackground& bg = view.background;
+            bg.depth.width = bg.depth.height = 160;
+            bg.depth.samples.assign(160 * 160, 1000);
+            for (std::uint32_t y = 100; y < 160; ++y)
+                for (std::uint32_t x = 0; x < 70; ++x) bg.depth.samples[y * 160 + x] = 0;
+            bg.depth.sampleCount = bg.depth.samples.size();
+            bg.hasDepth = true;
+            bg.gscale = 100.0f;
+            bg.g0 = 1000.0f;
+            bg.hasDepthScale = true;
+            bg.shadowLight = {300.0f, -100.0f, 2000.0f};
+            bg.shadowIntensity = 0.8f;
+            bg.ambient = {0.4f, 0.4f, 0.4f};
+            bg.hasLighting = true;
+        }
+        std::vector<std::uint8_t> first;
+        for (const std::uint32_t workers : {0u, 1u, 4u}) {
+            platform::WorkerPool other(workers);
+            context.pool = &other;
+            view.layer_cache = 0;
+            ASSERT_TRUE(draw());
+            const auto* pixels = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
+            std::vector<std::uint8_t> now(pixels, pixels + view.light_layers.colour.buffer.bytes);
+            if (first.empty()) first = now;
+            EXPECT_EQ(now, first) << workers;
+            EXPECT_EQ(view.light_layers.shadow_lit != 0, backdrop) << workers;
+            context.pool = &pool;
+        }
     }
+}
+
+// A frame that draws nothing after one that drew leaves the textures alone
+// and does not show the stale one; the next frame that draws uploads the
+// rectangles the last drawn frame left as well as its own.
+TEST_F(WorldObjectsPass, AnEmptyFrameShowsNothingAndTheNextUploadsTheVacatedRectangles) {
+    ScriptObject& a = actor("wolf", 100.0f, 40.0f);
+    ASSERT_TRUE(draw());
+    const world::state::ScreenBox first = a.engine->screen_box;
+    const int cx = static_cast<int>((first.left + first.right) / 2), cy = static_cast<int>((first.top + first.bottom) / 2);
+    ASSERT_NE(rgb(cx, cy), 0u);
+    const ObjectPassState& state = objectPassState(view);
+    const std::uint64_t kept = state.previous_count;
+    ASSERT_GT(kept, 0u);
+    // Nothing drawn: the texture, which still holds the wolf, is not drawn over the scene.
+    a.engine->placed = 0;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(rgb(cx, cy), 0u);
+    EXPECT_EQ(state.has_content, 0);
+    EXPECT_EQ(state.previous_count, kept) << "no upload, so last drawn frame's rectangles stay";
+    // The same frame again hits the cache with no content: nothing is drawn, nothing fails.
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(rgb(cx, cy), 0u);
+    // Drawn again elsewhere: the vacated place is uploaded empty with the new one.
+    a.engine->placed = 1;
+    put(a, "x", {ScriptValue::ofFloat(130.0f), VarKind::float_});
+    put(a, "y", {ScriptValue::ofFloat(100.0f), VarKind::float_});
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(rgb(cx, cy), 0u);
+    const world::state::ScreenBox& moved = a.engine->screen_box;
+    EXPECT_NE(rgb(static_cast<int>((moved.left + moved.right) / 2), static_cast<int>((moved.top + moved.bottom) / 2)), 0u);
+}
+
+// Without a lights record the layer has no point lights, ambient 0.3 and sun
+// 0.5, and no shadows; the lights record's own lights and colours otherwise.
+TEST_F(WorldObjectsPass, TheLightsOfALevelWithAndWithoutALightsRecord) {
+    actor("wolf", 100.0f, 40.0f, "castbox");
+    ASSERT_TRUE(draw());
+    const world::state::ModelLayer& layer = view.light_layers;
+    EXPECT_EQ(layer.point_light_count, 0u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(layer.lights.ambient[k], 0.3f);
+        EXPECT_FLOAT_EQ(layer.lights.directional_color[k], 0.5f);
+    }
+    EXPECT_EQ(layer.shadow_lit, 0u);
+    data::LevelBackground& bg = view.background;
+    bg.lights.push_back({{1.0f, 2.0f, 3.0f}, {0.9f, 0.8f, 0.7f}, 50.0f});
+    bg.ambient = {0.1f, 0.2f, 0.25f};
+    bg.directionalColor = {0.6f, 0.6f, 0.5f};
+    bg.shadowLight = {300.0f, -100.0f, 2000.0f};
+    bg.shadowIntensity = 1.0f;
+    bg.hasLighting = true;
+    ++world.tick;
+    ASSERT_TRUE(draw());
+    ASSERT_EQ(layer.point_light_count, 1u);
+    EXPECT_FLOAT_EQ(layer.point_lights[0].r, 0.9f);
+    EXPECT_FLOAT_EQ(layer.point_lights[0].radius, 50.0f);
+    EXPECT_FLOAT_EQ(layer.lights.ambient[2], 0.25f);
+    EXPECT_GT(layer.shadow_lit, 0u);
+}
+
+// Each model opens a tile slot until 64 are open; the last then grows over
+// every further model.
+TEST_F(WorldObjectsPass, WithTheTileSlotsUsedUpTheLastGrows) {
+    for (int i = 0; i < 70; ++i) actor("a" + std::to_string(i), 20.0f + 2.0f * i, 10.0f + 1.5f * i);
+    ASSERT_TRUE(draw());
+    const world::state::ModelLayer& layer = view.light_layers;
+    ASSERT_EQ(layer.slot_count, world::state::kTileSlots);
+    const world::state::RasterRect& last = layer.tile_slots[world::state::kTileSlots - 1];
+    // The last slot reaches the last model's box (in layer pixels, factor 1, no scroll).
+    const world::state::ScreenBox& box = world.runtime->objects.back()->engine->screen_box;
+    ASSERT_EQ(box.valid, 1);
+    EXPECT_LE(static_cast<float>(last.x0), box.left + 1.0f);
+    EXPECT_GE(static_cast<float>(last.x1), box.right - 1.0f);
+    EXPECT_GE(static_cast<float>(last.y1), box.bottom - 1.0f);
+    // It covers the 64th model's box too.
+    const world::state::ScreenBox& earlier = world.runtime->objects[world.runtime->objects.size() - 7]->engine->screen_box;
+    EXPECT_LE(static_cast<float>(last.x0), earlier.left + 1.0f);
+}
+
+// A morph model of the World's morph list is drawn at its place with the
+// opacity of its alpha value; one still waiting out its delay is not.
+TEST_F(WorldObjectsPass, AMorphModelAtItsOpacityOnceItsDelayIsOver) {
+    world::state::MorphState& morph = world.morphs.emplace_back();
+    morph.mesh = "castbox";  // one-sided: a pixel has one face over it
+    morph.level = 128;
+    morph.delay = 3;
+    morph.position = {100.0f, 40.0f, 0.0f, 0.3f};
+    const auto alphaAt = [&](int x, int y) {
+        const auto* p = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
+        return int{p[(static_cast<std::size_t>(y) * view.light_layers.colour.width + static_cast<std::size_t>(x)) * 4 + 3]};
+    };
+    ASSERT_TRUE(draw());
+    // The box's middle above its foot at the background point (66.6, 59.9).
+    EXPECT_EQ(alphaAt(66, 48), 0) << "still delayed";
+    morph.delay = 0;
+    ++world.tick;
+    ASSERT_TRUE(draw());
+    EXPECT_NEAR(alphaAt(66, 48), 128, 1);
+}
+
+// The frame of a morph model's clip at an age.
+TEST(MorphModels, TheFrameOfTheClipAtAnAge) {
+    data::Model model;
+    model.clips = {{"", 7, 7, 0.0f, {}}, {"spin", 2, 5, 0.0f, {}}, {"back", 5, 2, 0.0f, {}}};
+    struct Case {
+        const char* clip;
+        std::int32_t age;
+        std::uint32_t frame;
+    };
+    const Case cases[] = {
+        {"spin", 0, 2}, {"spin", 3, 5}, {"spin", 4, 2}, {"spin", 9, 3},  // wraps over frames 2 to 5
+        {"SPIN", 1, 3},                                                  // names ASCII case-blind
+        {"spin", -3, 2},                                                 // no age below 0
+        {"", 40, 7},                                                     // the clip without a name
+        {"missing", 5, 0}, {"back", 1, 0},                               // no clip, a reversed one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(morphModelFrame(model, c.clip, c.age), c.frame) << c.clip << " at " << c.age;
 }
 
 TEST(UploadRects, OverlappingRectanglesMergeUntilNoneOverlap) {
