@@ -1,10 +1,11 @@
 // One enemy's plan on an open 32 x 32 grid, by the pruned move search beside
-// the literal one (every path) in the same run: the tiles each scores and
-// the ms of a plan, with their ratio; walk 4 to 12 (the literal one up to
-// 10), with 1, 4 and 8 opponents. Goal: at walk 8 with 4 opponents the
-// pruned plan scores at most 1/100 of the literal's tiles in at most a
-// quarter of its time, at walk 10 in at most 1/20; from walk 8 to 12 its
-// scorings grow at most tenfold.
+// a reference in the same run: up to walk 10 the literal search (every
+// path), beyond it the pruned search at walk 8. The tiles each scores and
+// the ms of a plan, with their ratios; walk 4 to 12, with 1, 4 and 8
+// opponents. Goal: at walk 8 with 4 opponents the pruned plan scores at
+// most 1/100 of the literal's tiles in at most a quarter of its time, at
+// walk 10 in at most 1/20; from walk 8 to 12 its scorings grow at most
+// tenfold (tiles_ratio at walk 12).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,6 +65,7 @@ struct Field {
         battle::state::fillGridCells(rig.battle().grid, x, y, 1, static_cast<std::uint16_t>(rig.battle().fighters.size()));
         rig.battle().fighters.push_back(slot);
     }
+    void walk(int range) { rig.battle().fighters[0].turn_walk_range = range; }
     std::uint64_t plan(combat::ai::MoveSearch search) {
         battle::state::AiPlan plan;
         combat::ai::PlanCounters counters;
@@ -73,6 +75,8 @@ struct Field {
     }
 };
 
+// Up to walk 10 the reference is the literal search at the same walk;
+// beyond, the pruned search at walk 8 (its growth: tiles_ratio).
 void BM_EnemyPlan(benchmark::State& state) {
     rules::resetRules();
     const int walk = static_cast<int>(state.range(0));
@@ -80,19 +84,21 @@ void BM_EnemyPlan(benchmark::State& state) {
     const bool literal = walk <= 10;
     Field field(walk, opponents);
     bench::SideBySide side;
-    std::uint64_t prunedTiles = 0, literalTiles = 0;
+    std::uint64_t prunedTiles = 0, referenceTiles = 0;
     for (auto _ : state) {
+        field.walk(walk);
         side.measured([&] { prunedTiles = field.plan(combat::ai::MoveSearch::pruned); });
-        if (literal) side.reference([&] { literalTiles = field.plan(combat::ai::MoveSearch::literal); });
+        if (literal) {
+            side.reference([&] { referenceTiles = field.plan(combat::ai::MoveSearch::literal); });
+        } else {
+            field.walk(8);
+            side.reference([&] { referenceTiles = field.plan(combat::ai::MoveSearch::pruned); });
+        }
     }
+    side.report(state, 1, 1e-3, "ms");
     state.counters["pruned_tiles"] = static_cast<double>(prunedTiles);
-    if (literal) {
-        side.report(state, 1, 1e-3, "ms");
-        state.counters["literal_tiles"] = static_cast<double>(literalTiles);
-        state.counters["tiles_ratio"] = literalTiles != 0 ? double(prunedTiles) / double(literalTiles) : 0.0;
-    } else {
-        side.report(state, 1, 1e-3, "ms");  // the reference stays at 0 without a literal search
-    }
+    state.counters[literal ? "literal_tiles" : "pruned8_tiles"] = static_cast<double>(referenceTiles);
+    state.counters["tiles_ratio"] = referenceTiles != 0 ? double(prunedTiles) / double(referenceTiles) : 0.0;
 }
 BENCHMARK(BM_EnemyPlan)
     ->ArgsProduct({{4, 6, 8}, {1, 4, 8}})

@@ -43,7 +43,7 @@ Status plannedTurn(state::AiPlan& plan, state::BattleState& battle, world::state
         gPlanned = false;
         return {};
     }
-    plan.path = {{battle.fighters[fighter].tileX, battle.fighters[fighter].tileY}};
+    plan.path[0] = {battle.fighters[fighter].tileX, battle.fighters[fighter].tileY};
     plan.path_length = 1;
     return {};
 }
@@ -163,7 +163,7 @@ TEST(SideRunner, ThePlanLineAndTheFinalLine) {
     r.enemy("lynx");
     r.set("lynx", "walk_range", 4);
     r.fighter(4).walked = 0.1f;
-    gPlan.path = {{0, 5}};
+    gPlan.path[0] = {0, 5};
     gPlan.path_length = 1;
     gPlan.score = -12;
     gPlan.foe_distance = 2.5;
@@ -183,7 +183,8 @@ TEST(SideRunner, StrikesAfterTheAimIsShown) {
     for (const bool twice : {false, true}) {
         Rig r;
         r.enemy(twice ? "boar" : "lynx");
-        gPlan.path = {{0, 5}, {1, 5}};
+        gPlan.path[0] = {0, 5};
+        gPlan.path[1] = {1, 5};
         gPlan.path_length = 2;
         gPlan.strike_step = 0;
         gPlan.has_strike = true;
@@ -238,7 +239,8 @@ TEST(SideRunner, AnAutomaticHeroStrikesWithoutShowingItsAim) {
     Rig r;
     r.battle().phase = state::BattlePhase::player;
     const state::FighterSlot& wolf = r.fighter(0);
-    gPlan.path = {{wolf.tileX, wolf.tileY}, {wolf.tileX + 1, wolf.tileY}};
+    gPlan.path[0] = {wolf.tileX, wolf.tileY};
+    gPlan.path[1] = {wolf.tileX + 1, wolf.tileY};
     gPlan.path_length = 2;
     gPlan.strike_step = 0;
     gPlan.has_strike = true;

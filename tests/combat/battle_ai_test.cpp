@@ -376,7 +376,8 @@ TEST(PlanEnemyTurn, ASetPlannerAnswersInPlaceOfTheAi) {
     EXPECT_EQ(plan.score, INT32_MIN);
 
     handed.has_strike = true;
-    handed.path = {{1, 4}, {2, 4}};
+    handed.path[0] = {1, 4};
+    handed.path[1] = {2, 4};
     handed.path_length = 2;
     setEnemyPlanner(&handedPlanner);
     ASSERT_TRUE(planEnemyTurn(plan, r.battle(), *r.world, 2));

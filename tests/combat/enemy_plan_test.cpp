@@ -39,7 +39,8 @@ constexpr const char* kPlanSource =
     "weapon bite { class = pistol; max_damage = 3; owner = \"puma\"; }\n";
 
 struct PlanRig : test::BattleRig {
-    PlanRig(std::uint32_t width, std::uint32_t height) : BattleRig(true, true, kPlanSource) {
+    PlanRig(std::uint32_t width, std::uint32_t height, std::string extra = {})
+        : BattleRig(true, true, std::string(kPlanSource) + extra) {
         for (std::string_view name : {"lynx", "puma"}) make("fighter", name);
         battle::state::BattleState& b = battle();
         b.fighters.clear();
@@ -206,6 +207,135 @@ TEST(PlanTurn, EdgeCasesOfThePlan) {
     }
 }
 
+// Weapons kept by the profile's keep: the cat plans with the first weapon
+// CanUse lets through and asks no further; the elk with its primaries down
+// to exactly half its hp, its secondaries below that.
+constexpr const char* kKeepSource =
+    "component Choosy for Fighter { var string asked = \"\";\n"
+    "    fn CanUse(weapon) { asked = asked + weapon.name + \" \"; return weapon.name != \"knife\"; } }\n"
+    "component FirstOnly for Enemy { fn AiProfile() { return foundation::AiProfile(keep = \"first\"); } }\n"
+    "component ByHealth for Enemy { fn AiProfile() { return foundation::AiProfile(keep = \"by_health\"); } }\n"
+    "fighter cat { hp = 9; attach Choosy(); attach FirstOnly(); }\n"
+    "fighter elk { hp = 5; max_hp = 10; attach ByHealth(); }\n"
+    "weapon knife { class = melee; max_damage = 2; owner = \"cat\"; }\n"
+    "weapon spear { class = melee; max_damage = 9; owner = \"cat\"; }\n"
+    "weapon axe { class = melee; max_damage = 20; owner = \"cat\"; }\n"
+    "weapon horn { class = melee; max_damage = 3; owner = \"elk\"; }\n"
+    "weapon sling { class = melee; max_damage = 9; owner = \"elk\"; secondary = 1; }\n"
+    "weapon maul { class = melee; max_damage = 300; owner = \"wolf\"; }\n"
+    "component Avenger for Enemy { fn AiProfile() { return foundation::AiProfile(occupant = \"avenge\"); } }\n"
+    "fighter hawk { hp = 9; attach Avenger(); }\n"
+    "weapon talon { class = melee; max_damage = 8; owner = \"hawk\"; }\n";
+
+std::string componentText(script::runtime::ScriptObject& host, std::string_view component, std::string_view var) {
+    for (script::runtime::ScriptObject* c : host.components)
+        if (c->name == component)
+            if (const auto* slot = script::runtime::findObjectVariable(*c, *script::lookupSymbol(var)))
+                return std::string(slot->value.payload.s);
+    return "missing";
+}
+
+TEST(PlanTurn, WeaponsByTheProfilesKeep) {
+    {
+        SCOPED_TRACE("first: the knife vetoed, the spear kept, the axe never asked");
+        PlanRig r(3, 1, kKeepSource);
+        r.make("fighter", "cat");
+        r.enemyRole("cat");
+        r.weapons({"knife", "spear", "axe"});
+        const std::uint16_t cat = r.place("cat", battle::state::kEnemySide, 1, 0, 1, 0);
+        r.place("wolf", battle::state::kHeroSide, 2, 0);
+        // (5 + 9) x 100 / 100 = 14, x 10; no threat, M 0.
+        EXPECT_EQ(r.plan(cat), "path 1,0 strike 0 spear 2 0 0 100 score 140 foe 0");
+        EXPECT_EQ(componentText(r.object("cat"), "Choosy", "asked"), "knife spear ");
+    }
+    {
+        SCOPED_TRACE("by_health: at exactly half its hp the horn, below it the sling");
+        PlanRig r(3, 1, kKeepSource);
+        r.make("fighter", "elk");
+        r.enemyRole("elk");
+        r.weapons({"horn", "sling"});
+        const std::uint16_t elk = r.place("elk", battle::state::kEnemySide, 1, 0, 1, 0);
+        r.place("wolf", battle::state::kHeroSide, 2, 0);
+        EXPECT_EQ(r.plan(elk), "path 1,0 strike 0 horn 2 0 0 100 score 80 foe 0");
+        r.setVar("elk", "hp", ScriptValue::ofInt(4));
+        EXPECT_EQ(r.plan(elk), "path 1,0 strike 0 sling 2 0 0 100 score 140 foe 0");
+    }
+}
+
+// With `occupant` avenge only the last attacker is worth a strike: pct x
+// max damage = 100 x 8, x 10; without one every strike scores 0.
+TEST(PlanTurn, AnAvengerStrikesOnlyItsLastAttacker) {
+    PlanRig r(3, 1, kKeepSource);
+    r.make("fighter", "hawk");
+    r.enemyRole("hawk");
+    r.weapons({"talon"});
+    const std::uint16_t hawk = r.place("hawk", battle::state::kEnemySide, 1, 0, 1, 0);
+    const std::uint16_t wolf = r.place("wolf", battle::state::kHeroSide, 2, 0);
+    EXPECT_EQ(r.plan(hawk), "path 1,0 strike none score 0 foe 0");
+    r.battle().fighters[hawk].lastAttacker.slot = wolf;
+    r.battle().fighters[hawk].lastAttacker.flags[0] = 1;
+    EXPECT_EQ(r.plan(hawk), "path 1,0 strike 0 talon 2 0 0 100 score 8000 foe 0");
+}
+
+// The wolf's maul (300) threatens the fox's tile in full: 300 x threat
+// weight 2. Asleep, frozen or immobile it threatens all the same.
+TEST(PlanTurn, ThreatCountsInFullFromAnyOpponent) {
+    struct Case {
+        const char* what;
+        std::int32_t sleep, frozen;
+        bool cannotWalk;
+    };
+    for (const Case& c : {Case{"awake", 0, 0, false}, Case{"asleep", 2, 0, false}, Case{"frozen", 0, 1, false},
+                          Case{"cannot walk", 0, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        PlanRig r(3, 1, kKeepSource);
+        r.weapons({"maul"});
+        const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 1, 0, 1, 0);
+        const std::uint16_t wolf = r.place("wolf", battle::state::kHeroSide, 2, 0);
+        r.battle().fighters[wolf].sleepTurns = c.sleep;
+        r.battle().fighters[wolf].freezeTurns = c.frozen;
+        r.battle().fighters[wolf].cannot_walk = c.cannotWalk;
+        EXPECT_EQ(r.plan(fox), "path 1,0 strike none score -600 foe 0");
+    }
+}
+
+// A decoy on the field pulls the fox in the enemies' turn: no strike
+// though the wolf stands beside it (the decoy's tile is next to the fox's:
+// L 0, so its term is 0; no weapon on the path: M 0 toward the wolf).
+TEST(PlanTurn, ADecoyPullsAndNoStrikeIsPlanned) {
+    PlanRig r(4, 1);
+    r.weapons({"claw"});
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 1, 0, 1, 0);
+    r.place("wolf", battle::state::kHeroSide, 2, 0);
+    r.battle().phase = battle::state::BattlePhase::enemy;
+    EXPECT_EQ(r.plan(fox), "path 1,0 strike 0 claw 2 0 0 100 score 130 foe 0");
+    battle::state::PlacedDevice decoy;
+    decoy.x = 0;
+    decoy.y = 0;
+    r.battle().decoys.push_back(decoy);
+    EXPECT_EQ(r.plan(fox), "path 1,0 strike none score 0 foe 0");
+    // Out of the enemies' turn no decoy pulls.
+    r.battle().phase = battle::state::BattlePhase::player;
+    EXPECT_EQ(r.plan(fox), "path 1,0 strike 0 claw 2 0 0 100 score 130 foe 0");
+}
+
+// Beyond 32 opponents the first 32 count, and one warning a battle says so.
+TEST(PlanTurn, ThirtyThreeOpponentsWarnOnceABattle) {
+    PlanRig r(40, 1);
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 39, 0, 1, 0);
+    for (std::int32_t x = 1; x <= 33; ++x) r.place("wolf", battle::state::kHeroSide, x, 0);
+    ::testing::internal::CaptureStderr();
+    // The 32nd wolf at (32, 0) is the nearest counted: M 6 (the 33rd, at
+    // (33, 0), would be M 5).
+    EXPECT_EQ(r.plan(fox), "path 39,0 strike none score -600 foe 6");
+    EXPECT_EQ(r.plan(fox), "path 39,0 strike none score -600 foe 6");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string warning = "more than 32 opponents";
+    const std::size_t first = said.find(warning);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << said;
+}
+
 TEST(PlanTurn, ScriptedTargetsAndTheBattleLog) {
     PlanRig r(4, 1);
     r.weapons({"paw"});
@@ -253,16 +383,70 @@ TEST(PlanTurn, OutOfMemoryLeavesTheGridAlone) {
     Status status;
     EXPECT_TRUE(testing::runFailingAfter(1, [&] { status = planTurn(plan, r.battle(), *r.world, fox); }));
     EXPECT_EQ(status.error(), Error::OutOfMemory);
-    EXPECT_TRUE(aiBuffersFor(&r.battle()).threat_map.empty());
-    EXPECT_TRUE(aiBuffersFor(&r.battle()).queue.empty());
+    EXPECT_TRUE(r.battle().ai_buffers.threat_map.empty());
+    EXPECT_TRUE(r.battle().ai_buffers.queue.empty());
     EXPECT_EQ(r.battle().grid.cells, cells);
     // Once made, a plan allocates nothing.
     ASSERT_TRUE(planTurn(plan, r.battle(), *r.world, fox));
     const std::uint64_t before = testing::allocationCount();
     ASSERT_TRUE(planTurn(plan, r.battle(), *r.world, fox));
     EXPECT_EQ(testing::allocationCount(), before);
-    freeAiBuffers(aiBuffersFor(&r.battle()));
-    EXPECT_TRUE(aiBuffersFor(&r.battle()).options.empty());
+}
+
+// The buffers are the battle's: sized on its first plan, kept while W x H
+// stays (a grid turned on its side keeps them), freed with its lists.
+TEST(PlanTurn, TheBuffersLiveInTheBattleAndGoWithIt) {
+    PlanRig r(5, 1);
+    r.weapons({"claw"});
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 1, 0, 1, 1);
+    r.place("wolf", battle::state::kHeroSide, 2, 0);
+    AiBuffers& buffers = r.battle().ai_buffers;
+    EXPECT_TRUE(buffers.threat_map.empty());
+    ASSERT_EQ(r.plan(fox), "path 1,0 0,0 strike 0 claw 2 0 0 100 score 230 foe 0");
+    EXPECT_EQ(buffers.tiles, 5u);
+    EXPECT_EQ(buffers.threat_map.size(), 5u);
+    EXPECT_EQ(buffers.distances.size(), kDistanceCaches * 5);
+    EXPECT_EQ(buffers.queue.size(), 5u * 8 + 1);
+    EXPECT_EQ(buffers.options.size(), 5u);
+    const std::uint16_t* threat = buffers.threat_map.data();
+    const PathQueueEntry* queue = buffers.queue.data();
+
+    battle::state::BattleState& b = r.battle();
+    b.grid.width = 1;
+    b.grid.height = 5;
+    b.grid.cells = {kFreeTile, fox, 1, kFreeTile, kFreeTile};
+    b.fighters[fox].tileX = 0;
+    b.fighters[fox].tileY = 1;
+    b.fighters[1].tileX = 0;
+    b.fighters[1].tileY = 2;
+    ASSERT_EQ(r.plan(fox), "path 0,1 0,0 strike 0 claw 0 2 0 100 score 230 foe 0");
+    EXPECT_EQ(buffers.threat_map.data(), threat);
+    EXPECT_EQ(buffers.queue.data(), queue);
+
+    battle::state::releaseBattleLists(b);
+    EXPECT_EQ(buffers.tiles, 0u);
+    EXPECT_EQ(buffers.threat_map.capacity(), 0u);
+    EXPECT_EQ(buffers.distances.capacity(), 0u);
+    EXPECT_EQ(buffers.done.capacity(), 0u);
+    EXPECT_EQ(buffers.queue.capacity(), 0u);
+    EXPECT_EQ(buffers.scratch.capacity(), 0u);
+    EXPECT_EQ(buffers.reach.capacity(), 0u);
+    EXPECT_EQ(buffers.options.capacity(), 0u);
+    EXPECT_EQ(buffers.marks.capacity(), 0u);
+    EXPECT_EQ(buffers.mark_counts.capacity(), 0u);
+}
+
+// A corridor of 40 tiles and a walk of 40: the search ends at depth 32, so
+// the plan holds the 32 tiles 0 ... 31; from (31, 0) the wolf's block at
+// (39, 0) is M 7 away: -700. (The literal search would walk every back and
+// forth path of 32 steps; only the pruned one is asked.)
+TEST(PlanTurn, APathStopsAtThirtyTwoTiles) {
+    PlanRig r(40, 1);
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 40);
+    r.place("wolf", battle::state::kHeroSide, 39, 0);
+    std::string path = "path";
+    for (int x = 0; x < 32; ++x) path += " " + std::to_string(x) + ",0";
+    EXPECT_EQ(r.plan(fox), path + " strike none score -700 foe 38");
 }
 
 // The foundation text without the trait's method (its declaration through

@@ -86,9 +86,11 @@ TEST(BattleInputTool, APlannedEnemyWalksInItsTurn) {
 }
 
 TEST(BattleInputTool, BadStepsAreNamedErrors) {
+    std::string longPath = "plan fox path";  // 33 tiles: one more than a plan holds
+    for (int i = 0; i < 33; ++i) longPath += " 4,3";
     for (const std::vector<std::string>& steps :
          {std::vector<std::string>{"tile 1"}, {"attackmode maybe"}, {"plan fox strike 0 nothing 1 1 0 100"}, {"push a b"},
-          {"medicine nothing 1 1"}}) {
+          {"medicine nothing 1 1"}, {longPath}}) {
         const testing::ProgramRun r = runTool(steps);
         EXPECT_TRUE(has(r.stdoutText, "error ")) << steps[0] << r.stdoutText;
     }

@@ -36,9 +36,11 @@ Status plannedTurn(AiPlan& plan, battle::state::BattleState& battle, world::stat
     auto& plans = queuedPlans();
     for (auto it = plans.begin(); it != plans.end(); ++it) {
         if (slot.object == nullptr || !text::equalsNoCase(it->fighter, slot.object->name)) continue;
-        plan = std::move(it->plan);
-        if (it->ownTile) plan.path = {{slot.tileX, slot.tileY}};
-        plan.path_length = plan.path.size();
+        plan = it->plan;
+        if (it->ownTile) {
+            plan.path[0] = {slot.tileX, slot.tileY};
+            plan.path_length = 1;
+        }
         plans.erase(it);
         return {};
     }
@@ -57,14 +59,18 @@ Status queuePlan(world::state::World& w, const std::vector<std::string_view>& pa
     if (parts.empty()) return Error::BadArgs;
     QueuedPlan queued{std::string(parts[0]), {}, true};
     AiPlan& plan = queued.plan;
+    plan.score = 0;
     std::size_t i = 1;
     while (i < parts.size()) {
         const std::string_view key = parts[i++];
         if (key == "path") {
             queued.ownTile = false;
+            plan.path_length = 0;
             while (i < parts.size() && parts[i].find(',') != std::string_view::npos) {
-                HV_TRY_ASSIGN(const auto tile, tileArgument(parts[i]));
-                plan.path.push_back(tile);
+                // A plan walks at most 32 tiles, its own first.
+                if (plan.path_length == plan.path.size()) return Error::BadArgs;
+                HV_TRY_ASSIGN(plan.path[plan.path_length], tileArgument(parts[i]));
+                ++plan.path_length;
                 ++i;
             }
         } else if (key == "strike") {

@@ -172,6 +172,19 @@ std::uint64_t nextBattleSerial() {
     return ++made;
 }
 
+void freeAiBuffers(AiBuffers& buffers) {
+    freeList(buffers.threat_map);
+    freeList(buffers.distances);
+    freeList(buffers.done);
+    freeList(buffers.queue);
+    freeList(buffers.scratch);
+    freeList(buffers.reach);
+    freeList(buffers.options);
+    freeList(buffers.marks);
+    freeList(buffers.mark_counts);
+    buffers.tiles = 0;
+}
+
 void releaseBattleLists(BattleState& battle) {
     freeList(battle.delayed_blasts);
     freeList(battle.grid.flags);
@@ -186,7 +199,7 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.plannerTable);
     freeList(battle.decoys);
     freeList(battle.current_plan_path);
-    freeList(battle.current_plan.path);
+    battle.current_plan = AiPlan{};
     freeList(battle.runnerReach);
     freeList(battle.fighters);
     freeList(battle.text_effects);
@@ -195,6 +208,7 @@ void releaseBattleLists(BattleState& battle) {
     freeList(battle.vars);
     freeList(battle.blockedTiles);
     freeList(battle.appearList);
+    freeAiBuffers(battle.ai_buffers);
     battle.tile_lists = nullptr;
 }
 

@@ -4,6 +4,7 @@
 // grid, the battle variables and the battle log.
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "battle/state/ai_buffers.h"
 #include "script/value.h"
 #include "world/state/effects/text_effect.h"
 
@@ -247,17 +249,21 @@ struct StrikeRoll {
     bool enraged = false;
 };
 
+inline constexpr std::size_t kPlanPathRoom = 32;
+inline constexpr std::int32_t kEmptyPlanScore = INT32_MIN;
+
 // One fighter's turn as the AI planned it: the path from its own tile, the
-// step it strikes from, the weapon, and the aim.
+// step it strikes from, the weapon, and the aim. The empty plan has no path
+// and the lowest score.
 struct AiPlan {
-    std::uint64_t path_length = 0;  // the fighter's own tile first
+    std::uint64_t path_length = 0;  // the fighter's own tile first; at most kPlanPathRoom
     std::uint64_t strike_step = 0;
     bool has_strike = false;
     script::runtime::ScriptObject* weapon = nullptr;
     double foe_distance = 0.0;
-    std::vector<std::pair<std::int32_t, std::int32_t>> path;
-    AimTile aim;
-    std::int32_t score = 0;
+    std::array<std::pair<std::int32_t, std::int32_t>, kPlanPathRoom> path{};
+    AimTile aim{0, 0, 0, 0};
+    std::int32_t score = kEmptyPlanScore;
 };
 
 inline constexpr std::size_t kFlickerSide = 32;
@@ -482,6 +488,9 @@ struct BattleState {
     // The scripts' [x, y] list of every tile, made on the first ask from the
     // World's allocator (two values a tile, row after row); none before.
     const script::ScriptValue* tile_lists = nullptr;
+    // The enemy planner's, sized for the grid on its first plan.
+    AiBuffers ai_buffers;
+    bool ai_opponent_room_warned = false;  // beyond 32 opponents, said once a battle
     // Different for every battle record made in the run (see nextBattleSerial).
     std::uint64_t serial = nextBattleSerial();
 

@@ -1,5 +1,6 @@
 #include "battle/turns/side_runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <new>
@@ -63,10 +64,11 @@ bool eligible(world::state::World& world, const state::FighterSlot& slot, std::u
 Status walkPath(state::BattleState& battle, world::state::World& world, std::uint16_t fighter, std::size_t from,
                 std::size_t count) {
     const auto& path = battle.current_plan.path;
+    const std::size_t end = std::min<std::uint64_t>(battle.current_plan.path_length, path.size());
     std::vector<PathTile> tiles;
     try {
         tiles.reserve(count);
-        for (std::size_t i = from; i < from + count && i < path.size(); ++i) tiles.push_back({path[i].first, path[i].second});
+        for (std::size_t i = from; i < from + count && i < end; ++i) tiles.push_back({path[i].first, path[i].second});
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
@@ -219,7 +221,7 @@ Status runSideTurn(state::BattleState& battle, world::state::World& world, std::
             }
             state::AiPlan planned;
             HV_TRY(combat::ai::planEnemyTurn(planned, battle, world, fighter));
-            plan = std::move(planned);
+            plan = planned;
             const float budget = walkBudget(world, battle.fighters[fighter]);
             logPlan(battle, object, battle.fighters[fighter], budget);
             battle.runner_aim_shown = false;

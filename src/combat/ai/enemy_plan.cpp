@@ -282,56 +282,13 @@ std::int32_t weightOf(const rules::OptInt& given, ScriptObject& fighter, script:
     return given.present ? given.value : intVar(fighter, cell, name);
 }
 
-// The caller's plan from the search's; its path list keeps its room, so a
-// plan into the same record allocates nothing once it has held 32 tiles.
-Status fillPlan(battle::state::AiPlan& plan, const PlanBest& best) {
-    try {
-        plan.path.assign(best.path.begin(), best.path.begin() + static_cast<std::ptrdiff_t>(best.path_length));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
-    plan.path_length = best.path_length;
-    plan.strike_step = best.strike_step;
-    plan.has_strike = best.has_strike;
-    plan.weapon = best.weapon;
-    plan.foe_distance = best.foe_distance;
-    plan.aim = best.aim;
-    plan.score = best.score;
-    return {};
-}
-
 }  // namespace
-
-void freeAiBuffers(AiBuffers& buffers) {
-    const auto release = [](auto& list) { std::decay_t<decltype(list)>().swap(list); };
-    release(buffers.threat_map);
-    release(buffers.distances);
-    release(buffers.done);
-    release(buffers.queue);
-    release(buffers.scratch);
-    release(buffers.reach);
-    release(buffers.options);
-    release(buffers.marks);
-    release(buffers.mark_counts);
-    buffers.tiles = 0;
-}
-
-AiBuffers& aiBuffersFor(const void* battle) {
-    static AiBuffers buffers;
-    if (buffers.battle != battle) {
-        freeAiBuffers(buffers);
-        buffers.battle = battle;
-        buffers.warned_opponent_room = false;
-    }
-    return buffers;
-}
 
 void setEnemyPlanner(EnemyPlanner planner) { gPlanner = planner; }
 EnemyPlanner enemyPlanner() { return gPlanner; }
 
 Status planEnemyTurn(battle::state::AiPlan& plan, BattleState& battle, world::state::World& world, std::uint16_t fighter) {
     plan = battle::state::AiPlan{};
-    plan.score = kEmptyPlanScore;
     if (fighter >= battle.fighters.size()) return {};
     if (gPlanner != nullptr) return gPlanner(plan, battle, world, fighter);
     return planTurn(plan, battle, world, fighter);
@@ -339,14 +296,7 @@ Status planEnemyTurn(battle::state::AiPlan& plan, BattleState& battle, world::st
 
 Status planTurn(battle::state::AiPlan& plan, BattleState& battle, world::state::World& world, std::uint16_t fighter,
                 MoveSearch search, PlanCounters* counters) {
-    plan.path.clear();
-    plan.path_length = 0;
-    plan.strike_step = 0;
-    plan.has_strike = false;
-    plan.weapon = nullptr;
-    plan.foe_distance = 0.0;
-    plan.aim = {0, 0, 0, 0};
-    plan.score = kEmptyPlanScore;
+    plan = battle::state::AiPlan{};
     if (counters != nullptr) *counters = {};
     if (fighter >= battle.fighters.size() || battle.fighters[fighter].object == nullptr || !world.runtime) return {};
     script::runtime::ScriptRuntime& runtime = *world.runtime;
@@ -361,7 +311,7 @@ Status planTurn(battle::state::AiPlan& plan, BattleState& battle, world::state::
     ScriptObject& self = *state.self.object;
     state.grid = gridViewOf(battle.grid);
     const std::size_t tiles = state.grid.tiles();
-    AiBuffers& buffers = aiBuffersFor(&battle);
+    AiBuffers& buffers = battle.ai_buffers;
     HV_TRY(sizeBuffers(buffers, tiles));
     clearDistanceCache(buffers.distances);
     state.threat = buffers.threat_map;
@@ -408,8 +358,8 @@ Status planTurn(battle::state::AiPlan& plan, BattleState& battle, world::state::
         if (slot.side == state.self.side || slot.side == battle::state::kNeutralSide) continue;
         if (slot.gone || slot.dead || slot.object == nullptr) continue;
         if (state.opponent_count == kOpponentRoom) {
-            if (!buffers.warned_opponent_room) {
-                buffers.warned_opponent_room = true;
+            if (!battle.ai_opponent_room_warned) {
+                battle.ai_opponent_room_warned = true;
                 logWarningf("battle AI: more than ", kOpponentRoom, " opponents; the first ",
                             kOpponentRoom, " in slot order count");
             }
@@ -517,7 +467,8 @@ Status planTurn(battle::state::AiPlan& plan, BattleState& battle, world::state::
     }
     if (counters != nullptr) *counters = {state.tile_scorings, state.score_target_calls, state.can_aim_calls};
     // 21: the block goes back with the guard.
-    return fillPlan(plan, state.plan);
+    plan = state.plan;
+    return {};
 }
 
 }  // namespace halvren::combat::ai

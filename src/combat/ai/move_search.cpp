@@ -345,7 +345,7 @@ void scoreTileOptions(PlanState& state, std::uint32_t depth, std::int32_t x, std
         h += mulScore(state.opponent_weight, static_cast<std::int64_t>(nearestOpponent(state, x, y)));
     }
     const std::int32_t score = saturateScore(h);
-    PlanBest& plan = state.plan;
+    battle::state::AiPlan& plan = state.plan;
     if (score > plan.score || (score == plan.score && depth + 1 < plan.path_length)) {
         plan.score = score;
         plan.path_length = depth + 1;

@@ -53,19 +53,8 @@ inline constexpr std::size_t kHitTileRoom = 128;
 
 enum class AiMode : std::int32_t { free = 0, target = 1, passive = 2, guard = 3 };
 
-inline constexpr std::int32_t kEmptyPlanScore = INT32_MIN;
-
-// The plan the search builds, with room for its whole path.
-struct PlanBest {
-    std::uint64_t path_length = 0;
-    std::uint64_t strike_step = 0;
-    bool has_strike = false;
-    script::runtime::ScriptObject* weapon = nullptr;
-    double foe_distance = 0.0;
-    std::array<std::pair<std::int32_t, std::int32_t>, kPlanPathRoom> path{};
-    battle::state::AimTile aim{0, 0, 0, 0};
-    std::int32_t score = kEmptyPlanScore;
-};
+using battle::state::kEmptyPlanScore;
+using battle::state::kPlanPathRoom;
 
 struct PlanState {
     GridView grid;
@@ -111,7 +100,7 @@ struct PlanState {
     std::span<SearchMark> marks;
     std::span<std::uint8_t> mark_counts;
 
-    PlanBest plan;
+    battle::state::AiPlan plan;  // the best so far
 
     std::span<float> cache(std::size_t which) { return distances.subspan(which * grid.tiles(), grid.tiles()); }
 };
