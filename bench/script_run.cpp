@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,9 +142,11 @@ halvren::Result<ScriptValue> absoluteNative(void*, ScriptRuntime&, ScriptObject*
     return ScriptValue::ofInt(x < 0 ? -x : x);
 }
 
-// The mix's ratios as its rows ran, for the geometric mean after them.
-std::vector<double>& mixRatios() {
-    static std::vector<double> ratios;
+// The mix's ratios by row, for the geometric mean after them: a row runs
+// more than once (the library first finds its iteration count), and only
+// its last run counts.
+std::map<std::string, double>& mixRatios() {
+    static std::map<std::string, double> ratios;
     return ratios;
 }
 
@@ -188,7 +191,7 @@ void run(benchmark::State& state, const Row& row) {
     state.counters["ratio"] = lua > 0 ? ns / lua : 0;
     state.counters["bytes_kept"] = static_cast<double>(rig.runtime->arena.bytesUsed() - keptBefore);
     if (lua <= 0) state.SetLabel("lua5.4 not installed");
-    if (row.mix && lua > 0 && ns > 0) mixRatios().push_back(ns / lua);
+    if (row.mix && lua > 0 && ns > 0) mixRatios()[row.function] = ns / lua;
 }
 
 // Each program, its Lua twin, n and the operations a run makes.
@@ -235,14 +238,14 @@ const Row& rowOf(std::string_view function) {
 void mixGeomean(benchmark::State& state) {
     for (auto _ : state) {
     }
-    const std::vector<double>& ratios = mixRatios();
+    const std::map<std::string, double>& ratios = mixRatios();
     if (ratios.empty()) {
         state.SetLabel("no mix row ran");
         return;
     }
     double logs = 0;
     double worst = 0;
-    for (double ratio : ratios) {
+    for (const auto& [name, ratio] : ratios) {
         logs += std::log(ratio);
         worst = std::max(worst, ratio);
     }

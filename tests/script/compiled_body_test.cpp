@@ -85,6 +85,29 @@ std::string wrap(const std::string& body) {
            body + "\n}\n" + kHelpers + "}\n";
 }
 
+// doubled(x): 2x, a fault told in the fault record below 0, NotFound at 0.
+Result<ScriptValue> twiceNative(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
+                                std::uint32_t count) {
+    if (count < 1 || args[0].kind != ValueKind::int_) return ScriptValue::nil();
+    if (args[0].payload.i < 0) {
+        runtime.fault.message = "below zero";
+        return Error::ScriptFault;
+    }
+    if (args[0].payload.i == 0) return Error::NotFound;
+    return ScriptValue::ofInt(args[0].payload.i * 2);
+}
+// asIs(…): its arguments as it was given them, in a list.
+Result<ScriptValue> asIsNative(void*, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
+                               std::uint32_t count) {
+    auto* items = static_cast<ScriptValue*>(runtime.scratch.allocate(sizeof(ScriptValue) * (count + 1), alignof(ScriptValue)));
+    for (std::uint32_t i = 0; i < count; ++i) new (items + i) ScriptValue(args[i]);
+    return ScriptValue::ofList(items, count);
+}
+// isOdd(x): x % 2 as an int, which a "bool(" signature makes a truth.
+Result<ScriptValue> oddNative(void*, ScriptRuntime&, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
+    return ScriptValue::ofInt(count > 0 && args[0].kind == ValueKind::int_ ? args[0].payload.i % 2 : 7);
+}
+
 // print, keeping what it was given so that the order of its calls shows.
 Result<ScriptValue> recordPrint(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue* args,
                                 std::uint32_t count) {
@@ -133,7 +156,10 @@ Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool fl
     }
     std::string printed;
     if (!core::registerNatives(*rig.runtime, nullptr) ||
-        !registerNativeEntry(*rig.runtime, "print", recordPrint, &printed, NativeDescriptor{"int(string)", "", 0, 0, 0, 0})) {
+        !registerNativeEntry(*rig.runtime, "print", recordPrint, &printed, NativeDescriptor{"int(string)", "", 0, 0, 0, 0}) ||
+        !registerNativeEntry(*rig.runtime, "doubled", twiceNative, nullptr, NativeDescriptor{"int(int)", "", 0, 0, 0, 0}) ||
+        !registerNativeEntry(*rig.runtime, "asIs", asIsNative, nullptr, NativeDescriptor{"any(any, int)", "", 0, 0, 0, 0}) ||
+        !registerNativeEntry(*rig.runtime, "isOdd", oddNative, nullptr, NativeDescriptor{"bool(int)", "", 0, 0, 0, 0})) {
         run.description = "natives not registered";
         return run;
     }
@@ -768,6 +794,74 @@ std::vector<Row> pairedOperatorRows() {
     return rows;
 }
 
+// Operators of two constants answered when compiled, `var t = …` stored
+// as its own declaration, while loops tested after their bodies, and
+// natives given their arguments in place.
+std::vector<Row> foldAndDeclareRows() {
+    return {
+        // Folded constants: every operator, ints, floats and both, nested,
+        // as operands of any op, and the lines they leave.
+        {"return [2 + 3, 2 - 3, 2 * 3, 7 / 2, 7 % 3, 7 / 0, 7 % 0, -7 % 3, 2 < 3, 2 <= 2, 3 > 4, 3 >= 4, 2 == 2, 2 != 2];"},
+        {"return [2.5 + 1, 1 - 0.5, 9.8 * 0.1, 1 / 0.0, 5.5 % 2, 5.5 % 0, 0.1 < 0.2, 1.0 == 1, 1.5 != 1.5];"},
+        {"return [2147483647 + 1, -2147483647 - 2, 65536 * 65536, -2147483647 - 1 / -1];"},
+        {"var x = a; x = x - 9.8 * 0.1; x = 2 * 3 + x; return [x, 1 + 2 * 3 - 4 / 2, (1 + 2) * (3 + 4)];", {F(1.0f)}},
+        {"var c = 0; for i in 0 .. 2 * 5 { if (i > 2 * 3 or i < 10 / 5) { c += 1 + 1; } } return c;"},
+        {"var x = 0.0; var n = 0; while (x < 2.0 * 1.5) { x = x + 0.5 * 1.0; n += 1; } return [x, n];"},
+        {"return (2 *\n3) +\nnil;"},
+        {"return nil + (2 *\n3);"},
+        {"var t = \"a\" + \"b\"; return [t, 1 + \"a\"];"},
+        {"return 1 +\n(2 + true);"},
+        {"var l2 = [10, 20, 30]; return [l2[3 - 2], l2[1 + 2]];"},
+        // `var t = …` in and out of loops, of each value form.
+        {"var s = 0; for i in 1 .. 20 { var t = a % i; var u = t * 3; var v = u - i; var w = v + t; s += w; } return s;", {I(97)}},
+        {"var s = 0.0; for i in 0 .. 6 { var x = i * 0.5; var y = x / 3; var z = a - x; s = s + y + z; } return s;", {I(2)}},
+        {"var t = a + b; var u = -a; var v = a; var w = [a, b]; var x = id(a); var y = 7; return [t, u, v, w, x, y];", {I(4), I(5)}},
+        {"var t = a + b; return t;", {S("x"), S("y")}},
+        {"var t = a + b; return t;", {S("x"), I(1)}},
+        {"var t = a / b; var u = a % b; return [t, u];", {I(7), I(0)}},
+        {"var t = a < b; var u = a == b; return [t, u];", {F(1.5f), I(2)}},
+        {"var t = a;\nvar u = t +\ntrue;\nreturn u;", {I(1)}},
+        {"var t = a;\nvar u = b +\nt;\nreturn u;", {kNil, I(1)}},
+        {"for i in 0 .. 3 { var t = t; hits += 1; } return hits;"},
+        {"var s = 0; for i in 0 .. 3 { var t = i; t = t + 1; s += t; } return s;"},
+        {"var s = []; for i in 0 .. 3 { var t = [t, i]; s = t; } return s;"},
+        {"var s = 0; for i in 0 .. 3 { var t = id(t); s = t; } return s;"},
+        {"var s = 0; for i in 0 .. 3 { var t = i + t; s = t; } return s;"},
+        {"var s = []; for i in 0 .. 3 { var t = t == nil; s = [s, t]; } return s;"},
+        {"var s = 0; for i in 0 .. 3 { var t = id(t) != nil or i > 5; if (t) { s += 10; } s += 1; } return s;"},
+        {"var s = 0; for i in 0 .. 3 { var int t = i * 2.5; var float u = i; s = s + t + u; } return s;"},
+        {"var s = 0; for i in 0 .. 4 { if (i % 2 == 0) { var t = i * 10; s += t; } else { var t = i; s -= t; } } return s;"},
+        {"var s = 0; for i in 0 .. 3 { var t = self.hits + i; hits = t; s += t; } return [s, hits];"},
+        {"var s = \"\"; for i in 0 .. 3 { var t = s + \"x\"; s = t; } return s;"},
+        // while loops: each operator, constants, and the general path.
+        {"var i = 0; while (i < 5) { i += 1; } var j = 9; while (j >= 2) { j -= 3; } return [i, j];"},
+        {"var i = 0; while (i <= a) { i += 1; } var j = 0; while (a > j) { j += 2; } return [i, j];", {I(4)}},
+        {"var i = 0; while (i != a) { i += 1; } var j = 0; while (j == 0) { j = a; } return [i, j];", {I(3)}},
+        {"var x = 0.0; while (x < a) { x = x + 0.75; } var y = 10; while (y > 2.5) { y -= 1; } return [x, y];", {F(2.0f)}},
+        {"var t = \"\"; while (t < \"xxx\") { t = t + \"x\"; } return t;"},
+        {"var i = 0;\nwhile (i <\na) {\ni += 1;\n}\nreturn i;", {S("x")}},
+        {"var i = 0;\nwhile (i < 3) {\ni += 1;\n}\nwhile (i < 5 or\ni + true) {\ni += 1;\n}\nreturn i;"},
+        {"var i = 0; var n = 0; while (i < 10) { i += 1; if (i % 3 == 0) { continue; } if (i == 8) { break; } n += i; } return [i, n];"},
+        {"var i = 0; while (i < 3 or i == a) { i += 1; } return i;", {I(3)}},
+        {"var i = 0; while (not (i >= 3) and (i < a or a == 0)) { i += 1; } return i;", {I(2)}},
+        {"var i = 0; while (a) { a = a - 1; i += 1; } while (false) { i = 100; } return [a, i];", {I(3)}},
+        {"var i = 0; while (i < 2) { var j = 0; while (j < 3) { j += 1; hits += 1; } i += 1; } return hits;"},
+        {"var i = 0;\nwhile (i < 3) {\ni += 1;\nif (i == 2) {\nreturn i + nil;\n}\n}"},
+        // Natives: arguments in place where no conversion applies, and the
+        // walk's conversions, faults and truth rule where one does.
+        {"var s = 0; for i in 0 .. 4 { s += doubled(i + 1) + doubled(i + 2); } return s;"},
+        {"return [doubled(2.5), doubled(\"3\"), doubled(nil), doubled(true), doubled(self), doubled()];"},
+        {"return [asIs(true), asIs(self), asIs(1, true), asIs(\"a\", self)];"},
+        {"return [isOdd(3), isOdd(4), isOdd(true), isOdd(self)];"},
+        {"hits = 1;\nreturn doubled(\n-1);"},
+        {"hits = 1;\nreturn doubled(a) + 1;", {I(0)}},
+        {"var t = 0;\nfor i in 0 .. 3 {\nt += doubled(i - 1);\n}\nreturn t;"},
+        {"print(a); print(b); print(self); return print(1, true);", {B(false), F(0.5f)}},
+    };
+}
+
+TEST(CompiledBody, FoldedDeclaredAndLoopedFormsMatchTheWalk) { compareRows(foldAndDeclareRows()); }
+
 TEST(CompiledBody, PairedOperatorsMatchTheWalk) { compareRows(pairedOperatorRows()); }
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
@@ -834,6 +928,9 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var l2 = [1, 2, 3];\nvar t = 0;\nfor x in l2 {\nif (not (x == 2) or\nt > 4) {\nt += l2[x - 1];\n}\n}\nreturn t;"},
         {"var m = {\"a\": 1, \"b\": 2};\nfor k in m {\nself.hits = self.hits +\nm[k];\nfor x in [k] {\nhits -= 1;\n}\n}\nreturn -hits;"},
         {"var i = 0;\nwhile (i < 6 and\nnot (i == 9)) {\ni += 1;\nif (i > 2 or\nfalse) {\ncontinue;\n}\n}\nreturn i;"},
+        // Loops tested after their bodies, declaring stores, natives.
+        {"var i = 0;\nwhile (i < 4 or\ni == 9) {\nvar t = i * 2;\ni += 1;\n}\nwhile (i > 0) {\ni -= 1;\n}\nreturn i;"},
+        {"var s = 0;\nfor i in 0 .. 3 {\nvar t = doubled(i + 1);\ns += t + 9.8 * 0.1;\n}\nreturn s;"},
     };
     for (const Row& row : rows) {
         const Outcome full = runOnce(row, false);

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "script/runtime/leaf_ops.h"
 #include "script/runtime/runtime.h"
+#include "script/runtime/native_calls.h"
 #include "script/runtime/script_call_boundary.h"
 #include "script/traits.h"
 
@@ -275,6 +276,39 @@ std::string_view traitNameOf(const TraitRef& ref) {
     }
     return applyBoolRule(*entry, &frame, *answer);
 }
+
+}  // namespace
+
+const NativeEntry* nativeTakingAsIs(const ScriptRuntime& runtime, const CallTarget& target, const ScriptValue* args,
+                                    std::uint32_t count) {
+    if (target.kind != CallTargetKind::native || count > kArgStackSize - runtime.argTop) return nullptr;
+    const NativeEntry* entry = runtime.natives.find(target.native);
+    if (entry == nullptr) return nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (args[i].kind != ValueKind::bool_ && args[i].kind != ValueKind::object) continue;
+        std::string_view type;
+        if (i < entry->paramTypes.size()) type = entry->paramTypes[i];
+        else if (entry->variadic && !entry->paramTypes.empty()) type = entry->paramTypes.back();
+        if (type != "any") return nullptr;
+    }
+    return entry;
+}
+
+Result<ScriptValue> callNativeAsIs(ScriptRuntime& runtime, CallFrame& frame, const NativeEntry& entry,
+                                   const ScriptValue* args, std::uint32_t count, std::string_view name) {
+    auto answer = [&] {
+        ScopedValue<bool> linked(runtime.linkedCall, true);
+        ScopedValue<ScriptObject*> acting(runtime.actingObject, frame.self);
+        return callNative(runtime, entry, actingFor(frame.self), args, count);
+    }();
+    if (!answer) {
+        if (answer.error() == Error::OutOfMemory) return Error::OutOfMemory;
+        return nativeFault(runtime, frame, name, answer.error());
+    }
+    return applyBoolRule(entry, &frame, *answer);
+}
+
+namespace {
 
 [[gnu::noinline]] Result<ScriptValue> callRecord(ScriptRuntime& runtime, CallFrame& frame, const TypeDecl& record,
                                                  const CallOps& call) {

@@ -12,6 +12,7 @@
 
 #include "base/text.h"
 #include "script/runtime/leaf_ops.h"
+#include "script/runtime/native_calls.h"
 #include "script/runtime/object.h"
 
 namespace halvren::script::runtime {
@@ -90,6 +91,11 @@ enum class Op : std::uint8_t {
     callDirect,
     // unary minus: the op itself says which operator, no test of it.
     negate,
+    // assignLocal and assignBinary of `var t = …` to an untyped local that
+    // the value cannot read: the store declares the local.
+    declMove, declBinary, declAdd, declSub, declMul, declMod,
+    // The common operators of jumpIf on their own, as jumpUnless's.
+    jumpIfLt, jumpIfLe, jumpIfGt, jumpIfGe, jumpIfEq, jumpIfNe, jumpIfLtLK,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -111,6 +117,7 @@ struct Instr {
     BinaryOp binop = BinaryOp::add;
     VarKind kind = VarKind::any;
     std::uint8_t hasSlot = 0;  // declarations: the local exists
+    std::uint8_t declares = 0;  // assignments: `var t = …` (see declMove)
     std::uint16_t dst = 0;
     std::uint16_t count = 0;  // call: its arguments; loops, declarations: the local
     std::uint16_t extra = 0;  // call: the first argument; loops: the end
@@ -277,9 +284,40 @@ bool leavesLocals(const ExprNode* node) {
     return leavesLocals(node, room);
 }
 
+// Whether evaluating the node may read the local: any node but those
+// below is taken as if it could, as are trees of more than `room` nodes.
+bool mayRead(const ExprNode* node, std::uint16_t slot, int& room) {
+    if (--room < 0) return true;
+    const auto any = [&](Span<ExprNode*> nodes) {
+        return std::any_of(nodes.begin(), nodes.end(), [&](const ExprNode* n) { return mayRead(n, slot, room); });
+    };
+    const auto anyNamed = [&](Span<NamedArg> named) {
+        return std::any_of(named.begin(), named.end(), [&](const NamedArg& arg) { return mayRead(arg.value, slot, room); });
+    };
+    switch (node->kind) {
+        case ExprKind::literal:
+        case ExprKind::self:
+        case ExprKind::host:
+        case ExprKind::name: return false;
+        case ExprKind::local: return node->ops.local.slot == slot;
+        case ExprKind::unary: return mayRead(node->ops.unary.operand, slot, room);
+        case ExprKind::binary: return mayRead(node->ops.binary.left, slot, room) || mayRead(node->ops.binary.right, slot, room);
+        case ExprKind::logical:
+            return mayRead(node->ops.logical.left, slot, room) || mayRead(node->ops.logical.right, slot, room);
+        case ExprKind::index:
+            return mayRead(node->ops.index.container, slot, room) || mayRead(node->ops.index.index, slot, room);
+        case ExprKind::field: return mayRead(node->ops.field.receiver, slot, room);
+        case ExprKind::call: return any(node->ops.call->args) || anyNamed(node->ops.call->named);
+        case ExprKind::methodCall:
+            return mayRead(node->ops.methodCall->receiver, slot, room) || any(node->ops.methodCall->args) ||
+                   anyNamed(node->ops.methodCall->named);
+        default: return true;
+    }
+}
+
 class Compiler {
 public:
-    explicit Compiler(const ScriptFunction& function) : function_(function) {}
+    Compiler(const ScriptFunction& function, Arena& constants) : function_(function), constants_(constants) {}
 
     bool compile() {
         compileBlock(function_.body);
@@ -402,6 +440,21 @@ private:
         return compilePair(ops.left, ops.right, depth);
     }
 
+    // An operator of two number constants, answered once here as the loop
+    // answers it each time: it cannot fault and leaves the right one's line.
+    const ScriptValue* fold(BinaryOp op, const Operand& left, const Operand& right) {
+        if (left.from != From::constant || right.from != From::constant || left.constant == nullptr ||
+            right.constant == nullptr)
+            return nullptr;
+        const ScriptValue& x = *left.constant;
+        const ScriptValue& y = *right.constant;
+        ScriptValue answer;
+        if (x.kind == ValueKind::int_ && y.kind == ValueKind::int_)
+            answer = leaf::valueOfAnswer(leaf::intAnswer(op, x.payload.i, y.payload.i));
+        else if (!leaf::floatAnswer(op, x, y, answer)) return nullptr;
+        return constants_.make<ScriptValue>(answer);
+    }
+
     std::uint16_t destination(int want) { return want >= 0 ? static_cast<std::uint16_t>(want) : takeTemp(); }
 
     // self and host: as leaves, without a nesting test.
@@ -516,6 +569,12 @@ private:
         const std::uint32_t mark = top_;
         auto [left, right] = compileOperands(node->ops.binary, depth + 1);
         top_ = mark;
+        if (const ScriptValue* folded = fold(node->ops.binary.op, left.operand, right.operand)) {
+            Operand constant;
+            constant.constant = folded;
+            const Value value{constant, right.line};
+            return want < 0 ? value : moveTo(static_cast<std::uint16_t>(want), value);
+        }
         Instr binary;
         binary.op = Op::binary;
         binary.binop = node->ops.binary.op;
@@ -760,11 +819,26 @@ private:
 
     void compileBlock(StatementList statements) {
         if (++blockDepth_ > kMaxBlockDepth) ok_ = false;
-        for (const ScriptStatement& statement : statements) {
-            if (!ok_) break;
-            compileStatement(statement);
+        for (std::uint32_t i = 0; i < statements.count && ok_; ++i) {
+            if (i + 1 < statements.count && declaresWithValue(statements[i], statements[i + 1])) {
+                compileStatement(statements[++i], true);
+                continue;
+            }
+            compileStatement(statements[i]);
         }
         --blockDepth_;
+    }
+
+    // `var t = value` of an untyped local, where the value cannot read the
+    // local: the declaration's nil is never seen, so the store declares it.
+    bool declaresWithValue(const ScriptStatement& declaration, const ScriptStatement& next) const {
+        if (declaration.kind != StatementKind::localDeclaration || next.kind != StatementKind::assignment) return false;
+        const LocalDeclOps& decl = declaration.ops.localDecl;
+        const AssignOps& assign = next.ops.assign;
+        int room = 64;
+        return decl.kind == VarKind::any && decl.slot < function_.localCount && next.line == declaration.line &&
+               assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
+               assign.target.local.slot == decl.slot && !mayRead(assign.value, decl.slot, room);
     }
 
     void breakOrContinue(const ScriptStatement& statement, bool isContinue) {
@@ -790,7 +864,7 @@ private:
         }
     }
 
-    void compileStatement(const ScriptStatement& statement) {
+    void compileStatement(const ScriptStatement& statement, bool declares = false) {
         const std::uint32_t mark = top_;
         switch (statement.kind) {
             case StatementKind::expressionStatement: {
@@ -821,6 +895,7 @@ private:
                 assign.count = ops.target.local.slot;
                 const bool toLocal = ops.targetKind == AssignTarget::local && ops.op == AssignOp::set &&
                                      ops.target.local.slot < function_.localCount;
+                assign.declares = declares ? 1 : 0;
                 if (toLocal && ops.value->kind == ExprKind::binary) {
                     testsNesting(0);
                     auto [left, right] = compileOperands(ops.value->ops.binary, 1);
@@ -896,22 +971,26 @@ private:
                 break;
             }
             case StatementKind::whileStatement: {
+                // The test after the body, so that a round ends in one jump:
+                // in first to the test, back from it to the round's step.
                 repeats_ = true;
                 const WhileOps& ops = statement.ops.whileStmt;
-                const std::int32_t top = here();
-                const std::vector<std::size_t> test = compileCondition(ops.condition);
+                Instr in;
+                in.op = Op::jump;
+                const std::size_t entry = emit(in);
+                const std::int32_t round = here();
                 Instr step;
                 step.op = Op::step;
                 emit(step);
                 loops_.emplace_back();
                 compileBlock(ops.body);
-                Instr back;
-                back.op = Op::jump;
-                back.target = top;
-                emit(back);
-                placeJumps(test, here());
+                const std::int32_t test = here();
+                code_[entry].target = test;
+                std::vector<std::size_t> back;
+                compileConditionAt(ops.condition, 0, true, back);
+                placeJumps(back, round);
                 place(loops_.back().breaks, here());
-                place(loops_.back().continues, top);
+                place(loops_.back().continues, test);
                 loops_.pop_back();
                 break;
             }
@@ -1050,6 +1129,8 @@ private:
     }
 
     const ScriptFunction& function_;
+    // Where folded constants live as long as the code.
+    Arena& constants_;
     std::vector<Instr> code_;
     std::vector<Loop> loops_;
     std::vector<std::size_t> toEnd_;
@@ -1117,6 +1198,14 @@ template <int kB>
     constexpr std::uint16_t kSet = 0x100;
     return word == (kSet | static_cast<std::uint16_t>(VarKind::any)) ||
            (givesInt(op) && word == (kSet | static_cast<std::uint16_t>(VarKind::int_)));
+}
+
+// A local a declaration has just made untyped and set, in one store.
+[[gnu::always_inline]] inline void declareUntyped(LocalSlot& local) {
+    static_assert(offsetof(LocalSlot, set) == offsetof(LocalSlot, kind) + 1 && sizeof(bool) == 1 &&
+                  sizeof(VarKind) == 1 && std::endian::native == std::endian::little);
+    const std::uint16_t word = 0x100 | static_cast<std::uint16_t>(VarKind::any);
+    std::memcpy(&local.kind, &word, sizeof word);
 }
 
 // A Status built on the way out of a call waits on its own narrow stores:
@@ -1381,6 +1470,16 @@ bool operandsAre(const Instr& instr, From a, From b) { return instr.a.from == a 
 
 Op specialised(const Instr& instr) {
     // These store their lines as the general ones do.
+    if (instr.declares != 0 && instr.op == Op::assignLocal) return Op::declMove;
+    if (instr.declares != 0 && instr.op == Op::assignBinary) {
+        switch (instr.binop) {
+            case BinaryOp::add: return Op::declAdd;
+            case BinaryOp::sub: return Op::declSub;
+            case BinaryOp::mul: return Op::declMul;
+            case BinaryOp::mod: return Op::declMod;
+            default: return Op::declBinary;
+        }
+    }
     switch (instr.op) {
         case Op::move:
             if (instr.a.from == From::local) return Op::moveL;
@@ -1418,6 +1517,9 @@ Op specialised(const Instr& instr) {
         case Op::jumpUnless:
             if (op == BinaryOp::lt && lk) return Op::jumpUnlessLtLK;
             break;
+        case Op::jumpIf:
+            if (op == BinaryOp::lt && lk) return Op::jumpIfLtLK;
+            break;
         default: break;
     }
     switch (instr.op) {
@@ -1446,6 +1548,16 @@ Op specialised(const Instr& instr) {
                 case BinaryOp::eq: return Op::jumpUnlessEq;
                 case BinaryOp::ne: return Op::jumpUnlessNe;
                 default: return Op::jumpUnless;
+            }
+        case Op::jumpIf:
+            switch (op) {
+                case BinaryOp::lt: return Op::jumpIfLt;
+                case BinaryOp::le: return Op::jumpIfLe;
+                case BinaryOp::gt: return Op::jumpIfGt;
+                case BinaryOp::ge: return Op::jumpIfGe;
+                case BinaryOp::eq: return Op::jumpIfEq;
+                case BinaryOp::ne: return Op::jumpIfNe;
+                default: return Op::jumpIf;
             }
         default: return instr.op;
     }
@@ -1598,7 +1710,7 @@ bool answerOneStatement(ScriptRuntime& runtime, ScriptObject* self, const Script
 
 const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& function) {
     if (!runtime.compileBodies || !function.script) return nullptr;
-    Compiler compiler(function);
+    Compiler compiler(function, runtime.code);
     CompiledBody* body = nullptr;
     if (compiler.compile()) {
         const std::vector<Instr>& code = compiler.code();
@@ -1785,8 +1897,10 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_binaryMod, &&op_assignMul, &&op_jumpUnlessLe, &&op_jumpUnlessGt, &&op_jumpUnlessEq,
         &&op_jumpUnlessNe, &&op_assignAddTL, &&op_assignAddLT, &&op_moveL, &&op_moveK, &&op_retT,
         &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
-        &&op_binaryAddLL, &&op_callDirect, &&op_negate};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::negate) + 1);
+        &&op_binaryAddLL, &&op_callDirect, &&op_negate, &&op_declMove, &&op_declBinary, &&op_declAdd,
+        &&op_declSub, &&op_declMul, &&op_declMod, &&op_jumpIfLt, &&op_jumpIfLe, &&op_jumpIfGt,
+        &&op_jumpIfGe, &&op_jumpIfEq, &&op_jumpIfNe, &&op_jumpIfLtLK};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::jumpIfLtLK) + 1);
     threadCode(body, kLabels);
 
     // However the run ends, out of memory too: the body's own nesting, call
@@ -1924,7 +2038,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         runtime.evalNesting = base;
         return true;
     };
-    auto jumpUnless = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
+    // To the target when the truth of a op b is kWhen, else on.
+    auto jumpWhen = [&]<bool kWhen, int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
         const ScriptValue& x = AT(kA, instr.a);
         const ScriptValue& y = AT(kB, instr.b);
@@ -1938,7 +2053,33 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             if (!general(instr, op, x, y, value)) return false;
             truth = truthOf(value);
         }
-        ip = truth ? ip + 1 : instr.jumpTo;
+        ip = truth == kWhen ? instr.jumpTo : ip + 1;
+        return true;
+    };
+
+    // A declaring assignBinary: numbers straight into the local, marked
+    // untyped and set; anything else as the declaration then the store.
+    auto declBinary = [&]<int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
+        const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
+        const ScriptValue& x = AT(kA, instr.a);
+        const ScriptValue& y = AT(kB, instr.b);
+        setLine(instr.storeLine);
+        LocalSlot& local = locals[instr.count];
+        if (intOperands<kB>(x, y)) [[likely]] {
+            storeIntOp(local.value, op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
+            declareUntyped(local);
+            return true;
+        }
+        if (leaf::floatAnswer(op, x, y, local.value)) {
+            declareUntyped(local);
+            return true;
+        }
+        fillLocal(local, kNil, VarKind::any);
+        if (isJoin(op, x, y)) return join(instr, x, y, local.value);
+        sync(instr);
+        runtime.evalNesting = base + instr.nest;
+        if (!assignBinarySlow(runtime, *frame, instr, x, y, pending)) return false;
+        runtime.evalNesting = base;
         return true;
     };
 
@@ -2135,9 +2276,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (!handler.template operator()<op, a, b>(instr)) return fail(pending); \
         ++ip;                                                                     \
         NEXT;
-#define JUMP_CASE(name, op, a, b)                                                    \
-    op_##name:                                                                       \
-        if (!jumpUnless.template operator()<op, a, b>(instr)) return fail(pending); \
+#define JUMP_CASE(name, when, op, a, b)                                                  \
+    op_##name:                                                                           \
+        if (!jumpWhen.template operator()<when, op, a, b>(instr)) return fail(pending); \
         NEXT;
 
     NEXT;
@@ -2187,6 +2328,17 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     NEXT;
                 }
                 sync(instr);
+                // A native whose arguments need nothing done to them is
+                // given them where they are.
+                if (target != nullptr && node->ops.call->named.count == 0)
+                    if (const NativeEntry* entry = nativeTakingAsIs(runtime, *target, args, instr.count)) {
+                        auto value = callNativeAsIs(runtime, *frame, *entry, args, instr.count, node->ops.call->name);
+                        if (!value) return fail(value.error());
+                        temps[instr.dst] = *value;
+                        runtime.evalNesting = base;
+                        ++ip;
+                        NEXT;
+                    }
                 auto value = finishCall(runtime, *frame, node, args);
                 if (!value) return fail(value.error());
                 temps[instr.dst] = *value;
@@ -2483,6 +2635,16 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             }
+            op_declMove:
+                fillLocal(locals[instr.count], in(instr.a), VarKind::any);
+                setLine(instr.storeLine);
+                ++ip;
+                NEXT;
+            OPERATOR_CASE(declBinary, declBinary, -1, -1, -1)
+            OPERATOR_CASE(declAdd, declBinary, int(BinaryOp::add), -1, -1)
+            OPERATOR_CASE(declSub, declBinary, int(BinaryOp::sub), -1, -1)
+            OPERATOR_CASE(declMul, declBinary, int(BinaryOp::mul), -1, -1)
+            OPERATOR_CASE(declMod, declBinary, int(BinaryOp::mod), -1, -1)
             OPERATOR_CASE(assignBinary, assignBinary, -1, -1, -1)
             OPERATOR_CASE(assignAdd, assignBinary, int(BinaryOp::add), -1, -1)
             OPERATOR_CASE(assignSub, assignBinary, int(BinaryOp::sub), -1, -1)
@@ -2530,26 +2692,27 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
                 NEXT;
-            op_jumpIf: {
-                const Instr* const test = ip;
-                if (!jumpUnless.template operator()<-1, -1, -1>(*test)) return fail(pending);
-                // jumpUnless went the other way.
-                ip = ip == test->jumpTo ? test + 1 : test->jumpTo;
-                NEXT;
-            }
+            JUMP_CASE(jumpIf, true, -1, -1, -1)
+            JUMP_CASE(jumpIfLt, true, int(BinaryOp::lt), -1, -1)
+            JUMP_CASE(jumpIfLe, true, int(BinaryOp::le), -1, -1)
+            JUMP_CASE(jumpIfGt, true, int(BinaryOp::gt), -1, -1)
+            JUMP_CASE(jumpIfGe, true, int(BinaryOp::ge), -1, -1)
+            JUMP_CASE(jumpIfEq, true, int(BinaryOp::eq), -1, -1)
+            JUMP_CASE(jumpIfNe, true, int(BinaryOp::ne), -1, -1)
+            JUMP_CASE(jumpIfLtLK, true, int(BinaryOp::lt), int(From::local), int(From::constant))
             op_jumpIfFalse: {
                 setLine(instr.storeLine);
                 ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
                 NEXT;
             }
-            JUMP_CASE(jumpUnless, -1, -1, -1)
-            JUMP_CASE(jumpUnlessLt, int(BinaryOp::lt), -1, -1)
-            JUMP_CASE(jumpUnlessGe, int(BinaryOp::ge), -1, -1)
-            JUMP_CASE(jumpUnlessLe, int(BinaryOp::le), -1, -1)
-            JUMP_CASE(jumpUnlessGt, int(BinaryOp::gt), -1, -1)
-            JUMP_CASE(jumpUnlessEq, int(BinaryOp::eq), -1, -1)
-            JUMP_CASE(jumpUnlessNe, int(BinaryOp::ne), -1, -1)
-            JUMP_CASE(jumpUnlessLtLK, int(BinaryOp::lt), int(From::local), int(From::constant))
+            JUMP_CASE(jumpUnless, false, -1, -1, -1)
+            JUMP_CASE(jumpUnlessLt, false, int(BinaryOp::lt), -1, -1)
+            JUMP_CASE(jumpUnlessGe, false, int(BinaryOp::ge), -1, -1)
+            JUMP_CASE(jumpUnlessLe, false, int(BinaryOp::le), -1, -1)
+            JUMP_CASE(jumpUnlessGt, false, int(BinaryOp::gt), -1, -1)
+            JUMP_CASE(jumpUnlessEq, false, int(BinaryOp::eq), -1, -1)
+            JUMP_CASE(jumpUnlessNe, false, int(BinaryOp::ne), -1, -1)
+            JUMP_CASE(jumpUnlessLtLK, false, int(BinaryOp::lt), int(From::local), int(From::constant))
             op_forPrep: {
                 const ScriptValue first = in(instr.a);
                 const ScriptValue end = in(instr.b);
