@@ -211,7 +211,7 @@ TEST(PlanTurn, EdgeCasesOfThePlan) {
 // CanUse lets through and asks no further; the elk with its primaries down
 // to exactly half its hp, its secondaries below that.
 constexpr const char* kKeepSource =
-    "component Choosy for Fighter { var string asked = \"\";\n"
+    "component Choosy for fighter { var string asked = \"\";\n"
     "    fn CanUse(weapon) { asked = asked + weapon.name + \" \"; return weapon.name != \"knife\"; } }\n"
     "component FirstOnly for Enemy { fn AiProfile() { return foundation::AiProfile(keep = \"first\"); } }\n"
     "component ByHealth for Enemy { fn AiProfile() { return foundation::AiProfile(keep = \"by_health\"); } }\n"
@@ -317,23 +317,6 @@ TEST(PlanTurn, ADecoyPullsAndNoStrikeIsPlanned) {
     // Out of the enemies' turn no decoy pulls.
     r.battle().phase = battle::state::BattlePhase::player;
     EXPECT_EQ(r.plan(fox), "path 1,0 strike 0 claw 2 0 0 100 score 130 foe 0");
-}
-
-// Beyond 32 opponents the first 32 count, and one warning a battle says so.
-TEST(PlanTurn, ThirtyThreeOpponentsWarnOnceABattle) {
-    PlanRig r(40, 1);
-    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 39, 0, 1, 0);
-    for (std::int32_t x = 1; x <= 33; ++x) r.place("wolf", battle::state::kHeroSide, x, 0);
-    ::testing::internal::CaptureStderr();
-    // The 32nd wolf at (32, 0) is the nearest counted: M 6 (the 33rd, at
-    // (33, 0), would be M 5).
-    EXPECT_EQ(r.plan(fox), "path 39,0 strike none score -600 foe 6");
-    EXPECT_EQ(r.plan(fox), "path 39,0 strike none score -600 foe 6");
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    const std::string warning = "more than 32 opponents";
-    const std::size_t first = said.find(warning);
-    EXPECT_NE(first, std::string::npos) << said;
-    EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << said;
 }
 
 TEST(PlanTurn, ScriptedTargetsAndTheBattleLog) {

@@ -73,9 +73,11 @@ TEST_F(PopupLayout, TheRowsAnObjectOffers) {
     ScriptObject& chest = make("chest", world::state::ObjectKind::area);
     const char* slots[] = {"action", "action1", "action2", "action3", "action4"};
     for (int s = 0; s < 5; ++s) var(chest, slots[s], num(s + 2), VarKind::int_);
+    // A text value points at its bytes: the names are literals.
+    const char* tools[] = {"tool0", "tool1", "tool2", "tool3", "tool4", "tool5", "tool6", "tool7", "tool8"};
     for (int j = 0; j < 9; ++j) {
-        item("tool" + std::to_string(j), "vera");
-        var(chest, "use_item_" + std::to_string(j), txt("tool" + std::to_string(j)), VarKind::string);
+        item(tools[j], "vera");
+        var(chest, "use_item_" + std::to_string(j), txt(tools[j]), VarKind::string);
     }
     const std::vector<std::string> all = labels(chest);
     ASSERT_EQ(all.size(), 15u);
