@@ -157,6 +157,12 @@ struct Instr {
     std::uint32_t defaultLine = kKeepLine;
     std::uint8_t params = 0;
     std::uint8_t inPlace = 0;
+    // Method calls: the class's answer as last found from here, while the
+    // function tables and the slot's function stay as they were.
+    mutable const ScriptClass* methodClass = nullptr;
+    mutable std::uint64_t methodEdits = 0;
+    mutable const FunctionSlot* methodSlot = nullptr;
+    mutable const ScriptFunction* methodFunction = nullptr;
 };
 
 inline constexpr std::uint16_t kNoLocal = 0xffff;
@@ -1426,8 +1432,22 @@ inline NamedValue* reserveNamed(ScriptRuntime& runtime, const Instr& instr) {
 // loop can run it: one of the object's own, not classic, named as the call
 // names it; none otherwise. Kept in the class by call site, as trait calls
 // keep theirs, until a function table gains an entry.
-[[gnu::always_inline]] inline const ScriptFunction* methodOf(ScriptObject& object, const MethodCall& call) {
-    return findHandler(object.cls, reinterpret_cast<std::uintptr_t>(&call), call.symbol, call.name, true).function;
+[[gnu::noinline]] const ScriptFunction* methodMissed(ScriptObject& object, const MethodCall& call, const Instr& instr) {
+    const HandlerLookup found = findHandler(object.cls, reinterpret_cast<std::uintptr_t>(&call), call.symbol, call.name, true);
+    instr.methodClass = object.cls;
+    instr.methodEdits = idMapEdits();
+    instr.methodSlot = found.slot;
+    instr.methodFunction = found.function;
+    return found.function;
+}
+// The call site keeps its own answer beside the class's: the class keeps
+// four, which call sites of one loop can share and evict by turns.
+[[gnu::always_inline]] inline const ScriptFunction* methodOf(ScriptObject& object, const MethodCall& call,
+                                                            const Instr& instr) {
+    if (instr.methodClass == object.cls && object.cls != nullptr && instr.methodEdits == idMapEdits() &&
+        (instr.methodSlot == nullptr || instr.methodSlot->compiled == instr.methodFunction)) [[likely]]
+        return instr.methodFunction;
+    return methodMissed(object, call, instr);
 }
 
 // What methodFind keeps in a temporary for methodEnter.
@@ -2376,7 +2396,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     if (frame->self->ref.name.empty()) frame->self->ref.name = frame->self->name;
                     object = static_cast<ScriptObject*>(frame->self->ref.object);
                 }
-                if (object != nullptr) function = methodOf(*object, call);
+                if (object != nullptr) function = methodOf(*object, call, instr);
                 if (function == nullptr) {
                     runtime.evalNesting = base + instr.nest;
                     auto value = evalExpr(runtime, *frame, node);
@@ -2399,7 +2419,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const auto* node = static_cast<const ExprNode*>(instr.node);
                 const MethodCall& call = *node->ops.methodCall;
                 ScriptObject* object = objectOfValue(receiver);
-                const ScriptFunction* function = object != nullptr && instr.hasSlot ? methodOf(*object, call) : nullptr;
+                const ScriptFunction* function = object != nullptr && instr.hasSlot ? methodOf(*object, call, instr) : nullptr;
                 if (function != nullptr) [[likely]] {
                     MethodTarget& kept = *reinterpret_cast<MethodTarget*>(&temps[instr.dst]);
                     kept = {object, function};
