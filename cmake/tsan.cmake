@@ -28,6 +28,6 @@ add_executable(pass_tsan_tests
   ${PROJECT_SOURCE_DIR}/tests/render/raster/shadows_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/render/scene/world_objects_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/software_renderer.cpp)
-target_include_directories(pass_tsan_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_include_directories(pass_tsan_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(pass_tsan_tests PRIVATE ${HALVREN_TEST_WARNINGS})
 target_link_libraries(pass_tsan_tests PRIVATE halvren_render GTest::gtest GTest::gtest_main)
