@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -55,12 +56,15 @@ void textPass(const data::BitmapFont& font, data::RgbaImage& image, std::int64_t
     for (const char c : text) {
         const data::BitmapGlyph& glyph = font.glyphs[static_cast<std::uint8_t>(c)];
         if (!glyph.present) continue;
-        for (std::uint32_t row = 0; row < glyph.height; ++row) {
+        // Only the rows and columns over the image: a broken font may claim a
+        // glyph of four billion rows.
+        const std::int64_t rowEnd = std::min<std::int64_t>(glyph.height, static_cast<std::int64_t>(image.height) - y);
+        const std::int64_t columnEnd = std::min<std::int64_t>(glyph.width, static_cast<std::int64_t>(image.width) - x);
+        for (std::int64_t row = std::max<std::int64_t>(0, -y); row < rowEnd; ++row) {
             const std::int64_t py = y + row;
-            if (py < 0 || py >= image.height) continue;
-            for (std::uint32_t column = 0; column < glyph.width; ++column) {
+            for (std::int64_t column = std::max<std::int64_t>(0, -x); column < columnEnd; ++column) {
                 const std::int64_t px = x + column;
-                if (px < 0 || px >= image.width || !isInk(font, glyph, column, row)) continue;
+                if (!isInk(font, glyph, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row))) continue;
                 std::uint8_t* p = image.at(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
                 p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = 255;
             }
