@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/sample_game.h"
+#include "support/test_paths.h"
 
 namespace {
 

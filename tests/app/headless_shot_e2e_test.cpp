@@ -10,6 +10,7 @@
 #include "support/run_program.h"
 #include "support/sample_media.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "support/isolated_run.h"
 #include "support/run_program.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

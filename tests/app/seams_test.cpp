@@ -7,6 +7,7 @@
 #include "core/natives/natives.h"
 #include "script/runtime/native_bodies.h"
 #include "support/run_program.h"
+#include "support/test_paths.h"
 
 namespace halvren::app {
 namespace {

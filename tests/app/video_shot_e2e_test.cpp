@@ -14,6 +14,7 @@
 #include "support/sample_media.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

@@ -7,6 +7,7 @@
 #include "classic/entity_table.h"
 #include "support/dat_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren::classic {
 namespace {

@@ -13,6 +13,7 @@
 #include "support/png_reference.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

@@ -9,6 +9,7 @@
 #include "data/image/texture_3df.h"
 #include "data/sound/sound_source.h"
 #include "support/sample_media.h"
+#include "support/test_paths.h"
 
 namespace halvren::data {
 namespace {

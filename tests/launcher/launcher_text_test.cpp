@@ -8,6 +8,7 @@
 
 #include "launcher/fonts.h"
 #include "support/run_program.h"
+#include "support/test_paths.h"
 
 namespace halvren::launcher {
 namespace {

@@ -7,6 +7,7 @@
 #include "support/game_folder.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

@@ -23,6 +23,7 @@
 #include "world/objects/block_objects.h"
 #include "world/levels/script_stage.h"
 #include "world/state/world.h"
+#include "support/test_paths.h"
 
 namespace halvren::world {
 namespace {

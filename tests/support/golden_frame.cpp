@@ -2,6 +2,7 @@
 
 #include "support/png_reference.h"
 #include "ui/frame_png.h"
+#include "support/test_paths.h"
 
 namespace halvren::testing {
 

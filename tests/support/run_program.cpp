@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include "support/test_paths.h"
 
 namespace halvren::testing {
 

@@ -6,6 +6,7 @@
 
 #include "base/fs.h"
 #include "support/png_reference.h"
+#include "support/test_paths.h"
 
 namespace halvren::testing {
 

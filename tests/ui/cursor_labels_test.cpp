@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
 #include "ui/screens/cursor_labels.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

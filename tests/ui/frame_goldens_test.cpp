@@ -23,6 +23,7 @@
 #include "world/levels/game_view.h"
 #include "world/state/view/play_view.h"
 #include "world/state/world.h"
+#include "support/test_paths.h"
 
 namespace halvren::ui {
 namespace {

@@ -17,6 +17,7 @@
 #include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "classic/classic_entities.h"
 #include "support/software_renderer.h"
+#include "support/test_paths.h"
 
 namespace halvren::ui {
 namespace {

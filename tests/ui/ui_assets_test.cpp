@@ -8,6 +8,7 @@
 #include "support/image_fixtures.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren::ui {
 namespace {

@@ -6,6 +6,7 @@
 #include "base/fs.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "support/run_program.h"
 #include "support/world_tool_run.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

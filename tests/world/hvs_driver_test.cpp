@@ -7,6 +7,7 @@
 #include "support/run_program.h"
 #include "support/script_project.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

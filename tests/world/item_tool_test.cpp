@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
 #include "support/world_tool_run.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

@@ -29,6 +29,7 @@
 #include "world/state/level_snapshot.h"
 #include "world/tick/walk_cells.h"
 #include "world/objects/world_objects.h"
+#include "support/test_paths.h"
 
 namespace halvren::world {
 namespace {

@@ -9,6 +9,7 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

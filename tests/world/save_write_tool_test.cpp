@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 #include "support/world_tool_run.h"
 #include "world/saves/save_reader.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {

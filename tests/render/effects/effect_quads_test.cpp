@@ -17,6 +17,7 @@
 #include "support/effect_rig.h"
 #include "support/png_reference.h"
 #include "world/state/world.h"
+#include "support/test_paths.h"
 
 namespace halvren::render {
 namespace {

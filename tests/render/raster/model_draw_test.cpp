@@ -12,6 +12,7 @@
 #include "support/png_reference.h"
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren::render::raster {
 namespace {

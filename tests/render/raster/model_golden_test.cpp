@@ -14,6 +14,7 @@
 #include "render/raster/rasteriser.h"
 #include "support/png_reference.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace halvren::render::raster {
 namespace {

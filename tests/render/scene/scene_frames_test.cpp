@@ -20,6 +20,7 @@
 #include "support/world_tool_run.h"
 #include "world/state/view/camera_projection.h"
 #include "world/state/view/projected_point.h"
+#include "support/test_paths.h"
 
 namespace halvren {
 namespace {
