@@ -13,7 +13,6 @@
 
 namespace halvren::classic {
 
-using script::Arena;
 using script::ClassicOp;
 using script::runtime::FaultDetail;
 using script::runtime::ScriptRuntime;
@@ -300,7 +299,7 @@ Result<ClassicExpr*> parsePrimary(ClassicParser& p) {
 
 }  // namespace
 
-Status beginClassicParse(ClassicParser& parser, Arena& arena, std::string_view text, FaultDetail& diagnostic) {
+Status beginClassicParse(ClassicParser& parser, script::Arena& arena, std::string_view text, FaultDetail& diagnostic) {
     parser.arena = &arena;
     parser.lexer = ClassicLexer{};
     parser.lexer.text = text.data();
@@ -592,7 +591,7 @@ Result<const ParsedClassicScript*> parseClassicFunctions(ScriptRuntime& runtime,
         source = source.substr(0, source.find('\0'));
 
         // A failed parse leaves only unreachable arena records behind.
-        Arena& arena = runtime.arena;
+        script::Arena& arena = runtime.arena;
         const std::string_view kept = arena.copyText(source);
         ClassicParser parser;
         HV_TRY(beginClassicParse(parser, arena, kept, diagnostic));

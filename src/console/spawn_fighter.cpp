@@ -101,7 +101,7 @@ std::string_view ownerName(ScriptObject& object) {
     return {};
 }
 
-BattleState* runningBattle(World& world) { return world.inBattle ? world.battle.get() : nullptr; }
+BattleState* spawnRunningBattle(World& world) { return world.inBattle ? world.battle.get() : nullptr; }
 
 bool tileFree(const BattleState& battle, std::int64_t x, std::int64_t y) {
     return battle::tileInGrid(battle.grid, x, y) && !battle::tileBlocked(battle.grid, x, y) &&
@@ -304,7 +304,7 @@ Result<ScriptObject*> spawnFighter(World& world, std::string_view argument, std:
                                    bool dummy) {
     ScriptObject* const none = nullptr;
     // 1. Silent preconditions.
-    BattleState* battle = runningBattle(world);
+    BattleState* battle = spawnRunningBattle(world);
     if (battle == nullptr || !tileFree(*battle, x, y)) return none;
     ScriptRuntime& runtime = *world.runtime;
 
@@ -365,14 +365,14 @@ Result<ScriptObject*> spawnFighter(World& world, std::string_view argument, std:
     if (dummy) HV_TRY(setAiMode(*fighter));
 
     // 11, 12. On the grid, then into the battle. The scripts above may have ended it.
-    battle = runningBattle(world);
+    battle = spawnRunningBattle(world);
     if (battle == nullptr || !standOnGrid(world, *battle, *fighter, x, y)) {
         takeOutOfPlay(*fighter);
         return none;
     }
     const std::size_t before = battle->fighters.size();
     HV_TRY(world::enlistFighters(*battle, world));
-    battle = runningBattle(world);
+    battle = spawnRunningBattle(world);
     if (battle != nullptr) {
         // The facing of every fighter the set-up added, nested spawns' among them.
         for (std::size_t i = before; i < battle->fighters.size(); ++i) core::chooseStandAngle(*battle, world, i, false);

@@ -18,8 +18,8 @@ using layout::idOf;
 
 namespace {
 
-void open(LauncherState& state, const ElementDeclaration& d) { state.layout->openElement(d); }
-void close(LauncherState& state) { state.layout->closeElement(); }
+void openSettingsElement(LauncherState& state, const ElementDeclaration& d) { state.layout->openElement(d); }
+void closeSettingsElement(LauncherState& state) { state.layout->closeElement(); }
 
 ElementDeclaration growRow() {
     ElementDeclaration d;
@@ -29,7 +29,7 @@ ElementDeclaration growRow() {
 }
 
 void header(LauncherState& state) {
-    open(state, growRow());
+    openSettingsElement(state, growRow());
     launcherText(state, "SETTINGS", {LauncherFont::display, 32, palette::ink, 1});
     spacer(state, layout::grow(), layout::fit());
     const auto back = idOf("back");
@@ -41,11 +41,11 @@ void header(LauncherState& state) {
     link.layout.padding = {4, 4, 6, 6};
     link.layout.childGap = 6;
     link.layout.childAlignment.y = AlignY::center;
-    open(state, link);
+    openSettingsElement(state, link);
     iconImage(state, static_cast<int>(LauncherIcon::back), 15, content);
     launcherText(state, "BACK TO LAUNCHER", {LauncherFont::text, 13, content});
-    close(state);
-    close(state);
+    closeSettingsElement(state);
+    closeSettingsElement(state);
 }
 
 void tabs(LauncherState& state) {
@@ -53,7 +53,7 @@ void tabs(LauncherState& state) {
     row.layout.sizing = {layout::grow(), layout::fit()};
     row.layout.childGap = 25;
     row.border = {{68, 70, 62, 255}, {0, 0, 0, 1}};
-    open(state, row);
+    openSettingsElement(state, row);
     static constexpr std::array<std::string_view, 3> labels = {"DISPLAY", "GAME", "ADVANCED"};
     const LauncherTab shown = state.settingsTab == LauncherTab::play ? LauncherTab::display : state.settingsTab;
     for (std::uint32_t i = 0; i < labels.size(); ++i) {
@@ -66,12 +66,12 @@ void tabs(LauncherState& state) {
         d.id = id;
         d.layout.padding = {2, 2, 0, 12};
         d.border = {active ? palette::accent : Color{0, 0, 0, 0}, {0, 0, 0, 2}};
-        open(state, d);
+        openSettingsElement(state, d);
         launcherText(state, labels[i],
                      {LauncherFont::strong, 14, active ? palette::accent : hover ? palette::ink : palette::dimTab});
-        close(state);
+        closeSettingsElement(state);
     }
-    close(state);
+    closeSettingsElement(state);
 }
 
 template <class Value, std::size_t N>
@@ -139,20 +139,20 @@ void advancedTab(LauncherState& state) {
     headingRow(state, "Game folder", "The installed Vardun (with dat and avi).", false);
     ElementDeclaration row = growRow();
     row.layout.childGap = 8;
-    open(state, row);
+    openSettingsElement(state, row);
     pathField(state, "game_path", state.gamePathField, s.gamePath.view(), "No folder chosen", 430);
     if (textButton(state, idOf("browse"), state.folderDialogPending ? "Choosing\xE2\x80\xA6" : "Browse")) {
         openFolderDialog(state);
     }
-    close(state);
-    close(state);
+    closeSettingsElement(state);
+    closeSettingsElement(state);
 
     headingRow(state, "Settings file",
                "Play saves the settings here (rewritten with an explanation of every key); Esc and closing the window "
                "leave it unchanged.",
                true);
     pathField(state, "cfg_path", state.settingsPathField, state.settingsFilePath, "", 10000);
-    close(state);
+    closeSettingsElement(state);
 }
 
 void pane(LauncherState& state) {
@@ -164,7 +164,7 @@ void pane(LauncherState& state) {
     d.layout.direction = Direction::topToBottom;
     d.clip.vertical = true;
     d.clip.childOffset = registerScrollContainer(state, id);
-    open(state, d);
+    openSettingsElement(state, d);
     switch (state.settingsTab) {
     case LauncherTab::play:
     case LauncherTab::display:
@@ -177,14 +177,14 @@ void pane(LauncherState& state) {
         advancedTab(state);
         break;
     }
-    close(state);
+    closeSettingsElement(state);
 }
 
-void footer(LauncherState& state) {
+void settingsFooter(LauncherState& state) {
     ElementDeclaration row = growRow();
     row.layout.padding = {0, 0, 12, 0};
     row.border = {{59, 62, 55, 255}, {0, 0, 1, 0}};
-    open(state, row);
+    openSettingsElement(state, row);
     launcherText(state, "SETTINGS ARE SAVED WHEN YOU PRESS PLAY", {LauncherFont::text, 11, {153, 151, 142, 255}, 1});
     spacer(state, layout::grow(), layout::fit());
     const auto done = idOf("done");
@@ -196,10 +196,10 @@ void footer(LauncherState& state) {
     button.layout.childAlignment = {layout::AlignX::center, AlignY::center};
     button.cornerRadius = layout::radius(4);
     button.backgroundColor = hover ? palette::accentHover : palette::accent;
-    open(state, button);
+    openSettingsElement(state, button);
     launcherText(state, "DONE", {LauncherFont::strong, 14, palette::darkText, 1});
-    close(state);
-    close(state);
+    closeSettingsElement(state);
+    closeSettingsElement(state);
 }
 
 }  // namespace
@@ -259,13 +259,13 @@ void layoutSettingsPane(LauncherState& state) {
     root.layout.padding = {31, 31, 22, 18};
     root.layout.direction = Direction::topToBottom;
     root.customTag = settingsBackgroundTag;
-    open(state, root);
+    openSettingsElement(state, root);
     header(state);
     spacer(state, layout::fixed(1), layout::fixed(18));
     tabs(state);
     pane(state);
-    footer(state);
-    close(state);
+    settingsFooter(state);
+    closeSettingsElement(state);
 }
 
 }  // namespace halvren::launcher

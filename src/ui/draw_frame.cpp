@@ -31,13 +31,13 @@ namespace halvren::ui {
 
 namespace {
 
-Status sdlFailed() {
+Status frameSdlFailed() {
     logSdlError();
     return Error::Sdl;
 }
 
 Status wholeTargetViewport(SDL_Renderer* renderer) {
-    if (!SDL_SetRenderViewport(renderer, nullptr)) return sdlFailed();
+    if (!SDL_SetRenderViewport(renderer, nullptr)) return frameSdlFailed();
     return {};
 }
 
@@ -56,7 +56,7 @@ Status drawTransition(SDL_Renderer* renderer, const FrameSources& s) {
     const float band = std::max(h - 60.0f * static_cast<float>(s.transition.step), 0.0f);
     if (band > 0.0f) {
         const SDL_FRect dst{0.0f, (h - band) / 2.0f, 640.0f + 2.0f * s.marginX, band};
-        if (!SDL_RenderTexture(renderer, s.transition.capture->get(), nullptr, &dst)) return sdlFailed();
+        if (!SDL_RenderTexture(renderer, s.transition.capture->get(), nullptr, &dst)) return frameSdlFailed();
     }
     setFrameViewport(renderer, s.marginX, s.marginY);
     GameUi* ui = gameUiOf(s);
@@ -71,7 +71,7 @@ Status drawTransition(SDL_Renderer* renderer, const FrameSources& s) {
 // Mode 2: the captured frame under the question whether to repeat the battle.
 Status drawGameOver(SDL_Renderer* renderer, const FrameSources& s, GameUi& ui) {
     HV_TRY(wholeTargetViewport(renderer));
-    if (!SDL_RenderTexture(renderer, ui.gameOverBackground.get(), nullptr, nullptr)) return sdlFailed();
+    if (!SDL_RenderTexture(renderer, ui.gameOverBackground.get(), nullptr, nullptr)) return frameSdlFailed();
     setFrameViewport(renderer, s.marginX, s.marginY);
     const config::TunableColor title = config::tunableColor("cftGameOver", {240, 64, 64});
     const config::TunableColor selected = config::tunableColor("cftGameOverSelected", {255, 140, 40});
@@ -99,7 +99,7 @@ Status drawGameOver(SDL_Renderer* renderer, const FrameSources& s, GameUi& ui) {
 // Mode 3: the video frame, fitted when larger than the view, and the
 // signature strip's caption fading in and out between 2 and 8 seconds.
 Status drawVideo(SDL_Renderer* renderer, const FrameSources& s) {
-    if (!SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) || !SDL_RenderClear(renderer)) return sdlFailed();
+    if (!SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) || !SDL_RenderClear(renderer)) return frameSdlFailed();
     const data::VideoPlayer& player = *s.video.player;
     if (player.texture && player.framesShown > 0) {
         const float w = static_cast<float>(player.width), h = static_cast<float>(player.height);
@@ -108,7 +108,7 @@ Status drawVideo(SDL_Renderer* renderer, const FrameSources& s) {
             const float k = std::min(640.0f / w, 480.0f / h);
             dst = SDL_FRect{(640.0f - w * k) / 2.0f, (480.0f - h * k) / 2.0f, w * k, h * k};
         }
-        if (!SDL_RenderTexture(renderer, player.texture.get(), nullptr, &dst)) return sdlFailed();
+        if (!SDL_RenderTexture(renderer, player.texture.get(), nullptr, &dst)) return frameSdlFailed();
     }
     GameUi* ui = gameUiOf(s);
     if (!player.caption || ui == nullptr || ui->intro.empty() || !ui->intro.textures[0]) return {};
@@ -116,9 +116,9 @@ Status drawVideo(SDL_Renderer* renderer, const FrameSources& s) {
     if (t < 2.0 || t > 8.0) return {};
     const float alpha = t < 3.0 ? static_cast<float>(t - 2.0) : t > 7.0 ? static_cast<float>(8.0 - t) : 1.0f;
     SDL_Texture* strip = ui->intro.textures[0].get();
-    if (!SDL_SetTextureAlphaModFloat(strip, alpha)) return sdlFailed();
+    if (!SDL_SetTextureAlphaModFloat(strip, alpha)) return frameSdlFailed();
     const Status drawn = drawSpriteFrame(ui->intro, renderer, 0, 0.0f, 440.0f, spriteUpscaleOf(s));
-    if (!SDL_SetTextureAlphaModFloat(strip, 1.0f)) return sdlFailed();
+    if (!SDL_SetTextureAlphaModFloat(strip, 1.0f)) return frameSdlFailed();
     return drawn;
 }
 
@@ -129,7 +129,7 @@ Status drawViewer(SDL_Renderer* renderer, const FrameSources& s) {
             const Uint8 grey = (i + j) % 2 ? 48 : 64;
             const SDL_FRect cell{i * 16.0f, j * 16.0f, 16.0f, 16.0f};
             if (!SDL_SetRenderDrawColor(renderer, grey, grey, grey, 255) || !SDL_RenderFillRect(renderer, &cell))
-                return sdlFailed();
+                return frameSdlFailed();
         }
     }
     ArchiveViewer& viewer = s.screens.viewer;
@@ -185,7 +185,7 @@ Status drawSafe(SDL_Renderer* renderer, const FrameSources& s) {
             const SDL_FRect src{glyph.x * factor, glyph.y * factor, glyph.width * factor, glyph.height * factor};
             const SDL_FRect dst{x, 365.0f - (39.0f - static_cast<float>(glyph.y)), static_cast<float>(glyph.width),
                                 static_cast<float>(glyph.height)};
-            if (!SDL_RenderTexture(renderer, sheet.texture, &src, &dst)) return sdlFailed();
+            if (!SDL_RenderTexture(renderer, sheet.texture, &src, &dst)) return frameSdlFailed();
             x += static_cast<float>(glyph.advance);
         }
     }
@@ -276,7 +276,7 @@ FrameMode frameModeOf(const FrameSources& s) {
 }
 
 Status drawFrame(SDL_Renderer* renderer, const FrameSources& sources) {
-    if (!SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) || !SDL_RenderClear(renderer)) return sdlFailed();
+    if (!SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) || !SDL_RenderClear(renderer)) return frameSdlFailed();
     const FrameMode mode = frameModeOf(sources);
     if (mode == FrameMode::transition) return drawTransition(renderer, sources);
     if (mode == FrameMode::gameOver) {

@@ -22,7 +22,7 @@ namespace {
 // The build folder, which holds the program, the sample project and the tool
 // that writes it.
 std::string buildFolder() { return std::filesystem::path(HALVREN_BINARY).parent_path().string(); }
-std::string sampleProject() { return buildFolder() + "/sample-project"; }
+std::string demoSampleProject() { return buildFolder() + "/sample-project"; }
 std::string projectTool() { return buildFolder() + "/tests/make_sample_project"; }
 
 std::vector<std::string> linesStartingWith(const std::string& text, std::string_view prefix) {
@@ -41,7 +41,7 @@ std::vector<std::string> linesStartingWith(const std::string& text, std::string_
 // The folder the build wrote holds every file of the writers, byte for byte,
 // and nothing else; its scripts check with no file left out.
 TEST(SampleProject, TheBuildWroteTheWritersFilesAndTheyCheck) {
-    const std::string folder = sampleProject();
+    const std::string folder = demoSampleProject();
     std::size_t written = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         if (entry.is_regular_file()) ++written;
@@ -82,7 +82,7 @@ TEST(SampleProject, ItsOwnLocationStartsAndShowsItsBackground) {
     testing::IsolatedRun isolated;
     isolated.options.workingFolder = work.path();
     isolated.options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    const testing::ProgramRun run = isolated.run({sampleProject(), "--start", "location:hall@entrance", "--mute",
+    const testing::ProgramRun run = isolated.run({demoSampleProject(), "--start", "location:hall@entrance", "--mute",
                                                   "--shot", work.file("hall.png"), "--time", "34"});
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_EQ(run.stderrText.find("error"), std::string::npos) << run.stderrText;

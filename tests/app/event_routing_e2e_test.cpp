@@ -58,7 +58,7 @@ TEST(EventRoutingEndToEnd, EscapeOutsidePlayModeEndsTheRun) {
 }
 
 // The lines of the log that begin with the prefix, in their order.
-std::vector<std::string> linesStartingWith(const std::string& log, std::string_view prefix) {
+std::vector<std::string> routedLinesStartingWith(const std::string& log, std::string_view prefix) {
     std::vector<std::string> found;
     std::size_t at = 0;
     while (at < log.size()) {
@@ -149,10 +149,10 @@ TEST(EventRoutingEndToEnd, APanelClickedBattleRunsTheSameTwice) {
         const std::string& log = logs[i];
         EXPECT_TRUE(log.starts_with("  wolf: no component Missing\n")) << log;  // the battle started
         // Three ends of the heroes' turn (button, key, button), each followed by the wolf's turn.
-        EXPECT_EQ(linesStartingWith(log, "  AI final wolf: ").size(), 3u) << log;
+        EXPECT_EQ(routedLinesStartingWith(log, "  AI final wolf: ").size(), 3u) << log;
         // One strike, in turn 1, with the weapon Q put in hand: neither the X
         // during the walk nor the defended turn strikes.
-        const std::vector<std::string> strikes = linesStartingWith(log, "turn ");
+        const std::vector<std::string> strikes = routedLinesStartingWith(log, "turn ");
         ASSERT_EQ(strikes.size(), 1u) << log;
         EXPECT_EQ(strikes[0], "turn 1: nato hits wolf with axe (100%, chance 90%): hit") << log;
         const std::size_t strike = log.find(strikes[0]);
@@ -182,7 +182,7 @@ TEST(EventRoutingEndToEnd, APushModeClickIsNoWalk) {
           std::pair{"w 3; c 18,40; w 90; r 320,200; c 45,50; w 80; q", strike}}) {
         SCOPED_TRACE(script);
         const std::string log = runPanelBattle(project, script);
-        EXPECT_EQ(linesStartingWith(log, "turn "), strikes) << log;
+        EXPECT_EQ(routedLinesStartingWith(log, "turn "), strikes) << log;
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 using script::ScriptValue;
 using script::runtime::ScriptObject;
 
-constexpr const char* kSource =
+constexpr const char* kMedicineSource =
     "component Handles for item { fn OnUse(user, target) { return true; } }\n"
     "item salve { kind = 20; hp = 4; count = 2; owner = \"wolf\"; }\n"
     "item dud { kind = 20; hp = 0; count = 1; owner = \"wolf\"; }\n"
@@ -24,8 +24,8 @@ constexpr const char* kSource =
 
 // The wolf (hero, (1, 1), 10 hit points) is selected in the player's phase;
 // the hawk, a hero with 1 of 30 hit points, stands where a case puts it.
-struct Rig : test::BattleRig {
-    Rig() : BattleRig(true, true, kSource) {
+struct MedicineRig : test::BattleRig {
+    MedicineRig() : BattleRig(true, true, kMedicineSource) {
         for (const char* i : {"salve", "dud", "rope", "charm", "tonic", "smelling_salts"}) make("item", i);
         // The built-in Medicine rows: 1043 enrages, 1047 wakes.
         set("tonic", "classic_id", 1043);
@@ -61,36 +61,36 @@ TEST(BattleMedicine, WhoMayUseItOnWhom) {
         const char* what;
         std::string_view item;
         std::int32_t x, y;
-        void (*arrange)(Rig&);
+        void (*arrange)(MedicineRig&);
         MedicineAnswer answer;
         const char* texts;
         bool done;
     };
-    const auto none = [](Rig&) {};
+    const auto none = [](MedicineRig&) {};
     const Case cases[] = {
         {"a side neighbour", "salve", 2, 1, none, MedicineAnswer::used, "4 ", true},
         {"itself", "salve", 1, 1, none, MedicineAnswer::used, "4 ", true},
         {"an enemy's tile", "salve", 1, 4, none, MedicineAnswer::nothing, "", false},
         {"an empty tile", "salve", 0, 0, none, MedicineAnswer::nothing, "", false},
         {"outside the grid", "salve", 8, 1, none, MedicineAnswer::nothing, "", false},
-        {"two tiles away", "salve", 3, 1, [](Rig& r) { r.fighter(4).tileX = 3, r.battle().grid.cells[8 + 3] = 4; },
+        {"two tiles away", "salve", 3, 1, [](MedicineRig& r) { r.fighter(4).tileX = 3, r.battle().grid.cells[8 + 3] = 4; },
          MedicineAnswer::out_of_range, "Out of range ", false},
-        {"a diagonal neighbour", "salve", 2, 2, [](Rig& r) { r.fighter(4).tileY = 2, r.battle().grid.cells[16 + 2] = 4; },
+        {"a diagonal neighbour", "salve", 2, 2, [](MedicineRig& r) { r.fighter(4).tileY = 2, r.battle().grid.cells[16 + 2] = 4; },
          MedicineAnswer::out_of_range, "Out of range ", false},
         {"not medicine", "rope", 2, 1, none, MedicineAnswer::nothing, "", false},
-        {"a user that has acted", "salve", 2, 1, [](Rig& r) { r.fighter(0).done = true; }, MedicineAnswer::nothing, "", true},
-        {"an asleep user", "salve", 2, 1, [](Rig& r) { r.fighter(0).sleepTurns = 1; }, MedicineAnswer::nothing, "", false},
-        {"a frozen user", "salve", 2, 1, [](Rig& r) { r.fighter(0).freezeTurns = 1; }, MedicineAnswer::nothing, "", false},
-        {"a dead user", "salve", 2, 1, [](Rig& r) { r.fighter(0).dead = true; }, MedicineAnswer::nothing, "", false},
-        {"an action running", "salve", 2, 1, [](Rig& r) { r.battle().action.set(state::BattleActionKind::walk); },
+        {"a user that has acted", "salve", 2, 1, [](MedicineRig& r) { r.fighter(0).done = true; }, MedicineAnswer::nothing, "", true},
+        {"an asleep user", "salve", 2, 1, [](MedicineRig& r) { r.fighter(0).sleepTurns = 1; }, MedicineAnswer::nothing, "", false},
+        {"a frozen user", "salve", 2, 1, [](MedicineRig& r) { r.fighter(0).freezeTurns = 1; }, MedicineAnswer::nothing, "", false},
+        {"a dead user", "salve", 2, 1, [](MedicineRig& r) { r.fighter(0).dead = true; }, MedicineAnswer::nothing, "", false},
+        {"an action running", "salve", 2, 1, [](MedicineRig& r) { r.battle().action.set(state::BattleActionKind::walk); },
          MedicineAnswer::nothing, "", false},
-        {"no selection", "salve", 2, 1, [](Rig& r) { r.battle().selection = {}; }, MedicineAnswer::nothing, "", false},
-        {"the enemies' turn", "salve", 2, 1, [](Rig& r) { r.battle().phase = state::BattlePhase::enemy; },
+        {"no selection", "salve", 2, 1, [](MedicineRig& r) { r.battle().selection = {}; }, MedicineAnswer::nothing, "", false},
+        {"the enemies' turn", "salve", 2, 1, [](MedicineRig& r) { r.battle().phase = state::BattlePhase::enemy; },
          MedicineAnswer::nothing, "", false},
         {"hp 0: no effect, still used", "dud", 2, 1, none, MedicineAnswer::used, "", true},
     };
     for (const Case& c : cases) {
-        Rig r;
+        MedicineRig r;
         c.arrange(r);
         if (c.x == 2 && c.y == 2) r.battle().grid.cells[8 + 2] = state::kFreeTile;
         if (c.x == 3) r.battle().grid.cells[8 + 2] = state::kFreeTile;
@@ -103,7 +103,7 @@ TEST(BattleMedicine, WhoMayUseItOnWhom) {
 }
 
 TEST(BattleMedicine, TheUseHealsLogsUsesUpAndCountsDownRage) {
-    Rig r;
+    MedicineRig r;
     r.fighter(0).rageTurns = 2;
     ASSERT_EQ(*r.use("salve", 2, 1), MedicineAnswer::used);
     EXPECT_EQ(r.var("hawk", "hp"), "5");
@@ -111,7 +111,7 @@ TEST(BattleMedicine, TheUseHealsLogsUsesUpAndCountsDownRage) {
     EXPECT_EQ(r.fighter(0).rageTurns, 1);
     EXPECT_EQ(r.log(), "turn 4: wolf gives hawk salve: heal +4+0\n");
     // The dud heals nothing and writes nothing, but is used up.
-    Rig d;
+    MedicineRig d;
     ASSERT_EQ(*d.use("dud", 2, 1), MedicineAnswer::used);
     EXPECT_EQ(d.log(), "");
     EXPECT_EQ(d.var("hawk", "hp"), "1");
@@ -142,7 +142,7 @@ TEST(BattleMedicine, TheKindsTakeEffectInBattle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig r;
+        MedicineRig r;
         r.set("tonic", "classic_id", c.classicId);
         r.object("hawk").engine->stance = 0;
         c.arrange(r.fighter(4));
@@ -157,7 +157,7 @@ TEST(BattleMedicine, TheKindsTakeEffectInBattle) {
 }
 
 TEST(BattleMedicine, AHandledUseKeepsTheItem) {
-    Rig r;
+    MedicineRig r;
     ASSERT_EQ(*r.use("charm", 2, 1), MedicineAnswer::used);
     EXPECT_EQ(r.var("charm", "count"), "2");
     EXPECT_EQ(r.var("hawk", "hp"), "1");
@@ -166,7 +166,7 @@ TEST(BattleMedicine, AHandledUseKeepsTheItem) {
 }
 
 TEST(BattleMedicine, WakingAndItsLogLine) {
-    Rig r;
+    MedicineRig r;
     for (const std::uint8_t defending : {1, 0}) {
         state::FighterSlot& hawk = r.fighter(4);
         hawk.sleepTurns = 3;

@@ -38,8 +38,8 @@ constexpr const char* kSource =
     "weapon spare { class = melee; place = 200; }\n"
     "weapon axe { class = melee; owner = \"wolf\"; place = 1; two_handed = 1; }\n";
 
-struct Rig : test::BattleRig {
-    explicit Rig(bool grid = true) : BattleRig(true, grid, kSource) {
+struct FacingRig : test::BattleRig {
+    explicit FacingRig(bool grid = true) : BattleRig(true, grid, kSource) {
         for (const char* f : {"lynx", "puma"}) make("fighter", f);
         for (const char* w : {"club", "pistol", "stick", "twig", "spare", "axe"}) make("weapon", w);
     }
@@ -63,7 +63,7 @@ struct Rig : test::BattleRig {
 };
 
 TEST(Facing, TurnsAtOnceOrOverTicksWithSteppingPastATenth) {
-    Rig r;
+    FacingRig r;
     ScriptObject& wolf = r.object("wolf");
     static const std::string_view kStepping = "Stepping";
     wolf.engine->anim_slots.push_back({kStepping, kStepping, 0});
@@ -83,7 +83,7 @@ TEST(Facing, TurnsAtOnceOrOverTicksWithSteppingPastATenth) {
     EXPECT_EQ(wolf.engine->idle_after_turn, 1);
 
     // Walking or without the look entry: no stepping.
-    Rig plain;
+    FacingRig plain;
     plain.angle("wolf", VarKind::float_, ScriptValue::ofFloat(0));
     turnToAngle(*plain.world, plain.object("wolf"), 0.5f);
     EXPECT_EQ(plain.anims(), "");
@@ -102,19 +102,19 @@ TEST(Facing, TurnsAtOnceOrOverTicksWithSteppingPastATenth) {
 }
 
 TEST(Facing, FaceTileTurnsTowardTheTileOnlyOnABattleGrid) {
-    Rig r;
+    FacingRig r;
     r.angle("wolf", VarKind::float_, ScriptValue::ofFloat(0));
     // From the centre of (1, 1) to the centre of (1, 3): straight down the grid's y: +π/2.
     faceTile(*r.world, r.fighter(0), 1, 3);
     EXPECT_NEAR(r.object("wolf").engine->turn_target, 1.5707964f, 1e-6);
-    Rig flat(false);
+    FacingRig flat(false);
     flat.angle("wolf", VarKind::float_, ScriptValue::ofFloat(0));
     faceTile(*flat.world, flat.fighter(0), 1, 3);
     EXPECT_EQ(flat.object("wolf").engine->turning, 0);
 }
 
 TEST(Facing, ExtraActionAndStandAngleAnswers) {
-    Rig r;
+    FacingRig r;
     EXPECT_EQ(callExtraAction(*r.world, r.object("lynx")).value(), true);   // an empty list
     EXPECT_EQ(callExtraAction(*r.world, r.object("puma")).value(), false);  // 0
     EXPECT_EQ(callExtraAction(*r.world, r.object("wolf")).value(), false);  // no answer
@@ -123,7 +123,7 @@ TEST(Facing, ExtraActionAndStandAngleAnswers) {
 }
 
 TEST(BattleWalk, AFootprintMovesAtOnceAndTheRouteRunsThroughItsCentres) {
-    Rig r;
+    FacingRig r;
     state::FighterSlot& bear = r.fighter(1);
     bear.footprint = 2;
     state::fillGridCells(r.battle().grid, 4, 1, 2, 1);
@@ -152,7 +152,7 @@ TEST(BattleWalk, AFootprintMovesAtOnceAndTheRouteRunsThroughItsCentres) {
 }
 
 TEST(BattleWalk, StancesFollowTheWeaponInBattleOnly) {
-    Rig r;
+    FacingRig r;
     ScriptObject& wolf = r.object("wolf");
     ScriptObject& axe = r.object("axe");
     // No combat level object: outside a battle every hand stance lands on 0.
@@ -168,7 +168,7 @@ TEST(BattleWalk, StancesFollowTheWeaponInBattleOnly) {
 }
 
 TEST(WeaponChoice, TheHandFirstThenThePartysThenTheWidestAim) {
-    Rig r;
+    FacingRig r;
     // The bear holds a club (4 aim steps) and a pistol (24): the pistol.
     EXPECT_EQ(fighterWeapon(*r.world, r.fighter(1)), &r.object("pistol"));
     // Equal counts: the first listed.
@@ -185,7 +185,7 @@ TEST(WeaponChoice, TheHandFirstThenThePartysThenTheWidestAim) {
 // The bear holds weapons of classic ids 10 to 13 (13 only when asked) and
 // gets a DoubleStrike abilities component with pairs [[10, 11], [12, 13]].
 TEST(WeaponChoice, DoubleStrikePairsAreUsedOnceInOrderAndOnlyWhenAllAreHeld) {
-    Rig r;
+    FacingRig r;
     const auto weapon = [&](std::string_view name, std::int32_t id) {
         ScriptObject& o = r.object(name);
         const auto slot = script::internName("classic_id");
@@ -240,7 +240,7 @@ TEST(WeaponChoice, DoubleStrikePairsAreUsedOnceInOrderAndOnlyWhenAllAreHeld) {
 // A weapon in the hero's hand that its held list leaves out (it recharges)
 // still fights when it has an attack zone.
 TEST(WeaponChoice, AHeldRechargingWeaponInHandStillFights) {
-    Rig r;
+    FacingRig r;
     ScriptObject& axe = r.object("axe");
     script::runtime::setPlaceValue(axe, 11);
     axe.engine->recharge_counter = 2;

@@ -18,7 +18,7 @@ using script::runtime::ScriptObject;
 // The wolf (hero, (1, 1)) owns a pistol; the bear (enemy, (4, 1)) a
 // recharging claw and a rifle that needs shells; the fox (enemy, (1, 4))
 // a pistol. The owl stands at (2, 2).
-constexpr const char* kSource =
+constexpr const char* kReachSource =
     "component Picky for weapon { fn CanAim(user, tile) { return tile[0] != 2; } }\n"
     "component Broken for weapon { fn CanAim(user, tile) { return tile[0] + nil; } }\n"
     "component Still for fighter : foundation::Immobile { }\n"
@@ -31,8 +31,8 @@ constexpr const char* kSource =
     "weapon broken { class = pistol; owner = \"nobody\"; attach Broken(); }\n"
     "fighter mule { attach Still(); }\n";
 
-struct Rig : test::BattleRig {
-    Rig() : BattleRig(true, true, kSource) {
+struct ReachRig : test::BattleRig {
+    ReachRig() : BattleRig(true, true, kReachSource) {
         for (const char* w : {"colt", "claw", "rifle", "derringer", "picky", "broken"}) make("weapon", w);
         make("item", "shells");
         set("rifle", "ammo", 77);
@@ -82,7 +82,7 @@ constexpr const char* kWolfAims = "2,1 3,1 4,1 0,1 1,2 1,3 1,4 1,0 ";
 
 TEST(ReachAndAim, AHerosBudgetItsHealBonusAndItsWeapon) {
     rules::resetRules();
-    Rig r;
+    ReachRig r;
     r.fighter(0).walked = 1;
     r.build();
     // walk_range 3 less 1 walked: 2 on its tile, a straight step costs 1, a diagonal 1.51.
@@ -113,26 +113,26 @@ TEST(ReachAndAim, AHerosBudgetItsHealBonusAndItsWeapon) {
 TEST(ReachAndAim, WhoGetsAReachAndWhoGetsAims) {
     struct Case {
         const char* name;
-        void (*setUp)(Rig&);
+        void (*setUp)(ReachRig&);
         std::size_t reached;  // tiles with a budget
         const char* aims;
     };
     const Case cases[] = {
-        {"the player phase", [](Rig&) {}, 14, kWolfAims},
-        {"the counter phase: aims only", [](Rig& r) { r.battle().phase = state::BattlePhase::counter; }, 0, kWolfAims},
-        {"the enemies' phase", [](Rig& r) { r.battle().phase = state::BattlePhase::enemy; }, 0, ""},
-        {"nobody selected", [](Rig& r) { r.battle().selection.set = false; }, 0, ""},
-        {"asleep", [](Rig& r) { r.fighter(0).sleepTurns = 1; }, 0, ""},
-        {"frozen", [](Rig& r) { r.fighter(0).freezeTurns = 2; }, 0, ""},
-        {"off the field", [](Rig& r) { r.fighter(0).gone = true; }, 0, ""},
+        {"the player phase", [](ReachRig&) {}, 14, kWolfAims},
+        {"the counter phase: aims only", [](ReachRig& r) { r.battle().phase = state::BattlePhase::counter; }, 0, kWolfAims},
+        {"the enemies' phase", [](ReachRig& r) { r.battle().phase = state::BattlePhase::enemy; }, 0, ""},
+        {"nobody selected", [](ReachRig& r) { r.battle().selection.set = false; }, 0, ""},
+        {"asleep", [](ReachRig& r) { r.fighter(0).sleepTurns = 1; }, 0, ""},
+        {"frozen", [](ReachRig& r) { r.fighter(0).freezeTurns = 2; }, 0, ""},
+        {"off the field", [](ReachRig& r) { r.fighter(0).gone = true; }, 0, ""},
         // A defended fighter has acted and walked its whole range: its own tile at 0, no aims.
-        {"defended", [](Rig& r) { r.fighter(0).done = true; r.fighter(0).walked = 3; }, 1, ""},
-        {"without a weapon", [](Rig& r) { r.own("colt", ""); }, 14, ""},
-        {"a weapon without a zone", [](Rig& r) { r.set("colt", "class", 9999); }, 14, ""},
+        {"defended", [](ReachRig& r) { r.fighter(0).done = true; r.fighter(0).walked = 3; }, 1, ""},
+        {"without a weapon", [](ReachRig& r) { r.own("colt", ""); }, 14, ""},
+        {"a weapon without a zone", [](ReachRig& r) { r.set("colt", "class", 9999); }, 14, ""},
     };
     for (const Case& c : cases) {
         rules::resetRules();
-        Rig r;
+        ReachRig r;
         c.setUp(r);
         r.build();
         EXPECT_EQ(r.battle().reachMap.size(), 48u) << c.name;
@@ -143,7 +143,7 @@ TEST(ReachAndAim, WhoGetsAReachAndWhoGetsAims) {
 
 TEST(ReachAndAim, ImmobileListsAimsButNoReach) {
     rules::resetRules();
-    Rig r;
+    ReachRig r;
     r.make("fighter", "mule");
     r.slot("mule", state::kHeroSide, 6, 4);
     r.set("mule", "walk_range", 4);
@@ -159,7 +159,7 @@ TEST(ReachAndAim, ImmobileListsAimsButNoReach) {
 
 TEST(ReachAndAim, CanAimDropsOnlyAFalseAnswer) {
     rules::resetRules();
-    Rig r;
+    ReachRig r;
     r.own("colt", "");
     r.own("picky", "wolf");
     r.build();
@@ -176,7 +176,7 @@ TEST(ReachAndAim, CanAimDropsOnlyAFalseAnswer) {
 
 TEST(ReachAndAim, AnEnemyKeepsAReadyWeaponAndChoosesAgainOtherwise) {
     rules::resetRules();
-    Rig r;
+    ReachRig r;
     r.battle().phase = state::BattlePhase::counter;
     r.select(1);
     state::FighterSlot& bear = r.fighter(1);

@@ -51,8 +51,8 @@ constexpr const char* kHooks =
     "        fighter::SetHp(\"bear\", turn * 10 + at); } }\n"
     "level tower { attach Clock(); }\n";
 
-struct Rig : BattleRig {
-    Rig() : BattleRig(true, true, kHooks) {}
+struct FlowRig : BattleRig {
+    FlowRig() : BattleRig(true, true, kHooks) {}
     void withLevel(std::string_view name = "camp") {
         make("level", name);
         world->level_object = &object(name);
@@ -62,43 +62,43 @@ struct Rig : BattleRig {
 TEST(TurnFlow, TheOutcomeAsksTheDeclarationTheScriptsThenTheRule) {
     struct Case {
         const char* name;
-        std::function<void(Rig&)> before;
+        std::function<void(FlowRig&)> before;
         BattlePhase phase;
         bool ended;
         const char* logLine;
     };
     const Case cases[] = {
         {"both sides stand", nullptr, BattlePhase::appear, false, ""},
-        {"the hero fell", [](Rig& r) { r.fighter(0).gone = true; }, BattlePhase::lost, true, ""},
-        {"no enemy stands", [](Rig& r) { r.fighter(1).gone = r.fighter(2).gone = true; }, BattlePhase::won, true, ""},
+        {"the hero fell", [](FlowRig& r) { r.fighter(0).gone = true; }, BattlePhase::lost, true, ""},
+        {"no enemy stands", [](FlowRig& r) { r.fighter(1).gone = r.fighter(2).gone = true; }, BattlePhase::won, true, ""},
         {"the last enemy and the hero fall together",
-         [](Rig& r) { r.fighter(0).gone = r.fighter(1).gone = r.fighter(2).gone = true; }, BattlePhase::lost, true, ""},
+         [](FlowRig& r) { r.fighter(0).gone = r.fighter(1).gone = r.fighter(2).gone = true; }, BattlePhase::lost, true, ""},
         {"a declared win, whatever stands",
-         [](Rig& r) {
+         [](FlowRig& r) {
              r.battle().outcomeDeclared = 1;
              r.battle().outcome = 1;
          },
          BattlePhase::won, true, "  Declared: won\n"},
         {"a declared loss",
-         [](Rig& r) { r.battle().outcomeDeclared = 1; }, BattlePhase::lost, true, "  Declared: lost\n"},
+         [](FlowRig& r) { r.battle().outcomeDeclared = 1; }, BattlePhase::lost, true, "  Declared: lost\n"},
         {"Battle.Outcome says won",
-         [](Rig& r) {
+         [](FlowRig& r) {
              r.withLevel("camp_won");
          },
          BattlePhase::won, true, "  Outcome: won\n"},
         {"Battle.Outcome says lost",
-         [](Rig& r) {
+         [](FlowRig& r) {
              r.withLevel("camp_lost");
          },
          BattlePhase::lost, true, "  Outcome: lost\n"},
         {"a capital Won keeps the battle going though every enemy fell",
-         [](Rig& r) {
+         [](FlowRig& r) {
              r.withLevel("camp_capital");
              r.fighter(1).gone = r.fighter(2).gone = true;
          },
          BattlePhase::appear, false, ""},
         {"a number keeps it going too",
-         [](Rig& r) {
+         [](FlowRig& r) {
              r.withLevel("camp_number");
              r.fighter(1).gone = r.fighter(2).gone = true;
          },
@@ -106,7 +106,7 @@ TEST(TurnFlow, TheOutcomeAsksTheDeclarationTheScriptsThenTheRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        FlowRig r;
         if (c.before) c.before(r);
         const OutcomeResult result = checkOutcome(r.battle(), *r.world);
         ASSERT_TRUE(result.status);
@@ -119,7 +119,7 @@ TEST(TurnFlow, TheOutcomeAsksTheDeclarationTheScriptsThenTheRule) {
 TEST(TurnFlow, AWinUnlocksTheFightersAndTellsTheLevel) {
     for (const bool won : {true, false}) {
         SCOPED_TRACE(won);
-        Rig r;
+        FlowRig r;
         r.withLevel();
         auto id = script::lookupSymbol("move_locked");
         ASSERT_TRUE(id);
@@ -137,7 +137,7 @@ TEST(TurnFlow, AWinUnlocksTheFightersAndTellsTheLevel) {
 }
 
 TEST(TurnFlow, TheHeroesTurnEndsIntoTheEnemiesTurn) {
-    Rig r;
+    FlowRig r;
     r.make("fighter", "elk");
     r.slot("elk", state::kEnemySide, 6, 4);
     r.battle().phase = BattlePhase::player;
@@ -196,7 +196,7 @@ TEST(TurnFlow, ASwitchWhileBusyOrInAnotherPhaseOnlyDropsTheFacingMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        FlowRig r;
         r.battle().phase = c.phase;
         r.battle().action.set(c.action);
         r.battle().aim_armed = true;
@@ -211,7 +211,7 @@ TEST(TurnFlow, ASwitchWhileBusyOrInAnotherPhaseOnlyDropsTheFacingMode) {
 // The enemies' turn end counts the turn up, fire and gas down, and the
 // first Leaves fighter leaves the grid; the next heroes' turn end removes it.
 TEST(TurnFlow, TheEnemiesTurnEndAndTheLeavesFighters) {
-    Rig r;
+    FlowRig r;
     r.make("fighter", "crow");
     r.make("fighter", "hawk");
     r.slot("crow", state::kEnemySide, 6, 0);
@@ -248,7 +248,7 @@ TEST(TurnFlow, TheEnemiesTurnEndAndTheLeavesFighters) {
 // Devices count down once per pause that reaches them and blast at 1; the
 // later-placed of two due goes first, the other 91 ticks later.
 TEST(TurnFlow, DevicesBlastInTheirPauseLaterPlacedFirst) {
-    Rig r;
+    FlowRig r;
     r.battle().phase = BattlePhase::enemy;
     r.fighter(1).side = state::kNeutralSide;
     r.fighter(2).side = state::kNeutralSide;
@@ -267,7 +267,7 @@ TEST(TurnFlow, DevicesBlastInTheirPauseLaterPlacedFirst) {
     ASSERT_TRUE(tickSideChangePause(r.battle(), *r.world));
     EXPECT_EQ(r.log(), "  fox: blast\n  bear: blast\n");
 
-    Rig unbound;
+    FlowRig unbound;
     unbound.battle().placed_devices.push_back({&unbound.object("owl"), 2, 2, 1, 3, false, false});
     unbound.object("owl").engine->device_number = 1;
     unbound.battle().side_pause = {0, 0, 0, 1, true, true};
@@ -277,7 +277,7 @@ TEST(TurnFlow, DevicesBlastInTheirPauseLaterPlacedFirst) {
 }
 
 TEST(TurnFlow, ADeviceAtThreeBlastsInTheThirdPause) {
-    Rig r;
+    FlowRig r;
     r.fighter(3).side = state::kNeutralSide;
     r.object("owl").engine->device_number = 3;
     r.battle().placed_devices.push_back({&r.object("owl"), 2, 2, 1, 3, true, false});
@@ -296,7 +296,7 @@ TEST(TurnFlow, ADeviceAtThreeBlastsInTheThirdPause) {
 
 // A ball at 1 blasts with its stored roll, the others of its weapon take the roll it leaves.
 TEST(TurnFlow, ABallBlastsWithItsStoredRoll) {
-    Rig r;
+    FlowRig r;
     script::runtime::ScriptObject* stone = &r.object("stone");
     r.battle().pending_balls.push_back({stone, 7, 3, 3, 0, 100, {12, 80, false, false, false}, 1, 1, 0, false});
     r.battle().pending_balls.push_back({stone, 8, 5, 3, 0, 100, {3, 10, true, false, false}, 2, 0, 0, false});
@@ -312,7 +312,7 @@ TEST(TurnFlow, ABallBlastsWithItsStoredRoll) {
 // A fighter whose actor never turns idle holds the settle wait for 900
 // ticks at most; a deleted one is never waited for.
 TEST(TurnFlow, TheSettleWaitSkipsRemovedActorsAndLetsGo) {
-    Rig r;
+    FlowRig r;
     r.object("fox").engine->order_wait = 5000;
     r.battle().side_pause = {0, 0, 0, 1, false, true};
     int ticks = 0;
@@ -322,7 +322,7 @@ TEST(TurnFlow, TheSettleWaitSkipsRemovedActorsAndLetsGo) {
     }
     EXPECT_EQ(ticks, 901);
 
-    Rig removed;
+    FlowRig removed;
     removed.object("fox").engine->order_wait = 5000;
     removed.object("fox").engine->disabled = 1;
     removed.battle().side_pause = {0, 0, 0, 1, false, true};
@@ -342,7 +342,7 @@ TEST(TurnFlow, TheEndTurnRequestWaitsForAnIdleTick) {
                           {"counter phase", BattlePhase::counter, BattlePhase::counter}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        FlowRig r;
         r.battle().phase = c.phase;
         r.battle().endTurnRequest = true;
         ASSERT_TRUE(tickBattle(r.battle(), *r.world));
@@ -361,7 +361,7 @@ TEST(TurnFlow, TheLevelHearsTheEndBeforeTheGame) {
     const Case cases[] = {{"won", true, "13"}, {"lost", false, "24"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        FlowRig r;
         r.withLevel("fort");
         r.make("level", "hq");
         r.world->game_object = &r.object("hq");
@@ -377,7 +377,7 @@ TEST(TurnFlow, TheLevelHearsTheEndBeforeTheGame) {
 // BattleWin in the enemies' turn ends the battle at the next idle tick,
 // before any enemy plans, whatever stands.
 TEST(TurnFlow, AWinDeclaredInTheEnemiesTurnEndsTheBattle) {
-    Rig r;
+    FlowRig r;
     r.battle().phase = BattlePhase::enemy;
     r.call("BattleWin", {});
     EXPECT_EQ(r.battle().phase, BattlePhase::enemy);
@@ -389,7 +389,7 @@ TEST(TurnFlow, AWinDeclaredInTheEnemiesTurnEndsTheBattle) {
 // Game.OnTurnEnd at the heroes' end has the number Game.OnTurnStart of the
 // enemies then gets; the enemies' end counts it up for the heroes' start.
 TEST(TurnFlow, TheTurnNumbersTheTurnHooksHear) {
-    Rig r;
+    FlowRig r;
     r.withLevel("tower");
     r.battle().phase = BattlePhase::player;
     ASSERT_TRUE(switchTurnSide(r.battle(), *r.world));
@@ -416,7 +416,7 @@ TEST(TurnFlow, TheWalkRangeAnswerReadAsAnInteger) {
     const Case cases[] = {{"yak", 3}, {"gnu", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fighter);
-        Rig r;
+        FlowRig r;
         r.make("fighter", c.fighter);
         r.slot(c.fighter, state::kEnemySide, 6, 4);
         ASSERT_TRUE(startFightersTurn(r.battle(), *r.world, 1));

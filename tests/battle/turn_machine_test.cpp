@@ -26,8 +26,8 @@ using test::BattleRig;
 constexpr const char* kTicker =
     "component Ticker for level { fn OnTick() { fighter::SetHp(\"owl\", fighter::GetHp(\"owl\") + 1); } }\n";
 
-struct Rig : BattleRig {
-    explicit Rig(std::string more = {}) : BattleRig(true, true, std::string(kTicker) + more) {}
+struct MachineRig : BattleRig {
+    explicit MachineRig(std::string more = {}) : BattleRig(true, true, std::string(kTicker) + more) {}
     void withLevel(std::string_view name) {
         make("level", name);
         world->level_object = &object(name);
@@ -61,7 +61,7 @@ TEST(TurnMachine, TheTransformationCountsDownToItsDialogue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r(std::string("level camp { mode = ") + std::to_string(c.levelMode) + "; }\n");
+        MachineRig r(std::string("level camp { mode = ") + std::to_string(c.levelMode) + "; }\n");
         r.withLevel("camp");
         script::Arena arena;
         rules::ExtraRulesBuilder builder;
@@ -110,7 +110,7 @@ TEST(TurnMachine, TheTickHookRunsInEveryPhaseAndInThePause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r("level camp { attach Ticker(); }\n");
+        MachineRig r("level camp { attach Ticker(); }\n");
         r.withLevel("camp");
         r.battle().phase = c.phase;
         if (c.pause) {
@@ -127,7 +127,7 @@ TEST(TurnMachine, TheTickHookRunsInEveryPhaseAndInThePause) {
         }
     }
     // Without a level object nothing is asked.
-    Rig r;
+    MachineRig r;
     const std::int64_t before = r.owlHp();
     ASSERT_TRUE(r.tick());
     EXPECT_EQ(r.owlHp(), before);
@@ -137,7 +137,7 @@ TEST(TurnMachine, TheTickHookRunsInEveryPhaseAndInThePause) {
 // idle; a dialogue asked for meanwhile starts after the last, then the
 // opening hands over to the heroes' pause.
 TEST(TurnMachine, ThreeEnteringFightersWalkInOneAtATime) {
-    Rig r;
+    MachineRig r;
     r.world->gridReady = true;
     const std::int32_t entries[][3] = {{1, 4, 4}, {2, 0, 5}, {3, 6, 0}};  // bear, fox, owl
     for (const auto& e : entries) {
@@ -189,7 +189,7 @@ TEST(TurnMachine, AWalkEndTurnsOnlyAnEnemyInItsOwnTurn) {
         const char* name;
         BattlePhase phase;
         std::size_t walker;
-        void (*arrange)(Rig&);
+        void (*arrange)(MachineRig&);
         bool turns;
     };
     const Case cases[] = {
@@ -197,7 +197,7 @@ TEST(TurnMachine, AWalkEndTurnsOnlyAnEnemyInItsOwnTurn) {
         {"the fox pushed in the heroes' turn", BattlePhase::player, 2, nullptr, false},
         {"the fox in the counter phase", BattlePhase::counter, 2, nullptr, false},
         {"an attack_locked fox", BattlePhase::enemy, 2,
-         [](Rig& r) {
+         [](MachineRig& r) {
              auto id = script::internName("attack_locked");
              ASSERT_TRUE(id);
              script::runtime::VarSlot* locked = script::runtime::findObjectVariable(r.object("fox"), *id);
@@ -205,13 +205,13 @@ TEST(TurnMachine, AWalkEndTurnsOnlyAnEnemyInItsOwnTurn) {
              locked->value = script::ScriptValue::ofInt(1);
          },
          false},
-        {"a frozen fox", BattlePhase::enemy, 2, [](Rig& r) { r.fighter(2).freezeTurns = 1; }, false},
-        {"a sleeping fox", BattlePhase::enemy, 2, [](Rig& r) { r.fighter(2).sleepTurns = 1; }, false},
+        {"a frozen fox", BattlePhase::enemy, 2, [](MachineRig& r) { r.fighter(2).freezeTurns = 1; }, false},
+        {"a sleeping fox", BattlePhase::enemy, 2, [](MachineRig& r) { r.fighter(2).sleepTurns = 1; }, false},
         {"the wolf, a hero, in the enemies' turn", BattlePhase::enemy, 0, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        MachineRig r;
         r.world->gridReady = true;
         for (std::size_t i = 0; i < 4; ++i) moveToTileCentre(*r.world, r.fighter(i));
         // Facing east, away from the opponent straight north or south of it.
@@ -251,7 +251,7 @@ TEST(TurnMachine, AutomaticPlayActsForThePlayer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        MachineRig r;
         r.battle().phase = c.phase;
         r.battle().automatic = c.automatic;
         ASSERT_TRUE(r.tick());
@@ -263,7 +263,7 @@ TEST(TurnMachine, AutomaticPlayActsForThePlayer) {
 // A push waits while its pusher turns, then plays its stages: the pusher
 // ends on the pushed fighter's old tile, the pushed one on the destination.
 TEST(TurnMachine, APushWaitsForThePusherToTurn) {
-    Rig r;
+    MachineRig r;
     r.world->gridReady = true;
     r.battle().phase = BattlePhase::player;
     state::clearGridSquare(r.battle().grid, 2, 2, 1);
@@ -313,7 +313,7 @@ TEST(TurnMachine, APushWaitsForThePusherToTurn) {
 
 // A pusher whose animation never ends holds the push 900 ticks at most.
 TEST(TurnMachine, APushLetsGoOfAnAnimationThatNeverEnds) {
-    Rig r;
+    MachineRig r;
     r.battle().phase = BattlePhase::player;
     r.battle().action.set(BattleActionKind::push);
     state::PushPayload& push = r.battle().action.push;

@@ -18,14 +18,14 @@ namespace {
 using script::ScriptValue;
 using world::state::ScriptletWaitKind;
 
-constexpr const char* kExtra =
+constexpr const char* kWorldExtra =
     "component Counter for fighter {\n"
     "    fn Sum(a, b, c, d) { if (b == \"two\") { fighter::SetHp(\"wolf\", a + c + d); } }\n"
     "}\n"
     "fighter elk { hp = 4; attach Counter(); }\n";
 
-struct Rig : test::BattleRig {
-    explicit Rig(bool inBattle = false) : BattleRig(inBattle, true, kExtra) {
+struct WorldRig : test::BattleRig {
+    explicit WorldRig(bool inBattle = false) : BattleRig(inBattle, true, kWorldExtra) {
         make("fighter", "elk");
         setVar("elk", "speed", ScriptValue::ofFloat(1.5f));
         setVar("elk", "title", ScriptValue::ofString("old one"));
@@ -48,17 +48,17 @@ struct Rig : test::BattleRig {
     std::uint8_t aim = 0;
 };
 
-struct Case {
+struct WorldCase {
     const char* line;
     const char* out;
 };
 
 TEST(WorldCommands, MapWritesOnlyWhatIsGoingOn) {
-    Rig rig;
+    WorldRig rig;
     EXPECT_EQ(rig.run("map"), "level yard, tick 0\n");
     EXPECT_EQ(rig.run("whereami"), "level yard, tick 0\n");
 
-    Rig busy(true);
+    WorldRig busy(true);
     busy.world->tick = 77;
     world::state::ScriptletRun& run = busy.world->scriptlet_run;
     run.running = 1;
@@ -87,15 +87,15 @@ TEST(WorldCommands, MapWritesOnlyWhatIsGoingOn) {
 }
 
 TEST(WorldCommands, LevelSetsASwitchOnlyForASafeName) {
-    Rig rig;
-    const Case refused[] = {
+    WorldRig rig;
+    const WorldCase refused[] = {
         {"level", "level yard\nusage: level <name>\n"},
         {"level ../up", "usage: level <name>\n"},
         {"level a/b", "usage: level <name>\n"},
         {"level a\\b", "usage: level <name>\n"},
         {"level ..", "usage: level <name>\n"},
     };
-    for (const Case& c : refused) {
+    for (const WorldCase& c : refused) {
         EXPECT_EQ(rig.run(c.line), c.out) << c.line;
         EXPECT_EQ(rig.world->level_to_load, "") << c.line;
     }
@@ -104,21 +104,21 @@ TEST(WorldCommands, LevelSetsASwitchOnlyForASafeName) {
 }
 
 TEST(WorldCommands, WaitRunsTicksForAnUnsignedCount) {
-    Rig rig;
-    const Case refused[] = {
+    WorldRig rig;
+    const WorldCase refused[] = {
         {"wait", "usage: wait <ticks>\n"},      {"wait -1", "usage: wait <ticks>\n"},
         {"wait +3", "usage: wait <ticks>\n"},   {"wait -0", "usage: wait <ticks>\n"},
         {"wait 2.5", "usage: wait <ticks>\n"},  {"wait 4294967296", "usage: wait <ticks>\n"},
         {"wait x", "usage: wait <ticks>\n"},    {"wait 0", "0 ticks\n"},
     };
-    for (const Case& c : refused) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
+    for (const WorldCase& c : refused) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
     EXPECT_EQ(rig.world->tick, 0u);
     EXPECT_EQ(rig.run("wait 1_2"), "12 ticks\n");
     EXPECT_EQ(rig.world->tick, 12u);
 }
 
 TEST(WorldCommands, SkipMovesThroughTheShownLine) {
-    Rig rig;
+    WorldRig rig;
     EXPECT_EQ(rig.run("skip"), "no line\n");
     rig.world->dialog_line = {"ann", "hello there", 1};
     rig.world->dialog_text_shown = 1;
@@ -143,7 +143,7 @@ TEST(WorldCommands, SkipsceneEndsShortWaitsOnce) {
                           {ScriptletWaitKind::animation, true},  {ScriptletWaitKind::forever, false},
                           {ScriptletWaitKind::panorama, false},  {ScriptletWaitKind::height, false}};
     for (const Wait& w : waits) {
-        Rig rig;
+        WorldRig rig;
         EXPECT_EQ(rig.run("skipscene"), "cannot skip\n");
         world::state::ScriptletRun& run = rig.world->scriptlet_run;
         run.running = 1;
@@ -158,7 +158,7 @@ TEST(WorldCommands, SkipsceneEndsShortWaitsOnce) {
         EXPECT_EQ(rig.world->dialog_text_shown, 0);
         EXPECT_EQ(rig.run("skipscene"), "cannot skip\n");
     }
-    Rig locked;
+    WorldRig locked;
     locked.world->scriptlet_run.running = 1;
     locked.world->scriptlet_run.no_skip = 1;
     locked.world->scriptlet_run.wait.kind = ScriptletWaitKind::ticks;
@@ -168,8 +168,8 @@ TEST(WorldCommands, SkipsceneEndsShortWaitsOnce) {
 }
 
 TEST(WorldCommands, SceneNamesMustBeSafe) {
-    Rig rig;
-    const Case cases[] = {
+    WorldRig rig;
+    const WorldCase cases[] = {
         {"scene", "usage: scene <name>\n"},
         {"scene ../x", "usage: scene <name>\n"},
         {"playscene", "usage: playscene <name>\n"},
@@ -177,12 +177,12 @@ TEST(WorldCommands, SceneNamesMustBeSafe) {
         // The rig's World has no scriptlet loader: the request's error comes back.
         {"scene intro", "error NotFound"},
     };
-    for (const Case& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
+    for (const WorldCase& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
     EXPECT_EQ(rig.world->tick, 0u);
 }
 
 TEST(WorldCommands, PlaysceneDropsTheRunningSceneAndFreesTheParty) {
-    Rig rig;
+    WorldRig rig;
     for (std::string_view name : {"wolf", "elk"}) rig.record(name).in_party = 1;
     rig.world->scriptlet_run.running = 1;
     rig.world->scriptlet_run.name = "start";
@@ -234,18 +234,18 @@ TEST(WorldCommands, PlaysceneDropsTheRunningSceneAndFreesTheParty) {
 }
 
 TEST(WorldCommands, ClickRoundsThePointItWrites) {
-    Rig rig;
-    const Case cases[] = {
+    WorldRig rig;
+    const WorldCase cases[] = {
         {"click", "usage: click <x> <y>\n"},         {"click 1", "usage: click <x> <y>\n"},
         {"click nan 1", "usage: click <x> <y>\n"},   {"click 1 0x10", "usage: click <x> <y>\n"},
         {"click 100.6 20", "click 101,20: ignored\n"}, {"click -3.5 1e1", "click -4,10: ignored\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
+    for (const WorldCase& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
 }
 
 TEST(WorldCommands, MorphChecksItsObjectAndFiles) {
-    Rig rig;
-    const Case cases[] = {
+    WorldRig rig;
+    const WorldCase cases[] = {
         {"morph", "no object\n"},
         {"morph nobody a.mtm m", "no object\n"},
         {"morph wolf", "usage: morph <object> <class.mtm> <mesh> [idle]\n"},
@@ -253,7 +253,7 @@ TEST(WorldCommands, MorphChecksItsObjectAndFiles) {
         {"morph wolf ../a.mtm m", "usage: morph <object> <class.mtm> <mesh> [idle]\n"},
         {"morph wolf a.mtm /m", "usage: morph <object> <class.mtm> <mesh> [idle]\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
+    for (const WorldCase& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
     EXPECT_TRUE(rig.world->morphs.empty());
     EXPECT_EQ(rig.run("morph WOLF beast.mtm beast"), "wolf morphs\n");
     EXPECT_EQ(rig.record("wolf").morph_pending, 1);
@@ -261,7 +261,7 @@ TEST(WorldCommands, MorphChecksItsObjectAndFiles) {
 }
 
 TEST(WorldCommands, FxstateSetsTheEffectState) {
-    Rig rig;
+    WorldRig rig;
     world::state::WorldObject& wolf = rig.record("wolf");
     struct Step {
         const char* line;
@@ -318,14 +318,14 @@ TEST(WorldCommands, FxstateSetsTheEffectState) {
 }
 
 TEST(WorldCommands, CallPassesAtMostFourArguments) {
-    Rig rig;
-    const Case cases[] = {
+    WorldRig rig;
+    const WorldCase cases[] = {
         {"call", "no object\n"},
         {"call nobody Sum", "no object\n"},
         {"call elk", "usage: call <obj> <func> [args...]\n"},
         {"call ELK NoSuchThing", "elk.NoSuchThing: no such function\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
+    for (const WorldCase& c : cases) EXPECT_EQ(rig.run(c.line), c.out) << c.line;
     EXPECT_EQ(rig.run("call Elk Sum 1 two 3 4 5"), "elk.Sum: ok\n");
     EXPECT_EQ(rig.var("wolf", "hp"), "8");
     // "two" as a number is no string: nothing is set.
@@ -334,7 +334,7 @@ TEST(WorldCommands, CallPassesAtMostFourArguments) {
 }
 
 TEST(WorldCommands, WhereWritesPlaceAndState) {
-    Rig rig;
+    WorldRig rig;
     world::state::WorldObject& wolf = rig.record("wolf");
     wolf.placed = 1;
     wolf.stance = 200;
@@ -349,20 +349,20 @@ TEST(WorldCommands, WhereWritesPlaceAndState) {
     EXPECT_NE(fox.find(" enabled false placed false floor 0 state 0 anim '' pick false weapon ''\n"), std::string::npos) << fox;
     EXPECT_EQ(rig.run("where nobody"), "no object\n");
 
-    Rig battle(true);
+    WorldRig battle(true);
     const std::string tiled = battle.run("where wolf");
     EXPECT_EQ(tiled.rfind("wolf: tile 1,1 bg ", 0), 0u) << tiled;
     EXPECT_EQ(battle.run("where stone").rfind("bg ", 0), 0u);
 }
 
 TEST(WorldCommands, ImmunitiesRevealEveryResistance) {
-    Rig rig;
+    WorldRig rig;
     EXPECT_EQ(rig.run("immunities"), "all immunities revealed\n");
     for (std::uint32_t mask : rig.world->row_cache->revealed_immunities) EXPECT_EQ(mask, 0x03FEu);
 }
 
 TEST(ScriptVariables, GetAndSetByTheValuesKind) {
-    Rig rig;
+    WorldRig rig;
     rig.setVar("elk", "nothing", ScriptValue::nil());
     rig.setVar("elk", "brave", ScriptValue::ofBool(true));
     struct Step {
@@ -407,7 +407,7 @@ TEST(ScriptVariables, GetAndSetByTheValuesKind) {
 }
 
 TEST(ScriptVariables, OnlyTheObjectsOwnVariablesAreReached) {
-    Rig rig;
+    WorldRig rig;
     script::runtime::ScriptObject& elk = rig.object("elk");
     ASSERT_FALSE(elk.components.empty());
     ASSERT_TRUE(script::runtime::setObjectVar(*elk.components.front(), "mark", {ScriptValue::ofInt(3), script::VarKind::int_}));

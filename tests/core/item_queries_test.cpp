@@ -25,11 +25,11 @@ namespace {
 using script::ScriptValue;
 using script::VarKind;
 using world::state::ObjectKind;
-using world::testing::flo;
-using world::testing::num;
-using world::testing::txt;
+using world::rigs::flo;
+using world::rigs::num;
+using world::rigs::txt;
 
-class ItemQueries : public world::testing::NativeRig {
+class ItemQueries : public world::rigs::NativeRig {
 protected:
     ScriptObject& hero(std::string_view name, std::int32_t classicId = 0) {
         ScriptObject& made = make(name, ObjectKind::actor);

@@ -46,7 +46,7 @@ struct CountingHeap {
     ViewAllocator allocator() { return ViewAllocator{&allocate, &release, this}; }
 };
 
-class LightTargets : public testing::SoftwareRendererTest {
+class LightTargets : public ::halvren::testing::SoftwareRendererTest {
 protected:
     void SetUp() override {
         SoftwareRendererTest::SetUp();

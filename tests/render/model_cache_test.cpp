@@ -18,7 +18,7 @@ namespace {
 
 using script::ScriptValue;
 using script::VarKind;
-using world::testing::txt;
+using world::rigs::txt;
 
 // A model with an origin (chunk 11), a size (chunk 12) and one named point (chunk 13).
 std::string saddleModel(float size) {
@@ -72,7 +72,7 @@ TEST(ModelCache, LoadsOnceByFoldedNameAndRemembersFailures) {
     EXPECT_EQ(cache.models.size(), 2u);
 }
 
-class ModelRiding : public world::testing::NativeRig {};
+class ModelRiding : public world::rigs::NativeRig {};
 
 // The level start's preload: each object's `meshmorph` text, lower-cased,
 // goes into the cache; a name of 113 bytes, a name without a model and a

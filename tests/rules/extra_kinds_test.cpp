@@ -27,7 +27,7 @@ ExtraSlot slotOf(std::string_view kind) {
     return ExtraSlot::Canvas;
 }
 
-std::string listText(const RowKindSpec& spec, const BuilderList& list) {
+std::string extraListText(const RowKindSpec& spec, const BuilderList& list) {
     std::string out;
     for (std::uint32_t i = 0; i < list.count; ++i) {
         EXPECT_TRUE(writeRowText(out, spec, list.data + static_cast<std::size_t>(i) * spec.rowSize));
@@ -55,7 +55,7 @@ void runCases(const std::vector<KindCase>& cases) {
         const script::ExprNode& call = testing::parseRowCall(arena, c.row);
         Status parsed = parseExtraRow(arena, builder, call, code);
         const ExtraSlot slot = slotOf(call.ops.call->name);
-        const std::string text = listText(*extraKindSpec(slot), builder.list(slot));
+        const std::string text = extraListText(*extraKindSpec(slot), builder.list(slot));
         if (c.code >= 0) {
             ASSERT_FALSE(parsed);
             EXPECT_EQ(parsed.error(), Error::BadRow);

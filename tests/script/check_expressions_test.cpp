@@ -12,13 +12,13 @@ namespace {
 using test::CheckedProject;
 using test::checkOutcome;
 
-struct Case {
+struct ExpressionCase {
     std::string text;
     const char* expected;
 };
 
-void expectCases(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) EXPECT_EQ(checkOutcome(c.text), c.expected) << c.text;
+void expectExpressionCases(std::initializer_list<ExpressionCase> cases) {
+    for (const ExpressionCase& c : cases) EXPECT_EQ(checkOutcome(c.text), c.expected) << c.text;
 }
 
 // Two enums on lines 1 and 2, so that a body written after them starts on
@@ -26,7 +26,7 @@ void expectCases(std::initializer_list<Case> cases) {
 const std::string kEnums = "enum Color { red, blue }\nenum Size { big }\n";
 
 TEST(CheckExpressions, EnumComparisons) {
-    expectCases({
+    expectExpressionCases({
         {kEnums + "fn F(c: Color) {\n return c == \"x\"; }", "a.hvs:4: comparing Color with a string"},
         {kEnums + "fn F(c: Color) {\n return c == 1; }", "a.hvs:4: comparing Color with a number"},
         {kEnums + "fn F(c: Color) {\n return 1.5 != c; }", "a.hvs:4: comparing Color with a number"},
@@ -51,7 +51,7 @@ TEST(CheckExpressions, EnumComparisons) {
 }
 
 TEST(CheckExpressions, EnumComparisonsOfCalls) {
-    const Case cases[] = {
+    const ExpressionCase cases[] = {
         // The call is checked before the comparison reads its target.
         {kEnums + "fn F(s: string) { return Color::from(s) == Color::red; }", "ok"},
         {kEnums + "fn F(s: string) {\n return Color::from(s) == 1; }", "a.hvs:4: comparing Color with a number"},
@@ -63,12 +63,12 @@ TEST(CheckExpressions, EnumComparisonsOfCalls) {
          "a.hvs:4: no enum Colr (write Colr::red(\u2026) to call)"},
         {kEnums + "fn F() {\n return Nowhere(1); }", "a.hvs:4: unknown function Nowhere"},
     };
-    for (const Case& c : cases) EXPECT_EQ(checkOutcome(c.text), c.expected) << c.text;
+    for (const ExpressionCase& c : cases) EXPECT_EQ(checkOutcome(c.text), c.expected) << c.text;
 }
 
 TEST(CheckExpressions, EnumComparisonsOfComponentFields) {
     // Fields are found ignoring letter case, in the merged parameter list.
-    expectCases({
+    expectExpressionCases({
         {kEnums + "component C {\n param Color tint = Color::red;\n fn M() {\n return Tint == 1; } }",
          "a.hvs:6: comparing Color with a number"},
         {kEnums + "component C {\n param string label = \"a\";\n fn M() {\n return label == Color::red; } }",
@@ -83,7 +83,7 @@ TEST(CheckExpressions, HostMethodsOfRoles) {
     const char* hint =
         "host.inventory(): host is fighter, inventory is Hero's (if (host is foundation::Hero) "
         "host.as(foundation::Hero).inventory())";
-    expectCases({
+    expectExpressionCases({
         {"component C for fighter {\n fn M() {\n host.inventory(); } }", (std::string("a.hvs:3: ") + hint).c_str()},
         {"component C for Hero { fn M() { host.inventory(); } }", "ok"},
         // Without a host kind the check does not run; only host is checked.
@@ -97,7 +97,7 @@ TEST(CheckExpressions, HostMethodsOfRoles) {
 }
 
 TEST(CheckExpressions, QualifiedValues) {
-    expectCases({
+    expectExpressionCases({
         {kEnums + "fn F() {\n return Color::pink; }", "a.hvs:4: Color has no value pink"},
         {kEnums + "fn F() { return [Color::red, Size::big]; }", "ok"},
         {kEnums + "fn F() {\n return Colr::red; }", "a.hvs:4: no enum Colr (write Colr::red(\u2026) to call)"},
@@ -115,7 +115,7 @@ TEST(CheckExpressions, UnknownNameText) {
 }
 
 TEST(CheckExpressions, TraitTests) {
-    expectCases({
+    expectExpressionCases({
         {"fn F(o) {\n return o is Nope; }", "a.hvs:2: no trait Nope"},
         {"fn F(o) {\n return o.as(Nope); }", "a.hvs:2: as(Nope): no trait Nope"},
         {"fn F(o) {\n return o.get(Hero); }",
@@ -168,7 +168,7 @@ TEST(CheckExpressions, TraitTestsStoreTheirReference) {
 
 TEST(CheckExpressions, TraitCodeReadsOnlyTraitParameters) {
     const char* hp = "a trait has no fields: hp (add fn hp(); and define it in the component)";
-    expectCases({
+    expectExpressionCases({
         {"trait T {\n param int speed = 1;\n fn M() { return Speed + speed; }\n}", "ok"},
         {"trait T {\n param int speed = 1;\n fn M() {\n hp = 2; }\n}", (std::string("a.hvs:4: ") + hp).c_str()},
         {"trait T {\n fn M() {\n return hp; }\n}", (std::string("a.hvs:3: ") + hp).c_str()},
@@ -179,7 +179,7 @@ TEST(CheckExpressions, TraitCodeReadsOnlyTraitParameters) {
 }
 
 TEST(CheckExpressions, ParameterDefaultsAndTypes) {
-    expectCases({
+    expectExpressionCases({
         {kEnums + "fn F(c: Color = Color::pink) { }", "a.hvs:3: Color has no value pink"},
         {kEnums + "fn F(c: Color = 3) { }", "a.hvs:3: c: expected Color"},
         {kEnums + "fn F(c: Color = Color::red, s: Size = Size::big) { }", "ok"},

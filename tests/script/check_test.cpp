@@ -21,17 +21,17 @@ namespace {
 using test::CheckedProject;
 using test::checkOutcome;
 
-struct Case {
+struct CheckCase {
     const char* text;
     const char* expected;
 };
 
-void expectCases(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) EXPECT_EQ(checkOutcome(c.text), c.expected) << c.text;
+void expectCheckCases(std::initializer_list<CheckCase> cases) {
+    for (const CheckCase& c : cases) EXPECT_EQ(checkOutcome(c.text), c.expected) << c.text;
 }
 
 TEST(CheckFiles, UsesPassOrFailAtLineZero) {
-    expectCases({
+    expectCheckCases({
         {"use foundation;\nfn F() { }", "ok"},
         {"use fighter;", "ok"},
         {"\n\nuse Foundation;", "a.hvs:0: use Foundation: no such namespace"},
@@ -50,14 +50,14 @@ TEST(CheckFiles, FoundationToldByItsFlagNotItsName) {
 TEST(CheckFiles, FaultsInTheFixedOrder) {
     // The trait's fault comes first in the text, the component's later: the
     // trait is still reported first, and a later module is not looked at.
-    expectCases({
+    expectCheckCases({
         {"component C for fightr { }\ntrait T : Nope { }", "a.hvs:2: trait T: no trait Nope"},
         {"trait T : Nope { }\nmodule m { use nowhere; }", "a.hvs:1: trait T: no trait Nope"},
     });
 }
 
 TEST(CheckFiles, FunctionsFirstBlocksLast) {
-    expectCases({
+    expectCheckCases({
         // A function's fault comes before a trait's of the same module, even
         // when the trait is written first.
         {"trait T : Nope { }\nfn F() {\n return Colr::red; }",
@@ -111,7 +111,7 @@ TEST(CheckTraits, LookupOrder) {
 }
 
 TEST(CheckTraits, NamesThatAreNoTrait) {
-    expectCases({
+    expectCheckCases({
         {"trait T : Fighter { }", "a.hvs:1: trait T: no trait Fighter (Fighter is foundation's: write foundation::Fighter, or use foundation;)"},
         {"use foundation;\ntrait T : Fighter { }", "ok"},
         {"trait T : fighter { }", "ok"},
@@ -164,7 +164,7 @@ TEST(CheckTraits, TraitRefEquality) {
 }
 
 TEST(CheckTraits, MemberDefaults) {
-    expectCases({
+    expectCheckCases({
         // Two unrelated traits give M a body: a clash naming both.
         {"trait A { fn M() { } }\ntrait B { fn M() { } }\ncomponent C : A, B { }",
          "a.hvs:3: C: M has defaults in A and B: define it"},
@@ -179,7 +179,7 @@ TEST(CheckTraits, MemberDefaults) {
 
 
 TEST(CheckMethods, AgainstTheFoundation) {
-    expectCases({
+    expectCheckCases({
         {"component C for Hero {\n fn inventory() { } }", "a.hvs:2: inventory is the engine's (Hero): a component can't define it"},
         {"component C for fighter {\n\n fn OnHit(a, w) { } }", "a.hvs:3: OnHit takes 3 parameters (attacker, weapon, amount), not 2"},
         {"component C for fighter { fn OnHit(a, w, x) { } fn OnDeath(k) { } }", "ok"},
@@ -243,7 +243,7 @@ TEST(CheckMethods, EditDistance) {
 }
 
 TEST(CheckTraitDeclarations, SupertraitsCyclesAndArities) {
-    expectCases({
+    expectCheckCases({
         {"use foundation;\ntrait T : Hero { }", "a.hvs:2: Hero is a role the engine grants: write for Hero"},
         {"trait T : foundation::Monitor { }", "ok"},
         {"trait T : fighter { }", "ok"},
@@ -282,7 +282,7 @@ TEST(CheckTraitDeclarations, LongChainsAndLatticesStayCheap) {
 }
 
 TEST(CheckComponents, ForAndInjectsLists) {
-    expectCases({
+    expectCheckCases({
         {"component C for Fighter { }", "a.hvs:1: C for Fighter: a host kind is lowercase: write for fighter"},
         {"component C for fightr { }", "a.hvs:1: C for fightr: no such host kind"},
         {"component C for Monitor { }", "a.hvs:1: C for Monitor: no such host kind"},
@@ -304,7 +304,7 @@ TEST(CheckComponents, ForAndInjectsLists) {
 }
 
 TEST(CheckComponents, RequiredMembersAndArities) {
-    expectCases({
+    expectCheckCases({
         {"trait T { fn M(); }\ncomponent C : T { fn M() { } }", "ok"},
         {"trait T { fn M(a); }\ncomponent C : T {\n fn M() { } }", "a.hvs:3: C.M takes 1 parameter (as T.M), not 0"},
         // Two traits that disagree on a member no component defines.
@@ -316,7 +316,7 @@ TEST(CheckComponents, RequiredMembersAndArities) {
 
 // A parameter's default must fit its declared type wherever the function is.
 TEST(CheckFiles, ParameterDefaultsFitTheirTypes) {
-    expectCases({
+    expectCheckCases({
         {"component C { fn M(a: int = \"x\") { } }", "a.hvs:1: a: expected int"},
         {"module m {\nfn M(a: int = \"x\") { } }", "a.hvs:2: a: expected int"},
         {"trait T {\nfn M(a: int = \"x\") { } }", "a.hvs:2: a: expected int"},
@@ -325,7 +325,7 @@ TEST(CheckFiles, ParameterDefaultsFitTheirTypes) {
 }
 
 TEST(CheckComponents, ParameterMerge) {
-    expectCases({
+    expectCheckCases({
         {"trait T { param hp; }\ncomponent C : T {\n var hp; }", "a.hvs:3: C: hp is a param of T"},
         {"trait T { param hp; }\ncomponent C : T {\n var HP; }", "a.hvs:3: C: hp is a param of T"},
         {"trait T { param hp; }\ncomponent C : T { param HP = 4; }", "ok"},

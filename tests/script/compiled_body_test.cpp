@@ -119,7 +119,7 @@ Result<ScriptValue> recordPrint(void* context, ScriptRuntime&, ScriptObject*, co
     return ScriptValue::ofInt(0);
 }
 
-struct Row {
+struct BodyRow {
     std::string body;  // f's body, or a whole text that declares f
     std::vector<ScriptValue> args = {};
     // DIFFERS: the two runs do not agree; the row is skipped with a message.
@@ -147,7 +147,7 @@ struct Outcome {
 // `flip`: the second call runs the other way, in the same runtime.
 // everyBody: straight bodies run compiled also when called from outside;
 // off, as the engine runs them, they are compiled only as inner calls.
-Outcome runOnce(const Row& row, bool compiled, std::uint64_t budget = 0, bool flip = false, bool everyBody = true) {
+Outcome runOnce(const BodyRow& row, bool compiled, std::uint64_t budget = 0, bool flip = false, bool everyBody = true) {
     Outcome run;
     ScriptRig rig(wrap(row.body));
     if (!rig.ok()) {
@@ -208,7 +208,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 // calls, and the compiled run must have compiled f (else the row would
 // compare the walk with itself).
 // True when the compiled run entered inner levels.
-bool compareRow(const Row& row, std::uint64_t budget = 0) {
+bool compareRow(const BodyRow& row, std::uint64_t budget = 0) {
     const std::string label = row.body + (budget != 0 ? " @budget " + std::to_string(budget) : std::string());
     const Outcome compiled = runOnce(row, true, budget);
     const Outcome walked = runOnce(row, false, budget);
@@ -224,9 +224,9 @@ bool compareRow(const Row& row, std::uint64_t budget = 0) {
 
 // The rows marked known are left to KnownDifferences. The count of rows
 // whose compiled run entered inner levels.
-int compareRows(const std::vector<Row>& rows) {
+int compareRows(const std::vector<BodyRow>& rows) {
     int inner = 0;
-    for (const Row& row : rows)
+    for (const BodyRow& row : rows)
         if (!row.known && compareRow(row)) ++inner;
     return inner;
 }
@@ -305,7 +305,7 @@ std::string manyArgs(int count) {
     return text + ");";
 }
 
-std::vector<Row> statementRows() {
+std::vector<BodyRow> statementRows() {
     return {
         {"var int n; var float x; var string t; var bool q; var v; return [n, x, t, q, v];"},
         {"var int n = 3; n = 2.9; return n;"},
@@ -387,7 +387,7 @@ std::vector<Row> statementRows() {
 // Every binary operator over values of every kind, as the value of a
 // return, of an assignment to an untyped and an int local, and as a
 // condition.
-std::vector<Row> operatorRows() {
+std::vector<BodyRow> operatorRows() {
     const char* ops[] = {"+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">="};
     const ScriptValue values[] = {I(7),   I(-3),  I(0),     I(-1),   I(kMin),  I(kMax),  F(2.5f),
                                   F(0.0f), F(-1.0f), S("ab"), S(""), B(true), B(false), kNil};
@@ -400,7 +400,7 @@ std::vector<Row> operatorRows() {
         "if (a OP b or not (b OP a)) { return 1; } return 0;",
         "return [a OP b and b OP a, not (a OP b)];",
     };
-    std::vector<Row> rows;
+    std::vector<BodyRow> rows;
     for (const char* op : ops)
         for (const ScriptValue& x : values)
             for (const ScriptValue& y : values)
@@ -423,7 +423,7 @@ std::vector<Row> operatorRows() {
     return rows;
 }
 
-std::vector<Row> expressionRows() {
+std::vector<BodyRow> expressionRows() {
     return {
         {"return 1 + 2 * 3 - 4 / 2 % 3;"},
         {"return 2147483647 + 1;"},
@@ -512,7 +512,7 @@ std::vector<Row> expressionRows() {
 
 // The operators, names, fields, indexing and loops that compile to
 // instructions of their own: values, faults and their lines, short circuits.
-std::vector<Row> constructRows() {
+std::vector<BodyRow> constructRows() {
     return {
         // unary
         {"return [-(-a), not not a, -a * 2, not (a > 1)];", {I(3)}},
@@ -617,7 +617,7 @@ void byteRoom(ScriptRig& rig) {
 // Joins of texts: a join onto the text the join before made lengthens it
 // in place, which no other value holding that text or its start may see;
 // the byte budget still counts each join's whole text.
-std::vector<Row> joinRows() {
+std::vector<BodyRow> joinRows() {
     const std::vector<ScriptValue> abc = {S("abc"), S("de")};
     return {
         {"var t = a + b; var u = t + \"x\"; var v = t + b; var w = u + u; return [t, u, v, w];", abc},
@@ -634,7 +634,7 @@ std::vector<Row> joinRows() {
     };
 }
 
-std::vector<Row> callRows() {
+std::vector<BodyRow> callRows() {
     return {
         {"return fib(15);"},
         {"return [even(10), odd(7), even(3), odd(0)];"},
@@ -775,7 +775,7 @@ std::vector<Row> callRows() {
 // An operator into a temporary that an assignment to a local takes as its
 // left operand, over numbers of both kinds, wrapping ints, zero divisors and
 // values that are not numbers.
-std::vector<Row> pairedOperatorRows() {
+std::vector<BodyRow> pairedOperatorRows() {
     const ScriptValue values[] = {I(3), I(0), I(-1), I(kMax), F(0.5f), F(0.0f), S("t"), kNil};
     const char* forms[] = {
         "var r = 1; for i in 0 .. 3 { r = r * a + b; } return r;",
@@ -787,7 +787,7 @@ std::vector<Row> pairedOperatorRows() {
         "var string r = \"s\"; r = a + b + b; return r;",
         "var r = 1;\nfor i in 0 .. 2 {\nr = (r + a) *\nb;\n}\nreturn r;",
     };
-    std::vector<Row> rows;
+    std::vector<BodyRow> rows;
     for (const ScriptValue& x : values)
         for (const ScriptValue& y : values)
             for (const char* form : forms) rows.push_back({form, {x, y}});
@@ -797,7 +797,7 @@ std::vector<Row> pairedOperatorRows() {
 // Operators of two constants answered when compiled, `var t = …` stored
 // as its own declaration, while loops tested after their bodies, and
 // natives given their arguments in place.
-std::vector<Row> foldAndDeclareRows() {
+std::vector<BodyRow> foldAndDeclareRows() {
     return {
         // Folded constants: every operator, ints, floats and both, nested,
         // as operands of any op, and the lines they leave.
@@ -904,7 +904,7 @@ TEST(CompiledBody, CallsMatchTheWalk) {
 // At every budget from 1 to one past what the run takes, the two stop at
 // the same step with the same fault and line.
 TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
-    const std::vector<Row> rows = {
+    const std::vector<BodyRow> rows = {
         {"var t = 0;\nfor i in 0 .. 5 {\nt += i;\nhits += 1;\n}\nwhile (t > 0) {\nt -= 4;\n}\nreturn t;"},
         {"return fib(7);"},
         {"for i in 0 .. 4 {\nhits += down(i);\n}\nreturn hits;"},
@@ -932,7 +932,7 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         {"var i = 0;\nwhile (i < 4 or\ni == 9) {\nvar t = i * 2;\ni += 1;\n}\nwhile (i > 0) {\ni -= 1;\n}\nreturn i;"},
         {"var s = 0;\nfor i in 0 .. 3 {\nvar t = doubled(i + 1);\ns += t + 9.8 * 0.1;\n}\nreturn s;"},
     };
-    for (const Row& row : rows) {
+    for (const BodyRow& row : rows) {
         const Outcome full = runOnce(row, false);
         ASSERT_GT(full.steps, 0u) << row.body << "\n" << full.description;
         ASSERT_LT(full.steps, 2000u) << row.body;
@@ -944,7 +944,7 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
 // so the nesting limit comes at a call depth set by k; it must come at the
 // same call, for left- and right-nested sums, through generic nodes, in
 // conditions, and with locals that need temporaries.
-std::vector<Row> nestingRows() {
+std::vector<BodyRow> nestingRows() {
     auto sum = [](int k, const char* first, const char* op) {
         std::string text = first;
         for (int i = 0; i < k; ++i) text += op;
@@ -973,7 +973,7 @@ std::vector<Row> nestingRows() {
     texts.push_back(component("x and (" + sum(320, "f(n - 1)", " + 1") + ")"));
     texts.push_back(component("[-(" + sum(310, "f(n - 1)", " + 1") + ")][0]"));
     texts.push_back(component("self.hits + (" + sum(300, "f(n - 1)", " - hits") + ")"));
-    std::vector<Row> rows;
+    std::vector<BodyRow> rows;
     for (std::string& text : texts) {
         // id for the generic row.
         text.insert(text.rfind('}'), "fn id(v) { return v; }\n");
@@ -983,8 +983,8 @@ std::vector<Row> nestingRows() {
 }
 
 TEST(CompiledBody, NestingLimitComesAtTheSameCall) {
-    const std::vector<Row> rows = nestingRows();
-    for (const Row& row : rows) {
+    const std::vector<BodyRow> rows = nestingRows();
+    for (const BodyRow& row : rows) {
         ScriptRig rig(wrap(row.body));
         ASSERT_TRUE(rig.ok()) << rig.error << "\n" << row.body.substr(0, 200) << " ... " << row.body.size();
     }
@@ -1076,7 +1076,7 @@ private:
 TEST(CompiledBody, MadeProgramsMatchTheWalk) {
     for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
         ProgramMaker maker(seed);
-        const Row row{maker.body(), {I(static_cast<std::int32_t>(seed % 5)), F(0.5f)}};
+        const BodyRow row{maker.body(), {I(static_cast<std::int32_t>(seed % 5)), F(0.5f)}};
         compareRow(row, 4000);
     }
 }
@@ -1139,7 +1139,7 @@ TEST(CompiledBody, HandlersOfOneStatementMatchTheWalk) {
 // nor stays stale for a compiled one.
 TEST(CompiledBody, SwitchingBetweenCallsChangesNothing) {
     for (const auto& rows : {statementRows(), callRows()})
-        for (const Row& row : rows) {
+        for (const BodyRow& row : rows) {
             if (row.known) continue;
             const std::string walked = runOnce(row, false).description;
             EXPECT_EQ(runOnce(row, true, 0, true).description, walked) << row.body;
@@ -1152,7 +1152,7 @@ TEST(CompiledBody, SwitchingBetweenCallsChangesNothing) {
 TEST(CompiledBody, KnownDifferences) {
     std::string known;
     for (const auto& rows : {statementRows(), expressionRows(), constructRows(), callRows(), nestingRows()})
-        for (const Row& row : rows)
+        for (const BodyRow& row : rows)
             if (row.known)
                 known += row.body + "\n  compiled: " + runOnce(row, true).description +
                          "\n  walked:   " + runOnce(row, false).description + "\n";

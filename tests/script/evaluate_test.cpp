@@ -12,13 +12,13 @@ namespace {
 using test::evalOutcome;
 using test::ScriptRig;
 
-struct Case {
+struct EvaluateCase {
     const char* expression;
     const char* outcome;
 };
 
 TEST(Evaluate, OperatorEdges) {
-    const Case cases[] = {
+    const EvaluateCase cases[] = {
         {"7 / 0", "0"},
         {"-7 / -1", "7"},
         {"(-2147483647 - 1) / -1", "-2147483648"},
@@ -49,24 +49,24 @@ TEST(Evaluate, OperatorEdges) {
         {"1 and 0", "false"},
         {"0 or \"x\"", "true"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalOutcome(c.expression), c.outcome) << c.expression;
+    for (const EvaluateCase& c : cases) EXPECT_EQ(evalOutcome(c.expression), c.outcome) << c.expression;
 }
 
 TEST(Evaluate, NanComparisons) {
     // A NaN on the left against 1: lt false, the others true.
     const char* fields = "param float n = 0.0;";
-    const Case cases[] = {
+    const EvaluateCase cases[] = {
         {"(n / n) < 1", "false"},
         {"(n / n) > 1", "true"},
         {"(n / n) <= 1", "true"},
         {"(n / n) >= 1", "true"},
         {"(n / n) == (n / n)", "false"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalOutcome(c.expression, false, fields), c.outcome) << c.expression;
+    for (const EvaluateCase& c : cases) EXPECT_EQ(evalOutcome(c.expression, false, fields), c.outcome) << c.expression;
 }
 
 TEST(Evaluate, FaultTextsWithLine) {
-    const Case cases[] = {
+    const EvaluateCase cases[] = {
         {"\"a\" + 1", "fault 4: \"a\" add 1"},
         {"1 + \"a\"", "fault 4: 1 add \"a\""},
         {"nil < 1", "fault 4: nil lt 1"},
@@ -82,11 +82,11 @@ TEST(Evaluate, FaultTextsWithLine) {
         {"5.get(Fighter)", "fault 4: 5 is no object"},
         {"\"a\".all(Fighter)", "fault 4: \"a\" is no object"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalOutcome(c.expression), c.outcome) << c.expression;
+    for (const EvaluateCase& c : cases) EXPECT_EQ(evalOutcome(c.expression), c.outcome) << c.expression;
 }
 
 TEST(Evaluate, ContainersAndNames) {
-    const Case cases[] = {
+    const EvaluateCase cases[] = {
         {"{\"name\": 3}.name", "3"},
         {"{\"a\": 1, \"a\": 2}[\"a\"]", "1"},
         {"{\"a\": 1}[\"b\"]", "nil"},
@@ -101,7 +101,7 @@ TEST(Evaluate, ContainersAndNames) {
         {"host.name", "\"host\""},
         {"Color::red", "\"Color::red\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalOutcome(c.expression), c.outcome) << c.expression;
+    for (const EvaluateCase& c : cases) EXPECT_EQ(evalOutcome(c.expression), c.outcome) << c.expression;
 }
 
 TEST(Evaluate, ObjectNameBeatsVariableCalledName) {
@@ -110,7 +110,7 @@ TEST(Evaluate, ObjectNameBeatsVariableCalledName) {
 }
 
 TEST(Evaluate, ClassicStyleAndOperators) {
-    const Case cases[] = {
+    const EvaluateCase cases[] = {
         {"1 == 1", "1"},
         {"1 && 0", "0"},
         {"not 3", "0"},
@@ -130,7 +130,7 @@ TEST(Evaluate, ClassicStyleAndOperators) {
         {"classic::not(\"x\")", "1"},
         {"classic::name(\"nothing_here\")", "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalOutcome(c.expression, true), c.outcome) << c.expression;
+    for (const EvaluateCase& c : cases) EXPECT_EQ(evalOutcome(c.expression, true), c.outcome) << c.expression;
     // classicOp results are ints in .hvs code too.
     EXPECT_EQ(evalOutcome("classic::eq(1, 1)"), "1");
 }

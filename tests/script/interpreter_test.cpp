@@ -14,7 +14,7 @@ using test::ClassicClass;
 using test::FakeClassicCompiler;
 using test::ScriptRig;
 
-struct Case {
+struct InterpreterCase {
     const char* body;
     const char* outcome;
 };
@@ -30,7 +30,7 @@ std::string runBody(std::string_view body, bool classic = false) {
 }
 
 TEST(Interpreter, StatementsAndLoops) {
-    const Case cases[] = {
+    const InterpreterCase cases[] = {
         {"var s = 0; for i in 3 .. 3 { s += 1; } return s;", "0"},
         {"var t = 0; for i in 1 .. 4 { t = t * 10 + i; } return t;", "123"},
         {"var t = \"\"; for k in {\"b\": 1, \"a\": 2} { t += k; } return t;", "\"ba\""},
@@ -47,14 +47,14 @@ TEST(Interpreter, StatementsAndLoops) {
         {"return;", "nil"},
         {"hp = 1;", "nil"},
     };
-    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+    for (const InterpreterCase& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
 }
 
 // Loop bodies whose leading int assignments take a short path, handing the
 // rest of the body on: every statement runs once per round, in order, and
 // conversions and fault lines come out as on the general path.
 TEST(Interpreter, LoopBodiesMixingIntAssignmentsWithOtherStatements) {
-    const Case cases[] = {
+    const InterpreterCase cases[] = {
         {"var a = 0; var b = 0; for i in 0 .. 3 { a = a + i; b += a; a = a * 1; } return b;", "4"},
         {"var a = 0; for i in 0 .. 3 { a = a + i; a = a * 2; } return a;", "8"},
         {"var int n = 0; for i in 0 .. 2 { n = i > 0; } return n;", "1"},
@@ -63,19 +63,19 @@ TEST(Interpreter, LoopBodiesMixingIntAssignmentsWithOtherStatements) {
         {"var a = 0;\nfor i in 0 .. 2 {\na = a + 1;\nhp += \"a\";\n}", "fault 7: 5 add \"a\""},
         {"var a = 0;\nfor i in 0 .. 2 {\na = a + 1;\na = a / 0;\n}\nreturn a;", "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+    for (const InterpreterCase& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
 }
 
 // A branch that is one return statement, with and without a value, taken
 // and not, and faulting on its own line.
 TEST(Interpreter, BranchesOfOneReturn) {
-    const Case cases[] = {
+    const InterpreterCase cases[] = {
         {"if (hp > 9) { return 1; } return hp;", "5"},
         {"if (hp > 0) { return; } return 1;", "nil"},
         {"var n = 0; for i in 0 .. 9 { n += 1; if (i == 2) { return n; } } return 0;", "3"},
         {"if (hp > 0) {\nreturn hp + \"a\";\n}", "fault 5: 5 add \"a\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+    for (const InterpreterCase& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
 }
 
 // `+=`/`-=` on the object's own variables: ints wrap, floats stay floats.
@@ -168,7 +168,7 @@ TEST(Interpreter, VariablesOfObjectsWithDifferentLayouts) {
 }
 
 TEST(Interpreter, FaultTextsWithLine) {
-    const Case cases[] = {
+    const InterpreterCase cases[] = {
         {"for i in 1 .. 2.5 { }", "fault 4: a range is of ints: 1..2.5"},
         {"var x = 5;\nfor i in x { }", "fault 5: for over 5"},
         {"for i in \"ab\" { }", "fault 4: for over \"ab\""},
@@ -178,7 +178,7 @@ TEST(Interpreter, FaultTextsWithLine) {
         {"var x = 5;\nx.y = 1;", "fault 5: 5 is no object"},
         {"hp += \"a\";", "fault 4: 5 add \"a\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
+    for (const InterpreterCase& c : cases) EXPECT_EQ(runBody(c.body), c.outcome) << c.body;
 }
 
 TEST(Interpreter, FaultDetailNamesTheSourceFile) {

@@ -16,7 +16,7 @@ std::string outcome(std::string_view text, bool foundation = false, std::string_
     return test::parseOutcome(text, name, foundation);
 }
 
-struct Case {
+struct ModuleCase {
     const char* text;
     const char* expected;
 };
@@ -91,7 +91,7 @@ TEST(Modules, Declarations) {
 }
 
 TEST(Modules, Errors) {
-    const Case cases[] = {
+    const ModuleCase cases[] = {
         {"module a {", "error 1: expected }"},
         {"module a { fn f() { } \n", "error 2: expected }"},
         {"module { }", "error 1: expected module name"},
@@ -132,7 +132,7 @@ TEST(Modules, Errors) {
         {"fn f() { }\nfn g( { }", "error 2: expected parameter name"},
         {"a::b(x);", "ok"},
     };
-    for (const Case& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
+    for (const ModuleCase& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
     // native stays the engine's at top level even in the foundation.
     EXPECT_EQ(outcome("native fn f();", true, "engine.hvs"), "error 1: native is the engine's (engine.hvs)");
 }
@@ -159,7 +159,7 @@ TEST(Traits, ProjectTraits) {
     EXPECT_EQ(t.methods[1].hasBody, 0);
     ASSERT_EQ(t.params.count, 1u);
 
-    const Case cases[] = {
+    const ModuleCase cases[] = {
         {"trait T { native fn X(); }", "error 1: native is the engine's (engine.hvs)"},
         {"trait T { live fn X() { } }", "error 1: a trait has no state (var): only param and fn"},
         {"trait T { var x; }", "error 1: a trait has no state (var): only param and fn"},
@@ -172,7 +172,7 @@ TEST(Traits, ProjectTraits) {
         {"trait T { fn f() { return host; } }", "ok"},
         {"trait T { fn f(a \"x\") { } }", "error 1: expected )"},
     };
-    for (const Case& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
+    for (const ModuleCase& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
 }
 
 TEST(Traits, FoundationTraits) {
@@ -211,14 +211,14 @@ TEST(Traits, FoundationTraits) {
     EXPECT_EQ(traits[1]->engine->kind, TraitKind::mark);
     EXPECT_EQ(traits[2]->engine->hostKind, "fighter");
 
-    const Case cases[] = {
+    const ModuleCase cases[] = {
         {"trait T { live 1 }", "error 1: a trait has no state (var): only param and fn"},
         {"trait T { fn F(a \"x\", b) { } }", "error 1: every parameter has its meaning, or none"},
         {"trait T { fn F(a \"x\", b \"y\") { } }", "ok"},
         {"trait T for { }", "error 1: expected host kind"},
         {"trait T \"d\" { fn F() \"w\" default 1 { } }", "error 1: expected {"},
     };
-    for (const Case& c : cases) EXPECT_EQ(outcome(c.text, true, "engine.hvs"), c.expected) << c.text;
+    for (const ModuleCase& c : cases) EXPECT_EQ(outcome(c.text, true, "engine.hvs"), c.expected) << c.text;
 }
 
 // Foundation members are [native] [live] [combine] fn: a slip in the built-in text must stop the parse.

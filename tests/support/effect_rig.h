@@ -14,7 +14,7 @@
 #include "support/software_renderer.h"
 #include "support/temp_dir.h"
 
-namespace halvren::render::testing {
+namespace halvren::render::rigs {
 
 class EffectRig : public ::halvren::testing::SoftwareRendererTest {
 protected:
@@ -55,4 +55,4 @@ protected:
     std::optional<DrawContext> context;
 };
 
-}  // namespace halvren::render::testing
+}  // namespace halvren::render::rigs

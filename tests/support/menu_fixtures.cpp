@@ -82,7 +82,7 @@ std::string menuGlyphTable() {
 }
 
 // A one-level argb8888 texture of the given side.
-std::string texture(std::uint32_t side, const std::function<std::array<std::uint8_t, 4>(float, float)>& at) {
+std::string menuTexture(std::uint32_t side, const std::function<std::array<std::uint8_t, 4>(float, float)>& at) {
     std::vector<std::uint8_t> rgba;
     for (std::uint32_t y = 0; y < side; ++y)
         for (std::uint32_t x = 0; x < side; ++x) {
@@ -92,7 +92,7 @@ std::string texture(std::uint32_t side, const std::function<std::array<std::uint
     return write3df("argb8888", side, side, 1, 1, "", argb8888Texels(rgba));
 }
 
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
+std::uint8_t menuByte(float v) { return static_cast<std::uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
 float distance(float u, float v) { return std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f; }
 
 // Frames of one flat colour in a light border.
@@ -180,39 +180,39 @@ std::vector<SampleArchiveEntry> menuArchiveEntries() {
     entries.push_back({kOther, "3d_menug_1.fnt", menuGlyphTable()});
     entries.push_back({kOther, "gfx_3d\\textures\\3d_menug_1.3df", menuAtlas(true)});
     // The title logo: a warm banner with three bars.
-    entries.push_back({kOther, "gfx_3d\\textures\\vardun.3df", texture(64, [](float u, float v) {
+    entries.push_back({kOther, "gfx_3d\\textures\\vardun.3df", menuTexture(64, [](float u, float v) {
                            const bool bar = (v > 0.3f && v < 0.4f) || (v > 0.5f && v < 0.6f) || (v > 0.7f && v < 0.8f);
-                           return std::array<std::uint8_t, 4>{220, byte(bar ? 0.9f : 0.5f * u + 0.2f), 60, 255};
+                           return std::array<std::uint8_t, 4>{220, menuByte(bar ? 0.9f : 0.5f * u + 0.2f), 60, 255};
                        })});
     // The light and the backdrop: soft discs, the backdrop bluish.
-    entries.push_back({kOther, "gfx_3d\\textures\\vardun-light.3df", texture(64, [](float u, float v) {
-                           const std::uint8_t g = byte(1.0f - distance(u, v));
+    entries.push_back({kOther, "gfx_3d\\textures\\vardun-light.3df", menuTexture(64, [](float u, float v) {
+                           const std::uint8_t g = menuByte(1.0f - distance(u, v));
                            return std::array<std::uint8_t, 4>{g, g, g, 255};
                        })});
-    entries.push_back({kOther, "gfx_3d\\textures\\white_circle.3df", texture(64, [](float u, float v) {
+    entries.push_back({kOther, "gfx_3d\\textures\\white_circle.3df", menuTexture(64, [](float u, float v) {
                            const float d = 1.0f - distance(u, v);
-                           return std::array<std::uint8_t, 4>{byte(d * 0.3f), byte(d * 0.4f), byte(d * 0.8f), 255};
+                           return std::array<std::uint8_t, 4>{menuByte(d * 0.3f), menuByte(d * 0.4f), menuByte(d * 0.8f), 255};
                        })});
     // The flare: a vertical streak; the lenses: a ring and a small disc.
-    entries.push_back({kOther, "gfx_3d\\textures\\menuflare.3df", texture(32, [](float u, float v) {
+    entries.push_back({kOther, "gfx_3d\\textures\\menuflare.3df", menuTexture(32, [](float u, float v) {
                            const float d = (1.0f - std::fabs(u - 0.5f) * 6.0f) * (1.0f - std::fabs(v - 0.5f) * 2.0f);
-                           return std::array<std::uint8_t, 4>{byte(d * 0.8f), byte(d * 0.6f), byte(d * 0.3f), 255};
+                           return std::array<std::uint8_t, 4>{menuByte(d * 0.8f), menuByte(d * 0.6f), menuByte(d * 0.3f), 255};
                        })});
-    entries.push_back({kOther, "gfx_3d\\textures\\lens.3df", texture(32, [](float u, float v) {
+    entries.push_back({kOther, "gfx_3d\\textures\\lens.3df", menuTexture(32, [](float u, float v) {
                            const float d = distance(u, v);
                            const float ring = d > 0.7f && d < 0.9f ? 0.5f : 0.0f;
-                           return std::array<std::uint8_t, 4>{byte(ring * 0.4f), byte(ring), byte(ring * 0.6f), 255};
+                           return std::array<std::uint8_t, 4>{menuByte(ring * 0.4f), menuByte(ring), menuByte(ring * 0.6f), 255};
                        })});
-    entries.push_back({kOther, "gfx_3d\\textures\\lens2.3df", texture(16, [](float u, float v) {
+    entries.push_back({kOther, "gfx_3d\\textures\\lens2.3df", menuTexture(16, [](float u, float v) {
                            const float d = distance(u, v) < 0.8f ? 0.4f : 0.0f;
-                           return std::array<std::uint8_t, 4>{byte(d), byte(d * 0.3f), byte(d * 0.8f), 255};
+                           return std::array<std::uint8_t, 4>{menuByte(d), menuByte(d * 0.3f), menuByte(d * 0.8f), 255};
                        })});
     // The slider arrow points right; the caret is a bar.
-    entries.push_back({kOther, "gfx_3d\\textures\\strzalka.3df", texture(32, [](float u, float v) {
+    entries.push_back({kOther, "gfx_3d\\textures\\strzalka.3df", menuTexture(32, [](float u, float v) {
                            const bool in = u > 0.25f && u < 0.75f && std::fabs(v - 0.5f) < (0.75f - u);
-                           return std::array<std::uint8_t, 4>{byte(in ? 1.0f : 0.0f), byte(in ? 0.8f : 0.0f), 0, 255};
+                           return std::array<std::uint8_t, 4>{menuByte(in ? 1.0f : 0.0f), menuByte(in ? 0.8f : 0.0f), 0, 255};
                        })});
-    entries.push_back({kOther, "gfx_3d\\textures\\kursor.3df", texture(16, [](float u, float) {
+    entries.push_back({kOther, "gfx_3d\\textures\\kursor.3df", menuTexture(16, [](float u, float) {
                            const std::uint8_t g = u > 0.3f && u < 0.5f ? 255 : 0;
                            return std::array<std::uint8_t, 4>{g, g, g, 255};
                        })});
@@ -225,14 +225,14 @@ std::vector<SampleArchiveEntry> menuArchiveEntries() {
     entries.push_back({kOther, "gfx_3d\\menu.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}, {"MENU", 0, 29, 1.0f, {}}})});
     entries.push_back({kOther, "gfx_3d\\menu.bfr", titleFrames()});
     // The emblem: gold with a dark rim and a dark centre stripe; the bar a cool steel gradient.
-    entries.push_back({kOther, "gfx_3d\\textures\\menu_emblem.3df", texture(64, [](float u, float v) {
+    entries.push_back({kOther, "gfx_3d\\textures\\menu_emblem.3df", menuTexture(64, [](float u, float v) {
                            const float d = std::fabs(u - 0.5f) + std::fabs(v - 0.5f);
                            const bool dark = d > 0.42f || std::fabs(u - 0.5f) < 0.05f;
-                           return std::array<std::uint8_t, 4>{byte(dark ? 0.35f : 1.0f), byte(dark ? 0.25f : 0.75f),
-                                                              byte(dark ? 0.1f : 0.2f), 255};
+                           return std::array<std::uint8_t, 4>{menuByte(dark ? 0.35f : 1.0f), menuByte(dark ? 0.25f : 0.75f),
+                                                              menuByte(dark ? 0.1f : 0.2f), 255};
                        })});
-    entries.push_back({kOther, "gfx_3d\\textures\\menu_bar.3df", texture(16, [](float, float v) {
-                           return std::array<std::uint8_t, 4>{byte(0.4f + 0.5f * v), byte(0.5f + 0.4f * v), byte(0.9f), 255};
+    entries.push_back({kOther, "gfx_3d\\textures\\menu_bar.3df", menuTexture(16, [](float, float v) {
+                           return std::array<std::uint8_t, 4>{menuByte(0.4f + 0.5f * v), menuByte(0.5f + 0.4f * v), menuByte(0.9f), 255};
                        })});
     return entries;
 }

@@ -15,7 +15,7 @@
 #include "script/runtime/runtime.h"
 #include "world/state/world.h"
 
-namespace halvren::world::testing {
+namespace halvren::world::rigs {
 
 class NativeRig : public ::testing::Test {
 protected:
@@ -71,4 +71,4 @@ inline script::ScriptValue txt(std::string_view text) { return script::ScriptVal
 inline script::ScriptValue num(std::int32_t value) { return script::ScriptValue::ofInt(value); }
 inline script::ScriptValue flo(float value) { return script::ScriptValue::ofFloat(value); }
 
-}  // namespace halvren::world::testing
+}  // namespace halvren::world::rigs

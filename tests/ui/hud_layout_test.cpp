@@ -19,8 +19,8 @@ namespace {
 using script::VarKind;
 using script::runtime::ScriptObject;
 using world::state::ObjectKind;
-using world::testing::num;
-using world::testing::txt;
+using world::rigs::num;
+using world::rigs::txt;
 
 void installTexts(std::initializer_list<std::pair<std::int32_t, std::string_view>> texts) {
     classic::ClassicTextTable table;
@@ -80,7 +80,7 @@ TEST(HudLayout, TheBuiltInRowsAreTheFifteenButtonsInTheirOrder) {
     EXPECT_EQ(uiTextIdByKey("hint_stats"), 511u);
 }
 
-class HudHover : public world::testing::NativeRig {
+class HudHover : public world::rigs::NativeRig {
 protected:
     ScriptObject& hero(std::string_view name, std::int32_t classicId) {
         ScriptObject& made = make(name, ObjectKind::actor);
@@ -143,7 +143,7 @@ TEST(HudHoverBattle, TheEmptyHandShowsThePartysStashWeaponInABattle) {
     EXPECT_EQ(hover(ui, world, 2), "Hand|");
 }
 
-class CursorKind : public world::testing::NativeRig {
+class CursorKind : public world::rigs::NativeRig {
 protected:
     std::uint64_t kindAt(float x, float y) {
         pointer.pointerX = x;

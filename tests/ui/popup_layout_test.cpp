@@ -20,11 +20,11 @@ namespace {
 
 using script::VarKind;
 using script::runtime::ScriptObject;
-using world::testing::flo;
-using world::testing::num;
-using world::testing::txt;
+using world::rigs::flo;
+using world::rigs::num;
+using world::rigs::txt;
 
-class PopupLayout : public world::testing::NativeRig {
+class PopupLayout : public world::rigs::NativeRig {
 protected:
     ScriptObject& item(std::string_view name, std::string_view owner, std::int32_t kind = 1) {
         ScriptObject& made = make(name, world::state::ObjectKind::item);

@@ -12,9 +12,9 @@
 namespace halvren {
 namespace {
 
-bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+bool inputHas(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
-testing::ProgramRun runTool(const std::vector<std::string>& steps) {
+testing::ProgramRun runInputTool(const std::vector<std::string>& steps) {
     std::vector<std::string> args = {"--game", HALVREN_SAMPLE_GAME, "arena", "seed 4", "object camp level",
                                      "object wolf actor walk_range=3", "object mule actor movable=1", "object fox actor",
                                      "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1",
@@ -73,17 +73,17 @@ TEST(BattleInputTool, ClicksWalkFaceAndPush) {
          {"medicine used\n", "medicine nothing\n", "turn 0: wolf gives wolf salve: heal +4+0\n"}},
     };
     for (const Case& c : cases) {
-        const testing::ProgramRun r = runTool(c.steps);
+        const testing::ProgramRun r = runInputTool(c.steps);
         ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.stdoutText << r.stderrText;
-        for (const std::string& line : c.lines) EXPECT_TRUE(has(r.stdoutText, line)) << c.what << ": " << line << r.stdoutText;
+        for (const std::string& line : c.lines) EXPECT_TRUE(inputHas(r.stdoutText, line)) << c.what << ": " << line << r.stdoutText;
     }
 }
 
 // The enemy's plan: it walks two tiles and the runner goes on to the turn's end.
 TEST(BattleInputTool, APlannedEnemyWalksInItsTurn) {
-    const testing::ProgramRun r = runTool({"plan fox path 4,3 3,3 2,3", "end", "until player 600", "dump"});
+    const testing::ProgramRun r = runInputTool({"plan fox path 4,3 3,3 2,3", "end", "until player 600", "dump"});
     ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
-    EXPECT_TRUE(has(r.stdoutText, "row 3 . . 2 . . .")) << r.stdoutText;
+    EXPECT_TRUE(inputHas(r.stdoutText, "row 3 . . 2 . . .")) << r.stdoutText;
 }
 
 TEST(BattleInputTool, BadStepsAreNamedErrors) {
@@ -92,8 +92,8 @@ TEST(BattleInputTool, BadStepsAreNamedErrors) {
     for (const std::vector<std::string>& steps :
          {std::vector<std::string>{"tile 1"}, {"attackmode maybe"}, {"plan fox strike 0 nothing 1 1 0 100"}, {"push a b"},
           {"medicine nothing 1 1"}, {longPath}}) {
-        const testing::ProgramRun r = runTool(steps);
-        EXPECT_TRUE(has(r.stdoutText, "error ")) << steps[0] << r.stdoutText;
+        const testing::ProgramRun r = runInputTool(steps);
+        EXPECT_TRUE(inputHas(r.stdoutText, "error ")) << steps[0] << r.stdoutText;
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 using namespace script::runtime;
 
-class BattleMenu : public testing::NativeRig {
+class BattleMenu : public rigs::NativeRig {
 protected:
     void SetUp() override {
         for (std::string_view name : {"nato", "tom"}) {
@@ -179,8 +179,8 @@ TEST_F(BattleMenu, APortraitSelectsItsHeroAndRestartsTheShownPanels) {
     EXPECT_EQ(world.selected_hero, "tom");
     // An item to give goes to the portrait's hero instead.
     ScriptObject& cap = make("cap", state::ObjectKind::item);
-    var(cap, "owner", testing::txt("tom"), script::VarKind::string);
-    var(cap, "place", testing::num(1), script::VarKind::int_);
+    var(cap, "owner", rigs::txt("tom"), script::VarKind::string);
+    var(cap, "place", rigs::num(1), script::VarKind::int_);
     view.give_item = &cap;
     view.play_screen_up = 1;
     ASSERT_TRUE(click(280, 430));

@@ -24,7 +24,7 @@ using script::runtime::ScriptObject;
 using test::BattleRig;
 
 ScriptValue text(std::string_view t) { return ScriptValue::ofString(t); }
-ScriptValue num(std::int32_t i) { return ScriptValue::ofInt(i); }
+ScriptValue spawnNum(std::int32_t i) { return ScriptValue::ofInt(i); }
 
 // The console's spawner and class maker as a test answers them.
 struct SpawnCall {
@@ -73,21 +73,21 @@ TEST(BattleSpawnNatives, SidesDummiesAndTheLogLine) {
         const char* log;
     };
     const Case cases[] = {
-        {"an enemy", "BattleSpawnEnemy", {text("ft_rat.ss"), num(2), num(3)}, "\"fox\"", {{"ft_rat.ss", 2, 3, 0, false}},
+        {"an enemy", "BattleSpawnEnemy", {text("ft_rat.ss"), spawnNum(2), spawnNum(3)}, "\"fox\"", {{"ft_rat.ss", 2, 3, 0, false}},
          "  spawn fox enemy at 2,3 on turn 4\n"},
-        {"a hero is never a dummy", "BattleSpawnHero", {text("rat"), num(0), text("5"), text("dummy")}, "\"fox\"",
+        {"a hero is never a dummy", "BattleSpawnHero", {text("rat"), spawnNum(0), text("5"), text("dummy")}, "\"fox\"",
          {{"rat", 0, 5, 1, false}}, "  spawn fox hero at 0,5 on turn 4\n"},
-        {"a civilian is a dummy by default", "BattleSpawnCivilian", {text("rat"), num(1), num(1)}, "\"fox\"",
+        {"a civilian is a dummy by default", "BattleSpawnCivilian", {text("rat"), spawnNum(1), spawnNum(1)}, "\"fox\"",
          {{"rat", 1, 1, 2, true}}, "  spawn fox civilian at 1,1 on turn 4\n"},
-        {"dummy", "BattleSpawnCivilian", {text("rat"), num(1), num(1), text("dummy")}, "\"fox\"", {{"rat", 1, 1, 2, true}},
+        {"dummy", "BattleSpawnCivilian", {text("rat"), spawnNum(1), spawnNum(1), text("dummy")}, "\"fox\"", {{"rat", 1, 1, 2, true}},
          "  spawn fox civilian at 1,1 on turn 4\n"},
-        {"normal", "BattleSpawnCivilian", {text("rat"), num(1), num(1), text("normal")}, "\"fox\"", {{"rat", 1, 1, 2, false}},
+        {"normal", "BattleSpawnCivilian", {text("rat"), spawnNum(1), spawnNum(1), text("normal")}, "\"fox\"", {{"rat", 1, 1, 2, false}},
          "  spawn fox civilian at 1,1 on turn 4\n"},
-        {"an empty word is a dummy", "BattleSpawnCivilian", {text("rat"), num(1), num(1), text("")}, "\"fox\"",
+        {"an empty word is a dummy", "BattleSpawnCivilian", {text("rat"), spawnNum(1), spawnNum(1), text("")}, "\"fox\"",
          {{"rat", 1, 1, 2, true}}, "  spawn fox civilian at 1,1 on turn 4\n"},
-        {"Dummy with a capital spawns nothing", "BattleSpawnCivilian", {text("rat"), num(1), num(1), text("Dummy")}, "nil", {}, ""},
-        {"another word spawns nothing", "BattleSpawnCivilian", {text("rat"), num(1), num(1), text("guard")}, "nil", {}, ""},
-        {"two arguments", "BattleSpawnEnemy", {text("rat"), num(1)}, "nil", {}, ""},
+        {"Dummy with a capital spawns nothing", "BattleSpawnCivilian", {text("rat"), spawnNum(1), spawnNum(1), text("Dummy")}, "nil", {}, ""},
+        {"another word spawns nothing", "BattleSpawnCivilian", {text("rat"), spawnNum(1), spawnNum(1), text("guard")}, "nil", {}, ""},
+        {"two arguments", "BattleSpawnEnemy", {text("rat"), spawnNum(1)}, "nil", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,13 +101,13 @@ TEST(BattleSpawnNatives, SidesDummiesAndTheLogLine) {
     FakeConsole console;
     BattleRig r;
     gSpawned.clear();
-    EXPECT_EQ(r.said("BattleSpawnEnemy", {text("rat"), num(1), num(1)}), "nil");
+    EXPECT_EQ(r.said("BattleSpawnEnemy", {text("rat"), spawnNum(1), spawnNum(1)}), "nil");
     gSpawnError = Error::NotFound;
-    EXPECT_EQ(r.said("BattleSpawnEnemy", {text("rat"), num(1), num(1)}), "nil");
+    EXPECT_EQ(r.said("BattleSpawnEnemy", {text("rat"), spawnNum(1), spawnNum(1)}), "nil");
     EXPECT_EQ(gSpawns.size(), 2u);
     EXPECT_EQ(r.log(), "");
     BattleRig outside(false);
-    EXPECT_EQ(outside.said("BattleSpawnHero", {text("rat"), num(1), num(1)}), "nil");
+    EXPECT_EQ(outside.said("BattleSpawnHero", {text("rat"), spawnNum(1), spawnNum(1)}), "nil");
     EXPECT_EQ(gSpawns.size(), 2u);
 }
 
@@ -151,7 +151,7 @@ TEST(BattleSpawnNatives, TransformIntoAClass) {
         {"a class file", {text("bear"), text("cw_bat.s"), text("grow"), text("idle2"), text("roar.wav")}, "1", {},
          {{"bear", "cw_bat.s", "grow", "idle2", "roar.wav", 1}}},
         {"a name is made a class", {text("bear"), text("bat")}, "1", {"bat"}, {{"bear", "tr_bat.s", "", "", "", 1}}},
-        {"a dot in a folder is no extension", {text("bear"), text("a.b/bat"), num(3)}, "1", {"a.b/bat"},
+        {"a dot in a folder is no extension", {text("bear"), text("a.b/bat"), spawnNum(3)}, "1", {"a.b/bat"},
          {{"bear", "tr_bat.s", "", "", "", 1}}},
         {"a leading dot is no extension", {text("bear"), text("sub\\.bat")}, "1", {"sub\\.bat"},
          {{"bear", "tr_bat.s", "", "", "", 1}}},
@@ -192,8 +192,8 @@ TEST(BattleSpawnNatives, LargeTimeBombs) {
     BattleRig r(false);
     r.world->block_hook = nullptr;
     r.world->class_texts["ft_time_bomb_large.ss"] = kLargeBomb;
-    EXPECT_EQ(r.said("PutLargeTimeBomb", {num(2), num(3)}), "1");
-    EXPECT_EQ(r.said("PutLargeTimeBomb", {num(7), num(5)}), "1");
+    EXPECT_EQ(r.said("PutLargeTimeBomb", {spawnNum(2), spawnNum(3)}), "1");
+    EXPECT_EQ(r.said("PutLargeTimeBomb", {spawnNum(7), spawnNum(5)}), "1");
     EXPECT_EQ(r.world->spawn_counter, 2);
     ScriptObject& first = r.object("TimeBombLarge1");
     EXPECT_NE(script::runtime::objectByName(r.rt(), "TimeBombLarge2"), nullptr);
@@ -209,22 +209,22 @@ TEST(BattleSpawnNatives, LargeTimeBombs) {
     EXPECT_EQ(first.engine->anim_changes, 1u);
     EXPECT_EQ(first.engine->anim_loops, 1);
     // Outside the grid, too few arguments: nothing, and no number spent.
-    EXPECT_EQ(r.said("PutLargeTimeBomb", {num(8), num(0)}), "0");
-    EXPECT_EQ(r.said("PutLargeTimeBomb", {num(0), num(-1)}), "0");
-    EXPECT_EQ(r.said("PutLargeTimeBomb", {num(1)}), "0");
+    EXPECT_EQ(r.said("PutLargeTimeBomb", {spawnNum(8), spawnNum(0)}), "0");
+    EXPECT_EQ(r.said("PutLargeTimeBomb", {spawnNum(0), spawnNum(-1)}), "0");
+    EXPECT_EQ(r.said("PutLargeTimeBomb", {spawnNum(1)}), "0");
     EXPECT_EQ(r.world->spawn_counter, 2);
 
     BattleRig hooked(false);
     ASSERT_NE(hooked.world->block_hook, nullptr);
     hooked.world->class_texts["ft_time_bomb_large.ss"] = kLargeBomb;
-    EXPECT_EQ(hooked.said("PutLargeTimeBomb", {num(2), num(3)}), "0");
+    EXPECT_EQ(hooked.said("PutLargeTimeBomb", {spawnNum(2), spawnNum(3)}), "0");
     EXPECT_EQ(hooked.world->spawn_counter, 1);
     EXPECT_EQ(script::runtime::objectByName(hooked.rt(), "TimeBombLarge1"), nullptr);
 
     BattleRig flat(false, false);
     flat.world->block_hook = nullptr;
     flat.world->class_texts["ft_time_bomb_large.ss"] = kLargeBomb;
-    EXPECT_EQ(flat.said("PutLargeTimeBomb", {num(2), num(3)}), "0");
+    EXPECT_EQ(flat.said("PutLargeTimeBomb", {spawnNum(2), spawnNum(3)}), "0");
     EXPECT_EQ(flat.world->spawn_counter, 0);
 }
 
@@ -249,7 +249,7 @@ TEST(BattleSpawnNatives, LargeTimeBombFromAProjectBlock) {
         arena, builder, testing::parseRowCall(arena, "Device(kind = large_bomb, archetype = \"crate\", prefix = \"Crate\", timer = 9)"),
         code));
     rules::installExtraRows(builder);
-    EXPECT_EQ(r.said("PutLargeTimeBomb", {num(0), num(0)}), "1");
+    EXPECT_EQ(r.said("PutLargeTimeBomb", {spawnNum(0), spawnNum(0)}), "1");
     ScriptObject& bomb = r.object("Crate1");
     ASSERT_EQ(bomb.components.size(), 1u);
     EXPECT_EQ(test::valueString(script::runtime::findObjectVariable(*bomb.components[0], *script::lookupSymbol("steps"))->value),

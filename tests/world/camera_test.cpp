@@ -18,7 +18,7 @@ namespace {
 using script::runtime::ScriptObject;
 using state::ObjectKind;
 
-class CameraTest : public testing::NativeRig {
+class CameraTest : public rigs::NativeRig {
 protected:
     void SetUp() override {
         config::clearTunables();
@@ -54,9 +54,9 @@ protected:
         return actor;
     }
     void moveTo(ScriptObject& actor, float sx, float sy) {
-        set(actor, "x", testing::flo(sx));
-        set(actor, "y", testing::flo(1.0f));
-        set(actor, "z", testing::flo(-24.0f - sy));
+        set(actor, "x", rigs::flo(sx));
+        set(actor, "y", rigs::flo(1.0f));
+        set(actor, "z", rigs::flo(-24.0f - sy));
     }
     void step(int count = 1) {
         for (int i = 0; i < count; ++i) updateCamera(camera, world, frame);
@@ -85,9 +85,9 @@ TEST_F(CameraTest, WorldToScreenThroughTheProjectionOrIsometric) {
                           Case{-1.0f, (50.0f - 24.0f) / 1.4121f}, Case{0.5f, (50.0f - 80.0f) / 1.4121f}}) {
         if (std::isnan(c.actorScale)) {
         } else if (varOf(level, "actor_scale").kind == script::ValueKind::nil) {
-            var(level, "actor_scale", testing::flo(c.actorScale), script::VarKind::float_);
+            var(level, "actor_scale", rigs::flo(c.actorScale), script::VarKind::float_);
         } else {
-            set(level, "actor_scale", testing::flo(c.actorScale));
+            set(level, "actor_scale", rigs::flo(c.actorScale));
         }
         const state::Vec2 iso = worldToScreen(world, 100.0f, 0.0f, 0.0f);
         EXPECT_NEAR(iso.x, 86.60254f, 1e-4) << c.actorScale;

@@ -21,7 +21,7 @@ namespace {
 
 using script::runtime::ScriptObject;
 
-class HitVisuals : public testing::NativeRig {
+class HitVisuals : public rigs::NativeRig {
 protected:
     void SetUp() override {
         config::clearTunables();

@@ -18,8 +18,8 @@ namespace {
 using script::VarKind;
 using script::runtime::ScriptObject;
 using state::ObjectKind;
-using testing::num;
-using testing::txt;
+using rigs::num;
+using rigs::txt;
 
 // The foundation text without the trait's method (its declaration through
 // the line that closes its body), or without a whole mark trait.
@@ -39,7 +39,7 @@ std::string withoutMethod(std::string text, std::string_view trait, std::string_
     return text;
 }
 
-class HookFamily : public testing::NativeRig {
+class HookFamily : public rigs::NativeRig {
 protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child's hook caches start empty

@@ -15,13 +15,13 @@ namespace {
 
 using namespace script;
 using namespace script::runtime;
-using testing::num;
-using testing::txt;
+using rigs::num;
+using rigs::txt;
 
 state::InventoryHit gZone;
 state::InventoryHit zoneAnswer(state::World&, float, float) { return gZone; }
 
-class HudItems : public testing::NativeRig {
+class HudItems : public rigs::NativeRig {
 protected:
     void SetUp() override {
         saved = screenServices();

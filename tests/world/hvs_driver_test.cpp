@@ -12,7 +12,7 @@
 namespace halvren {
 namespace {
 
-std::string tool() {
+std::string driverTool() {
     std::string path = HALVREN_BINARY;
     return path.substr(0, path.find_last_of('/') + 1) + "hvs";
 }
@@ -62,7 +62,7 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
         {{"call", lab, "fighter", "characters::faulty", "Toughness"}, "call_make_fault", 0},
     };
     for (const Case& c : cases) {
-        const testing::ProgramRun run = testing::runProgram(tool(), c.args);
+        const testing::ProgramRun run = testing::runProgram(driverTool(), c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(run.stdoutText, golden(c.name + ".stdout")) << c.name;
         EXPECT_EQ(run.stderrText, golden(c.name + ".stderr")) << c.name;
@@ -74,7 +74,7 @@ TEST(HvsDriver, SampleProjectOutputsMatchTheGoldenFiles) {
 TEST(HvsDriver, ChecksAChainOfTraitsUnderManyComponents) {
     testing::TempDir dir;
     testing::writeTraitChainProject(dir, 1000, 200);
-    const testing::ProgramRun run = testing::runProgram(tool(), {"check", dir.path()});
+    const testing::ProgramRun run = testing::runProgram(driverTool(), {"check", dir.path()});
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_EQ(run.stdoutText, "1 files, 0 left out\n");
     EXPECT_EQ(run.stderrText, "");
@@ -105,15 +105,15 @@ TEST(HvsDriver, AModsShareOfAJoinedLevelIsCheckedAsTheModsFile) {
                   "    level l {\n        fov = 1.5;\n        attach Look();\n    }\n}\n");
         dir.write("src/mods/extra.hvs", c.mod);
         const bool clean = c.checkErr.empty();
-        const testing::ProgramRun check = testing::runProgram(tool(), {"check", dir.path()});
+        const testing::ProgramRun check = testing::runProgram(driverTool(), {"check", dir.path()});
         EXPECT_EQ(check.exitCode, clean ? 0 : 1) << c.mod;
         EXPECT_EQ(check.stdoutText, clean ? "2 files, 0 left out\n" : "2 files, 1 left out\n") << c.mod;
         EXPECT_EQ(check.stderrText, c.checkErr) << c.mod;
         // The level start makes the level from what is left.
-        const testing::ProgramRun fov = testing::runProgram(tool(), {"call", dir.path(), "level", "m::l", "Fov"});
+        const testing::ProgramRun fov = testing::runProgram(driverTool(), {"call", dir.path(), "level", "m::l", "Fov"});
         EXPECT_EQ(fov.exitCode, 0) << c.mod << fov.stderrText;
         EXPECT_EQ(fov.stdoutText, "1.5\n") << c.mod;
-        const testing::ProgramRun extra = testing::runProgram(tool(), {"call", dir.path(), "level", "m::l", "Extra"});
+        const testing::ProgramRun extra = testing::runProgram(driverTool(), {"call", dir.path(), "level", "m::l", "Extra"});
         EXPECT_EQ(extra.exitCode, 0) << c.mod << extra.stderrText;
         EXPECT_EQ(extra.stdoutText, c.extra) << c.mod;
         EXPECT_EQ(extra.stderrText, c.checkErr) << c.mod;
@@ -123,7 +123,7 @@ TEST(HvsDriver, AModsShareOfAJoinedLevelIsCheckedAsTheModsFile) {
 TEST(HvsDriver, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"check"}, {"frob", "x"}, {"run", "x"}, {"call", "x", "fighter", "b"}}) {
-        const testing::ProgramRun run = testing::runProgram(tool(), args);
+        const testing::ProgramRun run = testing::runProgram(driverTool(), args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.stderrText.rfind("usage: hvs parse <project>\n", 0), 0u) << run.stderrText;
     }

@@ -15,10 +15,10 @@ namespace {
 
 using namespace script;
 using namespace script::runtime;
-using testing::num;
-using testing::txt;
+using rigs::num;
+using rigs::txt;
 
-class InventoryScreen : public testing::NativeRig {
+class InventoryScreen : public rigs::NativeRig {
 protected:
     ScriptObject& hero(std::string_view name) {
         ScriptObject& made = make(name, state::ObjectKind::actor);
@@ -29,7 +29,7 @@ protected:
     ScriptObject& carried(std::string_view name, std::string_view owner, std::int32_t place, bool floatPlace = false) {
         ScriptObject& made = make(name, state::ObjectKind::weapon);
         var(made, "owner", txt(owner), VarKind::string);
-        if (floatPlace) var(made, "place", testing::flo(static_cast<float>(place)), VarKind::float_);
+        if (floatPlace) var(made, "place", rigs::flo(static_cast<float>(place)), VarKind::float_);
         else var(made, "place", num(place), VarKind::int_);
         return made;
     }
@@ -78,7 +78,7 @@ TEST_F(InventoryScreen, ClosingPutsADraggedItemBackAndRestoresTheStance) {
     screen.open = 1;
     screen.hand_item = &knife;
     screen.dragged = &knife;
-    set(knife, "place", testing::flo(5.0f));
+    set(knife, "place", rigs::flo(5.0f));
     nato.engine->stance = 8;
     closeInventoryScreen(screen, world);
     EXPECT_EQ(screen.world, &world);

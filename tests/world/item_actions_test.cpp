@@ -20,11 +20,11 @@ namespace {
 using namespace script;
 using namespace script::runtime;
 using state::ObjectKind;
-using testing::flo;
-using testing::num;
-using testing::txt;
+using rigs::flo;
+using rigs::num;
+using rigs::txt;
 
-class Items : public testing::NativeRig {
+class Items : public rigs::NativeRig {
 protected:
     void TearDown() override {
         resetProgramState();

@@ -11,11 +11,11 @@ namespace {
 using namespace script;
 using namespace script::runtime;
 using state::ObjectKind;
-using testing::flo;
-using testing::num;
-using testing::txt;
+using rigs::flo;
+using rigs::num;
+using rigs::txt;
 
-class ItemNatives : public testing::NativeRig {
+class ItemNatives : public rigs::NativeRig {
 protected:
     ScriptObject& item(std::string_view name, ObjectKind kind = ObjectKind::item) {
         ScriptObject& made = make(name, kind);

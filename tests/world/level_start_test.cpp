@@ -126,7 +126,7 @@ TEST(StartLevel, OutOfMemoryAnywhereReleasesTheSourceOnce) {
     EXPECT_GT(failures, 100);  // most of them after the source was open
 }
 
-Result<data::DataSource> classicLevel(void* dat, std::string_view name) {
+Result<data::DataSource> startClassicLevel(void* dat, std::string_view name) {
     return data::openClassicDataSource(*static_cast<const std::string*>(dat), name);
 }
 
@@ -149,7 +149,7 @@ TEST(StartLevel, TheCampaignPartyMakesItsHeroes) {
     record.slots[static_cast<std::size_t>(rules::RuleSlot::Campaign)] = {&campaign, 1};
     ASSERT_TRUE(rules::installRules(record));
     LevelStartInputs inputs;
-    inputs.opener = &classicLevel;
+    inputs.opener = &startClassicLevel;
     inputs.openerContext = const_cast<std::string*>(&dat);
     inputs.levelName = "camp";
     LogCapture log;
@@ -201,7 +201,7 @@ TEST(StartLevel, TheCarriedPartyOfAVardunLevel) {
     request.carried = &carry;
     request.requestedHero = "tom";
     LevelStartInputs inputs;
-    inputs.opener = &classicLevel;
+    inputs.opener = &startClassicLevel;
     inputs.openerContext = const_cast<std::string*>(&dat);
     inputs.levelName = "camp";
     LogCapture log;
@@ -238,7 +238,7 @@ TEST(ReadAllowRender, AllocatesNothingAfterTheFirstTick) {
                               {"plain.ba", "int frame;\n"}});
     testing::writeDatArchive(dat + "/camp/sprite.dat", {{"lit.ba", ""}, {"dark.ba", ""}, {"plain.ba", ""}});
     LevelStartInputs inputs;
-    inputs.opener = &classicLevel;
+    inputs.opener = &startClassicLevel;
     inputs.openerContext = const_cast<std::string*>(&dat);
     inputs.levelName = "camp";
     auto started = startLevel(inputs, LevelStartRequest{});

@@ -13,11 +13,11 @@ namespace {
 using namespace script;
 using namespace script::runtime;
 using state::ObjectKind;
-using testing::flo;
-using testing::num;
-using testing::txt;
+using rigs::flo;
+using rigs::num;
+using rigs::txt;
 
-class LinkNatives : public testing::NativeRig {
+class LinkNatives : public rigs::NativeRig {
 protected:
     // A model with a size, an origin and two points: "saddle" and one without a name.
     render::ModelCache& models(float size) {

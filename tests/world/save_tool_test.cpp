@@ -18,7 +18,7 @@ bool hasLine(const std::string& out, const std::string& line) {
     return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
 }
 
-void setTime(const std::string& path, int seconds) {
+void setSaveTime(const std::string& path, int seconds) {
     std::filesystem::last_write_time(path, std::filesystem::file_time_type(std::chrono::seconds(1'700'000'000 + seconds)));
 }
 
@@ -56,9 +56,9 @@ TEST_F(SaveTool, SlotsListsLabelsAndTheNewest) {
     saves.write("slot1.hvsave", "HVSAVE 1\ncurrent sample\nhero guard\nname Before the gate\nworld sample\nend\n");
     saves.write("slot3.hvsave", "HVSAVE 1\ncurrent sample\nname \nworld sample\nend\n");
     saves.write("slot30.hvsave", "HVSAVE 1\nworld sample\nend\n");
-    setTime(saves.file("slot1.hvsave"), 10);
-    setTime(saves.file("slot3.hvsave"), 30);
-    setTime(saves.file("slot30.hvsave"), 20);
+    setSaveTime(saves.file("slot1.hvsave"), 10);
+    setSaveTime(saves.file("slot3.hvsave"), 30);
+    setSaveTime(saves.file("slot30.hvsave"), 20);
     const auto run = testing::runProgram(testing::worldToolPath(), {"--game", game, "slots"}, options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_EQ(run.stdoutText, "slot 0 Before the gate\nslot 2 sample\nnewest 2\n");

@@ -23,9 +23,9 @@ namespace {
 
 using namespace script;
 using namespace script::runtime;
-using testing::num;
+using rigs::num;
 
-data::WalkMap mapOf(const std::vector<std::string>& rows) {
+data::WalkMap targetMapOf(const std::vector<std::string>& rows) {
     auto parsed = data::parseWalkMap(halvren::testing::walkMapOfRows(rows));
     EXPECT_TRUE(parsed.ok());
     return parsed.ok() ? std::move(parsed).value() : data::WalkMap{};
@@ -42,9 +42,9 @@ state::Vec2 cellCentre(std::int64_t x, std::int64_t y) {
     return {(static_cast<float>(x) + 0.5f) * 8.0f, (static_cast<float>(y) + 0.5f) * 8.0f};
 }
 
-class WalkToTarget : public testing::NativeRig {
+class WalkToTarget : public rigs::NativeRig {
 protected:
-    void SetUp() override { world.geometry.walkMap = mapOf(floorThenWall(60, 40, 60)); }
+    void SetUp() override { world.geometry.walkMap = targetMapOf(floorThenWall(60, 40, 60)); }
     void TearDown() override {
         resetProgramState();
         NativeRig::TearDown();
@@ -112,7 +112,7 @@ TEST_F(WalkToTarget, TheDiscTakesTheCellsWithinFourOfACell) {
 }
 
 TEST_F(WalkToTarget, AWallClickSnapsToTheNearestFloorOfItsBlockOrStaysAsClicked) {
-    world.geometry.walkMap = mapOf(floorThenWall(60, 40, 10));
+    world.geometry.walkMap = targetMapOf(floorThenWall(60, 40, 10));
     ScriptObject& leader = hero("leader", cellCentre(2, 5));
     // Cell (11, 5) is a wall; (9, 5), two cells left, the nearest floor.
     auto accepted = walkToTarget(world, leader, cellCentre(11, 5));
@@ -134,7 +134,7 @@ TEST_F(WalkToTarget, AnUnreachableTargetFarAwayIsNotAcceptedAndMovesNoFollower) 
     // A wall splits the floor; the leader stands left of it.
     std::vector<std::string> rows = floorThenWall(60, 40, 60);
     for (std::string& row : rows) row[20] = row[21] = row[22] = row[23] = row[24] = row[25] = row[26] = row[27] = row[28] = '#';
-    world.geometry.walkMap = mapOf(rows);
+    world.geometry.walkMap = targetMapOf(rows);
     ScriptObject& leader = hero("leader", cellCentre(5, 5));
     ScriptObject& follower = hero("follower", cellCentre(8, 5));
     world.walk_target_valid = 1;

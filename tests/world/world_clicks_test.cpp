@@ -23,10 +23,10 @@ namespace {
 
 using namespace script;
 using namespace script::runtime;
-using testing::num;
-using testing::txt;
+using rigs::num;
+using rigs::txt;
 
-class Clicks : public testing::NativeRig {
+class Clicks : public rigs::NativeRig {
 protected:
     void SetUp() override {
         auto parsed = data::parseWalkMap(halvren::testing::uniformWalkMap(80, 60, 1));

@@ -18,16 +18,16 @@ namespace {
 using script::VarKind;
 using script::runtime::ScriptObject;
 using state::ObjectKind;
-using testing::num;
-using testing::txt;
+using rigs::num;
+using rigs::txt;
 
-class WorldPicking : public testing::NativeRig {
+class WorldPicking : public rigs::NativeRig {
 protected:
     // Puts the object where the isometric projection shows it at (sx, sy).
     void standAt(ScriptObject& object, float sx, float sy) {
         const state::Vec3 at = state::backgroundToWorldAt({}, sx, sy, 0.0f);
-        set(object, "x", testing::flo(at.x));
-        set(object, "y", testing::flo(at.y));
+        set(object, "x", rigs::flo(at.x));
+        set(object, "y", rigs::flo(at.y));
     }
     ScriptObject& hero(std::string_view name, float sx, float sy) {
         ScriptObject& made = make(name, ObjectKind::actor);

@@ -16,7 +16,7 @@ namespace {
 
 using testing::expectWorldToolGolden;
 
-std::string tool() { return testing::worldToolPath(); }
+std::string worldTool() { return testing::worldToolPath(); }
 
 // A project with archetypes, a look, an import and nested items: each make
 // prints what it added, startup the battle stances' copies, dump the whole.
@@ -24,12 +24,12 @@ TEST(WorldTool, ProjectObjectsFromBlocks) {
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world";
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    const auto run = testing::runProgram(tool(),
+    const auto run = testing::runProgram(worldTool(),
                                          {"--project", project, "world town", "make soldier", "make captain", "make nato",
                                           "make stone", "make town/guest", "make nobody", "startup captain", "roles", "dump"},
                                          options);
     expectWorldToolGolden(run, "project", 0);
-    const auto failed = testing::runProgram(tool(), {"--project", project, "world town", "startup ghost", "dump"}, options);
+    const auto failed = testing::runProgram(worldTool(), {"--project", project, "world town", "startup ghost", "dump"}, options);
     expectWorldToolGolden(failed, "project_no_object", 1);
 }
 
@@ -42,7 +42,7 @@ TEST(WorldTool, VardunClassFilesFromTheModsFolder) {
     dir.write("mods/sample/guard.ftr", "int hp;\nint walkRange;\nfunction init() { hp = 7; }\n");
     dir.write("mods/sample/Post.obs_i", "int ok;\n");
     dir.write("mods/sample/broken.itm", "if (\n");
-    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "world sample", "make guard.ftr", "make Post.obs_i",
+    const auto run = testing::runProgram(worldTool(), {"--game", dir.path(), "world sample", "make guard.ftr", "make Post.obs_i",
                                                   "make readme.txt", "make broken.itm", "make missing.ftr",
                                                   "startup guard", "dump"});
     expectWorldToolGolden(run, "vardun", 0);
@@ -56,15 +56,15 @@ TEST(WorldTool, ScriptletsRunTickByTick) {
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
     const std::string game = HALVREN_SAMPLE_GAME;
-    expectWorldToolGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "tick 40"}, options),
+    expectWorldToolGolden(testing::runProgram(worldTool(), {"--project", project, "world town", "scriptlet town_intro", "tick 40"}, options),
                  "scene", 0);
-    expectWorldToolGolden(testing::runProgram(tool(), {"--project", project, "world town", "scriptlet town_intro", "skip", "tick 40"},
+    expectWorldToolGolden(testing::runProgram(worldTool(), {"--project", project, "world town", "scriptlet town_intro", "skip", "tick 40"},
                                      options),
                  "scene_skip", 0);
-    expectWorldToolGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "tick 40",
+    expectWorldToolGolden(testing::runProgram(worldTool(), {"--game", game, "world sample", "scriptlet sample_intro", "tick 40",
                                               "cells 0 0 0 2 1"}),
                  "sample_intro", 0);
-    expectWorldToolGolden(testing::runProgram(tool(), {"--game", game, "world sample", "scriptlet sample_intro", "skip", "tick 40"}),
+    expectWorldToolGolden(testing::runProgram(worldTool(), {"--game", game, "world sample", "scriptlet sample_intro", "skip", "tick 40"}),
                  "sample_intro_skip", 0);
 }
 
@@ -77,15 +77,15 @@ TEST(WorldTool, ProjectLevelStart) {
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/level_start";
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    const auto run = testing::runProgram(tool(), {"--project", project, "--info", "start camp nato"}, options);
+    const auto run = testing::runProgram(worldTool(), {"--project", project, "--info", "start camp nato"}, options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_EQ(run.stdoutText, testing::worldToolGolden("start_project.stdout").value_or("missing"));
     EXPECT_EQ(run.stderrText, testing::worldToolGolden("start_project.stderr").value_or("missing"));
     // A requested hero that no object bears leaves the campaign's leader (none here) selected.
-    const auto other = testing::runProgram(tool(), {"--project", project, "start camp ghost"}, options);
+    const auto other = testing::runProgram(worldTool(), {"--project", project, "start camp ghost"}, options);
     EXPECT_EQ(other.exitCode, 0);
     EXPECT_EQ(other.stdoutText.find("selected_hero"), std::string::npos) << other.stdoutText;
-    const auto missing = testing::runProgram(tool(), {"--project", project, "start nowhere"}, options);
+    const auto missing = testing::runProgram(worldTool(), {"--project", project, "start nowhere"}, options);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.stdoutText, "error NoSuchLevel\n");
 }
@@ -103,7 +103,7 @@ TEST(WorldTool, VardunLevelStartAndCalls) {
               "int hp;\nint walkRange;\nint x;\nfunction init() { hp = 7; x = 3; }\n"
               "function post_init() { hp = hp + 1; }\nfunction heal(int by) { hp = hp + by; return hp; }\n");
     dir.write("mods/sample/lamp.ba", "int frame;\nfloat frames_per_second;\nfunction allowRender() { return \"no\"; }\n");
-    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample", "call keeper heal 5",
+    const auto run = testing::runProgram(worldTool(), {"--game", dir.path(), "start sample", "call keeper heal 5",
                                                   "call keeper heal 2.5", "call keeper nothing"});
     expectWorldToolGolden(run, "start_vardun", 0);
 }
@@ -122,7 +122,7 @@ TEST(WorldTool, VardunLevelVariables) {
     testing::writeDatArchive(dat + "/camp/other.dat",
                              {{"guard.ftr", "int count;\nfloat ratio;\nint minus;\nfloat fminus;\n"}});
     testing::writeDatArchive(dat + "/camp/sprite.dat", {{"guard.ftr", ""}});
-    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+    const auto run = testing::runProgram(worldTool(), {"--game", dir.path(), "start camp"});
     EXPECT_EQ(run.exitCode, 0) << run.stdoutText << run.stderrText;
     for (const char* line : {"guard var count 12\n", "guard var ratio 12\n", "guard var minus 0\n", "guard var fminus -3\n"})
         EXPECT_NE(run.stdoutText.find(line), std::string::npos) << line << run.stdoutText << run.stderrText;
@@ -151,7 +151,7 @@ TEST(WorldTool, LevelCameraFromTheLevelObject) {
                   std::string("string perspective;\nfloat eye_x;\nfloat eye_y;\nfloat eye_z;\nfloat target_x;\nfloat target_y;\n"
                               "float target_z;\nfloat fov;\nfunction initCamera() { ") +
                       c.fields + " }\n");
-        const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start sample"});
+        const auto run = testing::runProgram(worldTool(), {"--game", dir.path(), "start sample"});
         EXPECT_EQ(run.exitCode, 0) << run.stderrText;
         EXPECT_EQ(run.stdoutText.find("projection 1 ") != std::string::npos, c.on) << c.fields << "\n" << run.stdoutText;
     }
@@ -168,7 +168,7 @@ TEST(WorldTool, ALevelWithoutABackgroundSizeHasNoProjection) {
                              {{"camp.lev", "int perspective;\nfloat eye_z;\nfloat target_y;\nfloat fov;\n"
                                            "function initCamera() { perspective = 1; eye_z = 10; target_y = 10; fov = 90; }\n"}});
     testing::writeDatArchive(dat + "/camp/sprite.dat", {{"camp.lev", ""}});
-    const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+    const auto run = testing::runProgram(worldTool(), {"--game", dir.path(), "start camp"});
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(run.stdoutText.find("level_object @camp\n"), std::string::npos) << run.stdoutText;
     EXPECT_NE(run.stdoutText.find("camp var perspective 1\n"), std::string::npos) << run.stdoutText;
@@ -184,7 +184,7 @@ TEST(WorldTool, AGameComponentWrittenForGameIsNotAttached) {
     dir.write("quest/src/shout.hvs", "component Shout for Game {\n    fn OnLevelEnter(level) { print(\"Game: entered\"); }\n}\n");
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    const auto run = testing::runProgram(tool(), {"--project", dir.file("quest"), "--info", "start camp"}, options);
+    const auto run = testing::runProgram(worldTool(), {"--project", dir.file("quest"), "--info", "start camp"}, options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_NE(run.stderrText.find("warning: shout.hvs:1: Shout for Game: a host kind is lowercase"), std::string::npos)
         << run.stderrText;
@@ -220,7 +220,7 @@ TEST(WorldTool, ACombatLevelScalesByItsGridCell) {
                                  {{"camp.lev", std::string(c.declarations) + "function init() { iscombat = 0; }\n"},
                                   {"camp.cm", testing::gridText(grid)}});
         testing::writeDatArchive(dat + "/camp/sprite.dat", {{"camp.lev", ""}});
-        const auto run = testing::runProgram(tool(), {"--game", dir.path(), "start camp"});
+        const auto run = testing::runProgram(worldTool(), {"--game", dir.path(), "start camp"});
         EXPECT_EQ(run.exitCode, 0) << run.stderrText;
         EXPECT_NE(run.stdoutText.find(std::string("camp var actor_scale ") + c.actorScale + "\n"), std::string::npos)
             << c.declarations << run.stdoutText;
@@ -243,7 +243,7 @@ TEST(WorldTool, BattleNativesOutsideABattle) {
               "int steps;\nfloat x;\nfloat y;\nfloat z;\nfunction init() { steps = 1; }\n"
               "function post_init() { steps = steps * 10 + 2; }\n");
     const auto run = testing::runProgram(
-        tool(), {"--game", dir.path(), "world sample", "make guard.ftr", "native guard FighterSetHp guard 12",
+        worldTool(), {"--game", dir.path(), "world sample", "make guard.ftr", "native guard FighterSetHp guard 12",
                  "native guard FighterSetHp guard 40.5", "native guard FighterSetHp guard 40", "native guard FighterGetHp guard",
                  "native guard FighterAlive guard", "native guard BattleWin", "native guard AIGetTurnNo",
                  "native guard BattleNearest guard enemy", "native guard FighterSide guard",
@@ -259,7 +259,7 @@ TEST(WorldTool, BattleNativesOutsideABattle) {
     const std::string project = std::string(HALVREN_SOURCE_DIR) + "/tests/projects/world";
     testing::ProgramOptions options;
     options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
-    expectWorldToolGolden(testing::runProgram(tool(), {"--project", project, "world town", "make soldier", "native soldier PutLargeTimeBomb 1 1",
+    expectWorldToolGolden(testing::runProgram(worldTool(), {"--project", project, "world town", "make soldier", "native soldier PutLargeTimeBomb 1 1",
                                               "native soldier FighterGetHp soldier", "native soldier EndTurnGlobal"},
                                      options),
                  "battle_natives_project", 0);
@@ -267,7 +267,7 @@ TEST(WorldTool, BattleNativesOutsideABattle) {
 
 TEST(WorldTool, WrongUseGivesTheUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--game"}, {"--frob", "x", "dump"}}) {
-        const auto run = testing::runProgram(tool(), args);
+        const auto run = testing::runProgram(worldTool(), args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.stderrText.rfind("usage: world_tool", 0), 0u) << run.stderrText;
     }

@@ -31,7 +31,7 @@ namespace {
 using script::runtime::kBackpackPlace;
 using script::runtime::kHandPlace;
 using script::runtime::kArmorPlace;
-constexpr float kDefaultActorScale = 0.15f;
+constexpr float kShotActorScale = 0.15f;
 constexpr float kTickSeconds = 1.0f / 30.0f;
 
 struct EffectPreset {
@@ -93,12 +93,12 @@ classic::ObjectRowKey keyOf(world::state::World& world, ScriptObject& object) {
 }
 
 float levelScale(world::state::World& world) {
-    if (world.level_object == nullptr) return kDefaultActorScale;
+    if (world.level_object == nullptr) return kShotActorScale;
     static VarNameCache cell;
     const script::runtime::VarSlot* slot = script::runtime::cachedObjectVariable(*world.level_object, cell, "actor_scale");
-    if (slot == nullptr) return kDefaultActorScale;
+    if (slot == nullptr) return kShotActorScale;
     const float value = script::runtime::valueAsFloat(slot->value);
-    return value > 0.0f ? value : kDefaultActorScale;
+    return value > 0.0f ? value : kShotActorScale;
 }
 
 void spawnSteps(world::state::World& world, ScriptObject& shooter, rules::FxStepList steps, EffectVec3 point,

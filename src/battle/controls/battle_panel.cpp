@@ -37,7 +37,7 @@ state::FighterSlot* slotOf(state::BattleState& battle, const ScriptObject& objec
     return nullptr;
 }
 
-std::int32_t intVar(ScriptObject& object, script::runtime::VarNameCache& cache, std::string_view name) {
+std::int32_t panelIntVar(ScriptObject& object, script::runtime::VarNameCache& cache, std::string_view name) {
     const script::runtime::VarSlot* slot = script::runtime::cachedObjectVariable(object, cache, name);
     return slot != nullptr ? script::valueAsInt(slot->value) : 0;
 }
@@ -91,7 +91,7 @@ bool battleButtonEnabled(world::state::World& world, std::uint8_t id) {
     case 2:
     case 3:
     case 5: return mayAct && fresh;
-    case kPushButton: return mayAct && fresh && actor->engine->can_push != 0 && intVar(*actor, genderCell, "gender") != kFemale;
+    case kPushButton: return mayAct && fresh && actor->engine->can_push != 0 && panelIntVar(*actor, genderCell, "gender") != kFemale;
     case 7: return mayAct;
     default: return true;  // turn and the unused ids
     }

@@ -21,7 +21,7 @@ using script::ScriptValue;
 using script::runtime::ScriptObject;
 using script::runtime::ScriptRuntime;
 
-world::state::World& worldOf(void* context) { return *static_cast<world::state::World*>(context); }
+world::state::World& stateWorldOf(void* context) { return *static_cast<world::state::World*>(context); }
 
 Result<ScriptValue> nativeFighterPopup(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
                                        std::uint32_t count) {
@@ -137,7 +137,7 @@ Result<ScriptValue> nativeFighterDamage(void* context, ScriptRuntime& runtime, S
         slot.lastAttacker.flags[0] = 1;
     }
     logLine(*battle, "  ", slot.object->name, ": ", kind, " damage ", std::to_string(amount));
-    HV_TRY(killFighter(*battle, worldOf(context), *at, amount, 0));
+    HV_TRY(killFighter(*battle, stateWorldOf(context), *at, amount, 0));
     return ScriptValue::ofInt(1);
 }
 

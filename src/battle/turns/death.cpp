@@ -31,7 +31,7 @@ constexpr std::int32_t kBlastTicks = 15;
 constexpr std::int32_t kVardunBlastWeapon = 1002;
 
 template <class... Parts>
-void log(BattleState& battle, const Parts&... parts) {
+void logDeath(BattleState& battle, const Parts&... parts) {
     if (battle.log) battle.log->line(parts...);
 }
 
@@ -96,7 +96,7 @@ void playAnim(world::state::World& world, ScriptObject& actor, std::string_view 
 }  // namespace
 
 void logExplodes(BattleState& battle, std::string_view name, std::string_view suffix) {
-    log(battle, "  ", name, " explodes", suffix);
+    logDeath(battle, "  ", name, " explodes", suffix);
 }
 
 Status killFighter(BattleState& battle, world::state::World& world, std::size_t index, std::int64_t amount,
@@ -123,7 +123,7 @@ Status killFighter(BattleState& battle, world::state::World& world, std::size_t 
         ScriptValue answer;
         HV_TRY(callHook(world, hosts, "Fighter.CanDie", args, 1, canDie, &answer));
         if (answer.kind != script::ValueKind::nil && vetoes(answer)) {
-            log(battle, "  ", object.name, ": CanDie false");
+            logDeath(battle, "  ", object.name, ": CanDie false");
             health = 1;
             spared = true;
         }
@@ -142,7 +142,7 @@ Status killFighter(BattleState& battle, world::state::World& world, std::size_t 
             immunity::storeNumberKeepingKind(rage, 0);
         }
     }
-    log(battle, "  ", object.name, ": -", std::to_string(amount), " (label ", label, "), left ", std::to_string(health));
+    logDeath(battle, "  ", object.name, ": -", std::to_string(amount), " (label ", label, "), left ", std::to_string(health));
 
     if (health > 0) {
         static script::runtime::TraitHookCache monitor;
@@ -152,7 +152,7 @@ Status killFighter(BattleState& battle, world::state::World& world, std::size_t 
         }
         return {};
     }
-    log(battle, "  ", object.name, " dies");
+    logDeath(battle, "  ", object.name, " dies");
     FighterSlot& slot = battle.fighters[index];
     slot.gone = true;
     slot.dead = true;

@@ -54,7 +54,7 @@ bool carriesLeaves(const ScriptObject& object) {
     return strike::definesName(object, leaves, "Leaves");
 }
 
-script::runtime::ScriptObject* weaponInHand(world::state::World& world, ScriptObject& fighter) {
+script::runtime::ScriptObject* turnWeaponInHand(world::state::World& world, ScriptObject& fighter) {
     ScriptObject* held = core::findItemAt(world.runtime->objects, fighter, kHandPlace);
     if (held == nullptr || held->engine == nullptr || held->engine->kind != world::state::ObjectKind::weapon) return nullptr;
     return held;
@@ -66,7 +66,7 @@ void wake(BattleState& battle, world::state::World& world, FighterSlot& slot) {
     strike::logLine(battle, "  ", slot.object->name, ": woke up");
     if (slot.defend != 0 || slot.object->engine == nullptr) return;
     slot.object->engine->stance = kBattleStance;
-    setFighterStance(world, world.level_object, *slot.object, weaponInHand(world, *slot.object));
+    setFighterStance(world, world.level_object, *slot.object, turnWeaponInHand(world, *slot.object));
 }
 
 // Decoys of removed fighters go; the rest stand sorted by row, then column.

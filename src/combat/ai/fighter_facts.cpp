@@ -18,7 +18,7 @@ using script::runtime::VarSlot;
 
 std::int32_t intOf(const VarSlot* slot) { return slot != nullptr ? script::valueAsInt(slot->value) : 0; }
 
-bool hasBit(const ScriptObject& object, std::uint32_t bit) { return ((object.methodSet[bit / 64] >> (bit % 64)) & 1u) != 0; }
+bool factsHasBit(const ScriptObject& object, std::uint32_t bit) { return ((object.methodSet[bit / 64] >> (bit % 64)) & 1u) != 0; }
 
 constexpr std::int32_t kPartyPlace = 200;
 
@@ -29,7 +29,7 @@ bool canMoveThisTurn(const battle::state::FighterSlot& slot) {
     ScriptObject& fighter = *slot.object;
     if (core::variableAsInt(moveLockedSlot(fighter)) != 0) return false;
     static script::runtime::TraitHookCache immobile;
-    if (hasBit(fighter, script::runtime::hookBit(immobile, "Immobile"))) return false;
+    if (factsHasBit(fighter, script::runtime::hookBit(immobile, "Immobile"))) return false;
     return slot.freezeTurns < 1 && slot.sleepTurns < 1 && !slot.cannot_walk;
 }
 

@@ -188,7 +188,7 @@ void applyAnswer(PlanProfile& profile, const script::ScriptMap& answer) {
     }
 }
 
-bool hasBit(const ScriptObject& object, std::uint32_t bit) { return ((object.methodSet[bit / 64] >> (bit % 64)) & 1u) != 0; }
+bool profileHasBit(const ScriptObject& object, std::uint32_t bit) { return ((object.methodSet[bit / 64] >> (bit % 64)) & 1u) != 0; }
 
 }  // namespace
 
@@ -310,7 +310,7 @@ PlanProfile resolveAiProfile(world::state::World& world, ScriptObject& fighter, 
     const script::ScriptMap* answer = nullptr;
     if (isEnemy) {
         static script::runtime::TraitHookCache bit, method;
-        if (hasBit(fighter, script::runtime::hookBit(bit, "AiProfile"))) {
+        if (profileHasBit(fighter, script::runtime::hookBit(bit, "AiProfile"))) {
             ScriptObject* hosts[] = {&fighter};
             auto called = script::runtime::callTraitMethod(*world.runtime, hosts, 1,
                                                            script::runtime::hookMethod(method, "Enemy.AiProfile"), nullptr, 0);

@@ -33,7 +33,7 @@ using world::state::World;
 constexpr std::int64_t kPointsPerLevel = 5;
 constexpr std::int32_t kDefaultRounds = 30;
 
-ConsoleResult resultOf(const Status& done) {
+ConsoleResult heroResultOf(const Status& done) {
     ConsoleResult result;
     if (!done) result.error = done.error();
     return result;
@@ -266,7 +266,7 @@ Status run(ConsoleCommand command, World& world, BattleClickState& clicks, Conso
 
 ConsoleResult runHeroCommand(ConsoleCommand command, World& world, BattleClickState& clicks, ConsoleArgs& args, std::string& out) {
     if (!world.runtime) return {};
-    return resultOf(run(command, world, clicks, args, out));
+    return heroResultOf(run(command, world, clicks, args, out));
 }
 
 }  // namespace halvren::console

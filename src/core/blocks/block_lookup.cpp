@@ -17,7 +17,7 @@ using script::ScriptModule;
 
 using text::lowerAscii;
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
+bool blockNameEquals(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
 // Nested blocks live inside their parent's span, so a module holds a block
 // when the block sits anywhere under its top-level list.
@@ -101,7 +101,7 @@ std::optional<BlockMatch> resolveBlockPath(const PackageRegistry& registry, std:
         NameBuffer key;
         if (!join(key, prefix, "", stem)) continue;
         for (const auto& [name, found] : registry.blocks) {
-            if (!equalsIgnoreCase(name, key.view())) continue;
+            if (!blockNameEquals(name, key.view())) continue;
             if (const ScriptModule* module = moduleHolding(registry, found)) return BlockMatch{module, found};
         }
     }
@@ -123,7 +123,7 @@ const DataBlock* findItemOrFighterBlock(const DataBlock& block, std::string_view
         }
         const DataBlock& child = top.parent->blocks[top.next++];
         const bool kind = child.kind == "item" || child.kind == "weapon" || child.kind == "fighter" || child.kind == "hero";
-        if (kind && equalsIgnoreCase(child.name, name)) return &child;
+        if (kind && blockNameEquals(child.name, name)) return &child;
         stack.push_back({&child, 0});
     }
     return nullptr;
@@ -136,7 +136,7 @@ std::optional<FieldInScope> findFieldInScopes(const PackageRegistry& registry, c
         for (const script::BlockField& field : at->fields)
             if (field.name == name) return FieldInScope{module, field.value};
         for (const script::FieldDecl& var : at->vars)
-            if (var.defaultValue != nullptr && equalsIgnoreCase(var.name, name)) return FieldInScope{module, var.defaultValue};
+            if (var.defaultValue != nullptr && blockNameEquals(var.name, name)) return FieldInScope{module, var.defaultValue};
         if (depth >= script::kImportChainLimit || at->archetype.empty()) return std::nullopt;
         auto next = script::findBlockOfKind(registry, module == nullptr ? std::string_view() : module->name, at->kind,
                                             at->archetype);

@@ -11,7 +11,7 @@ namespace {
 
 using text::lowerAscii;
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
+bool hookNameEquals(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
@@ -45,7 +45,7 @@ std::optional<std::int32_t> actionIdOf(std::string_view text, rules::RowView<rul
     if (text == "none") return 0;
     if (text == "walk") return -1;
     for (const rules::ActionRow& row : rows)
-        if (equalsIgnoreCase(row.name, text)) return row.classicId;
+        if (hookNameEquals(row.name, text)) return row.classicId;
     return std::nullopt;
 }
 
@@ -54,8 +54,8 @@ std::optional<std::int32_t> actionIdOf(std::string_view text) {
 }
 
 std::optional<std::int32_t> actionIdHook(void*, std::string_view variableName, std::string_view text) {
-    const bool named = equalsIgnoreCase(variableName, "action") ||
-                       (variableName.size() == 7 && equalsIgnoreCase(variableName.substr(0, 6), "action") &&
+    const bool named = hookNameEquals(variableName, "action") ||
+                       (variableName.size() == 7 && hookNameEquals(variableName.substr(0, 6), "action") &&
                         variableName[6] >= '0' && variableName[6] <= '9');
     if (!named) return std::nullopt;
     return actionIdOf(text);

@@ -17,7 +17,7 @@ namespace halvren::data {
 
 namespace {
 
-constexpr std::size_t archivePathLimit = 256;
+constexpr std::size_t sourceArchivePathLimit = 256;
 
 DataSourceOpener& projectOpener() {
     static DataSourceOpener opener = nullptr;
@@ -93,7 +93,7 @@ Result<std::unique_ptr<ClassicDataSourceState>> openState(const std::string& dat
     if (!isSafePathComponent(level)) return Error::BadPathName;
     const std::string otherPath = text::cat(level, "/other.dat");
     const std::string spritePath = text::cat(level, "/sprite.dat");
-    if (otherPath.size() > archivePathLimit || spritePath.size() > archivePathLimit) return fs::pathTooLong(spritePath);
+    if (otherPath.size() > sourceArchivePathLimit || spritePath.size() > sourceArchivePathLimit) return fs::pathTooLong(spritePath);
 
     auto state = std::make_unique<ClassicDataSourceState>();
     state->datFolder = datFolder;

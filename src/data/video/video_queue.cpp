@@ -10,7 +10,7 @@
 namespace halvren::data {
 namespace {
 
-constexpr std::size_t videoPathLimit = 600;
+constexpr std::size_t queuedVideoPathLimit = 600;
 
 bool isListSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -78,7 +78,7 @@ std::optional<VideoFile> findVideoFile(const VideoHost& host, std::string_view n
     }
     if (match == nullptr) return std::nullopt;
     std::string path = fs::join(folder, match->name);
-    if (path.size() >= videoPathLimit) return std::nullopt;
+    if (path.size() >= queuedVideoPathLimit) return std::nullopt;
     return path;
 }
 

@@ -17,14 +17,14 @@ namespace {
 constexpr std::array<std::array<float, 2>, 4> kQuadUvs{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-bool finite(EffectVec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finitePoint(EffectVec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float drawClamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 // The colour scaled by the clamped alpha, or under alpha blending (index 2)
 // carried as the vertex alpha.
 EffectColour blendColour(float red, float green, float blue, float alpha, std::uint8_t index) {
-    const float a = clamp01(alpha);
+    const float a = drawClamp01(alpha);
     if (index == 2) return {red, green, blue, a};
     return {red * a, green * a, blue * a, 1.0f};
 }
@@ -50,7 +50,7 @@ void drawEffectQuad(DrawContext& context, const EffectView& view, SDL_Texture* t
                     EffectColour colour) {
     std::array<std::array<float, 2>, 4> points{};
     for (int i = 0; i < 4; ++i) {
-        if (!finite(corners[i])) return;
+        if (!finitePoint(corners[i])) return;
         const world::state::ProjectedPoint p =
             world::state::projectWorldPoint(view.camera, {corners[i].x, corners[i].y, corners[i].z});
         points[i] = {p.x - view.scroll[0], p.y - view.scroll[1]};
@@ -60,7 +60,7 @@ void drawEffectQuad(DrawContext& context, const EffectView& view, SDL_Texture* t
 }
 
 void drawEffectSprite(DrawContext& context, const EffectView& view, const EffectSprite& sprite) {
-    if (!finite(sprite.position) || !std::isfinite(sprite.half_size)) return;
+    if (!finitePoint(sprite.position) || !std::isfinite(sprite.half_size)) return;
     float alpha = sprite.alpha;
     if (sprite.program == 1) alpha *= 1.0f - sprite.k;
     int override = -1;

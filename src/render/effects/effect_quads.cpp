@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::uint32_t kBlendMap = 0x2A91;
 
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float quadClamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 // The view's own source, else its layer's, else the drawing context's (a bare view has only that).
 const data::TextureSource* textureSourceOf(const world::state::LevelView& view) {
@@ -105,10 +105,10 @@ void queueEffectQuad(const EffectQuadContext& context, const EffectSprite& sprit
     world::state::LightColour light{sprite.red, sprite.green, sprite.blue};
     if (blend == kBlendAlpha) {
         style.light_layer = nullptr;
-        style.opacity = clamp01(sprite.alpha);
+        style.opacity = quadClamp01(sprite.alpha);
         style.texture_alpha = 1;
     } else {
-        const float a = clamp01(sprite.alpha);
+        const float a = quadClamp01(sprite.alpha);
         light = {light.r * a, light.g * a, light.b * a};
         style.opacity = 1.0f;
         if (blend == kBlendScreen) {

@@ -11,7 +11,7 @@ namespace {
 using world::state::LightTableEntry;
 using world::state::ModelLayer;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kShadowNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::int64_t clampCell(double v, std::int64_t lo, std::int64_t hi) {
     if (std::isnan(v)) return lo;
@@ -38,7 +38,7 @@ float sceneDepthAt(const ModelLayer& layer, std::uint32_t x, std::uint32_t y, bo
         return fine;
     const std::uint64_t cell =
         std::uint64_t{y / layer.downsample_factor} * layer.downsample_width + x / layer.downsample_factor;
-    return cell < layer.downsample.bytes / sizeof(float) ? static_cast<const float*>(layer.downsample.data)[cell] : kNaN;
+    return cell < layer.downsample.bytes / sizeof(float) ? static_cast<const float*>(layer.downsample.data)[cell] : kShadowNaN;
 }
 
 // The cells of a triangle's row, found in double precision with the

@@ -1,6 +1,5 @@
 #include "rules/load/ai_profiles.h"
 
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -44,7 +43,8 @@ Status appendScoringRow(script::Arena& arena, const AiProfileMap& map, std::stri
 
     std::vector<RowArg> args{{"eval", makeStringNode(arena, qualified)}};
     bool followLock = true;
-    std::optional<std::string_view> score;
+    bool scored = false;
+    std::string_view score;
     for (const ResolvedField& field : fields) {
         const ExprNode* value = field.value;
         if (field.name == "weapons") {
@@ -61,13 +61,13 @@ Status appendScoringRow(script::Arena& arena, const AiProfileMap& map, std::stri
         } else if (field.name == "follow_lock") {
             if (isLiteralOf(value, script::ValueKind::bool_)) followLock = value->ops.literal.payload.b;
         } else if (field.name == "score") {
-            if (isLiteralOf(value, script::ValueKind::string)) score = value->ops.literal.payload.s;
-            else score.reset();
+            scored = isLiteralOf(value, script::ValueKind::string);
+            score = scored ? value->ops.literal.payload.s : std::string_view{};
         }
     }
-    std::string_view occupant = score ? "none" : followLock ? "generic" : "no_lock";
+    std::string_view occupant = scored ? "none" : followLock ? "generic" : "no_lock";
     args.push_back({"occupant", makeStringNode(arena, occupant)});
-    if (score) args.push_back({"script", makeStringNode(arena, *score)});
+    if (scored) args.push_back({"script", makeStringNode(arena, score)});
     return rows.append(makeCallNode(arena, "AiScoring", args));
 }
 

@@ -91,10 +91,10 @@ private:
     std::unordered_map<std::string_view, std::size_t> index_;
 };
 
-bool isNameNode(const ExprNode* node) {
+bool isGameNameNode(const ExprNode* node) {
     return node && (node->kind == ExprKind::name || node->kind == ExprKind::qualifiedName);
 }
-std::string_view nameOf(const ExprNode& node) {
+std::string_view gameNameOf(const ExprNode& node) {
     return node.kind == ExprKind::name ? node.ops.name.name : node.ops.text.name;
 }
 
@@ -103,16 +103,16 @@ std::string_view panelOrder(const ExprNode* party, const ExprNode* order) {
     if (!isList(party)) return {};
     std::unordered_set<std::string_view> members;
     for (const ExprNode* item : party->ops.list.items)
-        if (isNameNode(item)) members.insert(nameOf(*item));
+        if (isGameNameNode(item)) members.insert(gameNameOf(*item));
     std::vector<const ExprNode*> taken;
     std::unordered_set<std::string_view> added;
     if (isList(order)) {
         for (const ExprNode* item : order->ops.list.items)
-            if (isNameNode(item) && members.count(nameOf(*item)) && added.insert(nameOf(*item)).second)
+            if (isGameNameNode(item) && members.count(gameNameOf(*item)) && added.insert(gameNameOf(*item)).second)
                 taken.push_back(item);
     }
     for (const ExprNode* item : party->ops.list.items)
-        if (isNameNode(item) && added.insert(nameOf(*item)).second) taken.push_back(item);
+        if (isGameNameNode(item) && added.insert(gameNameOf(*item)).second) taken.push_back(item);
     std::string out;
     for (std::size_t i = 0; i < taken.size(); ++i) {
         if (i) out += ' ';

@@ -147,18 +147,18 @@ constexpr HealBonusRow kHealDefaults{};
 constexpr MedicineRow kMedicineDefaults{};
 
 template <class Row, std::size_t N>
-constexpr RowKindSpec kindSpec(std::string_view kind, const Row& defaults, const FieldSpec (&fields)[N],
+constexpr RowKindSpec heroKindSpec(std::string_view kind, const Row& defaults, const FieldSpec (&fields)[N],
                                RowParseFn parse = nullptr) {
     return {kind, sizeof(Row), alignof(Row), &defaults, fields, N, parse};
 }
 
-constexpr RowKindSpec kWdelaySpec = kindSpec("WdelayHero", kWdelayDefaults, kWdelayFields);
-constexpr RowKindSpec kChatterSpec = kindSpec("IdleChatter", kChatterDefaults, kChatterFields);
-constexpr RowKindSpec kHiddenSpec = kindSpec("HiddenWeapons", kHiddenDefaults, kHiddenFields,
+constexpr RowKindSpec kWdelaySpec = heroKindSpec("WdelayHero", kWdelayDefaults, kWdelayFields);
+constexpr RowKindSpec kChatterSpec = heroKindSpec("IdleChatter", kChatterDefaults, kChatterFields);
+constexpr RowKindSpec kHiddenSpec = heroKindSpec("HiddenWeapons", kHiddenDefaults, kHiddenFields,
                                          parsePadded<HiddenWeaponsRow, &HiddenWeaponsRow::weapons>);
-constexpr RowKindSpec kHealSpec = kindSpec("HealBonus", kHealDefaults, kHealFields);
+constexpr RowKindSpec kHealSpec = heroKindSpec("HealBonus", kHealDefaults, kHealFields);
 constexpr RowKindSpec kMedicineSpec =
-    kindSpec("Medicine", kMedicineDefaults, kMedicineFields, parsePadded<MedicineRow, &MedicineRow::random>);
+    heroKindSpec("Medicine", kMedicineDefaults, kMedicineFields, parsePadded<MedicineRow, &MedicineRow::random>);
 
 constexpr NameOrId id(std::int32_t n) { return {{}, n}; }
 

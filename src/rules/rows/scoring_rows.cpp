@@ -109,19 +109,19 @@ constexpr AiScoringRow scoring(std::string_view eval, ScoringOccupant occupant,
     return {eval, near, {}, keep, occupant, tile, wakeful};
 }
 using O = ScoringOccupant;
-using K = ScoringKeep;
+using SK = ScoringKeep;
 constexpr AiScoringRow kBuiltinScorings[] = {
     scoring("generic", O::generic),
     scoring("a", O::a),
-    scoring("torvik", O::a, K::by_health),
-    scoring("smokerider", O::a, K::all, ScoringTile::occupants, true),
+    scoring("torvik", O::a, SK::by_health),
+    scoring("smokerider", O::a, SK::all, ScoringTile::occupants, true),
     scoring("grandma", O::avenge),
-    scoring("grandma_child", O::a, K::all, ScoringTile::occupants, false, "grandma"),
-    scoring("incubus", O::none, K::all, ScoringTile::whole),
+    scoring("grandma_child", O::a, SK::all, ScoringTile::occupants, false, "grandma"),
+    scoring("incubus", O::none, SK::all, ScoringTile::whole),
     scoring("cripple", O::no_lock),
     scoring("guard", O::sleep_hunter),
-    scoring("schizo", O::heroes_only, K::first),
-    scoring("messiah", O::foes, K::free_arms),
+    scoring("schizo", O::heroes_only, SK::first),
+    scoring("messiah", O::foes, SK::free_arms),
 };
 
 constexpr AdjustValue headnailDelay(std::int32_t constant) {

@@ -11,7 +11,7 @@ namespace halvren::script::runtime {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-constexpr std::string_view kFoundationPrefix = "foundation::";
+constexpr std::string_view kValueFoundationPrefix = "foundation::";
 
 bool hasQualifier(std::string_view name) { return name.find("::") != std::string_view::npos; }
 
@@ -170,7 +170,7 @@ std::optional<RegisteredType> findTypeDeclaration(const PackageRegistry& registr
 std::optional<RegisteredType> lookupTypeDeclaration(const PackageRegistry& registry, const ScriptModule* module,
                                                     std::string_view name, bool block) {
     if (auto found = findTypeDeclaration(registry, module, name)) return found;
-    if (block && !hasQualifier(name)) return typeAt(registry, text::cat(kFoundationPrefix, name));
+    if (block && !hasQualifier(name)) return typeAt(registry, text::cat(kValueFoundationPrefix, name));
     return std::nullopt;
 }
 
@@ -185,10 +185,10 @@ std::string typeDisplayText(std::string_view type, bool block) {
     out.reserve(type.size());
     std::size_t from = 0;
     for (;;) {
-        const std::size_t at = type.find(kFoundationPrefix, from);
+        const std::size_t at = type.find(kValueFoundationPrefix, from);
         if (at == std::string_view::npos) break;
         out.append(type.substr(from, at - from));
-        from = at + kFoundationPrefix.size();
+        from = at + kValueFoundationPrefix.size();
     }
     out.append(type.substr(from));
     return out;

@@ -208,7 +208,7 @@ Result<ScriptValue> evalBinaryOp(ScriptRuntime& runtime, CallFrame& frame, Binar
 
 namespace {
 
-bool roleAllows(const ScriptObject& host, const ScriptObject& component) {
+bool evaluateRoleAllows(const ScriptObject& host, const ScriptObject& component) {
     return component.neededRoles == 0 || (component.neededRoles & host.roleMask) != 0;
 }
 
@@ -306,7 +306,7 @@ bool valueIsTrait(ScriptRuntime& runtime, const ScriptValue& value, const TraitR
     }
     if (objectImplements(runtime, *object, ref)) return true;
     for (ScriptObject* component : object->components)
-        if (roleAllows(*object, *component) && objectImplements(runtime, *component, ref)) return true;
+        if (evaluateRoleAllows(*object, *component) && objectImplements(runtime, *component, ref)) return true;
     return false;
 }
 
@@ -517,7 +517,7 @@ Result<ScriptValue*> evalInto(ScriptRuntime& runtime, CallFrame& frame, Span<Exp
     if (object == nullptr) return ops.mode == TraitTestMode::get ? ScriptValue::nil() : ScriptValue::ofList(nullptr, 0);
     std::vector<ScriptObject*> found;
     for (ScriptObject* component : object->components) {
-        if (!roleAllows(*object, *component) || !objectImplements(runtime, *component, ref)) continue;
+        if (!evaluateRoleAllows(*object, *component) || !objectImplements(runtime, *component, ref)) continue;
         if (ops.mode == TraitTestMode::get) return referenceTo(*component);
         found.push_back(component);
     }

@@ -17,7 +17,7 @@ namespace {
 using script::runtime::ScriptObject;
 
 constexpr std::int32_t kPartyPlace = 200;
-constexpr float kStripTop = 400.0f;
+constexpr float kLayoutStripTop = 400.0f;
 
 constexpr std::uint64_t kPushCursor = 5;
 constexpr std::uint64_t kUseCursor = 2;
@@ -95,7 +95,7 @@ std::uint64_t chooseCursorKind(world::state::World& world, const world::state::P
     }
     if (view.give_item != nullptr) return kGiveCursor;
     if (world.gui_disabled != 0) return 0;
-    if (pointer.pointerY >= kStripTop || view.game_ui.quick_list.open != 0) return 0;
+    if (pointer.pointerY >= kLayoutStripTop || view.game_ui.quick_list.open != 0) return 0;
     const world::state::Vec2 point = world::backgroundPointOf(pointer);
     if (battleRunning(world)) {
         if (view.attack_mode == 0) return 0;

@@ -22,7 +22,7 @@ namespace {
 
 using script::runtime::ScriptObject;
 
-constexpr UiColor kTextColour{210, 210, 192};
+constexpr UiColor kListTextColour{210, 210, 192};
 constexpr std::size_t kShortListRows = 4;
 constexpr std::uint64_t kMostSkillTicks = 30;
 
@@ -71,7 +71,7 @@ Status drawShortList(GameUi& ui, SDL_Renderer* renderer, world::state::World& wo
         if (font != nullptr && (entry.count >= 2 || core::kindValue(*entry.object) == world::state::kAmmoItemKind)) {
             std::array<char, 16> buffer{};
             drawShadowedText(*font, ui.frame, 149, static_cast<std::int32_t>(185.0f + band.top) + 7,
-                             decimalText(buffer, entry.count), kTextColour);
+                             decimalText(buffer, entry.count), kListTextColour);
         }
     }
     return drawOverlayImage(renderer, ui.frameTexture, ui.frame);
@@ -145,7 +145,7 @@ Status drawWeaponSkillsPanel(GameUi& ui, SDL_Renderer* renderer, world::state::W
     const std::string_view name =
         core::textByIdIn(table, static_cast<std::uint32_t>(script::runtime::classicIdValue(*hero)), hero->name);
     drawShadowedText(*font, ui.frame, ix - static_cast<std::int32_t>(measureText(*font, name).width) + 125, iy + 77,
-                     name, kTextColour);
+                     name, kListTextColour);
     const std::string_view lv = core::textByIdIn(table, 577, "Lv.");
     for (std::size_t k = 0; k < 3 && firstRow + k < count; ++k) {
         const ListedSkill& row = listed.rows[firstRow + k];
@@ -165,7 +165,7 @@ Status drawWeaponSkillsPanel(GameUi& ui, SDL_Renderer* renderer, world::state::W
         if (n > 0 && n < static_cast<int>(buffer.size()))
             drawShadowedText(*font, ui.frame, static_cast<std::int32_t>(std::trunc(x + 83.0f)),
                              static_cast<std::int32_t>(std::trunc(y + band.top + 10.0f)),
-                             {buffer.data(), static_cast<std::size_t>(n)}, kTextColour);
+                             {buffer.data(), static_cast<std::size_t>(n)}, kListTextColour);
     }
     HV_TRY(drawOverlayImage(renderer, ui.frameTexture, ui.frame));
     return drawScrollbar({3, std::trunc(y) + 117.0f, 175.0f}, renderer, ui.scrollbar, std::trunc(x) + 117.0f, firstRow,

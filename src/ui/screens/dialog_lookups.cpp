@@ -15,7 +15,7 @@ namespace halvren::ui {
 
 namespace {
 
-script::runtime::ScriptObject* actorNamed(world::state::World& world, std::string_view name) {
+script::runtime::ScriptObject* dialogActorNamed(world::state::World& world, std::string_view name) {
     if (!world.runtime) return nullptr;
     script::runtime::ScriptObject* object = script::runtime::objectByName(*world.runtime, name);
     if (object == nullptr || object->engine == nullptr || object->engine->kind != world::state::ObjectKind::actor)
@@ -47,7 +47,7 @@ std::string_view speakerRowPortrait(std::string_view speaker) {
 }  // namespace
 
 std::string_view speakerDisplayName(world::state::World& world, std::string_view name) {
-    script::runtime::ScriptObject* actor = actorNamed(world, name);
+    script::runtime::ScriptObject* actor = dialogActorNamed(world, name);
     if (actor == nullptr) return name;
     const classic::ClassicTextTable* table = classic::currentClassicTexts();
     if (table == nullptr) return "Not Defined";
@@ -59,7 +59,7 @@ std::string_view speakerDisplayName(world::state::World& world, std::string_view
 DialogPortraits dialogPortraits(GameUi& ui, SDL_Renderer* renderer, world::state::World& world) {
     if (world.dialog_text_shown == 0) return {};
     const std::string_view speaker = world.dialog_line.speaker;
-    script::runtime::ScriptObject* actor = actorNamed(world, speaker);
+    script::runtime::ScriptObject* actor = dialogActorNamed(world, speaker);
     const std::string_view portrait = actor != nullptr ? portraitOf(*actor) : speakerRowPortrait(speaker);
     DialogPortraits found;
     if (!portrait.empty()) found.portrait = iconSpriteByName(ui, renderer, portrait);

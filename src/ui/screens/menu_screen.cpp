@@ -101,7 +101,7 @@ std::uint64_t lastItemOf(const ScreenState& screen) {
     return 0;
 }
 
-Status sdl(bool ok) {
+Status menuSdl(bool ok) {
     if (ok) return {};
     logSdlError();
     return Error::Sdl;
@@ -114,7 +114,7 @@ Status drawLit(SDL_Renderer* renderer, SDL_Texture* texture, SDL_BlendMode mode,
     // rather than drawing it opaque.
     if (texture == nullptr || !SDL_SetTextureBlendMode(texture, mode)) return {};
     SDL_SetTextureColorMod(texture, colour[0], colour[1], colour[2]);
-    return sdl(SDL_RenderTexture(renderer, texture, source, &at));
+    return menuSdl(SDL_RenderTexture(renderer, texture, source, &at));
 }
 
 std::array<std::uint8_t, 3> grey(std::uint8_t v) { return {v, v, v}; }
@@ -215,7 +215,7 @@ Status drawTitleModel(SDL_Renderer* renderer, MenuResources& menu, render::Model
             for (std::uint32_t corner : triangle) indices[n++] = static_cast<int>(corner);
         }
         if (n == 0) continue;
-        HV_TRY(sdl(SDL_RenderGeometry(renderer, texture, vertices, static_cast<int>(count), indices, static_cast<int>(n))));
+        HV_TRY(menuSdl(SDL_RenderGeometry(renderer, texture, vertices, static_cast<int>(count), indices, static_cast<int>(n))));
     }
     return {};
 }
@@ -275,7 +275,7 @@ Status drawMenuPage(SDL_Renderer* renderer, MenuResources& menu, render::ModelCa
     const std::uint8_t fade = clampGrey(config::tunableInt("menu_fade_intensity", 60));
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, fade, fade, fade, 255);
-    HV_TRY(sdl(SDL_RenderClear(renderer)));
+    HV_TRY(menuSdl(SDL_RenderClear(renderer)));
     // 2. The pointer, capped from above only.
     const SDL_FPoint p{std::isnan(pointerX) ? 637.0f : std::min(pointerX, 637.0f),
                        std::isnan(pointerY) ? 477.0f : std::min(pointerY, 477.0f)};
@@ -343,23 +343,23 @@ Status drawMenuPage(SDL_Renderer* renderer, MenuResources& menu, render::ModelCa
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         const SDL_FRect left{arrows.leftX, arrows.leftY, arrows.leftW, arrows.leftH};
         const SDL_FRect right{arrows.rightX, arrows.rightY, arrows.rightW, arrows.rightH};
-        HV_TRY(sdl(SDL_RenderTextureRotated(renderer, texture, nullptr, &left, 0.0, nullptr, SDL_FLIP_HORIZONTAL)));
-        HV_TRY(sdl(SDL_RenderTextureRotated(renderer, texture, nullptr, &right, 0.0, nullptr, SDL_FLIP_NONE)));
+        HV_TRY(menuSdl(SDL_RenderTextureRotated(renderer, texture, nullptr, &left, 0.0, nullptr, SDL_FLIP_HORIZONTAL)));
+        HV_TRY(menuSdl(SDL_RenderTextureRotated(renderer, texture, nullptr, &right, 0.0, nullptr, SDL_FLIP_NONE)));
     }
     // 13. The slot preview.
     if (slotList(screen.menu_screen) && cursor < world::state::kSaveSlots && menu.save.textures.size() >= 2 &&
         menu.save.sizes.size() >= 2) {
         const data::TextureSize frame = menu.save.sizes[0];
         const SDL_FRect frameAt{407.0f, 5.0f, static_cast<float>(frame.width), static_cast<float>(frame.height)};
-        HV_TRY(sdl(SDL_RenderTexture(renderer, menu.save.textures[0].get(), nullptr, &frameAt)));
+        HV_TRY(menuSdl(SDL_RenderTexture(renderer, menu.save.textures[0].get(), nullptr, &frameAt)));
         SDL_Texture* picture = screen.typing != 0 ? screen.thumbnail.get() : screen.slot_thumbnails[items[cursor].value].get();
         if (picture != nullptr) {
             const SDL_FRect at{412.0f, 10.0f, 213.0f, 160.0f};
-            HV_TRY(sdl(SDL_RenderTexture(renderer, picture, nullptr, &at)));
+            HV_TRY(menuSdl(SDL_RenderTexture(renderer, picture, nullptr, &at)));
         } else {
             const data::TextureSize none = menu.save.sizes[1];
             const SDL_FRect at{412.0f, 10.0f, static_cast<float>(none.width), static_cast<float>(none.height)};
-            HV_TRY(sdl(SDL_RenderTexture(renderer, menu.save.textures[1].get(), nullptr, &at)));
+            HV_TRY(menuSdl(SDL_RenderTexture(renderer, menu.save.textures[1].get(), nullptr, &at)));
         }
     }
     // 14. The caret after the name being typed.
@@ -389,11 +389,11 @@ Status drawMenuPage(SDL_Renderer* renderer, MenuResources& menu, render::ModelCa
 Status drawCredits(SDL_Renderer* renderer, MenuResources& menu, ScreenState& screen, std::uint64_t now) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    HV_TRY(sdl(SDL_RenderClear(renderer)));
+    HV_TRY(menuSdl(SDL_RenderClear(renderer)));
     if (!menu.credits.textures.empty() && !menu.credits.sizes.empty()) {
         const SDL_FRect at{0.0f, 0.0f, static_cast<float>(menu.credits.sizes[0].width),
                            static_cast<float>(menu.credits.sizes[0].height)};
-        HV_TRY(sdl(SDL_RenderTexture(renderer, menu.credits.textures[0].get(), nullptr, &at)));
+        HV_TRY(menuSdl(SDL_RenderTexture(renderer, menu.credits.textures[0].get(), nullptr, &at)));
     }
     if (!menu.present || menu.buffer.width == 0) return {};
     data::RgbaImage& image = menu.buffer;
@@ -441,7 +441,7 @@ Status drawCredits(SDL_Renderer* renderer, MenuResources& menu, ScreenState& scr
     }
     HV_TRY_ASSIGN(SDL_Texture * texture, uploadImageTexture(renderer, menu.creditsTexture, image));
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    HV_TRY(sdl(SDL_RenderTexture(renderer, texture, nullptr, nullptr)));
+    HV_TRY(menuSdl(SDL_RenderTexture(renderer, texture, nullptr, nullptr)));
     // The credits have run out three lines after the last.
     if (count + 3 < first) screen.menu_screen = screen.previous_screen;
     return {};

@@ -15,7 +15,7 @@ namespace halvren::ui {
 
 namespace {
 
-Status sdlFailed() {
+Status sceneSdlFailed() {
     logSdlError();
     return Error::Sdl;
 }
@@ -31,7 +31,7 @@ Status prepareWorldLayer(SDL_Renderer* renderer, render::FrameTarget& frame, std
     }
     if (!frame.worldLayer) {
         frame.worldLayer.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h));
-        if (!frame.worldLayer) return sdlFailed();
+        if (!frame.worldLayer) return sceneSdlFailed();
     }
     return {};
 }
@@ -74,7 +74,7 @@ Status drawPlayScene(SDL_Renderer* renderer, const PlaySceneSources& sources) {
     const std::uint32_t f = render::modelLayerFactor(frame.factor, zoom);
     if (zoomed) {
         HV_TRY(prepareWorldLayer(renderer, frame, f));
-        if (!SDL_SetRenderTarget(renderer, frame.worldLayer.get())) return sdlFailed();
+        if (!SDL_SetRenderTarget(renderer, frame.worldLayer.get())) return sceneSdlFailed();
         SDL_SetRenderScale(renderer, static_cast<float>(f), static_cast<float>(f));
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -94,7 +94,7 @@ Status drawPlayScene(SDL_Renderer* renderer, const PlaySceneSources& sources) {
             const float cx = 320.0f + mx, cy = 240.0f + my, ff = static_cast<float>(f);
             const SDL_FRect source{(cx - cx / zoom) * ff, (cy - cy / zoom) * ff, 2.0f * cx / zoom * ff,
                                    2.0f * cy / zoom * ff};
-            if (!SDL_RenderTexture(renderer, frame.worldLayer.get(), &source, nullptr)) drawn = sdlFailed();
+            if (!SDL_RenderTexture(renderer, frame.worldLayer.get(), &source, nullptr)) drawn = sceneSdlFailed();
         }
     }
     SDL_SetRenderViewport(renderer, hadViewport ? &viewport : nullptr);

@@ -31,7 +31,7 @@ namespace {
 constexpr std::int32_t kOutOfRangeText = 514;
 constexpr std::int32_t kOutOfRangeKind = 7;
 
-bool isItemOrWeapon(const ScriptObject& object) {
+bool isItemOrWeaponKind(const ScriptObject& object) {
     return object.engine != nullptr &&
            (object.engine->kind == state::ObjectKind::item || object.engine->kind == state::ObjectKind::weapon);
 }
@@ -39,7 +39,7 @@ bool deleted(const ScriptObject& object) { return object.engine != nullptr && ob
 
 // A live item or weapon of that classic id whose owner is the name and which is carried.
 bool carriedLike(ScriptObject& object, std::int32_t classicId, std::string_view owner) {
-    return isItemOrWeapon(object) && !deleted(object) && script::runtime::classicIdValue(object) == classicId &&
+    return isItemOrWeaponKind(object) && !deleted(object) && script::runtime::classicIdValue(object) == classicId &&
            text::equalsNoCase(core::ownerText(object), owner) && core::placeValue(object) > 0;
 }
 
@@ -114,7 +114,7 @@ void mergeAmmo(state::World& world, ScriptObject& item) {
     for (const auto& owned : world.runtime->objects) {
         ScriptObject& stack = *owned;
         if (&stack == &item) return;
-        if (!isItemOrWeapon(stack) || deleted(stack) || core::kindValue(stack) != kAmmoItemKind) continue;
+        if (!isItemOrWeaponKind(stack) || deleted(stack) || core::kindValue(stack) != kAmmoItemKind) continue;
         if (script::runtime::classicIdValue(stack) != classicId || !text::equalsNoCase(core::ownerText(stack), owner)) continue;
         const std::int64_t sum = std::int64_t{core::countValue(stack)} + core::countValue(item);
         script::runtime::setCountValue(stack, state::saturateInt32(sum));

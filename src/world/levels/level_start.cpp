@@ -54,13 +54,13 @@ VarSlot* variable(ScriptObject& object, std::string_view lowered) {
     return id ? script::runtime::findObjectVariable(object, *id) : nullptr;
 }
 
-Status callFunction(ScriptRuntime& runtime, ScriptObject& object, std::string_view name) {
+Status startCallFunction(ScriptRuntime& runtime, ScriptObject& object, std::string_view name) {
     auto result = script::runtime::callObjectFunction(runtime, object, name, nullptr, 0);
     if (!result) return result.error();
     return {};
 }
 
-Status callHook(ScriptRuntime& runtime, ScriptObject& object, TraitHookCache& cache, std::string_view method,
+Status startCallHook(ScriptRuntime& runtime, ScriptObject& object, TraitHookCache& cache, std::string_view method,
                 ScriptValue* args = nullptr, std::uint32_t count = 0) {
     ScriptObject* hosts[] = {&object};
     auto result = script::runtime::callTraitMethod(runtime, hosts, 1, script::runtime::hookMethod(cache, method), args, count);
@@ -69,7 +69,7 @@ Status callHook(ScriptRuntime& runtime, ScriptObject& object, TraitHookCache& ca
 }
 
 // The World's own objects, not the components nor the game object.
-bool isWorldObject(const ScriptObject& object) { return object.engine != nullptr && object.host == nullptr; }
+bool isStartWorldObject(const ScriptObject& object) { return object.engine != nullptr && object.host == nullptr; }
 
 std::string_view fileStem(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -86,7 +86,7 @@ std::string_view extensionOf(std::string_view path) {
     return dot == std::string_view::npos || dot == 0 ? std::string_view() : part.substr(dot);
 }
 
-bool objectNamed(state::World& world, std::string_view name) {
+bool hasObjectNamed(state::World& world, std::string_view name) {
     return script::runtime::objectByName(*world.runtime, name) != nullptr;
 }
 
@@ -155,7 +155,7 @@ Status loadVardunObjects(state::World& world) {
     const data::DataSource& source = world.data_source;
     for (const std::string& entry : source.spriteNames) HV_TRY(loadObjectFile(world, entry));
     for (const std::string& file : source.overrideNames) {
-        if (objectNamed(world, fileStem(file))) continue;
+        if (hasObjectNamed(world, fileStem(file))) continue;
         HV_TRY(loadObjectFile(world, file));
     }
     const rules::CampaignRow* campaign = firstCampaign();
@@ -178,7 +178,7 @@ Status loadVardunObjects(state::World& world) {
         const std::size_t end = std::min(partyText.find_first_of(", ", at), partyText.size());
         const std::string_view name = partyText.substr(at, end - at);
         at = end + 1;
-        if (name.empty() || objectNamed(world, fileStem(name))) continue;
+        if (name.empty() || hasObjectNamed(world, fileStem(name))) continue;
         auto cls = classic::loadClass(*world.runtime, name);
         if (!cls && cls.error() == Error::OutOfMemory) return Error::OutOfMemory;
         if (!cls) {
@@ -233,7 +233,7 @@ Status loadProjectObjects(state::World& world) {
             logWarningf("game party: no fighter ", *name);
             continue;
         }
-        if (objectNamed(world, block->block->name)) continue;
+        if (hasObjectNamed(world, block->block->name)) continue;
         HV_TRY_ASSIGN(ScriptObject * hero,
                       createObjectFromBlock(world, block->module, *block->block, {}, block->block->name, nullptr));
         if (hero == nullptr) continue;
@@ -251,7 +251,7 @@ Status loadProjectObjects(state::World& world) {
 Status makeCarriedObjects(state::World& world, const PartyCarry& carry) {
     const state::WorldObject heroRecord = partyHeroDefaults();
     for (const CarriedObject& entry : carry.objects) {
-        if (!entry.in_party || objectNamed(world, entry.name)) continue;
+        if (!entry.in_party || hasObjectNamed(world, entry.name)) continue;
         HV_TRY(makeCarriedObject(world, entry, isProjectLevel(world) ? nullptr : &heroRecord));
     }
     return {};
@@ -292,7 +292,7 @@ void setNumber(ScriptObject& object, std::string_view name, float value) {
     else if (slot->kind == VarKind::int_) slot->value = ScriptValue::ofInt(static_cast<std::int32_t>(value));
 }
 
-bool isAnim(const ScriptObject& object) {
+bool isStartAnim(const ScriptObject& object) {
     return object.engine->kind == state::ObjectKind::anim || object.engine->kind == state::ObjectKind::active_anim;
 }
 
@@ -301,14 +301,14 @@ Status firstCalls(state::World& world) {
     const bool vardun = !isProjectLevel(world);
     for (std::size_t i = 0; i < runtime.objects.size(); ++i) {
         ScriptObject& object = *runtime.objects[i];
-        if (!isWorldObject(object) || object.active == 0) continue;
+        if (!isStartWorldObject(object) || object.active == 0) continue;
         if (vardun) HV_TRY(applyLevelVariables(world, object));
         if (object.engine->kind == state::ObjectKind::level) continue;
-        if (isAnim(object)) setNumber(object, "frame", 0.0f);
-        HV_TRY(callFunction(runtime, object, "init"));
+        if (isStartAnim(object)) setNumber(object, "frame", 0.0f);
+        HV_TRY(startCallFunction(runtime, object, "init"));
         static TraitHookCache onCreate;
-        HV_TRY(callHook(runtime, object, onCreate, "Object.OnCreate"));
-        if (isAnim(object) && script::runtime::framesPerSecondValue(object) == 0) setNumber(object, "frames_per_second", 15.0f);
+        HV_TRY(startCallHook(runtime, object, onCreate, "Object.OnCreate"));
+        if (isStartAnim(object) && script::runtime::framesPerSecondValue(object) == 0) setNumber(object, "frames_per_second", 15.0f);
         if (object.engine->kind == state::ObjectKind::actor) HV_TRY(finishActor(world, object));
     }
     return {};
@@ -334,18 +334,18 @@ Status setUpCamera(state::World& world) {
     ScriptObject* level = world.level_object;
     if (level == nullptr) return {};
     ScriptRuntime& runtime = *world.runtime;
-    HV_TRY(callFunction(runtime, *level, "initCamera"));
+    HV_TRY(startCallFunction(runtime, *level, "initCamera"));
     static TraitHookCache onCamera;
-    HV_TRY(callHook(runtime, *level, onCamera, "Level.OnCamera"));
+    HV_TRY(startCallHook(runtime, *level, onCamera, "Level.OnCamera"));
     std::optional<BackgroundSize> background;
     if (world.data_source.backgroundSize != nullptr) {
         const data::BackgroundSize size = world.data_source.backgroundSize(world.data_source.state);
         if (size.found) background = BackgroundSize{static_cast<float>(size.width), static_cast<float>(size.height)};
     }
     world.projection = makeCameraProjection(readCameraFields(*level), background);
-    HV_TRY(callFunction(runtime, *level, "init"));
+    HV_TRY(startCallFunction(runtime, *level, "init"));
     static TraitHookCache onCreate;
-    return callHook(runtime, *level, onCreate, "Object.OnCreate");
+    return startCallHook(runtime, *level, onCreate, "Object.OnCreate");
 }
 
 bool isCombat(state::World& world) {
@@ -368,7 +368,7 @@ void applyTestKit(state::World& world) {
     if (kit == nullptr || kit->ops.list.items.empty()) return;
     for (const auto& owned : world.runtime->objects) {
         ScriptObject& object = *owned;
-        if (!isWorldObject(object)) continue;
+        if (!isStartWorldObject(object)) continue;
         if (object.engine->kind != state::ObjectKind::item && object.engine->kind != state::ObjectKind::weapon) continue;
         if (text::startsWith(object.name, "hv_tk_")) continue;
         std::string_view owner;
@@ -402,36 +402,36 @@ Status runStartHooks(state::World& world, const LevelStartRequest& request) {
     else
         HV_TRY(refreshSideRoles(world, world.inBattle ? world.battle.get() : nullptr));
     if (level != nullptr) {
-        HV_TRY(callFunction(runtime, *level, "restore"));
+        HV_TRY(startCallFunction(runtime, *level, "restore"));
         if (project) {
             HV_TRY(placeLevelActors(world, false));
             HV_TRY(levelEntry(world));
         }
         static TraitHookCache onRestore;
-        HV_TRY(callHook(runtime, *level, onRestore, "Level.OnRestore"));
+        HV_TRY(startCallHook(runtime, *level, onRestore, "Level.OnRestore"));
     }
     // Hooks may make objects: the loops run to the list's current end.
     for (std::size_t i = 0; i < runtime.objects.size(); ++i) {
         ScriptObject& object = *runtime.objects[i];
-        if (!isWorldObject(object) || !isAnim(object)) continue;
-        HV_TRY(callFunction(runtime, object, "restore"));
+        if (!isStartWorldObject(object) || !isStartAnim(object)) continue;
+        HV_TRY(startCallFunction(runtime, object, "restore"));
         static TraitHookCache animRestore;
-        HV_TRY(callHook(runtime, object, animRestore, "Anim.OnRestore"));
+        HV_TRY(startCallHook(runtime, object, animRestore, "Anim.OnRestore"));
     }
     for (std::size_t i = 0; i < runtime.objects.size(); ++i) {
         ScriptObject& object = *runtime.objects[i];
-        if (!isWorldObject(object) || object.engine->arrived != 0) continue;
+        if (!isStartWorldObject(object) || object.engine->arrived != 0) continue;
         const state::ObjectKind kind = object.engine->kind;
         if (kind == state::ObjectKind::anim || kind == state::ObjectKind::active_anim || kind == state::ObjectKind::ambient)
             continue;
-        HV_TRY(callFunction(runtime, object, "post_init"));
+        HV_TRY(startCallFunction(runtime, object, "post_init"));
         static TraitHookCache onStart;
-        HV_TRY(callHook(runtime, object, onStart, "Level.OnStart"));
+        HV_TRY(startCallHook(runtime, object, onStart, "Level.OnStart"));
     }
     if (project) applyTestKit(world);
     for (std::size_t i = 0; i < runtime.objects.size(); ++i) {
         ScriptObject& object = *runtime.objects[i];
-        if (!isWorldObject(object)) continue;
+        if (!isStartWorldObject(object)) continue;
         HV_TRY(readAllowRender(world, object));
         if (object.engine->kind != state::ObjectKind::actor) continue;
         const VarSlot* x = script::runtime::xSlot(object);
@@ -510,9 +510,9 @@ Status showLevel(state::World& world) {
     if (level == nullptr) return {};
     const std::size_t before = world.video_queue.size();
     ScriptRuntime& runtime = *world.runtime;
-    HV_TRY(callFunction(runtime, *level, "after_select_gui"));
+    HV_TRY(startCallFunction(runtime, *level, "after_select_gui"));
     static TraitHookCache onShown;
-    HV_TRY(callHook(runtime, *level, onShown, "Level.OnShown"));
+    HV_TRY(startCallHook(runtime, *level, onShown, "Level.OnShown"));
     for (std::size_t i = before; i < world.video_queue.size(); ++i) world.video_queue[i].while_shown = 1;
     return {};
 }
@@ -521,12 +521,12 @@ Status announceLevelEnter(state::World& world) {
     ScriptRuntime& runtime = *world.runtime;
     if (world.level_object != nullptr) {
         static TraitHookCache onEnter;
-        HV_TRY(callHook(runtime, *world.level_object, onEnter, "Level.OnEnter"));
+        HV_TRY(startCallHook(runtime, *world.level_object, onEnter, "Level.OnEnter"));
     }
     if (world.game_object == nullptr) return {};
     ScriptValue level = world.level_object != nullptr ? script::runtime::referenceTo(*world.level_object) : ScriptValue{};
     static TraitHookCache onLevelEnter;
-    return callHook(runtime, *world.game_object, onLevelEnter, "Game.OnLevelEnter", &level, 1);
+    return startCallHook(runtime, *world.game_object, onLevelEnter, "Game.OnLevelEnter", &level, 1);
 }
 
 }  // namespace halvren::world

@@ -31,29 +31,29 @@ using script::ScriptValue;
 using script::ValueKind;
 using script::runtime::ScriptObject;
 
-constexpr std::int32_t kPartyPlace = 200;
+constexpr std::int32_t kSwitchPartyPlace = 200;
 constexpr std::size_t kKeptHeroBytes = 64;
 constexpr std::uint64_t kBattleEntryDraws = 1440;
 
-bool partyOrHero(const ScriptObject* object) {
+bool switchPartyOrHero(const ScriptObject* object) {
     return object != nullptr && object->engine != nullptr && (object->engine->in_party != 0 || object->engine->hero != 0);
 }
 
-bool isItemKind(state::ObjectKind kind) { return kind == state::ObjectKind::item || kind == state::ObjectKind::weapon; }
+bool switchIsItemKind(state::ObjectKind kind) { return kind == state::ObjectKind::item || kind == state::ObjectKind::weapon; }
 
 // An item or weapon the party holds: place 200, or a place with an owner in the party or a hero.
 bool heldByParty(state::World& world, ScriptObject& object) {
     const script::runtime::VarSlot* place = script::runtime::placeSlot(object);
     if (place == nullptr) return false;
     const std::int32_t at = script::valueAsInt(place->value);
-    if (at == kPartyPlace) return true;
+    if (at == kSwitchPartyPlace) return true;
     if (at < 1) return false;
     const script::runtime::VarSlot* owner = script::runtime::ownerSlot(object);
     if (owner == nullptr) return false;
     if (owner->value.kind == ValueKind::string)
         return !owner->value.payload.s.empty() &&
-               partyOrHero(script::runtime::objectByName(*world.runtime, owner->value.payload.s));
-    if (owner->value.kind == ValueKind::object) return partyOrHero(script::runtime::objectOfValue(owner->value));
+               switchPartyOrHero(script::runtime::objectByName(*world.runtime, owner->value.payload.s));
+    if (owner->value.kind == ValueKind::object) return switchPartyOrHero(script::runtime::objectOfValue(owner->value));
     return false;
 }
 
@@ -259,7 +259,7 @@ Result<std::shared_ptr<PartyCarry>> buildPartyCarry(state::World& world) {
                 continue;
             }
             if (member) HV_TRY(carryObject(*carry, world, object, false));
-            else if (hero || (isItemKind(engine->kind) && heldByParty(world, object)))
+            else if (hero || (switchIsItemKind(engine->kind) && heldByParty(world, object)))
                 HV_TRY(carryObject(*carry, world, object, true));
         }
         // The listeners of what is carried; the game object's components are not.

@@ -52,7 +52,7 @@ Result<state::World*> startOnDemand(GameView& view, const std::string& key, std:
     return made;
 }
 
-Result<state::World*> findIn(GameView& view, std::string_view name, std::vector<state::SavedLevel>* saved) {
+Result<state::World*> findWorldIn(GameView& view, std::string_view name, std::vector<state::SavedLevel>* saved) {
     if (name.size() > kOtherWorldNameLimit) return nullptr;
     HV_TRY_ASSIGN(const std::string key, withMemoryBoundary([&]() -> Result<std::string> { return text::toLowerAscii(name); }));
     for (auto* worlds : {&view.kept_worlds, &view.demand_worlds})
@@ -71,7 +71,7 @@ Result<state::World*> findIn(GameView& view, std::string_view name, std::vector<
 
 }  // namespace
 
-Result<state::World*> findNameInMaps(GameView& view, std::string_view name) { return findIn(view, name, loadedLevels(view)); }
+Result<state::World*> findNameInMaps(GameView& view, std::string_view name) { return findWorldIn(view, name, loadedLevels(view)); }
 
 Result<state::World*> lookupOtherWorld(void* gameView, std::string_view name, std::uint32_t) {
     if (gameView == nullptr) return nullptr;

@@ -30,7 +30,7 @@ using NativeResult = Result<ScriptValue>;
 
 constexpr std::size_t kPlaceNameBytes = 32;
 
-state::World& worldOf(void* context) { return *static_cast<state::World*>(context); }
+state::World& orderWorldOf(void* context) { return *static_cast<state::World*>(context); }
 
 // Appends all the orders or, out of memory, none; the queue grows by half
 // plus 3.
@@ -88,7 +88,7 @@ NativeResult queueJustify(void*, ScriptRuntime& runtime, ScriptObject*, const Sc
 }
 
 NativeResult setAnimation(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
-    state::World& world = worldOf(context);
+    state::World& world = orderWorldOf(context);
     ScriptObject* actor = argActor(world, runtime, args, count);
     if (actor == nullptr || count < 2 || !isTextArg(args, count, 1)) return answerZero();
     const std::string_view name = args[1].payload.s;
@@ -100,7 +100,7 @@ NativeResult setAnimation(void* context, ScriptRuntime& runtime, ScriptObject*, 
 
 NativeResult setAsyncAnimation(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args,
                                std::uint32_t count) {
-    state::World& world = worldOf(context);
+    state::World& world = orderWorldOf(context);
     ScriptObject* actor = argActor(world, runtime, args, count);
     if (actor == nullptr || !isTextArg(args, count, 1)) return answerZero();
     if (isIntOne(args, count, 2)) HV_TRY(queue(*actor, {ActorOrder::markMoved()}));
@@ -139,7 +139,7 @@ NativeResult putBackItem(void*, ScriptRuntime& runtime, ScriptObject*, const Scr
 }
 
 NativeResult setState(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
-    state::World& world = worldOf(context);
+    state::World& world = orderWorldOf(context);
     ScriptObject* actor = argActor(world, runtime, args, count);
     if (actor == nullptr || count < 2) return answerZero();
     state::WorldObject& record = *actor->engine;
@@ -152,14 +152,14 @@ NativeResult setState(void* context, ScriptRuntime& runtime, ScriptObject*, cons
 
 NativeResult initState(void* context, ScriptRuntime&, ScriptObject* self, const ScriptValue* args, std::uint32_t count) {
     if (!isActor(self) || count < 1) return answerZero();
-    self->engine->stance = directStance(worldOf(context), core::argInt(args, count, 0));
+    self->engine->stance = directStance(orderWorldOf(context), core::argInt(args, count, 0));
     return answerZero();
 }
 
 NativeResult stopActor(void* context, ScriptRuntime& runtime, ScriptObject*, const ScriptValue* args, std::uint32_t count) {
     ScriptObject* actor = namedActor(runtime, args, count);
     if (actor == nullptr) return answerZero();
-    dropActorOrders(worldOf(context), *actor);
+    dropActorOrders(orderWorldOf(context), *actor);
     return answerZero();
 }
 

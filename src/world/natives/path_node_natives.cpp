@@ -88,7 +88,7 @@ NativeResult setWalkAnimation(void* context, ScriptRuntime&, ScriptObject*, cons
     return answerZero();
 }
 
-NativeResult adjustAngle(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue*, std::uint32_t) {
+NativeResult pathAdjustAngle(void* context, ScriptRuntime&, ScriptObject*, const ScriptValue*, std::uint32_t) {
     ScriptObject* actor = nodeActor(context);
     const state::World& world = *static_cast<state::World*>(context);
     if (actor == nullptr || world.in_node == 0 || world.node_path >= world.geometry.paths.size()) return answerZero();
@@ -128,7 +128,7 @@ void registerPathNodeNatives() {
         {"ActorQueueWalkAnimation", queueWalkAnimation},
         {"ActorAsyncWalkAnimation", asyncWalkAnimation},
         {"ActorSetWalkAnimation", setWalkAnimation},
-        {"ActorAdjustAngle", adjustAngle},
+        {"ActorAdjustAngle", pathAdjustAngle},
         {"ActorEnableRotation", enableRotation},
         {"ActorDisableInterpolation", disableInterpolation},
         {"ActorQueueWaitForAnimation", acceptedOnly},

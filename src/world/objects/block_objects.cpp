@@ -28,7 +28,7 @@ using script::DataBlock;
 using script::ScriptModule;
 using script::runtime::ScriptObject;
 
-constexpr unsigned kChainLimit = script::kImportChainLimit;
+constexpr unsigned kObjectChainLimit = script::kImportChainLimit;
 constexpr std::size_t kWarningBytes = 256;
 
 struct BlockKind {
@@ -120,7 +120,7 @@ Status startMeshmorph(const state::World& world, ScriptObject& object, const std
 
 Status createChildren(state::World& world, const ScriptModule* module, const DataBlock& block, std::string_view ownerName,
                       bool qualify, unsigned depth) {
-    if (depth > kChainLimit) return Error::ArchetypeCycle;
+    if (depth > kObjectChainLimit) return Error::ArchetypeCycle;
     std::vector<ChildBlock> children;
     HV_TRY(collectChildBlocks(world, module, block, children));
     const bool levelParent = block.kind == "level" || block.kind == "battle";
@@ -145,7 +145,7 @@ const std::string& currentLevelPath() { return levelPath(); }
 Result<std::optional<script::BlockMatch>> readLookField(const state::World& world, const ScriptModule* module,
                                                         const DataBlock& block, unsigned depth) {
     using Found = std::optional<script::BlockMatch>;
-    if (depth > kChainLimit) return Error::ArchetypeCycle;
+    if (depth > kObjectChainLimit) return Error::ArchetypeCycle;
     for (const script::BlockField& field : block.fields) {
         if (field.name != "look") continue;
         const auto name = lookName(field.value);
@@ -162,7 +162,7 @@ Result<std::optional<script::BlockMatch>> readLookField(const state::World& worl
         // A look field somewhere up the chain that named nothing is the chain's answer.
         const ScriptModule* atModule = archetype->module;
         const DataBlock* at = archetype->block;
-        for (unsigned blocks = 0; at != nullptr && blocks < kChainLimit + 1; ++blocks) {
+        for (unsigned blocks = 0; at != nullptr && blocks < kObjectChainLimit + 1; ++blocks) {
             for (const script::BlockField& field : at->fields)
                 if (field.name == "look") return Found();
             auto next = findArchetype(world, atModule, *at);
@@ -179,7 +179,7 @@ Result<std::optional<script::BlockMatch>> readLookField(const state::World& worl
 
 Result<std::int32_t> classicIdOfBlock(const state::World& world, const ScriptModule* module, const DataBlock& block,
                                       unsigned depth) {
-    if (depth > kChainLimit) return Error::ArchetypeCycle;
+    if (depth > kObjectChainLimit) return Error::ArchetypeCycle;
     for (const script::BlockField& field : block.fields)
         if (field.name == "classic_id" && field.value != nullptr)
             if (auto id = core::literalAsInt(*field.value)) return *id;
@@ -191,7 +191,7 @@ Result<std::int32_t> classicIdOfBlock(const state::World& world, const ScriptMod
 
 Status collectChildBlocks(const state::World& world, const ScriptModule* module, const DataBlock& block,
                           std::vector<ChildBlock>& list, unsigned depth) {
-    if (depth > kChainLimit) return Error::ArchetypeCycle;
+    if (depth > kObjectChainLimit) return Error::ArchetypeCycle;
     HV_TRY_ASSIGN(auto archetype, findArchetype(world, module, block));
     if (archetype) {
         HV_TRY(collectChildBlocks(world, archetype->module, *archetype->block, list, depth + 1));

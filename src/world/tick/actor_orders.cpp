@@ -34,7 +34,7 @@ using script::runtime::ScriptObject;
 using state::ActorOrder;
 using state::ActorOrderKind;
 
-bool walking(const state::WorldObject& record) { return record.walk_route.nextPoint < record.walk_route.points.size(); }
+bool isWalking(const state::WorldObject& record) { return record.walk_route.nextPoint < record.walk_route.points.size(); }
 
 bool blockingPlays(const state::WorldObject& record) {
     return record.anim_blocking != 0 && record.anim_async == 0 && record.anim_done == 0;
@@ -181,7 +181,7 @@ Status runActorOrders(state::World& world, ScriptObject& actor) {
     Status failure;
     bool settle = false;
     while (!record.order_queue.empty()) {
-        if (walking(record) || blockingPlays(record)) break;
+        if (isWalking(record) || blockingPlays(record)) break;
         // Taken off first: the order may queue orders or run the queue again.
         ActorOrder order = std::move(record.order_queue.front());
         record.order_queue.erase(record.order_queue.begin());
@@ -194,10 +194,10 @@ Status runActorOrders(state::World& world, ScriptObject& actor) {
         if (record.order_queue.empty()) settle = true;
     }
     if (settle && record.anim_done != 0 && record.anim_blocking != 0 && record.order_wait == 0 &&
-        record.order_queue.empty() && !walking(record))
+        record.order_queue.empty() && !isWalking(record))
         startIdleAnim(world, actor);
     const bool mustFinish = blockingPlays(record) && record.frozen == 0;
-    if (record.idle_when_drained != 0 && !mustFinish && !walking(record) && record.order_queue.empty() && record.order_wait == 0 && record.turning == 0) {
+    if (record.idle_when_drained != 0 && !mustFinish && !isWalking(record) && record.order_queue.empty() && record.order_wait == 0 && record.turning == 0) {
         if (record.idle_deferred != 0)
             record.idle_pending = 1;
         else
@@ -350,7 +350,7 @@ void focusFighter(battle::state::BattleState& battle, state::World& world, std::
             return {};
         });
     }
-    if (slot.defend != 0 || fighter->engine == nullptr || walking(*fighter->engine)) return;
+    if (slot.defend != 0 || fighter->engine == nullptr || isWalking(*fighter->engine)) return;
     ScriptObject* weapon = nullptr;
     if (world.runtime) weapon = core::findItemAt(world.runtime->objects, *fighter, script::runtime::kHandPlace);
     bool twoHanded = false;

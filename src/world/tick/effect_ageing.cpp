@@ -39,7 +39,7 @@ std::uint32_t draw() { return static_cast<std::uint32_t>(programRandomDraw()); }
 
 // A named point of the object's model at its current frame, in world space.
 // Stands in for the actor animation's own lookup until that lands.
-std::optional<EffectVec3> meshmorphPointPosition(const state::World& world, ScriptObject& object, std::string_view name) {
+std::optional<EffectVec3> meshmorphEffectPoint(const state::World& world, ScriptObject& object, std::string_view name) {
     const data::Model* model = actorModel(world, object);
     if (model == nullptr) return std::nullopt;
     const std::uint32_t frame = object.engine != nullptr ? modelClipFrame(*object.engine, *model) : 0;
@@ -183,8 +183,8 @@ void sway(float& angle, float& speed, std::array<std::uint8_t, 2>* frames) {
 void holdProjectiles(state::World& world) {
     for (state::Projectile& flight : world.projectiles) {
         if (flight.launch_delay == 0 || flight.holder == nullptr || flight.finished != 0) continue;
-        const auto a = meshmorphPointPosition(world, *flight.holder, flight.hold_first);
-        const auto b = meshmorphPointPosition(world, *flight.holder, flight.hold_second);
+        const auto a = meshmorphEffectPoint(world, *flight.holder, flight.hold_first);
+        const auto b = meshmorphEffectPoint(world, *flight.holder, flight.hold_second);
         if (!a || !b) continue;
         flight.position = {(a->x + b->x) / 2.0f, (a->y + b->y) / 2.0f, (a->z + b->z) / 2.0f};
     }
@@ -414,11 +414,11 @@ std::int32_t particleRestTime() { return std::max(config::tunableInt("particle_r
 void positionAnchoredEmitters(state::World& world) {
     for (state::AnchoredEmitter& emitter : world.anchored_emitters) {
         if (!inPlay(emitter.object)) continue;
-        const auto first = meshmorphPointPosition(world, *emitter.object, emitter.first_point);
+        const auto first = meshmorphEffectPoint(world, *emitter.object, emitter.first_point);
         if (!first) continue;
         EffectVec3 a = emitter.fixed, b = *first;
         if (!emitter.second_point.empty()) {
-            const auto second = meshmorphPointPosition(world, *emitter.object, emitter.second_point);
+            const auto second = meshmorphEffectPoint(world, *emitter.object, emitter.second_point);
             if (!second) continue;
             a = *first;
             b = *second;

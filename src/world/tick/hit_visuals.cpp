@@ -35,7 +35,7 @@ EffectVec3 normalised(EffectVec3 v) {
     return n > 0.0f ? EffectVec3{v.x / n, v.y / n, v.z / n} : v;
 }
 
-std::int32_t draw() { return programRandomDraw(); }
+std::int32_t hitDraw() { return programRandomDraw(); }
 
 std::string_view bloodSounds() {
     const rules::UiSoundsRow* row = rules::currentExtraRow<rules::UiSoundsRow>();
@@ -69,7 +69,7 @@ void queueBloodSound(state::World& world, ScriptObject& struck) {
     const std::string_view words = bloodSounds();
     const std::size_t count = wordCount(words);
     if (count == 0) return;
-    const auto r = static_cast<std::size_t>(draw());
+    const auto r = static_cast<std::size_t>(hitDraw());
     const std::string_view name = wordAt(words, r % count);
     const state::Vec2 at = screenPosOf(world, struck);
     (void)withMemoryBoundary([&]() -> Status {
@@ -104,7 +104,7 @@ void emitParticleBurst(state::World& world, ScriptObject& struck, EffectVec3 ori
     burst.count = std::min<std::uint32_t>(spec.count, state::kGroupParticles);
     const float t = std::atan2(attackerY - origin.y, attackerX - origin.x);
     for (std::uint32_t i = 0; i < burst.count; ++i) {
-        const std::int32_t r1 = draw(), r2 = draw(), r3 = draw();
+        const std::int32_t r1 = hitDraw(), r2 = hitDraw(), r3 = hitDraw();
         const float phi = static_cast<float>(r1 % 100) * 0.01f * spec.fan + t - 0.5f * spec.fan;
         const float f = spec.speed + static_cast<float>(r3 % 100) * 0.01f * spec.speed_spread;
         state::GroupParticle& p = burst.particles[i];

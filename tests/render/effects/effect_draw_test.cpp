@@ -149,7 +149,7 @@ TEST(GlowLinks, SeparatorsRunTogetherGiveNoEmptyNames) {
 // A billboard over grey: alpha blending (the texture's own mode for
 // redcircle) clamps the alpha into the vertex alpha; the add mode scales
 // the colour by the clamped alpha and adds it.
-class SpriteBlends : public testing::EffectRig {};
+class SpriteBlends : public rigs::EffectRig {};
 
 TEST_F(SpriteBlends, AlphaAboveOneIsClampedUnderBothBlends) {
     struct Case {

@@ -15,7 +15,7 @@
 namespace halvren::render {
 namespace {
 
-class EffectList : public testing::EffectRig {
+class EffectList : public rigs::EffectRig {
 protected:
     void SetUp() override {
         EffectRig::SetUp();

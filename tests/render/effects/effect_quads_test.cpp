@@ -33,7 +33,7 @@ Result<data::EffectDescriptor> threeFrames(data::ModelSource*, std::string_view 
     return d;
 }
 
-class EffectQuads : public testing::EffectRig {
+class EffectQuads : public rigs::EffectRig {
 protected:
     void SetUp() override {
         EffectRig::SetUp();

@@ -29,7 +29,7 @@ Result<data::EffectDescriptor> gappedLoader(data::ModelSource*, std::string_view
     return d;
 }
 
-class EffectTextureCache : public testing::EffectRig {
+class EffectTextureCache : public rigs::EffectRig {
 protected:
     void SetUp() override {
         EffectRig::SetUp();

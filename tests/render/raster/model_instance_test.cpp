@@ -13,7 +13,7 @@ using script::ScriptValue;
 using script::VarKind;
 using script::runtime::ScriptObject;
 
-class ModelInstanceOf : public world::testing::NativeRig {
+class ModelInstanceOf : public world::rigs::NativeRig {
 protected:
     data::Model model;
     world::state::LevelView view;
@@ -52,8 +52,8 @@ TEST_F(ModelInstanceOf, PlacesTheObjectWithItsAnimationsOffsetTurnScaleAndFrame)
     const Case cases[] = {
         {ScriptValue::ofFloat(1), VarKind::float_, 1 - quarter + 0.25f},
         {ScriptValue::ofInt(3), VarKind::int_, 3 - quarter + 0.25f},
-        {world::testing::txt(" 2.5 "), VarKind::string, 2.5f - quarter + 0.25f},
-        {world::testing::txt("east"), VarKind::string, -quarter + 0.25f},
+        {world::rigs::txt(" 2.5 "), VarKind::string, 2.5f - quarter + 0.25f},
+        {world::rigs::txt("east"), VarKind::string, -quarter + 0.25f},
         {ScriptValue::ofBool(true), VarKind::bool_, 1 - quarter + 0.25f},
     };
     for (const Case& c : cases) {

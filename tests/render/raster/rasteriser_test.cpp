@@ -17,7 +17,7 @@ namespace {
 using world::state::MaterialEffect;
 using world::state::PixelLayer;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kRasterNaN = std::numeric_limits<float>::quiet_NaN();
 
 // One triangle as a test states it: corners, texture coordinates, light and style.
 struct Tri {
@@ -65,7 +65,7 @@ std::vector<bool> coverage(const LayerBuffers& buffers) {
 }
 
 TEST(Rasteriser, EitherWindingCoversTheSamePixels) {
-    LayerBuffers clockwise(16, 16, kNaN), counter(16, 16, kNaN);
+    LayerBuffers clockwise(16, 16, kRasterNaN), counter(16, 16, kRasterNaN);
     Tri().at(1.2f, 0.7f, 14.6f, 3.3f, 5.1f, 13.9f).submit(clockwise.layer);
     Tri().at(1.2f, 0.7f, 5.1f, 13.9f, 14.6f, 3.3f).submit(counter.layer);
     const auto drawn = coverage(clockwise);
@@ -78,7 +78,7 @@ TEST(Rasteriser, ASharedEdgeIsDrawnByBothAndTheLaterShows) {
     const Tri upper = Tri().at(0, 0, 8, 0, 0, 8).lit(1, 0, 0);
     const Tri lower = Tri().at(8, 0, 8, 8, 0, 8).lit(0, 1, 0);
     for (const bool upperLast : {false, true}) {
-        LayerBuffers buffers(8, 8, kNaN);
+        LayerBuffers buffers(8, 8, kRasterNaN);
         (upperLast ? lower : upper).submit(buffers.layer);
         (upperLast ? upper : lower).submit(buffers.layer);
         for (std::uint32_t y = 0; y < 8; ++y)
@@ -100,18 +100,18 @@ TEST(Rasteriser, DepthTestsOfTheMainAndTheLightLayers) {
         bool drawn;
     };
     const Case cases[] = {
-        {"no scene depth lets the model through", false, 1e6f, kNaN, kNaN, 0, true},
-        {"at the scene depth: rejected on the main layer", false, 100, 100, kNaN, 0, false},
-        {"at the scene depth: accepted on a light layer", true, 100, 100, kNaN, 0, true},
-        {"nearer than the scene", false, 99, 100, kNaN, 0, true},
-        {"behind the scene", false, 101, 100, kNaN, 0, false},
-        {"bias 0.01 brings 100 before 99.5", false, 100, 99.5f, kNaN, 0.01f, true},
-        {"bias 0.01 leaves 100 behind 98.9", false, 100, 98.9f, kNaN, 0.01f, false},
-        {"a light layer's slack: 100.01 against 100", true, 100.01f, 100, kNaN, 0, true},
-        {"beyond a light layer's slack", true, 100.2f, 100, kNaN, 0, false},
-        {"a NaN fine depth takes the coarse one: behind", false, 60, kNaN, 50, 0, false},
-        {"a NaN fine depth takes the coarse one: before", false, 40, kNaN, 50, 0, true},
-        {"no coarse value either lets it through", false, 60, kNaN, kNaN, 0, true},
+        {"no scene depth lets the model through", false, 1e6f, kRasterNaN, kRasterNaN, 0, true},
+        {"at the scene depth: rejected on the main layer", false, 100, 100, kRasterNaN, 0, false},
+        {"at the scene depth: accepted on a light layer", true, 100, 100, kRasterNaN, 0, true},
+        {"nearer than the scene", false, 99, 100, kRasterNaN, 0, true},
+        {"behind the scene", false, 101, 100, kRasterNaN, 0, false},
+        {"bias 0.01 brings 100 before 99.5", false, 100, 99.5f, kRasterNaN, 0.01f, true},
+        {"bias 0.01 leaves 100 behind 98.9", false, 100, 98.9f, kRasterNaN, 0.01f, false},
+        {"a light layer's slack: 100.01 against 100", true, 100.01f, 100, kRasterNaN, 0, true},
+        {"beyond a light layer's slack", true, 100.2f, 100, kRasterNaN, 0, false},
+        {"a NaN fine depth takes the coarse one: behind", false, 60, kRasterNaN, 50, 0, false},
+        {"a NaN fine depth takes the coarse one: before", false, 40, kRasterNaN, 50, 0, true},
+        {"no coarse value either lets it through", false, 60, kRasterNaN, kRasterNaN, 0, true},
     };
     for (const Case& c : cases) {
         LayerBuffers buffers(8, 8, c.scene, 2);
@@ -126,7 +126,7 @@ TEST(Rasteriser, DepthTestsOfTheMainAndTheLightLayers) {
 }
 
 TEST(Rasteriser, DepthWriteKeepsTheUnbiasedDepthAndLightLayersWriteNone) {
-    LayerBuffers buffers(4, 4, kNaN);
+    LayerBuffers buffers(4, 4, kRasterNaN);
     Tri main = Tri().at(-16, -16, 48, -16, -16, 48, 50);
     main.style.depth_write = 1;
     main.style.depth_bias = 0.1f;
@@ -163,7 +163,7 @@ TEST(Rasteriser, TexelsClampAtTheEdgesWrapAndMixBilinearly) {
         {-0.75f, true, 20},    // wraps like 0.25
     };
     for (const Case& c : cases) {
-        LayerBuffers buffers(4, 4, kNaN);
+        LayerBuffers buffers(4, 4, kRasterNaN);
         Tri tri = Tri().at(-16, -16, 48, -16, -16, 48).textured(row, c.u, 0.5f);
         tri.style.wrap = c.wrap ? 1 : 0;
         tri.submit(buffers.layer);
@@ -174,13 +174,13 @@ TEST(Rasteriser, TexelsClampAtTheEdgesWrapAndMixBilinearly) {
 TEST(Rasteriser, BilinearChannelsRoundHalfAwayFromZero) {
     // Texels 1 and 2 mixed half and half: 1.5 rounds to 2.
     const data::RgbaImage pair = image(2, 1, {1, 3, 5, 255, 2, 4, 6, 255});
-    LayerBuffers buffers(4, 4, kNaN);
+    LayerBuffers buffers(4, 4, kRasterNaN);
     Tri().at(-16, -16, 48, -16, -16, 48).textured(pair, 0.5f, 0.5f).submit(buffers.layer);
     EXPECT_EQ(rgba(pixel(buffers.colour, 4, 2, 2)), (std::vector<int>{2, 4, 6, 255}));
 }
 
 TEST(Rasteriser, UntexturedIsGreyOnTheMainLayerAndTheLightColourOnALightLayer) {
-    LayerBuffers buffers(4, 4, kNaN);
+    LayerBuffers buffers(4, 4, kRasterNaN);
     Tri().at(-16, -16, 48, -16, -16, 48).lit(0.5f, 1.0f, 2.0f).submit(buffers.layer);
     EXPECT_EQ(rgba(pixel(buffers.colour, 4, 1, 1)), (std::vector<int>{100, 200, 255, 255}));
     Tri light = Tri().at(-16, -16, 48, -16, -16, 48).lit(0.5f, 0.25f, 1.0f);
@@ -191,7 +191,7 @@ TEST(Rasteriser, UntexturedIsGreyOnTheMainLayerAndTheLightColourOnALightLayer) {
 }
 
 TEST(Rasteriser, BlendingOverEmptyAndOverOpaquePixels) {
-    LayerBuffers buffers(8, 4, kNaN);
+    LayerBuffers buffers(8, 4, kRasterNaN);
     Tri().at(4, -1, 9, -1, 4, 9).lit(0, 0, 0).submit(buffers.layer);  // black, opaque, right half
     Tri half = Tri().at(-16, -16, 48, -16, -16, 48).lit(1, 1, 1);
     half.style.opacity = 0.5f;
@@ -203,7 +203,7 @@ TEST(Rasteriser, BlendingOverEmptyAndOverOpaquePixels) {
 TEST(Rasteriser, TextureAlphaScalesTheOpacityAndSkipsClearTexels) {
     const data::RgbaImage clear = image(1, 1, {255, 0, 0, 0});
     const data::RgbaImage half = image(1, 1, {255, 0, 0, 128});
-    LayerBuffers buffers(4, 4, kNaN);
+    LayerBuffers buffers(4, 4, kRasterNaN);
     Tri skipped = Tri().at(-16, -16, 48, -16, -16, 48).textured(clear, 0.5f, 0.5f);
     skipped.style.texture_alpha = 1;
     skipped.style.depth_write = 1;
@@ -234,7 +234,7 @@ TEST(Rasteriser, LightLayersAddWithSaturationOrScreen) {
         {true, 0.0f, 77, 77},
     };
     for (const Case& c : cases) {
-        LayerBuffers buffers(4, 4, kNaN);
+        LayerBuffers buffers(4, 4, kRasterNaN);
         std::fill(buffers.screen.begin(), buffers.screen.end(), static_cast<std::uint8_t>(c.before));
         std::fill(buffers.additive.begin(), buffers.additive.end(), static_cast<std::uint8_t>(c.before));
         Tri tri = Tri().at(-16, -16, 48, -16, -16, 48).lit(c.light, c.light, c.light);
@@ -249,7 +249,7 @@ TEST(Rasteriser, LightLayersAddWithSaturationOrScreen) {
 
 TEST(Rasteriser, DissolveKeepsTheSamePixelsInEveryFrame) {
     const auto dissolvedPixels = [](float amount, bool light) {
-        LayerBuffers buffers(32, 32, kNaN);
+        LayerBuffers buffers(32, 32, kRasterNaN);
         Tri tri = Tri().at(-1, -1, 80, -1, -1, 80);
         tri.style.opacity = 0.9f;  // the blended path: the opaque one ignores dissolve
         tri.style.material_effect = MaterialEffect::dissolve;
@@ -274,7 +274,7 @@ TEST(Rasteriser, DissolveKeepsTheSamePixelsInEveryFrame) {
         EXPECT_LT(kept, 32 * 32 * 2 / 3);
     }
     // The opaque path does not dissolve.
-    LayerBuffers buffers(8, 8, kNaN);
+    LayerBuffers buffers(8, 8, kRasterNaN);
     Tri opaque = Tri().at(-1, -1, 20, -1, -1, 20);
     opaque.style.material_effect = MaterialEffect::dissolve;
     opaque.style.effect_amount = 1.0f;
@@ -287,7 +287,7 @@ TEST(Rasteriser, HeatShiftsAndTintGreysTheTexel) {
     std::vector<std::uint8_t> ramp;
     for (int i = 0; i < 100; ++i) ramp.insert(ramp.end(), {static_cast<std::uint8_t>(2 * i), 0, 0, 255});
     const data::RgbaImage gradient = image(100, 1, ramp);
-    LayerBuffers buffers(4, 4, kNaN);
+    LayerBuffers buffers(4, 4, kRasterNaN);
     Tri still = Tri().at(-16, -16, 48, -16, -16, 48).textured(gradient, 0.5f, 0.0f);
     still.submit(buffers.layer);
     EXPECT_EQ(pixel(buffers.colour, 4, 1, 1)[0], 99);  // between texels 49 and 50
@@ -309,7 +309,7 @@ TEST(Rasteriser, HeatShiftsAndTintGreysTheTexel) {
 }
 
 TEST(Rasteriser, ModelPixelsEraseOrDimTheLightUnderThem) {
-    LayerBuffers buffers(8, 4, kNaN);
+    LayerBuffers buffers(8, 4, kRasterNaN);
     std::fill(buffers.additive.begin(), buffers.additive.end(), 200);
     Tri().at(-1, -1, 4, -1, -1, 9).submit(buffers.layer);  // opaque, left
     Tri blended = Tri().at(4, -1, 20, -1, 4, 9);
@@ -336,7 +336,7 @@ TEST(Rasteriser, TheMipLevelFollowsTheScreenAreaOfTheTexture) {
         {64, 2, 128},   // uv scale 2 quadruples p
     };
     for (const Case& c : cases) {
-        LayerBuffers buffers(600, 600, kNaN);
+        LayerBuffers buffers(600, 600, kRasterNaN);
         buffers.layer.deferred = 1;
         Tri tri = Tri().at(0, 0, c.legs, 0, 0, c.legs);
         tri.material = world::state::materialOf(chain[0]);
@@ -354,7 +354,7 @@ TEST(Rasteriser, TheMipLevelFollowsTheScreenAreaOfTheTexture) {
 }
 
 TEST(Rasteriser, BoundsGrowForTheLayerTheTriangleGoesTo) {
-    LayerBuffers buffers(100, 100, kNaN);
+    LayerBuffers buffers(100, 100, kRasterNaN);
     ModelLayer& layer = buffers.layer;
     Tri().at(10.5f, 20.2f, 30.1f, 20.2f, 10.5f, 40.9f).submit(layer);
     EXPECT_EQ(layer.slot_count, 1u);
@@ -378,21 +378,21 @@ TEST(Rasteriser, BoundsGrowForTheLayerTheTriangleGoesTo) {
 
 TEST(Rasteriser, BadInputDrawsNothingOrUntextured) {
     {  // an empty layer
-        LayerBuffers buffers(0, 0, kNaN);
+        LayerBuffers buffers(0, 0, kRasterNaN);
         Tri().at(-16, -16, 48, -16, -16, 48).submit(buffers.layer);
         EXPECT_TRUE(buffers.layer.dirty_bounds.empty());
     }
     {  // corners far off or not numbers
-        LayerBuffers buffers(8, 8, kNaN);
+        LayerBuffers buffers(8, 8, kRasterNaN);
         Tri().at(-1e8f, -1e8f, 3e8f, -1e8f, -1e8f, 3e8f).submit(buffers.layer);
         const auto drawn = coverage(buffers);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 64);
-        LayerBuffers huge(8, 8, kNaN);  // beyond any integer: the box is clamped first
+        LayerBuffers huge(8, 8, kRasterNaN);  // beyond any integer: the box is clamped first
         Tri().at(-1e30f, -1e30f, 3e30f, -1e30f, -1e30f, 3e30f).submit(huge.layer);
         EXPECT_EQ(huge.layer.dirty_bounds.x0, 0u);
         EXPECT_EQ(huge.layer.dirty_bounds.x1, 8u);
-        LayerBuffers none(8, 8, kNaN);
-        Tri().at(kNaN, 0, 8, 0, 0, 8).submit(none.layer);
+        LayerBuffers none(8, 8, kRasterNaN);
+        Tri().at(kRasterNaN, 0, 8, 0, 0, 8).submit(none.layer);
         Tri().at(0, 0, std::numeric_limits<float>::infinity(), 0, 0, 8).submit(none.layer);
         const auto nothing = coverage(none);
         EXPECT_EQ(std::count(nothing.begin(), nothing.end(), true), 0);
@@ -401,7 +401,7 @@ TEST(Rasteriser, BadInputDrawsNothingOrUntextured) {
         const data::RgbaImage shortOne = image(4, 4, std::vector<std::uint8_t>(20, 9));
         const data::RgbaImage empty = image(0, 4, {});
         for (const data::RgbaImage* texture : {&shortOne, &empty}) {
-            LayerBuffers buffers(4, 4, kNaN);
+            LayerBuffers buffers(4, 4, kRasterNaN);
             Tri().at(-16, -16, 48, -16, -16, 48).textured(*texture, 0.5f, 0.5f).submit(buffers.layer);
             EXPECT_EQ(rgba(pixel(buffers.colour, 4, 1, 1)), (std::vector<int>{200, 200, 200, 255}));
         }
@@ -490,10 +490,10 @@ struct Layers {
 Layers drawScene(std::uint32_t factor, std::uint32_t threads, bool deferred, const ScratchAllocator* scratch = nullptr) {
     const std::uint32_t width = 120 * factor, height = 97 * factor;
     const auto chain = checkerChain();
-    LayerBuffers buffers(width, height, kNaN, factor);
+    LayerBuffers buffers(width, height, kRasterNaN, factor);
     for (std::uint32_t i = 0; i < buffers.depth.size(); ++i)
-        buffers.depth[i] = (i % 11) == 0 ? kNaN : 20.0f + static_cast<float>((i * 7919u) % 80u);
-    for (std::uint32_t i = 0; i < buffers.coarse.size(); ++i) buffers.coarse[i] = (i % 3) == 0 ? kNaN : 55.0f;
+        buffers.depth[i] = (i % 11) == 0 ? kRasterNaN : 20.0f + static_cast<float>((i * 7919u) % 80u);
+    for (std::uint32_t i = 0; i < buffers.coarse.size(); ++i) buffers.coarse[i] = (i % 3) == 0 ? kRasterNaN : 55.0f;
     std::fill(buffers.additive.begin(), buffers.additive.end(), 0);
     for (std::size_t i = 0; i < buffers.additive.size(); i += 8) buffers.additive[i + 3] = buffers.additive[i] = 90;
     buffers.layer.deferred = deferred ? 1 : 0;
@@ -535,7 +535,7 @@ struct RefusingHeap {
 TEST(RasterJob, AQueueThatCannotGrowKeepsQueueOrder) {
     // Overlapping opaque triangles, each later one over the earlier: only order decides the picture.
     const auto draw = [](int allocations) {
-        LayerBuffers buffers(40, 40, kNaN);
+        LayerBuffers buffers(40, 40, kRasterNaN);
         RefusingHeap heap{allocations};
         buffers.layer.queued.allocator = world::state::ViewAllocator{&RefusingHeap::allocate, &RefusingHeap::release, &heap};
         buffers.layer.deferred = 1;
@@ -554,7 +554,7 @@ TEST(RasterJob, AQueueThatCannotGrowKeepsQueueOrder) {
 }
 
 TEST(RasterJob, HeightOf481GivesSixteenBandsTheLastOfOneRow) {
-    LayerBuffers buffers(4, 481, kNaN);
+    LayerBuffers buffers(4, 481, kRasterNaN);
     buffers.layer.deferred = 1;
     Tri().at(-4, 479, 12, 479, -4, 495).lit(1, 0, 0).submit(buffers.layer);
     RasterJob job;
