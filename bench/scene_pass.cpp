@@ -8,7 +8,10 @@
 // of the same iteration), then times the bare clear and upload of the whole
 // layer (bare_ms). The counters give ms per frame of each `ScenePartTimes`
 // part for the workers, the speed-up over one thread and its ratio to the
-// thread count N = workers + 1 (the goal is 0.8 up to the cores present).
+// thread count N = workers + 1 (the goal is 0.8 up to the cores present),
+// the serial fraction that speed-up implies, and the same speed-up of the
+// pass's timed parts alone (parts_speed_up: without the renderer's blending
+// of the layer over the frame, which SDL does on the drawing thread).
 //
 // BM_SceneWithObjects: drawScene at factor 2 with all the cores' workers on
 // the level with N posed actors (ours) beside the same level without objects
@@ -218,7 +221,7 @@ void BM_ObjectPass(benchmark::State& state) {
         return;
     }
     std::chrono::steady_clock::duration ours{}, one{}, bare{};
-    double parts[5] = {};
+    double parts[5] = {}, oneParts = 0.0;
     long allocations = 0;
     for (auto _ : state) {
         const PartSums before = PartSums::now();
@@ -234,6 +237,8 @@ void BM_ObjectPass(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.pass(alone));
         SDL_FlushRenderer(scene.renderer);
         one += std::chrono::steady_clock::now() - start;
+        const PartSums aloneAfter = PartSums::now();
+        for (int k = 0; k < 5; ++k) oneParts += static_cast<double>(aloneAfter.parts[k] - after.parts[k]);
         start = std::chrono::steady_clock::now();
         scene.clearAndUpload();
         bare += std::chrono::steady_clock::now() - start;
@@ -253,6 +258,16 @@ void BM_ObjectPass(benchmark::State& state) {
     state.counters["speed_up"] = speedUp;
     state.counters["speed_up_per_thread"] = speedUp / threads;
     state.counters["ratio"] = seconds(one) > 0 ? seconds(ours) / seconds(one) : 0.0;
+    // The serial fraction this speed-up implies (Karp–Flatt): the share of the
+    // one-thread frame that did not get faster with the threads.
+    state.counters["serial_fraction"] =
+        threads > 1 && speedUp > 0 ? (1.0 / speedUp - 1.0 / threads) / (1.0 - 1.0 / threads) : 0.0;
+    // The pass's own timed parts alone, without the renderer's drawing of the
+    // layer that the flush runs: their one-thread sum over the workers' sum.
+    double partsSum = 0.0;
+    for (const double part : parts) partsSum += part;
+    state.counters["ref_parts_ms"] = oneParts * tick;
+    state.counters["parts_speed_up"] = partsSum > 0 ? oneParts / partsSum : 0.0;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
 }
 BENCHMARK(BM_ObjectPass)

@@ -1,5 +1,7 @@
 #include "platform/worker_pool.h"
 
+#include "platform/pieces.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,6 +74,29 @@ TEST(WorkerPool, EveryQueuedTaskRunsOnceBeforeTheWaitReturns) {
         for (std::size_t i = 0; i < kTasks; ++i) ASSERT_EQ(counted.runs[i].load(), 1) << workers << " workers, task " << i;
         EXPECT_EQ(group.pending, 0u);
     }
+}
+
+// Pieces shared over the pool run once each before runPieces returns, with
+// the caller among the threads; none, or no pool, run them on the caller.
+TEST(WorkerPool, EveryPieceRunsOnceAndTheCallerTakesPart) {
+    for (const std::uint32_t workers : {0u, 1u, 3u, 7u})
+        for (const std::uint64_t pieces : {0u, 1u, 2u, 500u}) {
+            WorkerPool pool(workers);
+            std::vector<std::atomic<int>> runs(pieces);
+            std::atomic<int> onCaller{0};
+            const std::thread::id caller = std::this_thread::get_id();
+            runPieces(&pool, pieces, [&](std::uint64_t i) {
+                runs[i].fetch_add(1);
+                if (std::this_thread::get_id() == caller) onCaller.fetch_add(1);
+            });
+            for (std::uint64_t i = 0; i < pieces; ++i) ASSERT_EQ(runs[i].load(), 1) << workers << " workers, piece " << i;
+            if (workers == 0 || pieces == 1) {
+                EXPECT_EQ(onCaller.load(), static_cast<int>(pieces)) << workers;
+            }
+        }
+    int alone = 0;
+    runPieces(nullptr, 3, [&](std::uint64_t i) { alone += static_cast<int>(i) + 1; });
+    EXPECT_EQ(alone, 6);
 }
 
 TEST(WorkerPool, APoolWithoutWorkersRunsTheTaskOnTheCallerAtOnce) {

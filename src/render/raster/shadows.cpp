@@ -127,18 +127,35 @@ void rasterShadowMask(ShadowMaskJob& job) {
                 }
             }
         }
+        // The band's rows are final: its coverage rows need no other band.
+        if (job.coverage != nullptr)
+            reduceShadowMaskRows(job.mask, job.coverage, job.spans, static_cast<std::uint32_t>(r) / 2,
+                                 std::min<std::uint32_t>(static_cast<std::uint32_t>(r) / 2 + 16, kShadowCoverageSide));
     }
 }
 
 void rasterShadowMaskTask(void* job) { rasterShadowMask(*static_cast<ShadowMaskJob*>(job)); }
 
-void reduceShadowMask(const std::uint8_t* mask, std::uint8_t* coverage) {
-    for (std::uint32_t i = 0; i < kShadowCoverageSide; ++i)
+void reduceShadowMaskRows(const std::uint8_t* mask, std::uint8_t* coverage, CoverageSpan* spans, std::uint32_t first,
+                          std::uint32_t last) {
+    for (std::uint32_t i = first; i < last && i < kShadowCoverageSide; ++i) {
+        CoverageSpan span;
         for (std::uint32_t j = 0; j < kShadowCoverageSide; ++j) {
             const std::uint8_t* top = mask + (2 * i) * kShadowMaskSide + 2 * j;
             const std::uint8_t* bottom = top + kShadowMaskSide;
-            coverage[i * kShadowCoverageSide + j] = static_cast<std::uint8_t>(top[0] + top[1] + bottom[0] + bottom[1]);
+            const auto sum = static_cast<std::uint8_t>(top[0] + top[1] + bottom[0] + bottom[1]);
+            coverage[i * kShadowCoverageSide + j] = sum;
+            if (sum != 0) {
+                span.first = std::min(span.first, static_cast<std::int32_t>(j));
+                span.last = static_cast<std::int32_t>(j);
+            }
         }
+        if (spans != nullptr) spans[i] = span;
+    }
+}
+
+void reduceShadowMask(const std::uint8_t* mask, std::uint8_t* coverage) {
+    reduceShadowMaskRows(mask, coverage, nullptr, 0, kShadowCoverageSide);
 }
 
 void startShadowApply(ShadowApplyJob& job, ModelLayer& layer) {
@@ -155,6 +172,15 @@ void startShadowApply(ShadowApplyJob& job, ModelLayer& layer) {
     }
     job.lit = 0;
     job.cut_bg = 0;
+    job.columns_ordered = 0;
+    const auto* columns = static_cast<const LightTableEntry*>(layer.columns.data);
+    const std::uint64_t count = layer.columns.bytes / sizeof(LightTableEntry);
+    if (columns == nullptr || count < layer.colour.width) return;
+    bool ordered = true;
+    for (std::uint64_t x = 0; x < layer.colour.width && ordered; ++x)
+        ordered = columns[x].i0 <= columns[x].i1 &&
+                  (x == 0 || (columns[x - 1].i0 <= columns[x].i0 && columns[x - 1].i1 <= columns[x].i1));
+    job.columns_ordered = ordered ? 1 : 0;
 }
 
 void applyShadowTiles(ShadowApplyJob& job) {
@@ -173,6 +199,18 @@ void applyShadowTiles(ShadowApplyJob& job) {
     const world::state::CameraProjection& camera = job.camera;
     const std::uint8_t* g = job.coverage;
     const auto cell = [g](std::uint32_t r, std::uint32_t c) { return static_cast<float>(g[r * kShadowCoverageSide + c]); };
+    const std::uint32_t width = layer.colour.width;
+    const bool ordered = job.columns_ordered != 0;
+    // The first physical column at or after `from` whose cell pair passes `before` no more (the cells never decrease).
+    const auto firstColumn = [&](std::uint32_t from, auto before) {
+        std::uint32_t lo = from, hi = width;
+        while (lo < hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (before(columns[mid])) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    };
 
     for (;;) {
         // 1. One strip of 8 logical rows.
@@ -188,67 +226,83 @@ void applyShadowTiles(ShadowApplyJob& job) {
             bool any = false;
             for (std::uint32_t k = 0; k < 8; ++k) any = any || job.tiles[tr * 8 + k].set != 0;
             if (!any) continue;
-            // 3. The set tiles of the row.
-            for (std::uint32_t k = 0; k < 8; ++k) {
-                const ShadowTile& tile = job.tiles[tr * 8 + k];
-                if (tile.set == 0) continue;
-                const std::uint64_t l0 = k * tw, l1 = k == 7 ? wl : std::min<std::uint64_t>((k + 1) * tw, wl);
-                const float floorHeight = tile.floor;
-                for (std::uint64_t l = l0; l < l1; ++l) {
-                    bool covered = false;
-                    for (std::uint32_t dy = 0; dy < factor; ++dy) {
-                        const std::uint32_t y = static_cast<std::uint32_t>(gy * factor + dy);
-                        const LightTableEntry& rowEntry = rows[y];
-                        for (std::uint32_t dx = 0; dx < factor; ++dx) {
-                            const std::uint32_t x = static_cast<std::uint32_t>(l * factor + dx);
-                            const LightTableEntry& colEntry = columns[x];
-                            // 3.1 The coverage, bilinear over the 256 grid.
-                            const float wx = colEntry.f, wy = rowEntry.f;
-                            const float j = (1 - wy) * ((1 - wx) * cell(rowEntry.i0, colEntry.i0) + wx * cell(rowEntry.i0, colEntry.i1)) +
-                                            wy * ((1 - wx) * cell(rowEntry.i1, colEntry.i0) + wx * cell(rowEntry.i1, colEntry.i1));
-                            if (!(j > 0.0f)) continue;
-                            covered = true;
-                            // 3.2 The floor point's depth under this pixel.
-                            const float px = colEntry.u + layer.screen_origin[0], py = rowEntry.u + layer.screen_origin[1];
-                            float t = 0.0f;
-                            if (camera.present != 0) {
-                                const float a = (px - camera.centre.x) / camera.scale.x;
-                                const float b = (camera.centre.y - py) / camera.scale.y;
-                                const float ny = camera.forward.y + a * camera.right.y + b * camera.up.y;
-                                t = std::fabs(ny) < 1e-6f ? std::numeric_limits<float>::infinity()
-                                                          : (camera.worldScale * floorHeight - camera.eye.y) / ny;
-                            } else {
-                                t = -(py + 2.0f * floorHeight / 1.4121f);
-                            }
-                            const float f = t - job.bias;
-                            // 3.3 The scene in front of it.
-                            bool fineNaN = false;
-                            const float d = sceneDepthAt(layer, x, y, fineNaN);
-                            ++lit;
-                            std::uint8_t* p = colour + (std::uint64_t{y} * layer.colour.width + x) * 4;
-                            if (f > d) {
-                                // 3.4 Hidden floor: no shadow.
-                                if (fineNaN && factor >= 2) ++cut;
-                                if ((layer.shadow_debug & 1) != 0) p[0] = 0xFF, p[1] = 0, p[2] = 0, p[3] = 0xFF;
-                                continue;
-                            }
-                            // 3.5 The shade.
-                            const float s = std::clamp(j * job.strength * 0.25f, 0.0f, 1.0f);
-                            if (p[3] != 0) {
-                                for (int c = 0; c < 3; ++c)
-                                    p[c] = static_cast<std::uint8_t>(static_cast<float>(p[c]) * (1.0f - s));
-                            } else {
-                                p[0] = p[1] = p[2] = 0;
-                                p[3] = static_cast<std::uint8_t>(s * 255.0f);
-                            }
+            // 3. The set tiles of the row, one physical row at a time; each
+            // pixel's shade depends on that pixel alone, so the order is free.
+            for (std::uint32_t dy = 0; dy < factor; ++dy) {
+                const std::uint32_t y = static_cast<std::uint32_t>(gy * factor + dy);
+                const LightTableEntry& rowEntry = rows[y];
+                // Only the columns whose cells may hold coverage on this row.
+                std::uint32_t xFrom = 0, xTo = width;
+                if (job.spans != nullptr) {
+                    const CoverageSpan& s0 = job.spans[std::min(rowEntry.i0, kShadowCoverageSide - 1)];
+                    const CoverageSpan& s1 = job.spans[std::min(rowEntry.i1, kShadowCoverageSide - 1)];
+                    const std::int64_t lo = std::min(s0.first, s1.first), hi = std::max(s0.last, s1.last);
+                    if (lo > hi) continue;
+                    if (ordered) {
+                        xFrom = firstColumn(0, [lo](const LightTableEntry& e) { return std::int64_t{e.i1} < lo; });
+                        xTo = firstColumn(xFrom, [hi](const LightTableEntry& e) { return std::int64_t{e.i0} <= hi; });
+                    }
+                }
+                const float py = rowEntry.u + layer.screen_origin[1];
+                const float b = camera.present != 0 ? (camera.centre.y - py) / camera.scale.y : 0.0f;
+                const float wy = rowEntry.f;
+                for (std::uint32_t k = 0; k < 8; ++k) {
+                    const ShadowTile& tile = job.tiles[tr * 8 + k];
+                    if (tile.set == 0) continue;
+                    const std::uint64_t l0 = k * tw, l1 = k == 7 ? wl : std::min<std::uint64_t>((k + 1) * tw, wl);
+                    const std::uint64_t x0 = std::max<std::uint64_t>(l0 * factor, xFrom);
+                    const std::uint64_t x1 = std::min<std::uint64_t>(l1 * factor, xTo);
+                    if (x0 >= x1) continue;
+                    const float floorHeight = tile.floor;
+                    const float rise = camera.worldScale * floorHeight - camera.eye.y;
+                    const float flat = -(py + 2.0f * floorHeight / 1.4121f);
+                    std::uint64_t first = x1, last = 0;
+                    for (std::uint64_t xi = x0; xi < x1; ++xi) {
+                        const auto x = static_cast<std::uint32_t>(xi);
+                        const LightTableEntry& colEntry = columns[x];
+                        // 3.1 The coverage, bilinear over the 256 grid.
+                        const float wx = colEntry.f;
+                        const float j = (1 - wy) * ((1 - wx) * cell(rowEntry.i0, colEntry.i0) + wx * cell(rowEntry.i0, colEntry.i1)) +
+                                        wy * ((1 - wx) * cell(rowEntry.i1, colEntry.i0) + wx * cell(rowEntry.i1, colEntry.i1));
+                        if (!(j > 0.0f)) continue;
+                        // 3.6 The column joins its tile's rectangle (below).
+                        first = std::min<std::uint64_t>(first, xi);
+                        last = xi;
+                        // 3.2 The floor point's depth under this pixel.
+                        float t = flat;
+                        if (camera.present != 0) {
+                            const float px = colEntry.u + layer.screen_origin[0];
+                            const float a = (px - camera.centre.x) / camera.scale.x;
+                            const float ny = camera.forward.y + a * camera.right.y + b * camera.up.y;
+                            t = std::fabs(ny) < 1e-6f ? std::numeric_limits<float>::infinity() : rise / ny;
+                        }
+                        const float f = t - job.bias;
+                        // 3.3 The scene in front of it.
+                        bool fineNaN = false;
+                        const float d = sceneDepthAt(layer, x, y, fineNaN);
+                        ++lit;
+                        std::uint8_t* p = colour + (std::uint64_t{y} * width + x) * 4;
+                        if (f > d) {
+                            // 3.4 Hidden floor: no shadow.
+                            if (fineNaN && factor >= 2) ++cut;
+                            if ((layer.shadow_debug & 1) != 0) p[0] = 0xFF, p[1] = 0, p[2] = 0, p[3] = 0xFF;
+                            continue;
+                        }
+                        // 3.5 The shade.
+                        const float s = std::clamp(j * job.strength * 0.25f, 0.0f, 1.0f);
+                        if (p[3] != 0) {
+                            for (int c = 0; c < 3; ++c)
+                                p[c] = static_cast<std::uint8_t>(static_cast<float>(p[c]) * (1.0f - s));
+                        } else {
+                            p[0] = p[1] = p[2] = 0;
+                            p[3] = static_cast<std::uint8_t>(s * 255.0f);
                         }
                     }
-                    // 3.6 The column joins its tile's rectangle.
-                    if (!covered) continue;
+                    if (first > last) continue;
                     const std::uint32_t i = tr * 8 + k;
-                    minX[i] = std::min(minX[i], l);
+                    minX[i] = std::min(minX[i], first / factor);
                     minY[i] = std::min(minY[i], gy);
-                    maxX[i] = std::max(maxX[i], l + 1);
+                    maxX[i] = std::max(maxX[i], last / factor + 1);
                     maxY[i] = std::max(maxY[i], gy + 1);
                 }
             }

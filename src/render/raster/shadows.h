@@ -33,10 +33,20 @@ struct ShadowTile {
     std::uint8_t set = 0;
 };
 
+// The columns of a coverage row that are not 0: first .. last, none when first > last.
+struct CoverageSpan {
+    std::int32_t first = kShadowCoverageSide;
+    std::int32_t last = -1;
+};
+
 struct ShadowMaskJob {
     std::uint8_t* mask = nullptr;  // 512 × 512, row-major, 0 or 1
     std::span<const ShadowTriangle> triangles;
     std::atomic<std::int32_t> next_row{0};
+    // When given, each band is reduced into its 16 coverage rows once it is
+    // done (the same cells as reduceShadowMask), with their spans.
+    std::uint8_t* coverage = nullptr;
+    CoverageSpan* spans = nullptr;  // 256, with coverage
 };
 
 struct TileCorner {
@@ -56,6 +66,10 @@ struct ShadowApplyJob {
     float bias = 0.0f;
     std::atomic<std::int32_t> lit{0};
     std::atomic<std::int32_t> cut_bg{0};
+    // When given, the coverage rows' spans: pixels whose four cells are all 0
+    // are passed over unexamined (J would be 0).
+    const CoverageSpan* spans = nullptr;
+    std::uint8_t columns_ordered = 0;  // the column table's cells never decrease (set by startShadowApply)
 };
 
 // 32-row bands of the mask until none is left.
@@ -64,6 +78,9 @@ void rasterShadowMaskTask(void* job);
 
 // Each 2 × 2 block of the mask summed into one coverage cell.
 void reduceShadowMask(const std::uint8_t* mask, std::uint8_t* coverage);
+// The same for coverage rows first .. last − 1, with their spans when `spans` is given.
+void reduceShadowMaskRows(const std::uint8_t* mask, std::uint8_t* coverage, CoverageSpan* spans, std::uint32_t first,
+                          std::uint32_t last);
 
 // The job's counters and corners at their start for the layer.
 void startShadowApply(ShadowApplyJob& job, world::state::ModelLayer& layer);

@@ -125,6 +125,7 @@ struct ObjectPassState {
     // --- shadows ---
     std::vector<std::uint8_t> shadow_mask;      // 512 × 512
     std::vector<std::uint8_t> shadow_coverage;  // 256 × 256
+    std::array<raster::CoverageSpan, raster::kShadowCoverageSide> shadow_spans{};
     std::vector<raster::ShadowTriangle> shadow_triangles;
     std::array<raster::ShadowTile, 64> shadow_tiles{};
 };

@@ -6,10 +6,12 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "base/log.h"
+#include "platform/pieces.h"
 #include "render/effects/combat_visuals.h"
 #include "render/raster/rasteriser.h"
 #include "render/scene/draw_context.h"
@@ -55,42 +57,67 @@ PointLight flashLight(const Flash& flash) {
     return light;
 }
 
-// The rows y0 .. y1 − 1 of a buffer of `width` elements of `bytes` each set to `fill` bytes.
-void clearRows(void* data, std::uint64_t total, std::uint32_t width, std::uint32_t bytes, std::uint32_t y0,
-               std::uint32_t y1, int fill) {
-    if (data == nullptr || width == 0) return;
+// Bytes set to one value: rows of the layer's buffers.
+struct ClearRegion {
+    std::uint8_t* data = nullptr;
+    std::uint64_t bytes = 0;
+    int fill = 0;
+};
+
+// The rows y0 .. y1 − 1 of a buffer of `width` elements of `bytes` each, to be set to `fill` bytes.
+ClearRegion rowsOf(void* data, std::uint64_t total, std::uint32_t width, std::uint32_t bytes, std::uint32_t y0,
+                   std::uint32_t y1, int fill) {
+    if (data == nullptr || width == 0) return {};
     const std::uint64_t row = std::uint64_t{width} * bytes;
     const std::uint64_t rows = total / row;
     const std::uint64_t end = std::min<std::uint64_t>(y1, rows);
-    if (y0 >= end) return;
-    std::memset(static_cast<std::uint8_t*>(data) + y0 * row, fill, (end - y0) * row);
+    if (y0 >= end) return {};
+    return {static_cast<std::uint8_t*>(data) + y0 * row, (end - y0) * row, fill};
+}
+
+// The regions set in pieces over the pool: at a factor of 4 they are tens of
+// megabytes, the longest step of the frame on one thread.
+void clearRegions(std::span<const ClearRegion> regions, platform::WorkerPool* pool) {
+    constexpr std::uint64_t kPiece = 256 * 1024;
+    std::array<std::uint64_t, 5> first{};
+    const std::size_t count = std::min<std::size_t>(regions.size(), first.size() - 1);
+    for (std::size_t r = 0; r < count; ++r) first[r + 1] = first[r] + (regions[r].bytes + kPiece - 1) / kPiece;
+    platform::runPieces(pool, first[count], [&](std::uint64_t piece) {
+        std::size_t r = 0;
+        while (first[r + 1] <= piece) ++r;
+        const std::uint64_t offset = (piece - first[r]) * kPiece;
+        std::memset(regions[r].data + offset, regions[r].fill, std::min(kPiece, regions[r].bytes - offset));
+    });
 }
 
 // Step 4: the layer emptied where the last frame drew.
-void resetLayer(ModelLayer& layer, ObjectPassState& state) {
+void resetLayer(ModelLayer& layer, ObjectPassState& state, platform::WorkerPool* pool) {
     const std::uint32_t w = layer.colour.width, h = layer.colour.height;
     const bool fineDepth = layer.scale >= 2;
+    std::array<ClearRegion, 4> regions;
+    std::size_t count = 0;
     if (state.cleared_once != 0) {
         const RasterRect& b = layer.dirty_bounds;
         if (!b.empty()) {
-            clearRows(layer.colour.buffer.data, layer.colour.buffer.bytes, w, 4, b.y0, b.y1, 0);
-            if (fineDepth) clearRows(layer.depth.data, layer.depth.bytes, w, 4, b.y0, b.y1, 0xFF);
+            regions[count++] = rowsOf(layer.colour.buffer.data, layer.colour.buffer.bytes, w, 4, b.y0, b.y1, 0);
+            if (fineDepth) regions[count++] = rowsOf(layer.depth.data, layer.depth.bytes, w, 4, b.y0, b.y1, 0xFF);
         }
     } else {
-        clearRows(layer.colour.buffer.data, layer.colour.buffer.bytes, w, 4, 0, h, 0);
-        if (fineDepth) clearRows(layer.depth.data, layer.depth.bytes, w, 4, 0, h, 0xFF);
+        regions[count++] = rowsOf(layer.colour.buffer.data, layer.colour.buffer.bytes, w, 4, 0, h, 0);
+        if (fineDepth) regions[count++] = rowsOf(layer.depth.data, layer.depth.bytes, w, 4, 0, h, 0xFF);
         state.cleared_once = 1;
     }
     layer.dirty_bounds = RasterRect{};
     layer.slot_count = 0;
     if (!layer.light_bounds.empty()) {
         if (layer.add_drawn != 0)
-            clearRows(layer.additive.buffer.data, layer.additive.buffer.bytes, w, 4, layer.light_bounds.y0,
-                      layer.light_bounds.y1, 0);
+            regions[count++] = rowsOf(layer.additive.buffer.data, layer.additive.buffer.bytes, w, 4,
+                                      layer.light_bounds.y0, layer.light_bounds.y1, 0);
         if (layer.screen_drawn != 0)
-            clearRows(layer.screen.buffer.data, layer.screen.buffer.bytes, w, 4, layer.light_bounds.y0,
-                      layer.light_bounds.y1, 0);
+            regions[count++] = rowsOf(layer.screen.buffer.data, layer.screen.buffer.bytes, w, 4,
+                                      layer.light_bounds.y0, layer.light_bounds.y1, 0);
     }
+    clearRegions(std::span<const ClearRegion>(regions.data(), count), pool);
     layer.light_bounds = RasterRect{};
     layer.add_drawn = 0;
     layer.screen_drawn = 0;
@@ -157,6 +184,9 @@ void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platfo
     raster::ShadowMaskJob mask;
     mask.mask = state.shadow_mask.data();
     mask.triangles = state.shadow_triangles;
+    // Each band reduces its own coverage rows as it ends.
+    mask.coverage = state.shadow_coverage.data();
+    mask.spans = state.shadow_spans.data();
     {
         platform::WorkGroup group;
         for (std::uint32_t i = 0; i < workers; ++i) pool->enqueue(group, &raster::rasterShadowMaskTask, &mask);
@@ -164,13 +194,13 @@ void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platfo
         if (pool != nullptr) pool->wait(group);
     }
     state.shadow_triangles.clear();
-    raster::reduceShadowMask(state.shadow_mask.data(), state.shadow_coverage.data());
     auto* apply = static_cast<raster::ShadowApplyJob*>(state.arena.allocate(sizeof(raster::ShadowApplyJob),
                                                                              alignof(raster::ShadowApplyJob)));
     if (apply == nullptr) return;
     new (apply) raster::ShadowApplyJob();
     raster::startShadowApply(*apply, layer);
     apply->coverage = state.shadow_coverage.data();
+    apply->spans = state.shadow_spans.data();
     apply->tiles = state.shadow_tiles.data();
     apply->camera = view.world->projection;
     apply->strength = view.background.shadowIntensity;
@@ -264,7 +294,8 @@ RasterRect unionOf(const RasterRect& a, const RasterRect& b) {
 }
 
 // Step 12: the changed rectangles into the textures, then the textures over the scene.
-Status uploadAndDraw(world::state::LevelView& view, ObjectPassState& state, SDL_Renderer* renderer) {
+Status uploadAndDraw(world::state::LevelView& view, ObjectPassState& state, SDL_Renderer* renderer,
+                     platform::WorkerPool* pool) {
     PartTimer timer(scenePartTimes().upload_ticks);
     ModelLayer& layer = view.light_layers;
     // 1. and 2. Last frame's rectangles and this one's, this one's kept for the next.
@@ -281,7 +312,7 @@ Status uploadAndDraw(world::state::LevelView& view, ObjectPassState& state, SDL_
     const std::span<const std::uint8_t> pixels(static_cast<const std::uint8_t*>(layer.colour.buffer.data),
                                                layer.colour.buffer.bytes);
     for (std::size_t i = 0; i < count; ++i)
-        HV_TRY(uploadLayerRect(view.blend_layer.get(), pixels, layer.colour.width, rects[i]));
+        HV_TRY(uploadLayerRect(view.blend_layer.get(), pixels, layer.colour.width, rects[i], pool));
     // 5. The light layers with their own previous rectangles.
     const auto light = [&](world::state::PixelLayer& source, SDL_Texture* texture, std::uint8_t used,
                            RasterRect& previous) -> Status {
@@ -292,7 +323,7 @@ Status uploadAndDraw(world::state::LevelView& view, ObjectPassState& state, SDL_
         return uploadLayerRect(texture,
                                std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(source.buffer.data),
                                                              source.buffer.bytes),
-                               layer.colour.width, u);
+                               layer.colour.width, u, pool);
     };
     HV_TRY(light(layer.additive, view.add_layer.get(), layer.add_drawn, state.previous_additive));
     HV_TRY(light(layer.screen, view.screen_layer.get(), layer.screen_drawn, state.previous_screen));
@@ -322,7 +353,7 @@ ObjectPassState& objectPassState(world::state::LevelView& view) {
 const ObjectPassState* findObjectPassState(const world::state::LevelView& view) { return view.objects_pass.state; }
 
 Status uploadLayerRect(SDL_Texture* texture, std::span<const std::uint8_t> pixels, std::uint32_t stride,
-                       RasterRect rect) {
+                       RasterRect rect, platform::WorkerPool* pool) {
     if (texture == nullptr) return {};
     float tw = 0.0f, th = 0.0f;
     if (SDL_GetTextureSize(texture, &tw, &th)) rect = clipped(rect, static_cast<std::uint32_t>(tw), static_cast<std::uint32_t>(th));
@@ -337,30 +368,45 @@ Status uploadLayerRect(SDL_Texture* texture, std::span<const std::uint8_t> pixel
     }
     if (locked != nullptr) {
         const std::uint64_t rowBytes = std::uint64_t{rect.x1 - rect.x0} * 4;
-        for (std::uint32_t y = rect.y0; y < rect.y1; ++y) {
-            const std::uint64_t from = (std::uint64_t{stride} * y + rect.x0) * 4;
-            if (from + rowBytes > pixels.size()) break;
-            std::memcpy(static_cast<std::uint8_t*>(locked) + std::uint64_t{y - rect.y0} * static_cast<std::uint64_t>(pitch),
-                        pixels.data() + from, rowBytes);
-        }
+        const std::uint32_t rows = rect.y1 - rect.y0;
+        // Pieces of about 256 KiB.
+        const std::uint32_t perPiece =
+            static_cast<std::uint32_t>(std::clamp<std::uint64_t>((256 * 1024) / std::max<std::uint64_t>(rowBytes, 1), 1, rows));
+        platform::runPieces(pool, (rows + perPiece - 1) / perPiece, [&](std::uint64_t piece) {
+            const std::uint32_t first = rect.y0 + static_cast<std::uint32_t>(piece) * perPiece;
+            const std::uint32_t last = std::min(rect.y1, first + perPiece);
+            for (std::uint32_t y = first; y < last; ++y) {
+                const std::uint64_t from = (std::uint64_t{stride} * y + rect.x0) * 4;
+                if (from + rowBytes > pixels.size()) break;
+                std::memcpy(static_cast<std::uint8_t*>(locked) +
+                                std::uint64_t{y - rect.y0} * static_cast<std::uint64_t>(pitch),
+                            pixels.data() + from, rowBytes);
+            }
+        });
     }
     SDL_UnlockTexture(texture);
     return {};
 }
 
+bool mapsUnscaled(float texW, float texH, float viewW, float viewH, float sx, float sy) {
+    return sx == sy && (sx == 1.0f || sx == 2.0f || sx == 4.0f) && viewW * sx == texW && viewH * sy == texH;
+}
+
+std::optional<LayerPart> unscaledPart(RasterRect r, float texW, float texH, float scale) {
+    r = clipped(r, static_cast<std::uint32_t>(texW), static_cast<std::uint32_t>(texH));
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) return std::nullopt;
+    const SDL_FRect source{static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1 - r.x0),
+                           static_cast<float>(r.y1 - r.y0)};
+    return LayerPart{source, SDL_FRect{source.x / scale, source.y / scale, source.w / scale, source.h / scale}};
+}
+
 std::optional<std::vector<LayerPart>> unscaledParts(std::span<const RasterRect> rects, float texW, float texH,
                                                     float viewW, float viewH, float sx, float sy) {
-    if (sx != sy || (sx != 1.0f && sx != 2.0f && sx != 4.0f) || viewW * sx != texW || viewH * sy != texH)
-        return std::nullopt;
+    if (!mapsUnscaled(texW, texH, viewW, viewH, sx, sy)) return std::nullopt;
     std::vector<LayerPart> out;
     out.reserve(rects.size());
-    for (RasterRect r : rects) {
-        r = clipped(r, static_cast<std::uint32_t>(texW), static_cast<std::uint32_t>(texH));
-        if (r.x0 >= r.x1 || r.y0 >= r.y1) continue;
-        const SDL_FRect source{static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1 - r.x0),
-                               static_cast<float>(r.y1 - r.y0)};
-        out.push_back({source, SDL_FRect{source.x / sx, source.y / sy, source.w / sx, source.h / sy}});
-    }
+    for (const RasterRect& r : rects)
+        if (const std::optional<LayerPart> part = unscaledPart(r, texW, texH, sx)) out.push_back(*part);
     return out;
 }
 
@@ -375,17 +421,15 @@ Status redrawObjectLayers(world::state::LevelView& view, SDL_Renderer* renderer,
     };
     // The layer blended whole costs a full-frame pass; its rectangles cost
     // what they cover and give the same pixels.
-    std::optional<std::vector<LayerPart>> parts;
-    if (modelTexture != nullptr && shown) {
-        float tw = 0.0f, th = 0.0f, sx = 0.0f, sy = 0.0f;
-        SDL_Rect viewport{};
-        if (SDL_GetTextureSize(modelTexture, &tw, &th) && SDL_GetRenderScale(renderer, &sx, &sy) &&
-            SDL_GetRenderViewport(renderer, &viewport))
-            parts = unscaledParts(*shown, tw, th, static_cast<float>(viewport.w), static_cast<float>(viewport.h), sx, sy);
-    }
-    if (parts) {
-        for (const LayerPart& part : *parts) {
-            if (!SDL_RenderTexture(renderer, modelTexture, &part.source, &part.target)) {
+    float tw = 0.0f, th = 0.0f, sx = 0.0f, sy = 0.0f;
+    SDL_Rect viewport{};
+    const bool byParts = modelTexture != nullptr && shown && SDL_GetTextureSize(modelTexture, &tw, &th) &&
+                         SDL_GetRenderScale(renderer, &sx, &sy) && SDL_GetRenderViewport(renderer, &viewport) &&
+                         mapsUnscaled(tw, th, static_cast<float>(viewport.w), static_cast<float>(viewport.h), sx, sy);
+    if (byParts) {
+        for (const RasterRect& rect : *shown) {
+            const std::optional<LayerPart> part = unscaledPart(rect, tw, th, sx);
+            if (part && !SDL_RenderTexture(renderer, modelTexture, &part->source, &part->target)) {
                 logSdlError();
                 return Error::Sdl;
             }
@@ -504,7 +548,7 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
         PartTimer timer(scenePartTimes().depth_prep_ticks);
         layer.screen_origin[0] = scrollX;
         layer.screen_origin[1] = scrollY;
-        resetLayer(layer, state);
+        resetLayer(layer, state, pool);
         fillSceneDepth(view, state, scrollX, scrollY);
         HV_TRY(setLights(view, state));
         stampDepthSprites(view, state, scrollX, scrollY);
@@ -551,7 +595,7 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
     }
     // 12. Upload and draw what this frame drew.
     if (state.drawn != 0) {
-        HV_TRY(uploadAndDraw(view, state, renderer));
+        HV_TRY(uploadAndDraw(view, state, renderer, pool));
         state.has_content = 1;
     }
     // 13. The tick is stored by storeTick.

@@ -42,9 +42,10 @@ const ObjectPassState* findObjectPassState(const world::state::LevelView& view);
 
 // Locks the texture's rectangle and copies rows y0 .. y1 - 1 of the pixels
 // (stride in pixels) into it; the rectangle is clipped to the texture. A
-// failed lock is logged and Sdl.
+// failed lock is logged and Sdl. A large rectangle's rows are copied on the
+// pool's workers as well.
 Status uploadLayerRect(SDL_Texture* texture, std::span<const std::uint8_t> pixels, std::uint32_t stride,
-                       world::state::RasterRect rect);
+                       world::state::RasterRect rect, platform::WorkerPool* pool = nullptr);
 
 // The model layer's texture over the whole target (only over `shown` when it
 // maps one texel to one pixel: the rest of it is transparent, which blends to
@@ -64,6 +65,9 @@ struct LayerPart {
 // 4 (only those divide every texel coordinate exactly).
 std::optional<std::vector<LayerPart>> unscaledParts(std::span<const world::state::RasterRect> rects, float texW,
                                                     float texH, float viewW, float viewH, float sx, float sy);
+// The test of unscaledParts, and one rectangle's part (none when it clips to nothing).
+bool mapsUnscaled(float texW, float texH, float viewW, float viewH, float sx, float sy);
+std::optional<LayerPart> unscaledPart(world::state::RasterRect rect, float texW, float texH, float scale);
 
 // Rectangles merged pairwise into their union until none overlap; the count left.
 std::size_t mergeOverlappingRects(std::span<world::state::RasterRect> rects);

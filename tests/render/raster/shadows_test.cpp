@@ -2,6 +2,8 @@
 // of the model layer, on a level view's own layer tables, at factors 1 and 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -327,6 +329,115 @@ TEST(Shadows, TheSameLayerAtAnyThreadCount) {
         std::vector<std::uint8_t> now(pixels, pixels + rig.layer().colour.buffer.bytes);
         if (first.empty()) first = now;
         EXPECT_EQ(now, first) << workers;
+    }
+}
+
+// What the pass runs: each mask band reduced into its coverage rows with their
+// spans, and the darkening passing over pixels whose cells are all 0. The
+// layer, the counters and the tile rectangles are those of the whole
+// reduction and every pixel examined, for small shadows over frames of odd
+// sizes at factors 1 to 4, both floor tests, the debug red and opaque pixels.
+TEST(Shadows, BandReductionAndCoverageSpansChangeNothing) {
+    struct Case {
+        std::uint32_t width, height, factor;
+        bool camera, debug;
+    };
+    std::uint32_t seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (const Case c : {Case{64, 64, 1, false, false}, Case{50, 37, 2, true, false}, Case{40, 30, 3, false, true},
+                         Case{33, 21, 4, true, true}, Case{7, 5, 2, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " factor " << c.factor);
+        std::vector<ShadowTriangle> triangles;
+        for (int i = 0; i < 12; ++i) {
+            const float x = next() * 520.0f - 4.0f, y = next() * 520.0f - 4.0f, r = 2.0f + next() * 40.0f;
+            triangles.push_back({{{x, y}, {x + r, y + next() * r}, {x + next() * r, y + r}}});
+        }
+        world::state::CameraProjection camera;
+        if (c.camera) {
+            camera.present = 1;
+            camera.eye = {0.0f, 400.0f, -300.0f};
+            camera.forward = {0.0f, -0.6f, 0.8f};
+            camera.right = {1.0f, 0.0f, 0.0f};
+            camera.up = {0.0f, 0.8f, 0.6f};
+            camera.scale = {300.0f, 300.0f};
+            camera.centre = {20.0f, 15.0f};
+            camera.worldScale = 1.0f;
+        }
+        ShadowRig whole(c.width, c.height, c.factor), banded(c.width, c.height, c.factor);
+        for (ShadowRig* rig : {&whole, &banded}) {
+            const std::uint64_t n = std::uint64_t{rig->layer().colour.width} * rig->layer().colour.height;
+            std::uint32_t pixelSeed = 99;
+            for (std::uint64_t i = 0; i < n; ++i) {
+                pixelSeed = pixelSeed * 1664525u + 1013904223u;
+                const std::uint32_t kind = pixelSeed >> 29;
+                static_cast<float*>(rig->layer().depth.data)[i] =
+                    kind == 0 ? std::numeric_limits<float>::quiet_NaN() : (kind < 4 ? -1000.0f : 1000.0f);
+                if (kind == 7) std::memcpy(static_cast<std::uint8_t*>(rig->layer().colour.buffer.data) + i * 4, "\xC8\x64\x32\xFF", 4);
+            }
+            auto* coarse = static_cast<float*>(rig->layer().downsample.data);
+            for (std::uint64_t i = 0; coarse != nullptr && i < rig->layer().downsample.bytes / sizeof(float); ++i)
+                coarse[i] = (i % 3 == 0) ? -1000.0f : 1000.0f;
+            rig->layer().shadow_debug = c.debug ? 1 : 0;
+            for (std::uint32_t t = 0; t < kShadowTiles; ++t) rig->tiles[t] = {static_cast<float>(t % 5) * 10.0f, static_cast<std::uint8_t>(t % 7 != 3)};
+        }
+        // The reference: the whole mask reduced afterwards, every pixel of the set tiles examined.
+        whole.rasterise(triangles);
+        reduceShadowMask(whole.mask.data(), whole.coverage.data());
+        std::array<CoverageSpan, kShadowCoverageSide> spans;
+        ShadowMaskJob mask;
+        mask.mask = banded.mask.data();
+        mask.triangles = triangles;
+        mask.coverage = banded.coverage.data();
+        mask.spans = spans.data();
+        platform::WorkerPool pool(3);
+        {
+            platform::WorkGroup group;
+            for (std::uint32_t i = 0; i < pool.workerCount(); ++i) pool.enqueue(group, &rasterShadowMaskTask, &mask);
+            rasterShadowMask(mask);
+            pool.wait(group);
+        }
+        ASSERT_EQ(banded.coverage, whole.coverage);
+        for (std::uint32_t row = 0; row < kShadowCoverageSide; ++row) {
+            std::int32_t first = kShadowCoverageSide, last = -1;
+            for (std::uint32_t j = 0; j < kShadowCoverageSide; ++j)
+                if (whole.coverage[row * kShadowCoverageSide + j] != 0) first = std::min<std::int32_t>(first, j), last = j;
+            ASSERT_EQ(spans[row].first, first) << row;
+            ASSERT_EQ(spans[row].last, last) << row;
+        }
+        ShadowApplyJob jobs[2];
+        ShadowRig* rigs[2] = {&whole, &banded};
+        for (int k = 0; k < 2; ++k) {
+            ShadowApplyJob& job = jobs[k];
+            startShadowApply(job, rigs[k]->layer());
+            job.coverage = rigs[k]->coverage.data();
+            job.tiles = rigs[k]->tiles.data();
+            job.camera = camera;
+            job.strength = 0.9f;
+            job.bias = 0.5f;
+            job.spans = k == 1 ? spans.data() : nullptr;
+            platform::WorkGroup group;
+            for (std::uint32_t i = 0; k == 1 && i < pool.workerCount(); ++i) pool.enqueue(group, &applyShadowTilesTask, &job);
+            applyShadowTiles(job);
+            pool.wait(group);
+        }
+        EXPECT_EQ(jobs[1].columns_ordered, 1);
+        EXPECT_GT(jobs[0].lit.load(), 0);
+        EXPECT_EQ(jobs[1].lit.load(), jobs[0].lit.load());
+        EXPECT_EQ(jobs[1].cut_bg.load(), jobs[0].cut_bg.load());
+        for (std::uint32_t t = 0; t < kShadowTiles; ++t) {
+            EXPECT_EQ(jobs[1].minima[t].x.load(), jobs[0].minima[t].x.load()) << t;
+            EXPECT_EQ(jobs[1].minima[t].y.load(), jobs[0].minima[t].y.load()) << t;
+            EXPECT_EQ(jobs[1].maxima[t].x.load(), jobs[0].maxima[t].x.load()) << t;
+            EXPECT_EQ(jobs[1].maxima[t].y.load(), jobs[0].maxima[t].y.load()) << t;
+        }
+        const auto bytes = [](ShadowRig& rig) {
+            const auto* p = static_cast<const std::uint8_t*>(rig.layer().colour.buffer.data);
+            return std::vector<std::uint8_t>(p, p + rig.layer().colour.buffer.bytes);
+        };
+        EXPECT_EQ(bytes(banded), bytes(whole));
     }
 }
 

@@ -204,41 +204,54 @@ TEST_F(WorldObjectsPass, OutOfMemoryEndsTheFrameAndTheNextDrawsNormally) {
     EXPECT_EQ(rgb(cx, cy), drawn);
 }
 
-// All three jobs (model bands, shadow mask, shadow apply) on the pool: the
-// same layer with no workers, one or four, without and with a backdrop's
-// depth (a wall over the lower rows) and a shadow light.
+// All three jobs (model bands, shadow mask, shadow apply) on the pool, and
+// the reset's clearing and the upload's copying in pieces: the same layer and
+// the same frame drawn from it with no workers, one or four, at factors 1 and
+// 4 (where the layer's rows are cleared and copied in several pieces),
+// without and with a backdrop's depth (a wall over the lower rows) and a
+// shadow light; a second frame clears only the rows the first drew.
 TEST_F(WorldObjectsPass, TheSameFrameAtAnyThreadCount) {
     for (int i = 0; i < 6; ++i) actor("a" + std::to_string(i), 40.0f + 25.0f * i, 20.0f + 9.0f * i, "castbox");
-    for (const bool backdrop : {false, true}) {
-        SCOPED_TRACE(backdrop ? "depth and shadows" : "bare");
-        if (backdrop) {
-            data::LevelBackground& bg = view.background;
-            bg.depth.width = bg.depth.height = 160;
-            bg.depth.samples.assign(160 * 160, 1000);
-            for (std::uint32_t y = 100; y < 160; ++y)
-                for (std::uint32_t x = 0; x < 70; ++x) bg.depth.samples[y * 160 + x] = 0;
-            bg.depth.sampleCount = bg.depth.samples.size();
-            bg.hasDepth = true;
-            bg.gscale = 100.0f;
-            bg.g0 = 1000.0f;
-            bg.hasDepthScale = true;
-            bg.shadowLight = {300.0f, -100.0f, 2000.0f};
-            bg.shadowIntensity = 0.8f;
-            bg.ambient = {0.4f, 0.4f, 0.4f};
-            bg.hasLighting = true;
-        }
-        std::vector<std::uint8_t> first;
-        for (const std::uint32_t workers : {0u, 1u, 4u}) {
-            platform::WorkerPool other(workers);
-            context.pool = &other;
-            view.layer_cache = 0;
-            ASSERT_TRUE(draw());
-            const auto* pixels = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
-            std::vector<std::uint8_t> now(pixels, pixels + view.light_layers.colour.buffer.bytes);
-            if (first.empty()) first = now;
-            EXPECT_EQ(now, first) << workers;
-            EXPECT_EQ(view.light_layers.shadow_lit != 0, backdrop) << workers;
-            context.pool = &pool;
+    for (const std::uint32_t factor : {1u, 4u}) {
+        ASSERT_TRUE(createLightTargets(view, factor, 160, 160));
+        for (const bool backdrop : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (backdrop ? "depth and shadows" : "bare") << ", factor " << factor);
+            if (backdrop) {
+                data::LevelBackground& bg = view.background;
+                bg.depth.width = bg.depth.height = 160;
+                bg.depth.samples.assign(160 * 160, 1000);
+                for (std::uint32_t y = 100; y < 160; ++y)
+                    for (std::uint32_t x = 0; x < 70; ++x) bg.depth.samples[y * 160 + x] = 0;
+                bg.depth.sampleCount = bg.depth.samples.size();
+                bg.hasDepth = true;
+                bg.gscale = 100.0f;
+                bg.g0 = 1000.0f;
+                bg.hasDepthScale = true;
+                bg.shadowLight = {300.0f, -100.0f, 2000.0f};
+                bg.shadowIntensity = 0.8f;
+                bg.ambient = {0.4f, 0.4f, 0.4f};
+                bg.hasLighting = true;
+            } else {
+                view.background = data::LevelBackground{};
+            }
+            std::vector<std::uint8_t> firstLayer, firstFrame;
+            for (const std::uint32_t workers : {0u, 1u, 4u}) {
+                platform::WorkerPool other(workers);
+                context.pool = &other;
+                view.layer_cache = 0;
+                ASSERT_TRUE(draw());
+                ASSERT_TRUE(draw());
+                SDL_FlushRenderer(renderer_);
+                const auto* pixels = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
+                std::vector<std::uint8_t> layer(pixels, pixels + view.light_layers.colour.buffer.bytes);
+                const auto* shown = static_cast<const std::uint8_t*>(surface_->pixels);
+                std::vector<std::uint8_t> frame(shown, shown + std::size_t(surface_->pitch) * surface_->h);
+                if (firstLayer.empty()) firstLayer = layer, firstFrame = frame;
+                EXPECT_EQ(layer, firstLayer) << workers;
+                EXPECT_EQ(frame, firstFrame) << workers;
+                EXPECT_EQ(view.light_layers.shadow_lit != 0, backdrop) << workers;
+                context.pool = &pool;
+            }
         }
     }
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+// Work shared out in numbered pieces over a worker pool and the calling thread.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+
+#include "platform/worker_pool.h"
+
+namespace halvren::platform {
+
+// Runs body(i) for every i below `pieces`, the pieces taken by an atomic
+// counter on the pool's workers and on the calling thread, and returns once
+// all have run. Each piece runs once, on some thread: the body must write only
+// what its piece owns. No pool, or one piece, runs them all here.
+template <class Body>
+void runPieces(WorkerPool* pool, std::uint64_t pieces, Body&& body) {
+    struct Shared {
+        std::remove_reference_t<Body>* body;
+        std::uint64_t pieces;
+        std::atomic<std::uint64_t> next{0};
+    } shared{&body, pieces};
+    const PoolTask take = [](void* context) {
+        auto& s = *static_cast<Shared*>(context);
+        for (std::uint64_t i = s.next.fetch_add(1); i < s.pieces; i = s.next.fetch_add(1)) (*s.body)(i);
+    };
+    const std::uint64_t helpers =
+        pool != nullptr && pieces > 1 ? std::min<std::uint64_t>(pool->workerCount(), pieces - 1) : 0;
+    WorkGroup group;
+    for (std::uint64_t i = 0; i < helpers; ++i) pool->enqueue(group, take, &shared);
+    take(&shared);
+    if (helpers != 0) pool->wait(group);
+}
+
+}  // namespace halvren::platform
