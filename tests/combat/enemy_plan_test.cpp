@@ -319,6 +319,27 @@ TEST(PlanTurn, ADecoyPullsAndNoStrikeIsPlanned) {
     EXPECT_EQ(r.plan(fox), "path 1,0 strike 0 claw 2 0 0 100 score 130 foe 0");
 }
 
+// Beyond 32 opponents the first 32 in slot order count, and one warning a
+// battle says so. The wolves stand in the lower row, the fox (walk 0) at the
+// upper row's far end, so no wolf walls another off from it:
+//   . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . F
+//   . W W W W W W W W W W W W W W W W W W W W W W W W W W W W W W W W W . . . . . .
+// The 32nd wolf at (32, 1) is the nearest counted: the fox reaches (33, 0),
+// next to it, in 6 straight steps (M 6); the 33rd, at (33, 1), would be M 5.
+TEST(PlanTurn, ThirtyThreeOpponentsWarnOnceABattle) {
+    PlanRig r(40, 2);
+    const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 39, 0, 1, 0);
+    for (std::int32_t x = 1; x <= 33; ++x) r.place("wolf", battle::state::kHeroSide, x, 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(r.plan(fox), "path 39,0 strike none score -600 foe 6");
+    EXPECT_EQ(r.plan(fox), "path 39,0 strike none score -600 foe 6");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string warning = "more than 32 opponents";
+    const std::size_t first = said.find(warning);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << said;
+}
+
 TEST(PlanTurn, ScriptedTargetsAndTheBattleLog) {
     PlanRig r(4, 1);
     r.weapons({"paw"});
