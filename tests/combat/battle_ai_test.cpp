@@ -178,8 +178,13 @@ TEST(ListAimTiles, AWideZoneNeedsItsSecondTile) {
     EXPECT_EQ(tiles(out, n), "1,0:0:100 2,0:1:50 3,0:1:50 ");
 }
 
+// The mule carries the Immobile mark.
+constexpr const char* kStillSource =
+    "component Still for fighter : foundation::Immobile { }\n"
+    "fighter mule { attach Still(); }\n";
+
 struct AiRig : test::BattleRig {
-    AiRig() : BattleRig(true, true) {
+    AiRig() : BattleRig(true, true, kStillSource) {
         battle().grid.flags.assign(48, 0);
     }
     void setVar(std::string_view object, std::string_view name, ScriptValue value, VarKind kind) {
@@ -195,6 +200,7 @@ TEST(CanMoveThisTurn, LocksMarksAndTurns) {
         ScriptValue moveLocked;
         std::int32_t sleep, frozen;
         bool cannotWalk, moves;
+        bool immobile = false;  // the mule in place of the fox
     };
     const Case cases[] = {
         {"free", ScriptValue::ofInt(0), 0, 0, false, true},
@@ -207,12 +213,18 @@ TEST(CanMoveThisTurn, LocksMarksAndTurns) {
         {"frozen", ScriptValue::ofInt(0), 0, 2, false, false},
         {"sleep turns used up", ScriptValue::ofInt(0), -1, 0, false, true},
         {"cannot walk", ScriptValue::ofInt(0), 0, 0, true, false},
+        {"Immobile, all else free", ScriptValue::ofInt(0), 0, 0, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AiRig r;
-        r.setVar("fox", "move_locked", c.moveLocked, VarKind::any);
-        auto& slot = r.fighter(2);
+        const char* name = c.immobile ? "mule" : "fox";
+        if (c.immobile) {
+            r.make("fighter", "mule");
+            r.slot("mule", battle::state::kEnemySide, 5, 4);
+        }
+        r.setVar(name, "move_locked", c.moveLocked, VarKind::any);
+        auto& slot = r.fighter(c.immobile ? 4 : 2);
         slot.sleepTurns = c.sleep;
         slot.freezeTurns = c.frozen;
         slot.cannot_walk = c.cannotWalk;
@@ -242,6 +254,8 @@ TEST(ListHeldWeapons, OwnersThePartysPlaceRechargeAndAmmo) {
     spent->engine->recharge_counter = 1;
     weapon("needy", "wolf", 11, 55);
     weapon("claw", "fox", 11, 0);
+    auto* off = weapon("off", "wolf", 11, 0);
+    off->engine->disabled = 1;
     auto* zoneless = weapon("zoneless", "wolf", 11, 0);
     r.setVar("zoneless", "class", ScriptValue::ofInt(9999), VarKind::int_);
     (void)zoneless;

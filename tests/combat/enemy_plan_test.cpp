@@ -9,12 +9,14 @@
 #include "battle/state/battle_state.h"
 #include "combat/ai/enemy_plan.h"
 #include "combat/ai/reach.h"
+#include "rules/row_load.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/trait_calls.h"
 #include "script/traits.h"
 #include "support/battle_rig.h"
 #include "support/failing_allocation.h"
+#include "support/row_calls.h"
 
 namespace halvren::combat::ai {
 namespace {
@@ -338,6 +340,166 @@ TEST(PlanTurn, ThirtyThreeOpponentsWarnOnceABattle) {
     const std::size_t first = said.find(warning);
     EXPECT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << said;
+}
+
+// The strike edges: a preferred target of the fighter's own side; a range
+// from a MonsterAttack row; a hit list longer than the 128 tiles scored; an
+// area hit over the planner's own tile. Patterns 77 to 80 are rows of our
+// own (no weapon class has those numbers), set as each weapon's
+// `attack_zone` after the weapons are made: loaded rows stand in for the
+// built-in ones, weapon classes among them.
+constexpr const char* kStrikeEdgeSource =
+    "component Prefers for Enemy { fn PreferTarget() { return host.forced_target(); } }\n"
+    "component NoLock for Enemy { fn AiProfile() { return foundation::AiProfile(occupant = \"no_lock\"); } }\n"
+    "fighter ocelot { hp = 9; attach Prefers(); }\n"
+    "fighter civet { hp = 9; attach NoLock(); }\n"
+    "weapon tooth { class = melee; max_damage = 8; owner = \"ocelot\"; }\n"
+    "weapon dart { class = pistol; max_damage = 5; owner = \"fox\"; }\n"
+    "weapon quilt { class = melee; max_damage = 10; owner = \"fox\"; }\n"
+    "weapon burst { class = melee; max_damage = 10; owner = \"fox\"; }\n"
+    "weapon spot { class = melee; max_damage = 10; owner = \"fox\"; }\n";
+
+// Pattern 77 hits, from its aim tile (1, 0), a tile off the grid, then every
+// tile of a 20 x 8 grid in row order but the fighter's own (0, 0).
+std::string blanketRow() {
+    std::string hits = "-9,-9";
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (x != 0 || y != 0) hits += " " + std::to_string(x - 1) + "," + std::to_string(y);
+    return "Pattern(name = \"blanket\", rays = \"1,0,s,0,100\", effects = \"" + hits + "\", classic_id = 77);\n";
+}
+
+void loadRows(const std::string& rows) {
+    for (const script::ExprNode* call : testing::parseRowCalls(rules::rulesArena(), rows))
+        ASSERT_TRUE(rules::dispatchRowCall(*call, "rows.hvs"));
+    ASSERT_TRUE(rules::installBuiltRows());
+}
+
+TEST(PlanTurn, EdgeCasesOfTheStrike) {
+    rules::resetRules();
+    {
+        // tooth on the wolf: Y = (5 + 8) x 100; forced, x lock 100 / 100 =
+        // 1300, x 10; else 13 x 10 (the lynx behind it an ally). M 0.
+        SCOPED_TRACE("PreferTarget: an opponent is forced, its own side or a civilian is not");
+        struct Case {
+            const char* answer;
+            const char* plan;
+            const char* log;
+        };
+        const Case cases[] = {
+            {"wolf", "path 1,0 strike 0 tooth 2 0 0 100 score 13000 foe 0", "  PreferTarget ocelot: wolf\n"},
+            {"lynx", "path 1,0 strike 0 tooth 2 0 0 100 score 130 foe 0", ""},
+            {"owl", "path 1,0 strike 0 tooth 2 0 0 100 score 130 foe 0", ""},
+            {"nobody", "path 1,0 strike 0 tooth 2 0 0 100 score 130 foe 0", ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.answer);
+            PlanRig r(5, 1, kStrikeEdgeSource);
+            r.make("fighter", "ocelot");
+            r.enemyRole("ocelot");
+            r.weapons({"tooth"});
+            r.place("lynx", battle::state::kEnemySide, 0, 0);
+            const std::uint16_t ocelot = r.place("ocelot", battle::state::kEnemySide, 1, 0, 1, 0);
+            r.place("wolf", battle::state::kHeroSide, 2, 0);
+            r.place("owl", battle::state::kNeutralSide, 4, 0);
+            r.object("ocelot").engine->forcedTarget = c.answer;
+            r.battle().log.emplace();
+            EXPECT_EQ(r.plan(ocelot), c.plan);
+            EXPECT_EQ(r.log(), c.log);
+        }
+    }
+    {
+        // The dart (pattern 80) aims along the row to its right, up to the
+        // first fighter. On the wolf: Y = (5 + 5) x 100, / 100 = 10, x 10;
+        // then stepping away, 100 x M. With range 2 the wolf three columns
+        // away is out and the tiles before it hit nothing: no strike.
+        SCOPED_TRACE("a range of 2 leaves out an aim tile three columns away");
+        struct Case {
+            const char* range;  // the MonsterAttack row's, none without a row
+            std::int32_t wolfX;
+            const char* plan;
+        };
+        const Case cases[] = {
+            {nullptr, 3, "path 0,0 strike 0 dart 3 0 0 100 score 300 foe 2"},
+            {"2", 3, "path 0,0 strike none score -200 foe 2"},
+            {"2", 2, "path 0,0 strike 0 dart 2 0 0 100 score 200 foe 1"},
+            {"3", 3, "path 0,0 strike 0 dart 3 0 0 100 score 300 foe 2"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.range ? c.range : "no row") + " " + std::to_string(c.wolfX));
+            PlanRig r(5, 1, kStrikeEdgeSource);
+            r.weapons({"dart"});
+            r.setVar("dart", "attack_zone", ScriptValue::ofInt(80));
+            const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 0);
+            r.place("wolf", battle::state::kHeroSide, c.wolfX, 0);
+            std::string rows =
+                "Pattern(name = \"dart\", rays = \"1,0,s,0,100 2,0,c,0,100 3,0,c,0,100 4,0,c,0,100\", effects = \"0,0\", "
+                "classic_id = 80);\n";
+            if (c.range != nullptr)
+                rows += std::string("MonsterAttack(fighter = \"fox\", weapon = \"dart\", anim = \"a\", hit_delay = 1, range = ") +
+                        c.range + ");\n";
+            loadRows(rows);
+            EXPECT_EQ(r.plan(fox), c.plan);
+            rules::resetRules();
+        }
+    }
+    {
+        // The blanket's hits in the grid and not blocked, (5, 0) blocked:
+        // 18 in row 0, 20 in each of rows 1 to 5, so the 128th is (9, 6).
+        // The wolf there: Y = (5 + 10) x 100, k 2 (max damage 10 at least its
+        // hp 10): 30, x 10 = 300; M 10.5: + 1000. One tile on, at (10, 6),
+        // it is not scored: no strike, M 11.5.
+        SCOPED_TRACE("a hit list of 159 tiles scores its first 128 in the grid");
+        struct Case {
+            std::int32_t wolfX;
+            const char* plan;
+        };
+        for (const Case& c : {Case{9, "path 0,0 strike 0 quilt 1 0 0 100 score 1300 foe 10.5"},
+                              Case{10, "path 0,0 strike none score -1100 foe 11.5"}}) {
+            PlanRig r(20, 8, kStrikeEdgeSource);
+            r.weapons({"quilt"});
+            r.setVar("quilt", "attack_zone", ScriptValue::ofInt(77));
+            loadRows(blanketRow());
+            r.block(5, 0);
+            const std::uint16_t fox = r.place("fox", battle::state::kEnemySide, 0, 0, 1, 0);
+            r.place("wolf", battle::state::kHeroSide, c.wolfX, 6);
+            EXPECT_EQ(r.plan(fox), c.plan) << c.wolfX;
+            rules::resetRules();
+        }
+    }
+    {
+        // From (0, 0) at the wolf on (1, 0): spot hits the wolf alone, burst
+        // the wolf and the planner's own tile, an ally: -(1500 x ally
+        // penalty 10) / 100 = -150 outweighs the wolf's 30 (generic) or 15
+        // (no_lock), and the strike is dropped.
+        SCOPED_TRACE("an area hit over the planner's own tile counts it as an ally");
+        struct Case {
+            const char* planner;
+            const char* weapon;
+            const char* plan;
+        };
+        const Case cases[] = {
+            {"fox", "spot", "path 0,0 strike 0 spot 1 0 0 100 score 300 foe 0"},
+            {"fox", "burst", "path 0,0 strike none score 0 foe 0"},
+            {"civet", "spot", "path 0,0 strike 0 spot 1 0 0 100 score 150 foe 0"},
+            {"civet", "burst", "path 0,0 strike none score 0 foe 0"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.planner) + " " + c.weapon);
+            PlanRig r(3, 1, kStrikeEdgeSource);
+            r.make("fighter", "civet");
+            r.enemyRole("civet");
+            r.weapons({c.weapon});
+            r.setVar(c.weapon, "owner", ScriptValue::ofString(c.planner));
+            r.setVar(c.weapon, "attack_zone", ScriptValue::ofInt(std::string_view(c.weapon) == "burst" ? 78 : 79));
+            loadRows("Pattern(name = \"burst\", rays = \"1,0,s,0,100\", effects = \"0,0 -1,0\", classic_id = 78);\n"
+                     "Pattern(name = \"spot\", rays = \"1,0,s,0,100\", effects = \"0,0\", classic_id = 79);\n");
+            const std::uint16_t planner = r.place(c.planner, battle::state::kEnemySide, 0, 0, 1, 0);
+            r.place("wolf", battle::state::kHeroSide, 1, 0);
+            EXPECT_EQ(r.plan(planner), c.plan);
+            rules::resetRules();
+        }
+    }
 }
 
 TEST(PlanTurn, ScriptedTargetsAndTheBattleLog) {
