@@ -52,6 +52,8 @@ TEST_F(CursorLabelGoldens, GiveUseHealAndPush) {
         {{"cursor give key", "pointer 300 200"}, "labels_give"},
         {{"cursor use key", "pointer 300 200"}, "labels_use"},
         {{"object vera actor", "party vera", "cursor use salve", "pointer 290 440"}, "labels_heal_portrait"},
+        // A weapon is used, not healed with, wider by its name.
+        {{"object rifle weapon icon=rat", "cursor use rifle", "pointer 300 200"}, "labels_use_weapon"},
         {{"grid 8 6 cell 6000 6000 origin -24000 -18000", "object rat actor hp=5 max_hp=10", "fighter rat enemy 4 2",
           "phase player", "cursor push", "pointer 300 200"},
          "labels_push"},
@@ -90,6 +92,38 @@ TEST_F(CursorLabelGoldens, TargetsInABattleAndNoLabel) {
     std::vector<std::string> steps = kItems;
     steps.insert(steps.end(), {"cursor none", "pointer 300 200"});
     frameAfter(steps, "labels_nothing");
+}
+
+// In the HUD strip (pointer y 400 and below) no battle tile is named: the
+// same fighters as above, moved down the screen by the grid's origin so
+// that their tiles lie at y 400 (tile 4, 5) and 420 (tile 4, 3), keep the
+// push word, the use and the give label alone. Above the strip the give
+// label names the hero it goes to.
+TEST_F(CursorLabelGoldens, NoTileIsNamedInTheHudStrip) {
+    const std::string low = "grid 8 6 cell 6000 6000 origin -24000 -90000";
+    struct Case {
+        std::vector<std::string> steps;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"grid 8 6 cell 6000 6000 origin -24000 -18000", "object ann actor hp=5 max_hp=10", "fighter ann hero 4 2",
+          "phase player", "cursor give key", "pointer 333 300"},
+         "labels_battle_give_to_hero"},
+        {{low, "object ann actor hp=5 max_hp=10", "fighter ann hero 4 5", "phase player", "cursor give key",
+          "pointer 333 400"},
+         "labels_battle_give_in_the_strip"},
+        {{low, "object ann actor hp=5 max_hp=10", "fighter ann hero 4 3", "phase player", "cursor use key",
+          "pointer 333 420"},
+         "labels_battle_use_in_the_strip"},
+        {{low, "object rat actor hp=5 max_hp=10", "fighter rat enemy 4 3", "phase player", "cursor push",
+          "pointer 333 420"},
+         "labels_push_in_the_strip"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> steps = kItems;
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        frameAfter(steps, c.name);
+    }
 }
 
 // ann's four listed skills: pistol, hunting rifle, an axe without a UI text
