@@ -862,6 +862,49 @@ std::vector<BodyRow> foldAndDeclareRows() {
 
 TEST(CompiledBody, FoldedDeclaredAndLoopedFormsMatchTheWalk) { compareRows(foldAndDeclareRows()); }
 
+// while tests that count the round's step as they jump back, of every
+// condition form; an operator whose answer is an assignment's right
+// operand (`x = x + v * 0.1`); two moves between locals in a row.
+std::vector<BodyRow> stepRightAndMoveRows() {
+    std::vector<BodyRow> rows = {
+        {"var i = 0; while (not (i >= a)) { i += 1; } var j = 0; while (j - a) { j += 1; } return [i, j];", {I(4)}},
+        {"var i = 0; var go = true; while (go) { i += 1; go = i < 3; } while (not go) { go = true; i = -i; } return i;"},
+        {"var i = 0; while (i < a and i != 7 or i == 100) { i += 1; } return i;", {I(9)}},
+        {"var i = 0; while (i < 2 or (i < a and not (i == 5))) { i += 1; } return i;", {I(9)}},
+        {"var i = 0; while (i < 3) { i += 1; if (i == 2) { continue; } hits += 1; } return [i, hits];"},
+        {"var x = 0.0; var y = 0.0; var vx = a; var vy = b;\n"
+         "while (y >= 0.0) { x = x + vx * 0.1; y = y + vy * 0.1; vy = vy - 9.8 * 0.1; vx = vx * 0.99; } return [x, y, vx, vy];",
+         {F(3.5f), I(12)}},
+        {"var x = a; var y = b; var n = 0; while (y != 0) { var t = x % y; x = y; y = t; n += 1; } return [x, y, n];",
+         {I(1071), I(462)}},
+        {"var x = a; var y = b; var n = 0; while (y != 0) { var t = x % y; x = y; y = t; n += 1; } return [x, y, n];",
+         {F(7.5f), F(2.0f)}},
+        {"var x = a; var y = b; var z = 0; x = y; y = z; z = x; return [x, y, z];", {S("s"), kNil}},
+        {"var int x = 1; var y = a; var z = b; x = y; z = x; return [x, y, z];", {F(2.5f), I(3)}},
+        {"var x = 1; var int y = 2; var z = a; x = z; y = x; return [x, y, z];", {F(2.5f)}},
+        {"var x = 1; var bool y = true; var z = a; x = z; y = x; return [x, y];", {I(0)}},
+        {"var x = a; var y = b; if (a > 0) { x = b; } y = x; return [x, y];", {I(1), I(2)}},
+        {"var x = a; var y = b; if (a > 0) { x = b; } y = x; return [x, y];", {I(-1), I(2)}},
+        {"var x = a;\nvar y = b;\nx = y;\ny = x +\nnil;", {I(1), I(2)}},
+        {"var x = 1; if (false) { var int k; } k = x; x = k; return [x, k];"},
+    };
+    const ScriptValue values[] = {I(3), I(0), I(-1), I(kMax), F(0.5f), F(0.0f), S("t"), kNil};
+    const char* forms[] = {
+        "var r = 1; for i in 0 .. 3 { r = r + a * b; r = r - a / b; } return r;",
+        "var r = 1; r = b - r * a; r = a % (r + b); return r;",
+        "var r = 2;\nr = a %\n(r\n* b);\nreturn r;",
+        "var int r = 1; r = b - r * a; return r;",
+        "var float r = 0.5; r = r * (a + b); return r;",
+        "var r = 0.5; var i = 0; while (i < 3) { r = r * (a - b); i += 1; } return r;",
+    };
+    for (const ScriptValue& x : values)
+        for (const ScriptValue& y : values)
+            for (const char* form : forms) rows.push_back({form, {x, y}});
+    return rows;
+}
+
+TEST(CompiledBody, SteppingJumpsRightOperandsAndLocalMovesMatchTheWalk) { compareRows(stepRightAndMoveRows()); }
+
 TEST(CompiledBody, PairedOperatorsMatchTheWalk) { compareRows(pairedOperatorRows()); }
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }
@@ -931,6 +974,10 @@ TEST(CompiledBody, StepBudgetRunsOutAtTheSamePoint) {
         // Loops tested after their bodies, declaring stores, natives.
         {"var i = 0;\nwhile (i < 4 or\ni == 9) {\nvar t = i * 2;\ni += 1;\n}\nwhile (i > 0) {\ni -= 1;\n}\nreturn i;"},
         {"var s = 0;\nfor i in 0 .. 3 {\nvar t = doubled(i + 1);\ns += t + 9.8 * 0.1;\n}\nreturn s;"},
+        // Tests that count the step as they jump back, moves, right operands.
+        {"var i = 0;\nvar go = true;\nwhile (go) {\ni += 1;\ngo = i < 3;\n}\nwhile (not (i <= 0)) {\ni -= 1;\n}\nreturn i;"},
+        {"var x = 1071;\nvar y = 462;\nwhile (y != 0 and\nx > 0) {\nvar t = x % y;\nx = y;\ny = t;\n}\nreturn x;"},
+        {"var x = 0.0;\nvar v = 2.0;\nwhile (x >= 0.0) {\nx = x + v * 0.5;\nv = v - 1.5;\n}\nreturn x;"},
     };
     for (const BodyRow& row : rows) {
         const Outcome full = runOnce(row, false);

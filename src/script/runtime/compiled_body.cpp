@@ -96,6 +96,12 @@ enum class Op : std::uint8_t {
     declMove, declBinary, declAdd, declSub, declMul, declMod,
     // The common operators of jumpIf on their own, as jumpUnless's.
     jumpIfLt, jumpIfLe, jumpIfGt, jumpIfGe, jumpIfEq, jumpIfNe, jumpIfLtLK,
+    // binaryAssign where the binary's answer is the assignment's right
+    // operand: `x = x + vx * 0.1`.
+    binaryAssignRight, binaryMulAssignAddRight,
+    // Two assignLocal of a local's value in a row (`a = b; b = t;`): both
+    // where neither wants a conversion, else the first alone.
+    moveLocals,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -118,6 +124,9 @@ struct Instr {
     VarKind kind = VarKind::any;
     std::uint8_t hasSlot = 0;  // declarations: the local exists
     std::uint8_t declares = 0;  // assignments: `var t = …` (see declMove)
+    // Jumps: the target is a while loop's step, which the jump counts
+    // itself and then lands past it (see foldSteps).
+    std::uint8_t steps = 0;
     std::uint16_t dst = 0;
     std::uint16_t count = 0;  // call: its arguments; loops, declarations: the local
     std::uint16_t extra = 0;  // call: the first argument; loops: the end
@@ -978,12 +987,23 @@ private:
             }
             case StatementKind::whileStatement: {
                 // The test after the body, so that a round ends in one jump:
-                // in first to the test, back from it to the round's step.
+                // in first to the test, back from it to the round's step. A
+                // test of two leaves is made before the loop too, and the
+                // jump in is saved.
                 repeats_ = true;
                 const WhileOps& ops = statement.ops.whileStmt;
-                Instr in;
-                in.op = Op::jump;
-                const std::size_t entry = emit(in);
+                const ExprNode* condition = ops.condition;
+                const bool testFirst = condition->kind == ExprKind::binary && isLeaf(condition->ops.binary.left) &&
+                                       isLeaf(condition->ops.binary.right);
+                std::vector<std::size_t> skips;
+                std::size_t entry = 0;
+                if (testFirst) {
+                    compileConditionAt(condition, 0, false, skips);
+                } else {
+                    Instr in;
+                    in.op = Op::jump;
+                    entry = emit(in);
+                }
                 const std::int32_t round = here();
                 Instr step;
                 step.op = Op::step;
@@ -991,10 +1011,11 @@ private:
                 loops_.emplace_back();
                 compileBlock(ops.body);
                 const std::int32_t test = here();
-                code_[entry].target = test;
+                if (!testFirst) code_[entry].target = test;
                 std::vector<std::size_t> back;
-                compileConditionAt(ops.condition, 0, true, back);
+                compileConditionAt(condition, 0, true, back);
                 placeJumps(back, round);
+                placeJumps(skips, here());
                 place(loops_.back().breaks, here());
                 place(loops_.back().continues, test);
                 loops_.pop_back();
@@ -1615,18 +1636,55 @@ void fusePairs(const std::vector<Instr>& compiled, Instr* code) {
     };
     const auto isAssign = [](Op op) {
         return op == Op::assignBinary || op == Op::assignAdd || op == Op::assignSub || op == Op::assignMul ||
-               op == Op::assignAddTL;
+               op == Op::assignAddTL || op == Op::assignAddLT;
+    };
+    const auto isAnswer = [](const Operand& operand, const Instr& first) {
+        return operand.from == From::temp && operand.index == first.dst;
+    };
+    const auto movesLocal = [](const Instr& instr) {
+        return instr.op == Op::assignLocal && instr.a.from == From::local && instr.storeLine == kKeepLine;
     };
     for (std::size_t i = 0; i + 1 < compiled.size(); ++i) {
         const Instr& first = code[i];
         const Instr& second = code[i + 1];
+        if (movesLocal(first) && movesLocal(second) && !landed[i + 1]) {
+            code[i].op = Op::moveLocals;
+            continue;
+        }
         if (!isBinary(first.op) || !isAssign(second.op) || landed[i + 1] || first.storeLine != kKeepLine ||
             second.storeLine != kKeepLine || !isArithmetic(first.binop) || !isArithmetic(second.binop) ||
-            second.hasSlot != 0 || second.a.from != From::temp || second.a.index != first.dst ||
-            (second.b.from == From::temp && second.b.index == first.dst))
+            second.hasSlot != 0 || isAnswer(second.a, first) == isAnswer(second.b, first))
             continue;
+        if (isAnswer(second.b, first)) {
+            // `x = x + vx * 0.1`: the answer is the right operand.
+            code[i].op = first.binop == BinaryOp::mul && second.binop == BinaryOp::add ? Op::binaryMulAssignAddRight
+                                                                                        : Op::binaryAssignRight;
+            continue;
+        }
         code[i].op = first.binop == BinaryOp::mul && second.binop == BinaryOp::add ? Op::binaryMulAssignAdd
                                                                                     : Op::binaryAssign;
+    }
+}
+
+bool isJump(Op op) {
+    switch (op) {
+        case Op::jumpIfFalse: case Op::jumpIfTrue: case Op::jumpIf: case Op::jumpUnless: case Op::jumpUnlessLt:
+        case Op::jumpUnlessGe: case Op::jumpUnlessLtLK: case Op::jumpUnlessLe: case Op::jumpUnlessGt:
+        case Op::jumpUnlessEq: case Op::jumpUnlessNe: case Op::jumpIfLt: case Op::jumpIfLe: case Op::jumpIfGt:
+        case Op::jumpIfGe: case Op::jumpIfEq: case Op::jumpIfNe: case Op::jumpIfLtLK: return true;
+        default: return false;
+    }
+}
+
+// A while loop's test jumps back to the round's step: the jump counts the
+// step, so that a round ends in one op. The step stays in place for any
+// other way in; one that stores a line is left to run as it is.
+void foldSteps(Instr* code, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Instr& instr = code[i];
+        if (isJump(instr.op) && instr.jumpTo != nullptr && instr.jumpTo->op == Op::step &&
+            instr.jumpTo->storeLine == kKeepLine)
+            instr.steps = 1;
     }
 }
 
@@ -1738,6 +1796,7 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         std::uninitialized_copy(code.begin(), code.end(), instrs);
         for (std::size_t i = 0; i < code.size(); ++i) finish(instrs[i], instrs);
         fusePairs(code, instrs);
+        foldSteps(instrs, code.size());
         body = runtime.code.make<CompiledBody>();
         body->code = instrs;
         body->count = static_cast<std::uint32_t>(code.size());
@@ -1919,8 +1978,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_assignLocalT, &&op_binaryAssign, &&op_binaryMulAssignAdd,
         &&op_binaryAddLL, &&op_callDirect, &&op_negate, &&op_declMove, &&op_declBinary, &&op_declAdd,
         &&op_declSub, &&op_declMul, &&op_declMod, &&op_jumpIfLt, &&op_jumpIfLe, &&op_jumpIfGt,
-        &&op_jumpIfGe, &&op_jumpIfEq, &&op_jumpIfNe, &&op_jumpIfLtLK};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::jumpIfLtLK) + 1);
+        &&op_jumpIfGe, &&op_jumpIfEq, &&op_jumpIfNe, &&op_jumpIfLtLK, &&op_binaryAssignRight,
+        &&op_binaryMulAssignAddRight, &&op_moveLocals};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::moveLocals) + 1);
     threadCode(body, kLabels);
 
     // However the run ends, out of memory too: the body's own nesting, call
@@ -2058,6 +2118,24 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         runtime.evalNesting = base;
         return true;
     };
+    // To the target when taken, past it when the jump counts its step;
+    // false with the budget's fault in `pending`.
+    auto jumpOn = [&](const Instr& instr, bool taken) __attribute__((always_inline)) {
+        if (!taken) {
+            ++ip;
+            return true;
+        }
+        if (instr.steps == 0) {
+            ip = instr.jumpTo;
+            return true;
+        }
+        if (overBudget()) [[unlikely]] {
+            pending = ranTooLong(runtime, *frame, instr.jumpTo->line);
+            return false;
+        }
+        ip = instr.jumpTo + 1;
+        return true;
+    };
     // To the target when the truth of a op b is kWhen, else on.
     auto jumpWhen = [&]<bool kWhen, int kOp, int kA, int kB>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp op = kOp < 0 ? instr.binop : static_cast<BinaryOp>(kOp);
@@ -2073,8 +2151,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             if (!general(instr, op, x, y, value)) return false;
             truth = truthOf(value);
         }
-        ip = truth == kWhen ? instr.jumpTo : ip + 1;
-        return true;
+        return jumpOn(instr, truth == kWhen);
     };
 
     // A declaring assignBinary: numbers straight into the local, marked
@@ -2249,20 +2326,23 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     // Both ops of a binaryAssign where they take numbers into an untyped
     // local; false with nothing done otherwise (texts, faults, conversions
     // are the two ops' own).
-    auto binaryAssign = [&]<int kFirst, int kSecond>(const Instr& instr) __attribute__((always_inline)) {
+    // kRight: the answer is the assignment's right operand, z its left.
+    auto binaryAssign = [&]<int kFirst, int kSecond, bool kRight>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp first = kFirst < 0 ? instr.binop : static_cast<BinaryOp>(kFirst);
         const Instr& next = (&instr)[1];
         const BinaryOp second = kSecond < 0 ? next.binop : static_cast<BinaryOp>(kSecond);
         const ScriptValue& x = in(instr.a);
         const ScriptValue& y = in(instr.b);
-        const ScriptValue& z = in(next.b);
+        const ScriptValue& z = kRight ? in(next.a) : in(next.b);
         LocalSlot& local = locals[next.count];
         if (!local.set || local.kind != VarKind::any) return false;
         if (intOperands<-1>(x, y)) {
             const std::int32_t answer = leaf::intAnswer(first, x.payload.i, y.payload.i).number;
             if (z.kind == ValueKind::int_) {
-                storeIntOp(local.value, second, answer, z.payload.i);
-            } else if (!leaf::floatAnswer(second, ScriptValue::ofInt(answer), z, local.value)) {
+                if constexpr (kRight) storeIntOp(local.value, second, z.payload.i, answer);
+                else storeIntOp(local.value, second, answer, z.payload.i);
+            } else if (!(kRight ? leaf::floatAnswer(second, z, ScriptValue::ofInt(answer), local.value)
+                                : leaf::floatAnswer(second, ScriptValue::ofInt(answer), z, local.value))) {
                 return false;
             }
             temps[instr.dst] = ScriptValue::ofInt(answer);
@@ -2278,11 +2358,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (!number(x, a) || !number(y, b) || !number(z, c)) return false;
         const float answer = first == BinaryOp::mod ? (b == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(a, b))
                                                     : leaf::floatArith(static_cast<int>(first), a, b);
+        const float left = kRight ? c : answer;
+        const float right = kRight ? answer : c;
         const float value = second == BinaryOp::mod
-                                ? (c == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(answer, c))
-                                : leaf::floatArith(static_cast<int>(second), answer, c);
+                                ? (right == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(left, right))
+                                : leaf::floatArith(static_cast<int>(second), left, right);
         temps[instr.dst] = ScriptValue::ofFloat(answer);
-        local.value = ScriptValue::ofFloat(value);
+        leaf::storeFloat(local.value, value);
         return true;
     };
 
@@ -2321,11 +2403,19 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 NEXT;
             OPERATOR_CASE(binary, binary, -1, -1, -1)
             op_binaryAssign:
-                if (!binaryAssign.template operator()<-1, -1>(instr)) goto op_binary;
+                if (!binaryAssign.template operator()<-1, -1, false>(instr)) goto op_binary;
                 ip += 2;
                 NEXT;
             op_binaryMulAssignAdd:
-                if (!binaryAssign.template operator()<int(BinaryOp::mul), int(BinaryOp::add)>(instr)) goto op_binary;
+                if (!binaryAssign.template operator()<int(BinaryOp::mul), int(BinaryOp::add), false>(instr)) goto op_binary;
+                ip += 2;
+                NEXT;
+            op_binaryAssignRight:
+                if (!binaryAssign.template operator()<-1, -1, true>(instr)) goto op_binary;
+                ip += 2;
+                NEXT;
+            op_binaryMulAssignAddRight:
+                if (!binaryAssign.template operator()<int(BinaryOp::mul), int(BinaryOp::add), true>(instr)) goto op_binary;
                 ip += 2;
                 NEXT;
             OPERATOR_CASE(binaryAdd, binary, int(BinaryOp::add), -1, -1)
@@ -2648,6 +2738,24 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 ++ip;
                 NEXT;
             }
+            op_moveLocals: {
+                const Instr& first = instr;
+                const Instr& second = ip[1];
+                LocalSlot& to = locals[first.count];
+                const ScriptValue& from = AT(int(From::local), first.a);
+                if (!storesAsIs(to, from)) goto op_assignLocal;
+                to.value = from;
+                LocalSlot& then = locals[second.count];
+                const ScriptValue& value = AT(int(From::local), second.a);
+                // The second alone where it wants a conversion.
+                if (!storesAsIs(then, value)) {
+                    ++ip;
+                    NEXT;
+                }
+                then.value = value;
+                ip += 2;
+                NEXT;
+            }
             op_assignLocalT: {
                 const ScriptValue& value = AT(int(From::temp), instr.a);
                 setLine(instr.storeLine);
@@ -2710,7 +2818,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 NEXT;
             op_jumpIfTrue:
                 setLine(instr.storeLine);
-                ip = truthOf(in(instr.a)) ? instr.jumpTo : ip + 1;
+                if (!jumpOn(instr, truthOf(in(instr.a)))) return fail(pending);
                 NEXT;
             JUMP_CASE(jumpIf, true, -1, -1, -1)
             JUMP_CASE(jumpIfLt, true, int(BinaryOp::lt), -1, -1)
@@ -2722,7 +2830,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             JUMP_CASE(jumpIfLtLK, true, int(BinaryOp::lt), int(From::local), int(From::constant))
             op_jumpIfFalse: {
                 setLine(instr.storeLine);
-                ip = truthOf(in(instr.a)) ? ip + 1 : instr.jumpTo;
+                if (!jumpOn(instr, !truthOf(in(instr.a)))) return fail(pending);
                 NEXT;
             }
             JUMP_CASE(jumpUnless, false, -1, -1, -1)

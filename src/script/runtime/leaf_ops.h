@@ -77,6 +77,14 @@ inline bool compareFloats(int op, float a, float b) {
     }
 }
 
+// A float into a value: where it holds a float already, its number alone
+// (a float's other payload bytes are zero), so that the next narrow read of
+// it never waits on a wide store.
+[[gnu::always_inline]] inline void storeFloat(ScriptValue& value, float number) {
+    if (value.kind == ValueKind::float_) value.payload.f = number;
+    else value = ScriptValue::ofFloat(number);
+}
+
 // Any operator of two numbers of which one at least is a float, as the
 // general evaluation answers it in .hvs code; false for other operands.
 [[gnu::always_inline]] inline bool floatAnswer(BinaryOp op, const ScriptValue& x, const ScriptValue& y, ScriptValue& out) {
@@ -88,7 +96,7 @@ inline bool compareFloats(int op, float a, float b) {
         case BinaryOp::add:
         case BinaryOp::sub:
         case BinaryOp::mul:
-        case BinaryOp::div: out = ScriptValue::ofFloat(floatArith(static_cast<int>(op), a, b)); return true;
+        case BinaryOp::div: storeFloat(out, floatArith(static_cast<int>(op), a, b)); return true;
         case BinaryOp::eq: out = ScriptValue::ofBool(a == b); return true;
         case BinaryOp::ne: out = ScriptValue::ofBool(a != b); return true;
         case BinaryOp::mod: out = ScriptValue::ofFloat(b == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(a, b)); return true;
