@@ -89,6 +89,25 @@ TEST(SampleProject, ItsOwnLocationStartsAndShowsItsBackground) {
     EXPECT_TRUE(testing::matchesGoldenPng(work.file("hall.png"), std::string(HALVREN_SOURCE_DIR) + "/tests/golden/demo/hall.png"));
 }
 
+// Arriving from the hall the party brings the weapons in its hands: on the
+// console's `auto` the heroes strike with them and win the cellar.
+TEST(SampleProject, FromTheHallTheHeroesOnAutoWinWithTheirOwnWeapons) {
+    testing::TempDir work;
+    testing::IsolatedRun isolated;
+    isolated.options.workingFolder = work.path();
+    isolated.options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    isolated.options.env["HALVREN_BATTLE_LOG"] = work.file("battle.log");
+    const testing::ProgramRun run =
+        isolated.run({sampleProject(), "--start", "location:hall@entrance", "--mute", "--input",
+                      "W; w 1; c 223,115; w 150; c 435,170; w 550; x auto; w 3000; x map; q"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    const std::string out = run.stdoutText + run.stderrText;
+    EXPECT_NE(out.find("info: level -> cellar"), std::string::npos) << out;
+    EXPECT_NE(out.find("console: battle: phase won"), std::string::npos) << out;
+    const std::string log = work.read("battle.log");
+    EXPECT_TRUE(log.find(": mira hits ") != std::string::npos || log.find(": bran hits ") != std::string::npos) << log;
+}
+
 struct DemoRun {
     testing::ProgramRun run;
     std::string shot;

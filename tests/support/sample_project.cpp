@@ -293,6 +293,14 @@ std::string mainScript() {
            "hero bran { hp = 36; max_hp = 36; walk_range = 4; accuracy = 100; portrait = \"bran\"; mesh = \"bran\"; }\n";
 }
 
+// The heroes' weapons in hand, in the hall where the party starts and in the
+// cellar when the battle is started alone. Arriving from the hall, the party
+// brings its own, and the cellar's copies of the same name are those.
+std::string heroWeapons() {
+    return "    weapon sword { owner = \"mira\"; place = 11; attack_zone = reach; max_damage = 14; }\n"
+           "    weapon sling { owner = \"bran\"; place = 11; attack_zone = reach; max_damage = 10; }\n";
+}
+
 std::string hallScript() {
     return "// The hall: the party's first words, a board to read and the cellar door.\n"
            "component Arrival for level {\n"
@@ -311,7 +319,8 @@ std::string hallScript() {
            "    attach Arrival();\n"
            "    area board { areaname = \"board\"; examine = \"Notices: rats in the cellar, a reward for each.\"; action = Read;"
            " attach Board(); }\n"
-           "    area door { areaname = \"door\"; islevelswitch = 1; attach CellarDoor(); }\n"
+           "    area door { areaname = \"door\"; islevelswitch = 1; attach CellarDoor(); }\n" +
+           heroWeapons() +
            "}\n"
            "\n"
            "scene arrival {\n"
@@ -340,9 +349,8 @@ std::string cellarScript() {
            "\n"
            "battle cellar {\n"
            "    attach RatHunt();\n"
-           "    placement = [Place(who = mira, tile = [1, 2]), Place(who = bran, tile = [1, 3])];\n"
-           "    weapon sword { owner = \"mira\"; place = 11; attack_zone = reach; max_damage = 14; }\n"
-           "    weapon sling { owner = \"bran\"; place = 11; attack_zone = reach; max_damage = 10; }\n"
+           "    placement = [Place(who = mira, tile = [1, 2]), Place(who = bran, tile = [1, 3])];\n" +
+           heroWeapons() +
            "    item stones { kind = 10; count = 12; classic_id = 40; owner = \"bran\"; }\n"
            "    item salve { kind = 20; hp = 25; count = 2; owner = \"mira\"; }\n"
            "    fighter rat_one { hp = 6; max_hp = 6; walk_range = 3; mesh = \"rat\"; tile = [4, 2]; }\n"
