@@ -4,11 +4,13 @@
 // the input script's R closes it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "support/golden_frame.h"
 #include "support/isolated_run.h"
+#include "support/png_reference.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -41,6 +43,35 @@ TEST(BattleReportEndToEnd, TheWayBackWaitsUntilTheReportIsClosed) {
     const testing::ProgramRun closed = play(work, kIntoTheWonCellar + "R; w 5; q");
     ASSERT_EQ(closed.exitCode, 0) << closed.stderrText;
     EXPECT_NE(closed.stderrText.find("info: level -> hall"), std::string::npos) << closed.stderrText;
+}
+
+// The report's Close strip, rows 399 to 424 and columns 23 to 616 of a 640 × 480 shot.
+std::string closeStrip(const std::string& path) {
+    const auto png = testing::decodePngWithReference(path);
+    if (!png || png->width != 640 || png->height != 480) return {};
+    std::string strip;
+    for (std::uint32_t y = 399; y <= 424; ++y) strip += png->rgba.substr((y * 640 + 23) * 4, (616 - 23 + 1) * 4);
+    return strip;
+}
+
+// Leaving a battle ends its report, also when the console loads another
+// battle over the won one: an open report does not stay over the new fight,
+// and one closed there does not keep the next won report from opening.
+TEST(BattleReportEndToEnd, ABattleLoadedOverAWonOneHasItsOwnReport) {
+    testing::TempDir work;
+    testing::IsolatedRun isolated;
+    isolated.options.workingFolder = work.path();
+    isolated.options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    const std::string script =
+        "x win; w 300; s first.png; x level cellar; w 5; s over.png; "
+        "x win; w 300; R; w 2; x level cellar; w 5; x win; w 300; s second.png; q";
+    const testing::ProgramRun run =
+        isolated.run({sampleProject(), "--start", "battle:cellar", "--mute", "--input", script});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    const std::string first = closeStrip(work.file("first.png"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(closeStrip(work.file("over.png")), first);
+    EXPECT_EQ(closeStrip(work.file("second.png")), first);
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ void followWorldChanges(App& app) {
     world::state::PlayView& view = app.playView;
     if (view.world_changes_seen == app.gameView.world_changes) return;
     world::state::forgetWorldObjects(view);
+    // Leaving a battle ends its report, also when another battle is loaded
+    // over it: a card closed there would keep the next won report shut.
+    view.game_ui.hero_card = world::state::HeroCard{};
     view.world_changes_seen = app.gameView.world_changes;
 }
 

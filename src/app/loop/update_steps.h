@@ -37,7 +37,7 @@ std::span<const UpdateStep> updateSteps();
 Status tickWorld(App& app);
 // Once the game view replaced or dropped its World, the play view lets go
 // of the objects it pointed at (the item held or given, the popup's, the
-// inventory's).
+// inventory's) and the battle report's card is reset.
 void followWorldChanges(App& app);
 
 // `steps` steps of the view's camera over its World.
