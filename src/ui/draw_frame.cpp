@@ -204,6 +204,7 @@ Status drawInventoryMode(SDL_Renderer* renderer, const FrameSources& s) {
 
 Status drawPlayMode(SDL_Renderer* renderer, const FrameSources& s) {
     HV_TRY(drawPlayView(renderer, s));
+    if (s.sceneOnly) return {};
     setFrameViewport(renderer, s.marginX, s.marginY);
     if (s.screens.debugOverlays) {
         LineBuffer entry{}, level{};

@@ -79,6 +79,10 @@ struct FrameSources {
     render::ModelCache* menuModels = nullptr;
     // The console cursor's blink clock in ms.
     std::uint64_t consoleClockMs = 0;
+    // The play view's scene alone, without what is drawn over it (the HUD,
+    // the hover info, the overlays and the cursor): the battle frame
+    // benchmark's reference.
+    bool sceneOnly = false;
 };
 
 // The modes in their order of precedence.

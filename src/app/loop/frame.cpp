@@ -154,6 +154,7 @@ Status renderFrame(App& app, const FrameRequest& request) {
     sources.menuModels = app.modelCache ? &*app.modelCache : nullptr;
     // The fixed-step runs blink the console cursor by their own clock, so a picture repeats.
     sources.consoleClockMs = app.batch || app.inputScriptActive ? app.fixedStepClock : SDL_GetTicks();
+    sources.sceneOnly = request.sceneOnly;
     const Status drawn = ui::drawFrame(app.renderer, sources);
     // The world-objects pass's parts into the timing display, counted once.
     render::ScenePartTimes& parts = render::scenePartTimes();

@@ -22,6 +22,8 @@ struct FrameRequest {
     // Written after composing (and the gamma pass). Interactive runs warn
     // about a failed write; the batch modes fail with it.
     std::optional<std::string> savePath;
+    // The play view's scene without the HUD and the rest drawn over it.
+    bool sceneOnly = false;
 };
 
 Status renderFrame(App& app, const FrameRequest& request);

@@ -229,6 +229,15 @@ Status runBatch(App& app, const config::CommandLineOptions& options) {
     return savePicture(app, "shot", output);
 }
 
+namespace {
+std::function<void(App&)>& loopEndHook() {
+    static std::function<void(App&)> hook;
+    return hook;
+}
+}  // namespace
+
+void setLoopEndHook(std::function<void(App&)> hook) { loopEndHook() = std::move(hook); }
+
 Status runInteractive(App& app, const config::CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
                       bool audioOn) {
     InputScript script;
@@ -251,6 +260,7 @@ Status runInteractive(App& app, const config::CommandLineOptions& options, LoopC
     perfCounters() = PerfCounters{};  // the report covers this loop alone
     Status result = runGameLoop(app, context, script, stream, audioOn, deadline);
     context.mixDump = nullptr;
+    if (result && loopEndHook()) loopEndHook()(app);
 
     if (options.perf) printLine(formatPerfReport());
     if (!options.mixDumpPath.empty()) {

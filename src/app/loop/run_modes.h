@@ -3,6 +3,7 @@
 // The batch run modes: --shot, --frames and --video.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ Status runVideoShot(App& app, const config::CommandLineOptions& options);
 // the --perf and --mix-dump reports (also after a loop error).
 Status runInteractive(App& app, const config::CommandLineOptions& options, LoopContext& context, SDL_AudioStream* stream,
                       bool audioOn);
+
+// Called with the App once the run loop has ended without an error, before
+// the reports; none unless set. The battle frame benchmark draws the last
+// frame again there, on the App as the loop left it.
+void setLoopEndHook(std::function<void(App&)> hook);
 
 // The quit-after deadline: now + seconds × 1,000 ms, saturating.
 std::uint64_t quitDeadline(std::uint64_t nowMs, std::uint64_t seconds);

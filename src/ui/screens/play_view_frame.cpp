@@ -103,6 +103,7 @@ Status drawPlayView(SDL_Renderer* renderer, const FrameSources& s) {
     scene.overScene = &drawOverScene;
     scene.overSceneContext = &over;
     HV_TRY(drawPlayScene(renderer, scene));
+    if (s.sceneOnly) return {};
 
     setFrameViewport(renderer, s.marginX, s.marginY);
     const world::state::PlayView* view = s.playView;
