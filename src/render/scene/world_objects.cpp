@@ -90,6 +90,53 @@ void clearRegions(std::span<const ClearRegion> regions, platform::WorkerPool* po
     });
 }
 
+// The last frame's tile slots, merged, as the only places it wrote: every
+// pixel a triangle or a shadow writes lies in a slot, and everything outside
+// them is clear already. Cleared in pieces of rows over the pool: less than
+// the bounds' whole rows where the objects stand apart.
+bool clearSlots(ModelLayer& layer, platform::WorkerPool* pool) {
+    const std::uint32_t w = layer.colour.width, h = layer.colour.height;
+    const std::uint64_t pixels = std::uint64_t{w} * h;
+    const bool fineDepth = layer.scale >= 2;
+    if (layer.slot_count == 0 || layer.slot_count > world::state::kTileSlots || pixels == 0 ||
+        layer.colour.buffer.data == nullptr || layer.colour.buffer.bytes / 4 < pixels ||
+        (fineDepth && (layer.depth.data == nullptr || layer.depth.bytes / 4 < pixels)))
+        return false;
+    std::array<RasterRect, world::state::kTileSlots> rects;
+    std::size_t count = 0;
+    for (std::uint64_t i = 0; i < layer.slot_count; ++i) {
+        const RasterRect& slot = layer.tile_slots[i];
+        const RasterRect r{slot.x0, slot.y0, std::min(slot.x1, w), std::min(slot.y1, h)};
+        if (r.x0 < r.x1 && r.y0 < r.y1) rects[count++] = r;
+    }
+    count = mergeOverlappingRects(std::span<RasterRect>(rects.data(), count));
+    // Pieces of about 256 KiB of rows of one rectangle.
+    std::array<std::uint64_t, world::state::kTileSlots + 1> first{};
+    std::array<std::uint32_t, world::state::kTileSlots> rowsPer{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t rowBytes = std::uint64_t{rects[i].x1 - rects[i].x0} * 4;
+        const std::uint32_t rows = rects[i].y1 - rects[i].y0;
+        rowsPer[i] = static_cast<std::uint32_t>(std::clamp<std::uint64_t>((256 * 1024) / rowBytes, 1, rows));
+        first[i + 1] = first[i] + (rows + rowsPer[i] - 1) / rowsPer[i];
+    }
+    auto* colour = static_cast<std::uint8_t*>(layer.colour.buffer.data);
+    auto* depth = static_cast<std::uint8_t*>(layer.depth.data);
+    platform::runPieces(pool, first[count], [&](std::uint64_t piece) {
+        std::size_t i = 0;
+        while (first[i + 1] <= piece) ++i;
+        const RasterRect& r = rects[i];
+        const std::uint32_t y0 = r.y0 + static_cast<std::uint32_t>(piece - first[i]) * rowsPer[i];
+        const std::uint32_t y1 = std::min(r.y1, y0 + rowsPer[i]);
+        const std::uint64_t rowBytes = std::uint64_t{r.x1 - r.x0} * 4;
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            const std::uint64_t at = (std::uint64_t{y} * w + r.x0) * 4;
+            std::memset(colour + at, 0, rowBytes);
+            if (fineDepth) std::memset(depth + at, 0xFF, rowBytes);
+        }
+    });
+    return true;
+}
+
 // Step 4: the layer emptied where the last frame drew.
 void resetLayer(ModelLayer& layer, ObjectPassState& state, platform::WorkerPool* pool) {
     const std::uint32_t w = layer.colour.width, h = layer.colour.height;
@@ -98,7 +145,7 @@ void resetLayer(ModelLayer& layer, ObjectPassState& state, platform::WorkerPool*
     std::size_t count = 0;
     if (state.cleared_once != 0) {
         const RasterRect& b = layer.dirty_bounds;
-        if (!b.empty()) {
+        if (!b.empty() && !clearSlots(layer, pool)) {
             regions[count++] = rowsOf(layer.colour.buffer.data, layer.colour.buffer.bytes, w, 4, b.y0, b.y1, 0);
             if (fineDepth) regions[count++] = rowsOf(layer.depth.data, layer.depth.bytes, w, 4, b.y0, b.y1, 0xFF);
         }

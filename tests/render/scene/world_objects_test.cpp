@@ -117,6 +117,23 @@ protected:
     void unlockableTexture() {
         view.blend_layer.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, 160, 160));
     }
+    // A backdrop's depth (a wall over the lower rows) and a shadow light.
+    void shadowBackdrop() {
+        data::LevelBackground& bg = view.background;
+        bg.depth.width = bg.depth.height = 160;
+        bg.depth.samples.assign(160 * 160, 1000);
+        for (std::uint32_t y = 100; y < 160; ++y)
+            for (std::uint32_t x = 0; x < 70; ++x) bg.depth.samples[y * 160 + x] = 0;
+        bg.depth.sampleCount = bg.depth.samples.size();
+        bg.hasDepth = true;
+        bg.gscale = 100.0f;
+        bg.g0 = 1000.0f;
+        bg.hasDepthScale = true;
+        bg.shadowLight = {300.0f, -100.0f, 2000.0f};
+        bg.shadowIntensity = 0.8f;
+        bg.ambient = {0.4f, 0.4f, 0.4f};
+        bg.hasLighting = true;
+    }
     void streamingTexture() {
         view.blend_layer.reset(
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, 160, 160));
@@ -217,20 +234,7 @@ TEST_F(WorldObjectsPass, TheSameFrameAtAnyThreadCount) {
         for (const bool backdrop : {false, true}) {
             SCOPED_TRACE(::testing::Message() << (backdrop ? "depth and shadows" : "bare") << ", factor " << factor);
             if (backdrop) {
-                data::LevelBackground& bg = view.background;
-                bg.depth.width = bg.depth.height = 160;
-                bg.depth.samples.assign(160 * 160, 1000);
-                for (std::uint32_t y = 100; y < 160; ++y)
-                    for (std::uint32_t x = 0; x < 70; ++x) bg.depth.samples[y * 160 + x] = 0;
-                bg.depth.sampleCount = bg.depth.samples.size();
-                bg.hasDepth = true;
-                bg.gscale = 100.0f;
-                bg.g0 = 1000.0f;
-                bg.hasDepthScale = true;
-                bg.shadowLight = {300.0f, -100.0f, 2000.0f};
-                bg.shadowIntensity = 0.8f;
-                bg.ambient = {0.4f, 0.4f, 0.4f};
-                bg.hasLighting = true;
+                shadowBackdrop();
             } else {
                 view.background = data::LevelBackground{};
             }
@@ -253,6 +257,36 @@ TEST_F(WorldObjectsPass, TheSameFrameAtAnyThreadCount) {
                 context.pool = &pool;
             }
         }
+    }
+}
+
+// The reset clears only the last frame's tile slots: after actors with
+// shadows move away (and one goes), the layer's colour and fine depth are
+// those of the same frame drawn into a layer cleared whole, at factors 1 and 2.
+TEST_F(WorldObjectsPass, ClearingTheLastSlotsLeavesTheLayerOfAWholeClear) {
+    std::vector<ScriptObject*> actors;
+    for (int i = 0; i < 5; ++i) actors.push_back(&actor("a" + std::to_string(i), 20.0f, 15.0f + 12.0f * i, "castbox"));
+    shadowBackdrop();
+    view.layer_cache = 0;
+    const auto bytes = [](const world::state::ViewBuffer& b) {
+        const auto* p = static_cast<const std::uint8_t*>(b.data);
+        return std::vector<std::uint8_t>(p, p + b.bytes);
+    };
+    for (const std::uint32_t factor : {1u, 2u}) {
+        SCOPED_TRACE(factor);
+        ASSERT_TRUE(createLightTargets(view, factor, 160, 160));
+        for (ScriptObject* a : actors) put(*a, "x", {ScriptValue::ofFloat(20.0f), VarKind::float_});
+        ASSERT_TRUE(draw());
+        // Four move far, one goes: nothing of the first frame's places is drawn again.
+        for (int i : {0, 1, 2, 4}) put(*actors[i], "x", {ScriptValue::ofFloat(150.0f), VarKind::float_});
+        actors[3]->engine->placed = 0;
+        ASSERT_TRUE(draw());
+        const std::vector<std::uint8_t> colour = bytes(view.light_layers.colour.buffer), depth = bytes(view.light_layers.depth);
+        objectPassState(view).cleared_once = 0;
+        ASSERT_TRUE(draw());
+        EXPECT_EQ(colour, bytes(view.light_layers.colour.buffer));
+        EXPECT_EQ(depth, bytes(view.light_layers.depth));
+        actors[3]->engine->placed = 1;
     }
 }
 
