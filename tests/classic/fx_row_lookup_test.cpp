@@ -76,6 +76,18 @@ TEST_F(FxRowLookupTest, ACurrentProjectWithoutRowsFindsNone) {
     EXPECT_EQ(fighterRow(119, 3), 0);
 }
 
+// Rules installed again without their extra rows leave the loaded rows a
+// generation behind: the built-in rows answer once more.
+TEST_F(FxRowLookupTest, RowsOfAnOlderRulesGenerationGiveWayToTheBuiltInRows) {
+    load("WeaponFx(id = 777); WeaponFx(id = 49, who = 3);");
+    EXPECT_EQ(weaponRow(777, 0), 0);
+    EXPECT_EQ(weaponRow(49, 3), 1);
+    ASSERT_TRUE(rules::installRules(rules::rulesBuilder().record()));
+    EXPECT_EQ(weaponRow(777, 0), -1);
+    EXPECT_EQ(weaponRow(49, 3), 0);  // the first built-in row
+    EXPECT_EQ(rules::extraRows<rules::WeaponFxRow>().size(), 43u);
+}
+
 TEST_F(FxRowLookupTest, WithoutAProjectTheBuiltInRowsStand) {
     ASSERT_EQ(rules::extraRows<rules::WeaponFxRow>().size(), 43u);
     ASSERT_EQ(rules::extraRows<rules::FighterFxRow>().size(), 9u);

@@ -62,6 +62,9 @@ const std::vector<EffectFixture>& sceneEffectFixtures() {
         {"LStrike", "[add]", 4, 200, 220, 255, 255, true}, {"ion", "[add]", 4, 80, 255, 120, 255, true},
         {"blaster", "[add]", 4, 255, 80, 200, 255, true},  {"flame2", "[add]", 15, 255, 120, 30, 255},
         {"kula", "[add]", 3, 90, 200, 255, 255},        {"chaingun", "[add]", 2, 255, 230, 90, 255},
+        // A rocket's body over the attachment model, its head and its trail.
+        {"Rocket", "[add]", 2, 255, 255, 255, 255, true}, {"Rocket1", "[add]", 4, 255, 200, 120, 255},
+        {"Trail1", "[add]", 4, 160, 160, 170, 200},
     };
     return effects;
 }
@@ -141,6 +144,31 @@ void writeEffectsGameFolder(const std::string& folder) {
     files.push_back({"gfx_3d\\chaingun.msh", mshBytes(figureModel("chaingun", "chaingun.3df", 40.0f, 80.0f))});
     files.push_back({"gfx_3d\\chaingun.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
     files.push_back({"gfx_3d\\chaingun.bfr", bfrBytes(1, 1)});
+    // A thrown bottle: one plate 60 units long with a narrow neck, in its own
+    // green, so that its roll in flight shows.
+    std::vector<std::uint8_t> green(kSide * kSide * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i] = 60;
+        green[i + 1] = 200;
+        green[i + 2] = 80;
+        green[i + 3] = 255;
+    }
+    files.push_back({"gfx_3d\\textures\\bottle.3df", texture3df(green)});
+    ModelSpec bottle;
+    bottle.name = "molotov";
+    bottle.bones = {{0, 0, 0}};
+    MeshSpec glass;
+    glass.name = "glass";
+    glass.vertices = {{-10, 0, 0, 0, 0}, {10, 0, 0, 1, 0}, {10, 40, 0, 1, 1}, {-10, 40, 0, 0, 1},
+                      {-3, 40, 0, 0, 0}, {3, 40, 0, 1, 0},  {3, 60, 0, 1, 1},   {-3, 60, 0, 0, 1}};
+    for (std::uint32_t i = 0; i < glass.vertices.size(); ++i) glass.weightRanges.push_back({i, i + 1});
+    for (std::size_t i = 0; i < glass.vertices.size(); ++i) glass.weights.push_back({0, 100});
+    glass.triangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}};
+    glass.textureName = "bottle.3df";
+    bottle.meshes = {glass};
+    files.push_back({"gfx_3d\\molotov.msh", mshBytes(bottle)});
+    files.push_back({"gfx_3d\\molotov.ani", aniBytes({{"idle", 0, 0, 1.0f, {}}})});
+    files.push_back({"gfx_3d\\molotov.bfr", bfrBytes(1, 1)});
     files.push_back({"gfx_3d\\textures\\wall.3df", "3df"});
     writeDatArchive(folder + "/dat/common/other.dat", files);
     writeDatArchive(folder + "/dat/port/sprite.dat", {{"background\\port.jpg", "jpeg"}});

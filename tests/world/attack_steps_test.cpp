@@ -4,6 +4,7 @@
 // flights' drawing fields.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -14,6 +15,8 @@
 #include "base/program_state.h"
 #include "battle/controls/battle_walk.h"
 #include "classic/entity_table.h"
+#include "classic/fx_row_lookup.h"
+#include "classic/object_row_cache.h"
 #include "rules/row_load.h"
 #include "rules/rules.h"
 #include "support/battle_rig.h"
@@ -265,6 +268,38 @@ TEST_F(AttackSteps, AttachMeshAndCloudStepsAppendTheirRecords) {
     EXPECT_EQ(programRandomState(), after);
 }
 
+// The attach step's rotation forms, at quarter turns so that every entry is
+// 0 or ±1 and a product taken in the wrong order, or an angle of the wrong
+// sign, shows: the matrix unchanged; three angles as Rx(a) · Ry(-b) · Rz(c);
+// two as Rz(a) · Ry(-b); no rotation the identity.
+TEST_F(AttackSteps, AttachStepsTurnByEachOfTheirRotationForms) {
+    struct Case {
+        const char* rot;
+        std::array<float, 9> expected;  // row by row
+    };
+    const Case cases[] = {
+        {"", {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {", rot = matrix([1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0])", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {", rot = xyz([1.5707964, 0.0, 0.0])", {1, 0, 0, 0, 0, -1, 0, 1, 0}},           // the roll alone
+        {", rot = xyz([0.0, 1.5707964, 0.0])", {0, 0, -1, 0, 1, 0, 1, 0, 0}},           // Ry(-b)
+        {", rot = xyz([1.5707964, 1.5707964, 0.0])", {0, 0, -1, -1, 0, 0, 0, 1, 0}},    // Rx · Ry, not Ry · Rx
+        {", rot = xyz([1.5707964, 0.0, 1.5707964])", {0, -1, 0, 0, 0, -1, 1, 0, 0}},    // Rx · Rz, not Rz · Rx
+        {", rot = zy([1.5707964, 1.5707964])", {0, -1, 0, 0, 0, -1, 1, 0, 0}},          // Rz · Ry, not Ry · Rz
+        {", rot = zy([0.0, -1.5707964])", {0, 0, 1, 0, 1, 0, -1, 0, 0}},
+    };
+    std::string steps;
+    for (const Case& c : cases)
+        steps += std::string(steps.empty() ? "" : ", ") + "attach(effect = \"chaingun\", link = \"one_hand\"" + c.rot + ")";
+    load("WeaponFx(id = 7031, hit = [" + steps + "]);\n");
+    fireWeaponEffect(world(), obj("wolf"), 7031, {10, 20, 30});
+    ASSERT_EQ(world().timed_stamps.size(), std::size(cases));
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].rot);
+        for (std::size_t i = 0; i < 9; ++i)
+            EXPECT_NEAR(world().timed_stamps[n].rotation[i], cases[n].expected[i], 1e-6f) << i;
+    }
+}
+
 TEST_F(AttackSteps, ALightTakesItsOwnColourElseItsTunableColour) {
     load("WeaponFx(id = 7040, hit = [light(at = [0.0, 0.0, 0.0], range = 10.0, ticks = 2, color = [1.0, 0.3, 0.3]),"
          " light(at = [0.0, 0.0, 0.0], range = 10.0, ticks = 2)]);\n");
@@ -277,6 +312,67 @@ TEST_F(AttackSteps, ALightTakesItsOwnColourElseItsTunableColour) {
     EXPECT_FLOAT_EQ(tuned.red, 0.2f);
     EXPECT_FLOAT_EQ(tuned.green, 0.4f);
     EXPECT_FLOAT_EQ(tuned.blue, 1.0f);
+}
+
+// A launch block over the caller's default flight: the trail tunables take
+// the fighter's own values first (a length past 255 is cut to 255, a period
+// of 0 is 1), the angle and the ball time are given with a fighter, the
+// field overrides by number, the start aim from high above the target, and
+// the light range in level units.
+TEST_F(AttackSteps, ALaunchBlockFillsItsFlightOverTheCallersDefault) {
+    load("Setting(name = \"rocket1_trail_len\", weapon = 9, int = 300);\n"
+         "Setting(name = \"rocket1_trail_update_speed\", weapon = 9, int = 0);\n"
+         "WeaponFx(id = 7040, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], target = [0.0, 0.0, 0.0],"
+         " mesh = \"pocisk\", trail = \"Trail1\", light_range = 100.0), set = [S(f = floor, v = 12.0),"
+         " S(f = speed_scale, v = N(d = 3.0, adj = \"no_such_tunable\")), S(f = roll, v = 0.5)], rocket_trail = true,"
+         " start_at = sky(h = 1400, dist = 6000)));\n");
+    const rules::WeaponFxRow* row = classic::findWeaponFxRow(7040, 0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->launch.present);
+    state::Projectile setup;
+    setup.start = setup.position = {1, 2, 3};
+    setup.target = {600, 200, 40};
+    setup.step_unit = 7;
+    const classic::ObjectRowKey fighter{"", "", 9}, stranger{"", "", 8};
+    struct Case {
+        const char* what;
+        const classic::ObjectRowKey* key;
+        std::uint8_t length;
+        std::int32_t period;
+        std::uint8_t angleGiven;
+    };
+    const Case cases[] = {
+        {"the fighter's own trail", &fighter, 255, 1, 1},
+        {"another fighter's", &stranger, 20, 2, 1},
+        {"no fighter", nullptr, 20, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state::Projectile flight;
+        spawnProjectile(flight, world(), &obj("wolf"), row->launch.value, setup, false, c.key);
+        EXPECT_EQ(flight.trail_length, c.length);
+        EXPECT_EQ(flight.trail_period, c.period);
+        EXPECT_EQ(flight.angle_given, c.angleGiven);
+        if (c.angleGiven != 0) EXPECT_FLOAT_EQ(flight.angle, 0.9f);
+        EXPECT_FLOAT_EQ(flight.ground, 12.0f);
+        EXPECT_FLOAT_EQ(flight.step_unit, 3.0f);
+        EXPECT_FLOAT_EQ(flight.roll, 0.5f);
+        EXPECT_FLOAT_EQ(flight.light_range, 100.0f * kScale);
+        // On the line from the target toward a point high above the shooter, 6000 × K from the target.
+        const script::runtime::Point3 s = script::runtime::positionOf(obj("wolf"));
+        const EffectVec3 t = setup.target;
+        const EffectVec3 v{s.x + 0.1f * kScale - t.x, s.y - t.y, kScale * 1400.0f - t.z};
+        const float f = kScale * 6000.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        expectNear(flight.start, {t.x + v.x * f, t.y + v.y * f, t.z + v.z * f}, "start");
+        expectNear(flight.target, t, "target");
+        if (c.key == &fighter) {
+            // The trail keeps at most 32 of its 255 points.
+            state::buildGrenadeArc(world(), flight);
+            ASSERT_FALSE(world().trails.empty());
+            EXPECT_EQ(world().trails.back().point_count, 32u);
+            EXPECT_EQ(world().trails.back().step, 1);
+        }
+    }
 }
 
 // The two_handed variable that picks a step's two-hands link, read as an

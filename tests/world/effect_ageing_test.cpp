@@ -61,9 +61,13 @@ TEST_F(EffectAgeing, StraightFlightStopsOnItsTargetOrRestsThere) {
         flight.direction = {1, 0, 0};
         flight.stays = stays;
         flight.light_range = 50.0f;
+        flight.roll = 0.5f;
+        flight.rotation_speed = 0.25f;
         world.projectiles.push_back(flight);
         age(4);
         EXPECT_FLOAT_EQ(world.projectiles[0].position.x, 80.0f);
+        // The drawn roll turns by the rotation speed each tick.
+        EXPECT_FLOAT_EQ(world.projectiles[0].roll, 1.5f);
         age();
         EXPECT_FLOAT_EQ(world.projectiles[0].position.x, 100.0f);
         EXPECT_EQ(world.projectiles[0].finished, stays == 0 ? 1 : 0);
@@ -279,6 +283,64 @@ TEST_F(EffectAgeing, GrenadeArcSolvesItsTimeAndKeysFromTheCounter) {
     state::buildGrenadeArc(world, bare);
     ASSERT_EQ(world.trails.size(), 1u);
     EXPECT_EQ(world.trails[0].point_count, 32);
+}
+
+// The arc solve's guards: a step unit not above 0 flies straight, a gravity
+// not above 0 falls by 700, an angle at or past flat or straight up is kept
+// just inside them, so the speeds stay finite; a flight whose point turns
+// non-finite all the same is retired.
+TEST_F(EffectAgeing, AnArcKeepsItsSolveFiniteAndAFlightOffTheNumbersIsRetired) {
+    struct Case {
+        const char* what;
+        float unit, angle, gravity;
+        std::uint8_t arc;
+    };
+    const float quarter = std::numbers::pi_v<float> / 2;
+    const Case cases[] = {
+        {"the worked arc", 7, 0.9f, 700, 1},
+        {"no step unit", 0, 0.9f, 700, 0},
+        {"a negative step unit", -7, 0.9f, 700, 0},
+        {"a step unit that is no number", NAN, 0.9f, 700, 0},
+        {"no gravity", 7, 0.9f, 0, 1},
+        {"a gravity below 0", 7, 0.9f, -50, 1},
+        {"flat", 7, 0, 700, 1},
+        {"below flat", 7, -1, 700, 1},
+        {"straight up", 7, quarter, 700, 1},
+        {"an angle that is no number", 7, NAN, 700, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(config::setTunable("gravity", TunableValue::ofFloat(c.gravity)));
+        world.projectiles.clear();
+        state::Projectile arc;
+        arc.arc = 1;
+        arc.angle = c.angle;
+        arc.angle_given = 1;
+        arc.step_unit = c.unit;
+        arc.target = {700, 0, 0};
+        ASSERT_NE(state::buildGrenadeArc(world, arc), 0u);
+        const state::Projectile& built = world.projectiles[0];
+        EXPECT_EQ(built.arc, c.arc);
+        if (c.arc == 0) continue;
+        EXPECT_TRUE(std::isfinite(built.flight_duration) && std::isfinite(built.vertical_speed) && std::isfinite(built.speed));
+        if (c.angle == 0.9f) EXPECT_NEAR(built.flight_duration, 0.60004f, 1e-4f);  // as under 700
+        age(3);
+        EXPECT_TRUE(std::isfinite(world.projectiles[0].position.x) && std::isfinite(world.projectiles[0].position.z));
+    }
+    // A straight flight whose speed is no number is retired as arrived.
+    world.projectiles.clear();
+    state::Projectile lost;
+    lost.step_unit = 1;
+    lost.speed = NAN;
+    lost.direction = {1, 0, 0};
+    lost.target = {100, 0, 0};
+    world.projectiles.push_back(lost);
+    age();
+    ASSERT_EQ(world.projectiles.size(), 1u);
+    EXPECT_EQ(world.projectiles[0].finished, 1);
+    EXPECT_EQ(world.projectiles[0].arrived, 1);
+    age();
+    EXPECT_TRUE(world.projectiles.empty());
 }
 
 }  // namespace

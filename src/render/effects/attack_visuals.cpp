@@ -14,6 +14,9 @@
 #include "render/model_cache.h"
 #include "render/raster/model_draw.h"
 #include "render/raster/model_instance.h"
+#include "render/raster/model_pose.h"
+#include "render/raster/model_setup.h"
+#include "rules/rows/ui_rows.h"
 #include "script/runtime/trait_calls.h"
 #include "world/state/view/projected_point.h"
 #include "world/state/world.h"
@@ -26,7 +29,11 @@ namespace {
 using script::runtime::ScriptObject;
 using world::state::World;
 
-constexpr std::string_view kAttachmentModel = "chaingun";
+// The rules' attachment model, "chaingun" in the built-in rules.
+std::string_view attachmentModelName() {
+    const rules::UiEffectsRow* row = rules::currentExtraRow<rules::UiEffectsRow>();
+    return row != nullptr ? row->effectMesh : std::string_view("chaingun");
+}
 
 bool finite(EffectVec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
@@ -203,13 +210,14 @@ Status drawFlights(const BeamPass& pass) {
         }
         if (flight.chaingun != 0) {
             HV_TRY(drawTexturedModel(pass.context, pass.view, flight.effect, 0, minus(p, times(d, 240.0f * k)), d,
-                                     flight.scale * k, 2));
+                                     flight.roll, flight.scale * k, 2));
             continue;
         }
         if (flight.rocket != 0) {
             const auto frame = static_cast<std::uint32_t>((flight.frame_counter / 2) % 2);
-            HV_TRY(drawTexturedModel(pass.context, pass.view, "Rocket", frame, minus(p, times(d, 220.0f * k)), d, 0.4f * k, 4));
-            HV_TRY(drawTexturedModel(pass.context, pass.view, flight.effect, 0, p, d, 0.3f * k * flight.scale, 2));
+            HV_TRY(drawTexturedModel(pass.context, pass.view, "Rocket", frame, minus(p, times(d, 220.0f * k)), d, flight.roll,
+                                     0.4f * k, 4));
+            HV_TRY(drawTexturedModel(pass.context, pass.view, flight.effect, 0, p, d, flight.roll, 0.3f * k * flight.scale, 2));
         }
         if (flight.nozzle_flame != 0) {
             const EffectVec3 n = nozzlePoint(pass, flight);
@@ -370,19 +378,48 @@ void drawSegment(const SegmentStyle& style, const Segment& segment) {
 }
 
 Status drawTexturedModel(DrawContext& context, const EffectView& view, std::string_view name, std::uint32_t frame,
-                         EffectVec3 point, EffectVec3 direction, float scale, std::uint8_t blendIndex) {
+                         EffectVec3 point, EffectVec3 direction, float roll, float scale, std::uint8_t blendIndex) {
     const EffectTextures textures = effectTexturesByName(context, name);
-    if (textures.loaded == 0 || textures.count == 0 || context.modelCache == nullptr) return {};
-    if (modelByName(*context.modelCache, kAttachmentModel) == nullptr) return {};
+    if (textures.loaded == 0 || textures.count == 0 || context.modelCache == nullptr || view.arena == nullptr) return {};
+    const data::Model* found = modelByName(*context.modelCache, attachmentModelName());
+    if (found == nullptr) return {};
+    const data::Model& model = *found;
+    raster::FrameArena& arena = *view.arena;
     SDL_Texture* texture = textures.frame(frame);
     setEffectBlend(texture, contextBlendMode(context, blendIndex));
-    raster::ModelDrawView modelView;
-    modelView.arena = view.arena;
-    modelView.camera = &view.camera;
-    modelView.offset[0] = view.scroll[0];
-    modelView.offset[1] = view.scroll[1];
-    const Status drawn = raster::drawModelByName(context, modelView, kAttachmentModel, texture, {point.x, point.y, point.z},
-                                                 {direction.x, direction.y, direction.z}, 0.0f, scale, 1.0f, {1, 1, 1, 1});
+    const Status drawn = [&]() -> Status {
+        HV_TRY_ASSIGN(std::span<raster::SkinnedMesh> skinned,
+                      raster::skinModelVertices(arena, model.meshes, raster::boneFramesOf(model), 0));
+        const raster::ModelOrientation orientation =
+            raster::orientationToward({direction.x, direction.y, direction.z}, roll);
+        const float size = raster::unitSizeOf(model) * scale;
+        for (std::size_t n = 0; n < model.meshes.size() && n < skinned.size(); ++n) {
+            const data::ModelMesh& mesh = model.meshes[n];
+            const raster::SkinnedMesh& positions = skinned[n];
+            const std::uint64_t count = std::min<std::uint64_t>(positions.count, mesh.vertices.size());
+            if (count == 0 || mesh.triangles.empty()) continue;
+            auto* vertices = arena.array<SDL_Vertex>(count);
+            auto* indices = arena.array<int>(mesh.triangles.size() * 3);
+            if (vertices == nullptr || indices == nullptr) return Error::OutOfMemory;
+            for (std::uint64_t i = 0; i < count; ++i) {
+                const world::state::Vec3 at = raster::placeOrientedVertex(model, orientation, size, 1.0f,
+                                                                          {point.x, point.y, point.z}, positions.positions[i]);
+                const world::state::ProjectedPoint screen = world::state::projectWorldPoint(view.camera, at);
+                vertices[i] = SDL_Vertex{{screen.x - view.scroll[0], screen.y - view.scroll[1]},
+                                         {1, 1, 1, 1},
+                                         {mesh.vertices[i].u, mesh.vertices[i].v}};
+            }
+            std::size_t used = 0;
+            for (const std::array<std::uint32_t, 3>& t : mesh.triangles) {
+                if (t[0] >= count || t[1] >= count || t[2] >= count) continue;
+                for (const std::uint32_t i : t) indices[used++] = static_cast<int>(i);
+            }
+            if (used != 0)
+                (void)SDL_RenderGeometry(context.renderer, texture, vertices, static_cast<int>(count), indices,
+                                         static_cast<int>(used));
+        }
+        return {};
+    }();
     setEffectBlend(texture, contextBlendMode(context, textures.blendKind));
     return drawn;
 }

@@ -47,9 +47,12 @@ struct Segment {
 void drawSegment(const SegmentStyle& style, const Segment& segment);
 
 // The rules' attachment model drawn with an effect texture's frame for its
-// own, turned toward `direction`, with the context blend of the index.
+// own, at frame 0 of its own bones, turned toward `direction` and rolled by
+// `roll` about its own x axis, its vertices white, each mesh's triangles in
+// one call with the context blend of the index. OutOfMemory when the frame
+// arena is out; a missing texture or model draws nothing.
 Status drawTexturedModel(DrawContext& context, const EffectView& view, std::string_view texture, std::uint32_t frame,
-                         EffectVec3 point, EffectVec3 direction, float scale, std::uint8_t blendIndex);
+                         EffectVec3 point, EffectVec3 direction, float roll, float scale, std::uint8_t blendIndex);
 
 // A model-space point placed as the model is drawn: base rotation and
 // offset, the unit (size, else 24) × the instance's scale, height as world

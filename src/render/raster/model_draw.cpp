@@ -22,6 +22,23 @@ constexpr std::array<int, 10> kRowStart = {0, 9, 17, 24, 30, 35, 39, 42, 44, 45}
 
 }  // namespace
 
+ModelOrientation orientationToward(std::array<float, 3> direction, float roll) {
+    const float pitch = std::atan2(direction[2], std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]));
+    const float yaw = std::atan2(direction[1], direction[0]) - std::numbers::pi_v<float> / 2;
+    return {std::cos(roll), std::sin(roll), std::cos(pitch), std::sin(pitch), std::cos(yaw), std::sin(yaw)};
+}
+
+Vec3 placeOrientedVertex(const data::Model& model, const ModelOrientation& o, float size, float stretch,
+                         std::array<float, 3> point, Vec3 p) {
+    const auto& m = model.baseRotation;
+    const float y1 = (p.y * o.roll_cos - p.z * o.roll_sin) * stretch, z1 = p.y * o.roll_sin + p.z * o.roll_cos;
+    const Vec3 q{m[0] * p.x + m[1] * y1 + m[2] * z1 + model.offset[0], m[3] * p.x + m[4] * y1 + m[5] * z1 + model.offset[1],
+                 m[6] * p.x + m[7] * y1 + m[8] * z1 + model.offset[2]};
+    const float a = q.x, w = q.z * o.pitch_cos - q.y * o.pitch_sin, h = q.y * o.pitch_cos + q.z * o.pitch_sin;
+    return Vec3{point[0] + size * (a * o.yaw_cos - w * o.yaw_sin), point[1] + size * (a * o.yaw_sin + w * o.yaw_cos),
+                point[2] + size * h};
+}
+
 Status drawModelByName(DrawContext& context, const ModelDrawView& view, std::string_view name, SDL_Texture* texture,
                        std::array<float, 3> point, std::array<float, 3> direction, float roll, float scale,
                        float stretch, std::array<float, 4> colour) {
@@ -34,12 +51,8 @@ Status drawModelByName(DrawContext& context, const ModelDrawView& view, std::str
     // 2. Frame 0 of its own bones.
     HV_TRY_ASSIGN(std::span<SkinnedMesh> skinned, skinModelVertices(arena, model.meshes, boneFramesOf(model), 0));
     // 3. The angles and the size.
-    const float cr = std::cos(roll), sr = std::sin(roll);
-    const float pitch = std::atan2(direction[2], std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]));
-    const float yaw = std::atan2(direction[1], direction[0]) - std::numbers::pi_v<float> / 2;
-    const float ct = std::cos(pitch), st = std::sin(pitch), cp = std::cos(yaw), sp = std::sin(yaw);
+    const ModelOrientation orientation = orientationToward(direction, roll);
     const float k = unitSizeOf(model) * scale;
-    const auto& m = model.baseRotation;
     const SDL_FColor tone{colour[0], colour[1], colour[2], colour[3]};
     for (std::size_t meshIndex = 0; meshIndex < model.meshes.size(); ++meshIndex) {
         const data::ModelMesh& mesh = model.meshes[meshIndex];
@@ -47,15 +60,8 @@ Status drawModelByName(DrawContext& context, const ModelDrawView& view, std::str
         // 4. Each vertex placed in the world.
         Vec3* world = arena.array<Vec3>(positions.count);
         if (world == nullptr && positions.count != 0) return Error::OutOfMemory;
-        for (std::uint64_t i = 0; i < positions.count; ++i) {
-            const Vec3 p = positions.positions[i];
-            const float y1 = (p.y * cr - p.z * sr) * stretch, z1 = p.y * sr + p.z * cr;
-            const Vec3 q{m[0] * p.x + m[1] * y1 + m[2] * z1 + model.offset[0],
-                         m[3] * p.x + m[4] * y1 + m[5] * z1 + model.offset[1],
-                         m[6] * p.x + m[7] * y1 + m[8] * z1 + model.offset[2]};
-            const float a = q.x, w = q.z * ct - q.y * st, h = q.y * ct + q.z * st;
-            world[i] = Vec3{point[0] + k * (a * cp - w * sp), point[1] + k * (a * sp + w * cp), point[2] + k * h};
-        }
+        for (std::uint64_t i = 0; i < positions.count; ++i)
+            world[i] = placeOrientedVertex(model, orientation, k, stretch, point, positions.positions[i]);
         // 5. Each triangle cut into 64 on the grid.
         const std::size_t triangles = mesh.triangles.size();
         if (triangles == 0) continue;

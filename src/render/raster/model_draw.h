@@ -25,6 +25,23 @@ struct ModelDrawView {
     float offset[2] = {0, 0};
 };
 
+// How a model drawn at a point is turned: rolled about its own x axis, then,
+// after its base matrix and offset, pitched and turned in the ground plane
+// (the cosines and sines of the three angles).
+struct ModelOrientation {
+    float roll_cos = 1, roll_sin = 0, pitch_cos = 1, pitch_sin = 0, yaw_cos = 1, yaw_sin = 0;
+};
+
+// The orientation facing `direction`: the pitch of its height against its
+// ground length, the yaw of its ground direction less a quarter turn.
+ModelOrientation orientationToward(std::array<float, 3> direction, float roll);
+
+// A model-space vertex placed in the world: turned by the orientation
+// (stretched along its height after the roll), `size` world units to one
+// model unit, about `point`; the model's y axis becomes the world's height.
+world::state::Vec3 placeOrientedVertex(const data::Model& model, const ModelOrientation& orientation, float size,
+                                       float stretch, std::array<float, 3> point, world::state::Vec3 vertex);
+
 // The model of that name at `point`, facing `direction` (its pitch and yaw),
 // rolled about its own x axis, `scale` times its size and `stretch` along
 // its height, each triangle cut into 64 on a grid of 45 points, one geometry

@@ -10,6 +10,7 @@
 #include "base/program_random.h"
 #include "rules/rules.h"
 #include "script/runtime/runtime.h"
+#include "world/state/effects/flights.h"
 #include "world/view/model_services.h"
 
 namespace halvren::world {
@@ -61,6 +62,7 @@ bool inPlay(const ScriptObject* object) {
 
 EffectVec3 minus(EffectVec3 a, EffectVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float length(EffectVec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+bool finite(EffectVec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Into [0, w): a negative remainder gets w added and is taken again.
 float wrapInto(float value, float w) {
@@ -204,7 +206,7 @@ void moveFlight(state::Projectile& flight) {
     if (flight.arc != 0) {
         flight.flight_time += kTickSeconds;
         const float t = std::min(flight.flight_time, flight.flight_duration);
-        const float g = config::tunableFloat("gravity", 700.0f);
+        const float g = state::arcGravity();
         flight.position.x = flight.start.x + flight.direction.x * flight.speed * t * scale;
         flight.position.y = flight.start.y + flight.direction.y * flight.speed * t * scale;
         flight.position.z = flight.start.z + (flight.vertical_speed * t - 0.5f * g * t * t) * scale;
@@ -247,7 +249,7 @@ void feedTrail(state::World& world, const state::Projectile& flight) {
 bool ageProjectile(state::World& world, state::Projectile& flight, bool projectMode) {
     if (flight.finished != 0) return false;
     ++flight.age;
-    flight.rotation += flight.rotation_speed;
+    flight.roll += flight.rotation_speed;
     if (flight.tumble != 0) {
         if (flight.size_factor < 0.9f) {
             flight.size[0] += 0.02f;
@@ -259,6 +261,8 @@ bool ageProjectile(state::World& world, state::Projectile& flight, bool projectM
     }
     if (flight.fade_in > 0.0f) flight.alpha = std::min(flight.alpha + flight.fade_in, 1.0f);
     if (flight.landed == 0) moveFlight(flight);
+    // A flight thrown off by values the arc cannot use goes no further.
+    if (!finite(flight.position)) flight.finished = 1;
     if (flight.finished != 0) flight.arrived = 1;
     if (flight.landed != 0) flight.resting = 1;
     if (!flight.trail_texture.empty()) feedTrail(world, flight);

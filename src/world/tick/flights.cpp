@@ -5,6 +5,7 @@
 
 #include "app/config/tuning.h"
 #include "core/names/tuning_override.h"
+#include "world/tick/effect_aims.h"
 #include "world/view/model_services.h"
 #include "world/state/effects/flights.h"
 
@@ -63,7 +64,12 @@ void applySetting(state::Projectile& out, rules::ProjectileField field, float va
     case F::accel: out.acceleration = value; break;
     case F::accel_delay: out.acceleration_delay = wholeSetting(value); break;
     case F::angle: out.angle = value, out.angle_given = 1; break;
+    case F::floor: out.ground = value; break;
     case F::light_range: out.light_range = value; break;
+    case F::flight: out.flight_duration = value; break;
+    case F::vh: out.speed = value; break;
+    case F::vz: out.vertical_speed = value; break;
+    case F::speed_scale: out.step_unit = value; break;
     case F::spin: out.rotation_speed = value; break;
     case F::roll: out.roll = value; break;
     case F::size: out.sprite_size = value; break;
@@ -158,11 +164,14 @@ void spawnProjectile(state::Projectile& out, state::World& world, ScriptObject* 
         out.light_rgb = {static_cast<float>(c.red) / 255.0f, static_cast<float>(c.green) / 255.0f,
                          static_cast<float>(c.blue) / 255.0f};
     }
+    // The start aim is taken toward the flight's end point: a sky aim drops it from high above.
+    if (launch.hasStartAt && shooter != nullptr) out.start = effectAimPoint(k, *shooter, launch.startAt, out.target);
     if (launch.hasHold) {
         out.hold_first = launch.hold.first;
         out.hold_second = launch.hold.second;
         out.holder = shooter;
     }
+    out.light_range *= k;
     out.trail_scale = k;
 }
 

@@ -6,9 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "render/effects/effect_items.h"
+#include "render/effects/effect_textures.h"
+#include "render/model_cache.h"
+#include "rules/rules.h"
+#include "world/state/view/level_view.h"
+#include "world/state/world.h"
+#include "support/effect_rig.h"
+#include "support/row_calls.h"
 
 namespace halvren::render {
 namespace {
@@ -181,6 +189,147 @@ TEST(AttackVisuals, TheJetJitterIsMurmurHash2OfTheClockJetAndParticle) {
     };
     const Case cases[] = {{0, 0, 0, 0x33c80b1a}, {1, 0, 0, 0x97bc492f}, {7, 2, 3, 0xf57e7e1b}, {100, 1, 40, 0xb41ab546}};
     for (const Case& c : cases) EXPECT_EQ(flameParticleHash(c.clock, c.jet, c.particle), c.hash) << c.clock;
+}
+
+}  // namespace
+}  // namespace halvren::render
+
+namespace halvren::render {
+namespace {
+
+// One triangle on the model's ground (x, z), one world unit per model unit
+// before the scale, every vertex at the middle of its texture, so that it
+// paints the effect frame's centre colour.
+data::Model groundTriangle() {
+    data::Model model;
+    data::ModelMesh mesh;
+    mesh.vertices = {{0, 0, 0, 0.5f, 0.5f}, {1, 0, 0, 0.5f, 0.5f}, {0, 0, 1, 0.5f, 0.5f}};
+    mesh.weightRanges.assign(3, {0, 0});
+    mesh.triangles = {{0, 1, 2}};
+    model.meshes = {mesh};
+    model.size = 1;
+    return model;
+}
+
+// The rules' attachment model with an effect texture for its own, at the
+// screen's centre (isometric), scale 24: facing +y the triangle lies on the
+// ground toward the lower left; rolled a quarter about its own x axis its
+// model z points down, so it hangs below the point instead.
+class TexturedModels : public testing::EffectRig {
+protected:
+    void SetUp() override {
+        EffectRig::SetUp();
+        insertModel(cache, "chaingun", groundTriangle());
+        view.arena = &arena;
+        view.scroll[0] = view.scroll[1] = -32.0f;
+    }
+    void TearDown() override {
+        rules::resetRules();
+        EffectRig::TearDown();
+    }
+    Status draw(EffectVec3 direction, float roll) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        arena.reset();
+        return drawTexturedModel(*context, view, "chaingun", 0, {0, 0, 0}, direction, roll, 24.0f, 2);
+    }
+    bool painted(int x, int y) { return pixel(x, y)[0] > 200; }
+    raster::FrameArena arena;
+    EffectView view;
+};
+
+TEST_F(TexturedModels, TheAttachmentModelTurnsToItsDirectionAndRollsAboutIt) {
+    struct Case {
+        const char* what;
+        EffectVec3 direction;
+        float roll;
+        bool onTheGround, hanging, turned;
+    };
+    const float quarter = std::numbers::pi_v<float> / 2;
+    // Probes: (26, 42) lies only in the unrolled triangle, (34, 46) only in
+    // the rolled one, (44, 24) only in the one turned to face +x.
+    const Case cases[] = {
+        {"facing +y", {0, 1, 0}, 0, true, false, false},
+        {"facing +y, rolled a quarter", {0, 1, 0}, quarter, false, true, false},
+        {"facing +x", {1, 0, 0}, 0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(draw(c.direction, c.roll));
+        EXPECT_EQ(painted(26, 42), c.onTheGround);
+        EXPECT_EQ(painted(34, 46), c.hanging);
+        EXPECT_EQ(painted(44, 24), c.turned);
+    }
+    // Drawn in the frame's own colour under the alpha blend, which is then
+    // taken off the texture again for its own.
+    SDL_BlendMode own = SDL_BLENDMODE_NONE;
+    ASSERT_TRUE(SDL_GetTextureBlendMode(effectTexturesByName(*context, "chaingun").textures[0], &own));
+    ASSERT_TRUE(draw({0, 1, 0}, 0));
+    const auto centre = pixel(30, 40);
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 230);
+    EXPECT_EQ(centre[2], 90);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    ASSERT_TRUE(SDL_GetTextureBlendMode(effectTexturesByName(*context, "chaingun").textures[0], &mode));
+    EXPECT_EQ(mode, own);
+}
+
+// Through the attack visuals' pass (K = 0.15, no level object): a flight
+// with the chaingun flag draws only its chaingun form, 240 × K behind its
+// point, whatever its rocket and nozzle-flame flags say; without it, the
+// rocket form and the nozzle flame show at its point. A beam waits out its
+// delay before it is drawn.
+TEST_F(TexturedModels, TheFlagsAndTheDelayDecideWhatThePassDraws) {
+    world::state::World world;
+    world::state::LevelView levelView;
+    levelView.world = &world;
+    world::state::Projectile& flight = world.projectiles.emplace_back();
+    flight.effect = "chaingun";
+    flight.direction = {0, 1, 0};
+    flight.position = {0, 240 * 0.15f, 0};
+    flight.scale = 24 / 0.15f;  // the chaingun form's scale is 24
+    flight.rocket = flight.nozzle_flame = 1;
+    const auto drawn = [&](std::uint8_t chaingun) {
+        flight.chaingun = chaingun;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        arena.reset();
+        EXPECT_TRUE(drawAttackVisuals(levelView, *context, view, false));
+    };
+    drawn(1);
+    EXPECT_TRUE(painted(26, 42));   // the chaingun form
+    EXPECT_EQ(pixel(14, 55)[0], 0);  // no rocket form and no flame at the flight's point (14, 54)
+    drawn(0);
+    EXPECT_FALSE(painted(26, 42));
+    EXPECT_GT(pixel(14, 55)[0], 200);
+
+    world.projectiles.clear();
+    world::state::DelayedEffectStep& beam = world.effect_steps.emplace_back();
+    beam.texture = "kula";
+    beam.size = 100;
+    beam.delay = 3;
+    drawn(0);
+    EXPECT_EQ(pixel(32, 32)[2], 0);
+    beam.delay = 0;
+    drawn(0);
+    EXPECT_GT(pixel(32, 32)[2], 200);
+}
+
+TEST_F(TexturedModels, TheRulesNameTheModelAndAShortArenaIsOutOfMemory) {
+    // The rules' UiEffects row names a model the folder does not have: nothing is drawn.
+    ::halvren::testing::loadProjectExtraRows("UiEffects(effect_mesh = \"nosuch\");");
+    ASSERT_TRUE(draw({0, 1, 0}, 0));
+    EXPECT_FALSE(painted(26, 42));
+    rules::resetRules();
+    // A missing texture draws nothing and is no error.
+    SDL_RenderClear(renderer_);
+    ASSERT_TRUE(drawTexturedModel(*context, view, "nosuch", 0, {0, 0, 0}, {0, 1, 0}, 0, 24.0f, 2));
+    EXPECT_FALSE(painted(26, 42));
+    raster::FrameArena small(64);
+    view.arena = &small;
+    const Status drawn = draw({0, 1, 0}, 0);
+    ASSERT_FALSE(drawn);
+    EXPECT_EQ(drawn.error(), Error::OutOfMemory);
 }
 
 }  // namespace

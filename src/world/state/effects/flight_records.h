@@ -42,8 +42,8 @@ struct Projectile {
     float flight_time = 0, flight_duration = 0;
     float angle = 0;
     std::uint8_t angle_given = 0;
-    float rotation = 0, rotation_speed = 0;
-    float roll = 0;
+    float roll = 0;  // of its model as drawn; each tick turns it by the rotation speed
+    float rotation_speed = 0;
     float alpha = 1, fade_in = 0;
     std::array<float, 2> size{};
     float size_factor = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/config/tuning.h"
 #include "base/memory_boundary.h"
@@ -15,10 +16,19 @@ float tunableFloatOr(std::string_view name, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
 
+// The angle is kept this far off flat and off straight up, where the solve divides by nothing.
+constexpr float kAngleMargin = 0.01f;
+
 void solveArc(Projectile& flight, float distance) {
-    const float theta = flight.angle_given != 0 ? flight.angle : tunableFloatOr("attack_grenade_angle", 0.9f);
-    const float g = tunableFloatOr("gravity", 700.0f);
-    const float unit = flight.step_unit != 0.0f ? flight.step_unit : 1.0f;
+    const float unit = flight.step_unit;
+    if (!(unit > 0.0f) || !std::isfinite(unit)) {
+        flight.arc = 0;
+        return;
+    }
+    float theta = flight.angle_given != 0 ? flight.angle : tunableFloatOr("attack_grenade_angle", 0.9f);
+    if (!std::isfinite(theta)) theta = 0.9f;
+    theta = std::clamp(theta, kAngleMargin, std::numbers::pi_v<float> / 2 - kAngleMargin);
+    const float g = arcGravity();
     const float a = (flight.start.z - flight.ground) / unit;
     const float tanTheta = std::tan(theta);
     const float t = std::sqrt(std::max(2.0f * (distance / unit * tanTheta + a) / g, 0.0001f));
@@ -26,10 +36,15 @@ void solveArc(Projectile& flight, float distance) {
     flight.flight_duration = t;
     flight.flight_time = 0.0f;
     flight.vertical_speed = vertical;
-    flight.speed = tanTheta != 0.0f ? vertical / tanTheta : 0.0f;
+    flight.speed = vertical / tanTheta;
 }
 
 }  // namespace
+
+float arcGravity() {
+    const float g = config::tunableFloat("gravity", 700.0f);
+    return g > 0.0f && std::isfinite(g) ? g : 700.0f;
+}
 
 EffectVec3 aimPointAt(EffectVec3 at, float angle, float s, EffectVec3 offset) {
     const float c = std::cos(angle), n = std::sin(angle);
