@@ -353,7 +353,9 @@ TEST_F(AttackSteps, ALaunchBlockFillsItsFlightOverTheCallersDefault) {
         EXPECT_EQ(flight.trail_length, c.length);
         EXPECT_EQ(flight.trail_period, c.period);
         EXPECT_EQ(flight.angle_given, c.angleGiven);
-        if (c.angleGiven != 0) EXPECT_FLOAT_EQ(flight.angle, 0.9f);
+        if (c.angleGiven != 0) {
+            EXPECT_FLOAT_EQ(flight.angle, 0.9f);
+        }
         EXPECT_FLOAT_EQ(flight.ground, 12.0f);
         EXPECT_FLOAT_EQ(flight.step_unit, 3.0f);
         EXPECT_FLOAT_EQ(flight.roll, 0.5f);

@@ -323,7 +323,9 @@ TEST_F(EffectAgeing, AnArcKeepsItsSolveFiniteAndAFlightOffTheNumbersIsRetired) {
         EXPECT_EQ(built.arc, c.arc);
         if (c.arc == 0) continue;
         EXPECT_TRUE(std::isfinite(built.flight_duration) && std::isfinite(built.vertical_speed) && std::isfinite(built.speed));
-        if (c.angle == 0.9f) EXPECT_NEAR(built.flight_duration, 0.60004f, 1e-4f);  // as under 700
+        if (c.angle == 0.9f) {
+            EXPECT_NEAR(built.flight_duration, 0.60004f, 1e-4f);  // as under 700
+        }
         age(3);
         EXPECT_TRUE(std::isfinite(world.projectiles[0].position.x) && std::isfinite(world.projectiles[0].position.z));
     }
