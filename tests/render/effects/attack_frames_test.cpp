@@ -119,14 +119,15 @@ TEST_F(AttackFrames, ARibbonTowardTheStrucksFighterAfterTenTicks) {
     EXPECT_FALSE(has(idle.stdoutText, "ribbon \"")) << idle.stdoutText;
 }
 
-// A ball weapon's flight held at the shooter while its launch waits: its
+// A ball weapon's flight held at the shooter's own point (its start aim;
+// the fixture's holder has no hold points) while its launch waits: its
 // launch's look `ball` makes it a ball, drawn as two "kula" layers and the
 // added "poswiata" glow.
 TEST_F(AttackFrames, ABallFlightIsDrawnAsItsTwoLayersAndItsGlow) {
     const testing::ProgramRun r = runStrike({"object orb weapon class=11 owner=wolf max_damage=9 effects_from=1072",
                                              "hand wolf orb", "attack wolf orb 3 1", "tick 75", "scene " + png("ball")});
     expectFrame(r, "ball");
-    EXPECT_TRUE(has(r.stdoutText, "+ flight 1 at 240 190 40 arrived 0 resting 0 mesh \"kula1\" texture \"kula\" flags 0001 frame 0"
+    EXPECT_TRUE(has(r.stdoutText, "+ flight 1 at 230 190 0 arrived 0 resting 0 mesh \"kula1\" texture \"kula\" flags 0001 frame 0"
                                   " sprite 130 scale 1 size 1\n"))
         << r.stdoutText;
 }
