@@ -5,6 +5,7 @@
 // and the dump lines of their records.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ protected:
         return testing::runProgram(testing::worldToolPath(), args);
     }
     // A battle on a grid whose wolf strikes the bear's tile with a gun, for the aims that need a strike.
-    testing::ProgramRun runStrike(const std::vector<std::string>& steps) {
-        std::vector<std::string> args = {"--game", game.path(), "arena", "seed 2", "object camp level actor_scale=0.1",
+    testing::ProgramRun runStrike(const std::vector<std::string>& steps, const std::string& level = "level") {
+        std::vector<std::string> args = {"--game", game.path(), "arena", "seed 2", "object camp " + level + " actor_scale=0.1",
                                          "object wolf actor hp=30 accuracy=90 luck=0", "object bear actor hp=30",
                                          "object gun weapon class=1 owner=wolf max_damage=9",
                                          "grid 6 4 cell 60 60 origin 200 100", "fighter wolf hero 0 1",
@@ -48,16 +49,17 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.stdoutText << r.stderrText;
         EXPECT_TRUE(testing::matchesGoldenPng(png(name), std::string(HALVREN_SOURCE_DIR) + "/tests/golden/attack/" + name + ".png"));
     }
-    // A backdrop whose left part below row 250 is a wall 200 units high.
-    std::string backdrop() {
-        const std::string dir = out.file("backdrop");
+    // A backdrop whose part left of column 330 and below row `top` is a wall 200 units high.
+    std::string backdrop(std::uint32_t top = 250) {
+        const std::string name = "backdrop_" + std::to_string(top);
+        const std::string dir = out.file(name);
         std::vector<std::uint16_t> pixels(640 * 480, testing::rgb565(40, 40, 50));
-        out.write("backdrop/background.bkg", testing::writeBackground(640, 480, {{0, 0, 640, 480, pixels}}));
+        out.write(name + "/background.bkg", testing::writeBackground(640, 480, {{0, 0, 640, 480, pixels}}));
         std::vector<std::uint16_t> samples(640 * 480, 1000);
-        for (std::uint32_t y = 250; y < 480; ++y)
+        for (std::uint32_t y = top; y < 480; ++y)
             for (std::uint32_t x = 0; x < 330; ++x) samples[y * 640 + x] = 0;
-        out.write("backdrop/background.zbf", testing::writeDepthBuffer(640, 480, testing::encodeDepthRuns(samples)));
-        out.write("backdrop/background.cfg", testing::backgroundConfigText({{"gscale", 100}, {"g0", 1000}, {"g1", 0}}));
+        out.write(name + "/background.zbf", testing::writeDepthBuffer(640, 480, testing::encodeDepthRuns(samples)));
+        out.write(name + "/background.cfg", testing::backgroundConfigText({{"gscale", 100}, {"g0", 1000}, {"g1", 0}}));
         return dir;
     }
     testing::TempDir game, out;
@@ -143,6 +145,73 @@ TEST_F(AttackFrames, OnACombatLevelTheLayerHidesEffectsBehindTheWall) {
         const testing::ProgramRun r = run(level, {"backdrop " + dir, "explode 300 300 0", "flare bear wolf", "fx 1039 wolf " + kBear,
                                                   "tick 4", "scene " + png(name)});
         expectFrame(r, name);
+    }
+}
+
+// A thrown bottle (row 86: the "molotov" model on an arc, turning 0.2 a
+// tick) and a rocket (row 1024: the rules' attachment model under "Rocket",
+// its "Rocket1" head and its "Trail1" trail), both launched at tick 60, a few
+// ticks into their flights. The bottle's roll grows with its ticks, so its two
+// frames differ in more than the place; a second run gives the same bytes.
+TEST_F(AttackFrames, ARollingBottleAndARocketInTheAir) {
+    struct Case {
+        const char* name;
+        const char* weapon;
+        int ticks;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"molotov_early", "class=11 effects_from=86", 63, "mesh \"molotov\" texture \"\" flags 0010 "},
+        {"molotov_late", "class=11 effects_from=86", 70, "mesh \"molotov\" texture \"\" flags 0010 "},
+        {"rocket", "class=1 effects_from=1024", 66, "texture \"Rocket1\" flags 0100 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> steps = {
+            std::string("object thrown weapon owner=wolf max_damage=9 ") + c.weapon, "hand wolf thrown",
+            "attack wolf thrown 3 1", "tick " + std::to_string(c.ticks), "scene " + png(c.name)};
+        const testing::ProgramRun r = runStrike(steps);
+        expectFrame(r, c.name);
+        EXPECT_TRUE(has(r.stdoutText, c.line)) << r.stdoutText;
+        EXPECT_TRUE(has(r.stdoutText, " arrived 0 ")) << r.stdoutText;
+        const std::string first = out.read(c.name + std::string(".png"));
+        std::vector<std::string> again = steps;
+        again.back() = "scene " + png(std::string(c.name) + "_again");
+        ASSERT_EQ(runStrike(again).exitCode, 0);
+        EXPECT_EQ(out.read(c.name + std::string("_again.png")), first);
+    }
+}
+
+// The attack visuals of a location again on a combat level whose backdrop
+// has a wall in front of them. A ball flight's layers and glow are quads of
+// the model layer, so the wall hides the part of them below its top; the ion
+// beam, the ribbon and the flame jet are drawn over the scene as on any level.
+TEST_F(AttackFrames, OnACombatLevelOnlyTheLayersQuadsGoBehindTheWall) {
+    struct Case {
+        const char* name;
+        bool strike;
+        std::uint32_t top;  // the wall's
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"combat_ion", false, 250, {"fx 1029 wolf " + kBear + " pre", "tick 3"}},
+        {"combat_ribbon", true, 185, {"attack wolf gun 3 1", "fx 1037 wolf 410 190 0 pre", "tick 10"}},
+        {"combat_ball", true, 198,
+         {"object orb weapon class=11 owner=wolf max_damage=9 effects_from=1072", "hand wolf orb", "attack wolf orb 3 1",
+          "tick 75"}},
+        {"combat_flame_jet", false, 310, {"fx 1026 wolf " + kBear, "tick 12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps = {"backdrop " + backdrop(c.top)};
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        steps.push_back("scene " + png(c.name));
+        const testing::ProgramRun r = c.strike ? runStrike(steps, "combatlevel") : run("combatlevel", steps);
+        expectFrame(r, c.name);
+        std::vector<std::string> again = steps;
+        again.back() = "scene " + png(std::string(c.name) + "_again");
+        ASSERT_EQ((c.strike ? runStrike(again, "combatlevel") : run("combatlevel", again)).exitCode, 0);
+        EXPECT_EQ(out.read(c.name + std::string("_again.png")), out.read(c.name + std::string(".png")));
     }
 }
 
