@@ -215,7 +215,7 @@ data::Model groundTriangle() {
 // screen's centre (isometric), scale 24: facing +y the triangle lies on the
 // ground toward the lower left; rolled a quarter about its own x axis its
 // model z points down, so it hangs below the point instead.
-class TexturedModels : public testing::EffectRig {
+class TexturedModels : public rigs::EffectRig {
 protected:
     void SetUp() override {
         EffectRig::SetUp();
