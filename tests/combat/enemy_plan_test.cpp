@@ -642,14 +642,14 @@ TEST(PlanTurn, AFoundationLackingALookedUpNameStops) {
     };
     const Case cases[] = {
         {"Enemy", "AiProfile", false, "has no method or mark AiProfile\n"},
-        {"Immobile", "", false, "has no Immobile \\(core/natives\\)\n"},
+        {"Immobile", "", false, "has no method or mark Immobile\n"},
         {"Enemy", "PreferTarget", false, "has no method or mark PreferTarget\n"},
         {"Enemy", "ScoreTarget", false, "has no method or mark ScoreTarget\n"},
         {"Enemy", "ScoreTile", false, "has no method or mark ScoreTile\n"},
-        {"Fighter", "CanUse", false, "has no CanUse \\(core/natives\\)\n"},
+        {"Fighter", "CanUse", false, "has no method or mark CanUse\n"},
         {"Weapon", "CanAim", false, "has no method or mark CanAim\n"},
-        {"Monitor", "", false, "has no Monitor \\(core/natives\\)\n"},
-        {"Fighter", "CanBeStruck", true, "has no CanBeStruck \\(core/natives\\)\n"},
+        {"Monitor", "", false, "has no method or mark Monitor\n"},
+        {"Fighter", "CanBeStruck", true, "has no method or mark CanBeStruck\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -165,7 +165,7 @@ std::string_view hostKindHook(void* context, const ScriptObject& object) {
 
 // Kept out of line: the table's loop stays small.
 [[noreturn, gnu::cold, gnu::noinline]] void stopNoFoundationMark(std::string_view name) {
-    writeLogLine("", text::cat("foundation/traits.hvs has no ", name, " (core/natives)"));
+    writeLogLine("", text::cat("foundation/traits.hvs has no method or mark ", name));
     std::exit(1);
 }
 
