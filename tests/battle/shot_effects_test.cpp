@@ -17,6 +17,7 @@
 #include "support/battle_rig.h"
 #include "script/symbols.h"
 #include "support/row_calls.h"
+#include "world/tick/effect_ageing.h"
 #include "world/tick/weapon_effects.h"
 
 namespace halvren::battle {
@@ -211,6 +212,30 @@ TEST_F(ShotEffects, ProjectilesLaunchFromTheShootersPointAndOnlyFromProjectileRo
     EXPECT_FLOAT_EQ(w.projectiles[1].start.z, 400 * k);
     EXPECT_FLOAT_EQ(w.projectiles[2].start.z, 100 * k);
     EXPECT_FLOAT_EQ(w.projectiles[3].start.z, 200 * k);
+}
+
+// The shot's flight aims 300 × K above the target and comes down at the
+// target's own height: on a raised target, on the ground and below it.
+TEST_F(ShotEffects, AnArcingShotComesDownAtTheTargetsHeight) {
+    load("WeaponFx(id = 613, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
+         "target = [0.0, 0.0, 0.0], arc = true, angle = 0.9)));\n");
+    world::state::World& w = *rig->world;
+    for (const float height : {50.0f, 0.0f, -20.0f, 200.0f}) {
+        w.projectiles.clear();
+        const std::int32_t key = launchProjectile(w, obj("gunner"), 613, {400, 30, height}, false, nullptr);
+        ASSERT_NE(key, 0) << height;
+        EXPECT_FLOAT_EQ(w.projectiles[0].ground, height);
+        int ticks = 0;
+        while (w.projectiles[0].finished == 0 && ticks < 1000) {
+            world::ageWorldEffects(w);
+            ++ticks;
+        }
+        ASSERT_EQ(w.projectiles[0].finished, 1) << height;
+        const auto at = w.projectiles[0].position;
+        EXPECT_NEAR(at.x, 400.0f, 0.05f) << height;
+        EXPECT_NEAR(at.y, 30.0f, 0.05f) << height;
+        EXPECT_NEAR(at.z, height, 0.05f) << height;
+    }
 }
 
 TEST_F(ShotEffects, AFlightOlderThanItsFlightTimeCountsAsArrived) {

@@ -99,14 +99,16 @@ TEST(AttackTool, AGrenadeArcsAndAFlameThrowerJetsTowardTheStruckFighter) {
     struct Case {
         const char* golden;
         const char* weapon;
-        const char* line;  // one the dump must hold
+        std::vector<const char*> lines;  // the dump must hold them
     };
     const Case cases[] = {
+        // Near the top of its arc, and down at the struck fighter's height (its floor, 5).
         {"grenade", "class=11 effects_from=35",
-         "+ flight 1 at 147.36478 74 84.995804 arrived 0 resting 0 mesh \"grenade\" texture \"\" flags 0000 frame 0 sprite 0"
-         " scale 1 size 1\n"},
+         {"+ flight 1 at 147.79164 74 85.54027 arrived 0 resting 0 mesh \"grenade\" texture \"\" flags 0000 frame 0 sprite 0"
+          " scale 1 size 1\n",
+          "+ flight 1 at 211.99998 74 5 arrived 1 resting 0 "}},
         {"flamer", "class=1 effects_from=1026",
-         "+ flame_jet 151.2903 74 46.31755 velocity 4.9406424 0 -1.7755435 timer 89 spread 74 life 16 delay 0 particles 1\n"},
+         {"+ flame_jet 151.2903 74 46.31755 velocity 4.9406424 0 -1.7755435 timer 89 spread 74 life 16 delay 0 particles 1\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -116,7 +118,7 @@ TEST(AttackTool, AGrenadeArcsAndAFlameThrowerJetsTowardTheStruckFighter) {
                      "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1", "fighter bear enemy 3 1",
                      "hand wolf w", "phase player", "attack wolf w 3 1", "tick 100"});
         testing::expectWorldToolGolden(run, c.golden, 0, "attack_steps");
-        EXPECT_TRUE(has(run.stdoutText, c.line)) << run.stdoutText;
+        for (const char* line : c.lines) EXPECT_TRUE(has(run.stdoutText, line)) << line << "\n" << run.stdoutText;
         EXPECT_TRUE(has(run.stdoutText, "turn 0: wolf hits bear with w (100%, chance 90%): hit\n")) << run.stdoutText;
     }
 }

@@ -202,6 +202,7 @@ std::int32_t launchProjectile(world::state::World& world, ScriptObject& shooter,
     world::state::Projectile setup;
     setup.start = setup.position = services.aimPointOf(shooter, scale, {100.0f, 0.0f, 400.0f});
     setup.target = {target.x, target.y, target.z + 300.0f * scale};
+    setup.ground = target.z;  // an arc comes down at the target's height, not 300 above it
     setup.step_unit = 7.0f * scale;
     setup.size = {7.0f * scale, 7.0f * scale};
     setup.alpha = 1.0f;
