@@ -17,6 +17,7 @@
 #include "support/battle_rig.h"
 #include "script/symbols.h"
 #include "support/row_calls.h"
+#include "world/tick/actor_effects.h"
 #include "world/tick/effect_ageing.h"
 #include "world/tick/weapon_effects.h"
 
@@ -202,8 +203,6 @@ TEST_F(ShotEffects, ProjectilesLaunchFromTheShootersPointAndOnlyFromProjectileRo
     for (const auto& p : w.projectiles) {
         EXPECT_FLOAT_EQ(p.target.z, 30 + 300 * k) << p.id;
         EXPECT_FLOAT_EQ(p.size[0], 7 * k) << p.id;
-        EXPECT_EQ(p.mesh, "kula1") << p.id;
-        EXPECT_EQ(p.trail_texture, "kula2") << p.id;
     }
     // The (100, 0, 400) point of the shooter, scaled; a row without a
     // second start gives the second shot the main one.
@@ -212,6 +211,57 @@ TEST_F(ShotEffects, ProjectilesLaunchFromTheShootersPointAndOnlyFromProjectileRo
     EXPECT_FLOAT_EQ(w.projectiles[1].start.z, 400 * k);
     EXPECT_FLOAT_EQ(w.projectiles[2].start.z, 100 * k);
     EXPECT_FLOAT_EQ(w.projectiles[3].start.z, 200 * k);
+}
+
+// What a launch row names is what the flight gets, from a shot and from a
+// scriptlet alike: no mesh and no trail texture stay empty (no body, no
+// trail whatever its length); the two hold links are the projectile's own,
+// "kula1" and "kula2" unless it names others, and the launch's `hold` pair
+// replaces them and makes the shooter the holder.
+TEST_F(ShotEffects, AFlightHasTheMeshTrailAndHoldLinksItsRowNames) {
+    load("WeaponFx(id = 620, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
+         "target = [0.0, 0.0, 0.0], speed = 10.0, trail_len = 5)));\n"
+         "WeaponFx(id = 621, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
+         "target = [0.0, 0.0, 0.0], speed = 10.0, mesh = \"shell\", trail = \"smoke\", trail_len = 5, "
+         "hold_links = [\"left\", \"right\"])));\n"
+         "WeaponFx(id = 622, launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], "
+         "target = [0.0, 0.0, 0.0], speed = 10.0, trail = \"smoke\"), hold = [\"palm\", \"thumb\"]));\n");
+    world::state::World& w = *rig->world;
+    ScriptObject& shooter = obj("gunner");
+    struct Case {
+        std::int32_t id;
+        const char* mesh;
+        const char* trail;    // the flight's trail texture
+        bool trailRecord;     // a Trail was appended
+        const char* first;    // the hold links
+        const char* second;
+        bool held;            // the shooter is the holder
+    };
+    const Case cases[] = {
+        {620, "", "", false, "kula1", "kula2", false},         // named nothing; a trail length alone
+        {621, "shell", "smoke", true, "left", "right", false},
+        {622, "", "smoke", false, "palm", "thumb", true},      // a trail texture of length 0
+    };
+    for (const bool scriptlet : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.id << (scriptlet ? " scriptlet" : " shot"));
+            w.projectiles.clear();
+            w.trails.clear();
+            if (scriptlet) ASSERT_TRUE(world::scriptletWeaponEffect(w, shooter, {10, 20, 30}, c.id));
+            else ASSERT_NE(launchProjectile(w, shooter, c.id, {10, 20, 30}, false, nullptr), 0);
+            ASSERT_EQ(w.projectiles.size(), 1u);
+            const world::state::Projectile& p = w.projectiles[0];
+            EXPECT_EQ(p.mesh, c.mesh);
+            EXPECT_EQ(p.trail_texture, c.trail);
+            ASSERT_EQ(w.trails.size(), c.trailRecord ? 1u : 0u);
+            if (c.trailRecord) {
+                EXPECT_EQ(w.trails[0].texture, c.trail);
+            }
+            EXPECT_EQ(p.hold_first, c.first);
+            EXPECT_EQ(p.hold_second, c.second);
+            EXPECT_EQ(p.holder, c.held ? &shooter : nullptr);
+        }
+    }
 }
 
 // The shot's flight aims 300 × K above the target and comes down at the

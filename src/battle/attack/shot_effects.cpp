@@ -208,8 +208,6 @@ std::int32_t launchProjectile(world::state::World& world, ScriptObject& shooter,
     setup.alpha = 1.0f;
     world::state::Projectile flight;
     services.spawnProjectile(flight, world, &shooter, row->launch.value, setup, secondFlight, weapon);
-    if (flight.mesh.empty()) flight.mesh = "kula1";
-    if (flight.trail_texture.empty()) flight.trail_texture = "kula2";
     return static_cast<std::int32_t>(world::state::buildGrenadeArc(world, flight));
 }
 

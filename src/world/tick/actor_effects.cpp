@@ -27,9 +27,6 @@ Status scriptletWeaponEffect(state::World& world, script::runtime::ScriptObject&
     setup.size = {scale, scale};
     state::Projectile flight;
     spawnProjectile(flight, world, &actor, row->launch.value, setup, false, nullptr);
-    // The ball's own textures where the row names none.
-    if (flight.mesh.empty()) flight.mesh = "kula1";
-    if (flight.trail_texture.empty()) flight.trail_texture = "kula2";
     const std::uint32_t key = state::buildGrenadeArc(world, flight);
     if (key == 0) return {};
     return withMemoryBoundary([&]() -> Status {

@@ -105,6 +105,8 @@ void spawnProjectile(state::Projectile& out, state::World& world, ScriptObject* 
     out.mesh = pr.mesh;
     out.effect = pr.effect;
     out.trail_texture = pr.trail;
+    out.hold_first = pr.holdLinks.first;
+    out.hold_second = pr.holdLinks.second;
     out.trail_length = pr.trailLen;
     out.trail_period = static_cast<std::int32_t>(std::max<std::uint32_t>(pr.trailPeriod, 1));
     out.trail_back = pr.trailBack;

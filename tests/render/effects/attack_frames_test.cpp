@@ -129,7 +129,7 @@ TEST_F(AttackFrames, ABallFlightIsDrawnAsItsTwoLayersAndItsGlow) {
     const testing::ProgramRun r = runStrike({"object orb weapon class=11 owner=wolf max_damage=9 effects_from=1072",
                                              "hand wolf orb", "attack wolf orb 3 1", "tick 75", "scene " + png("ball")});
     expectFrame(r, "ball");
-    EXPECT_TRUE(has(r.stdoutText, "+ flight 1 at 230 190 0 arrived 0 resting 0 mesh \"kula1\" texture \"kula\" flags 0001 frame 0"
+    EXPECT_TRUE(has(r.stdoutText, "+ flight 1 at 230 190 0 arrived 0 resting 0 mesh \"\" texture \"kula\" flags 0001 frame 0"
                                   " sprite 130 scale 1 size 1\n"))
         << r.stdoutText;
 }
