@@ -171,6 +171,35 @@ TEST_F(AttackSteps, BeamStepsAppendOneBeamPerSegment) {
     EXPECT_EQ(world().effect_steps.size(), 6u);
 }
 
+// Beam, ribbon and emitter steps aimed at each struck fighter or along a
+// chain have no segment outside a strike, so they append nothing there; in
+// a strike of the four occupants each appends a record per segment.
+TEST_F(AttackSteps, StrikeAimsOutsideAStrikeAppendNoBeamRibbonOrJet) {
+    load(std::string(kZone) +
+         "WeaponFx(id = 7050, hit = [beam(b = B(effect = \"ray\", from = [0.0, 0.0, 0.0], to = [0.0, 0.0, 0.0], size = 4.0,"
+         " left = 9), to = chain())]);\n"
+         "WeaponFx(id = 7051, hit = [ribbon(from = target(0.0), to = each_hit(100.0))]);\n"
+         "WeaponFx(id = 7052, hit = [ribbon(from = target(0.0), to = chain(lift = 100.0, n = 1))]);\n"
+         "WeaponFx(id = 7053, hit = [emitter(at = target(0.0), aim = each_hit(100.0), life = 16.0)]);\n"
+         "WeaponFx(id = 7054, hit = [emitter(at = target(0.0), aim = chain(lift = 100.0), life = 16.0)]);\n");
+    struct Case {
+        std::int32_t id;
+        std::size_t inStrike;  // records appended in a strike
+    };
+    const Case cases[] = {{7050, 4}, {7051, 4}, {7052, 1}, {7053, 4}, {7054, 4}};
+    auto records = [&] {
+        return world().effect_steps.size() + world().particle_emitters.size() + world().anchored_emitters.size();
+    };
+    for (const Case& c : cases) fireWeaponEffect(world(), obj("wolf"), c.id, {10, 20, 30});
+    EXPECT_EQ(records(), 0u);
+    strikeAt(2, 2);
+    for (const Case& c : cases) {
+        const std::size_t before = records();
+        fireWeaponEffect(world(), obj("wolf"), c.id, {10, 20, 30});
+        EXPECT_EQ(records() - before, c.inStrike) << c.id;
+    }
+}
+
 TEST_F(AttackSteps, RibbonStepsTakeTheLookDefaultsAndSkipSegmentsOfNoLength) {
     load("WeaponFx(id = 7010, hit = [ribbon(from = target(0.0), to = target(100.0), delay = 2)]);\n"
          "WeaponFx(id = 7011, hit = [ribbon(from = target(0.0), to = target(0.0))]);\n");

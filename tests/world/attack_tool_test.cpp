@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +121,66 @@ TEST(AttackTool, AGrenadeArcsAndAFlameThrowerJetsTowardTheStruckFighter) {
         testing::expectWorldToolGolden(run, c.golden, 0, "attack_steps");
         for (const char* line : c.lines) EXPECT_TRUE(has(run.stdoutText, line)) << line << "\n" << run.stdoutText;
         EXPECT_TRUE(has(run.stdoutText, "turn 0: wolf hits bear with w (100%, chance 90%): hit\n")) << run.stdoutText;
+    }
+}
+
+// A project's own weapon classes, zones and effect rows for a grenade and a
+// flame thrower: the game's built-in rows 35 and 1026, as written in a project.
+constexpr const char* kShotRows =
+    "WeaponClass(name = \"pistol\", classic_id = 1);\n"
+    "WeaponClass(name = \"grenade\", classic_id = 11);\n"
+    "Pattern(name = \"pistol\", rays = \"1,0,s,0,100 2,0,c,0,100 3,0,c,0,100 4,0,c,0,100\", effects = \"0,0\", classic_id = 1);\n"
+    "Pattern(name = \"grenade\", rays = \"1,0,s,0,100 2,0,s,0,100 3,0,s,0,100\", effects = \"0,0\", classic_id = 11);\n"
+    "WeaponFx(id = 35, hit = [explosion(N(d = 250.0, adj = \"attack_grenade_exp\"))], launch = Launch(pr = Pr(pos = [0.0, 0.0, 0.0],"
+    " start = [0.0, 0.0, 0.0], target = [0.0, 0.0, 0.0], arc = true, mesh = \"grenade\"), start = [N(d = 0.0, adj ="
+    " \"attack_grenade_y_disp\"), N(d = 0.0, adj = \"attack_grenade_x_disp\"), N(d = 400.0, adj = \"attack_grenade_start_level\")],"
+    " set = [S(f = mesh_scale, v = N(d = 1.0, adj = \"attack_grenade_scale\"))]));\n"
+    "WeaponFx(id = 1026, hit = [code(flamethrower)]);\n";
+
+// The dump lines of flights, trails and flame jets, in order.
+std::vector<std::string> flightAndJetLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        for (const char* kind : {"flight ", "trail ", "flame_jet "})
+            if (line.size() > 2 && line.compare(2, std::string(kind).size(), kind) == 0) out.push_back(line);
+    return out;
+}
+
+// The same grenade and flame thrower as above, a project's rows in place of
+// the game's: the project's dump is its own golden, and its flights and jets
+// are line for line those of the game's run.
+TEST(AttackTool, AProjectsGrenadeAndFlameThrowerPlayAsTheGamesDo) {
+    testing::TempDir dir;
+    dir.write("halvren.mod", "format = hvs\n");
+    dir.write("src/main.hvs", std::string(kBallProject) + kShotRows + kProjectRows);
+    testing::ProgramOptions options;
+    options.env["HALVREN_GAME"] = std::string(HALVREN_SAMPLE_GAME);
+    struct Case {
+        const char* golden;
+        const char* game;  // the game run's golden
+        const char* weapon;
+    };
+    const Case cases[] = {
+        {"project_grenade", "grenade", "class=11 effects_from=35"},
+        {"project_flamer", "flamer", "class=1 effects_from=1026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const testing::ProgramRun run = testing::runProgram(
+            testing::worldToolPath(),
+            {"--project", dir.path(), "arena", "seed 2", "object camp level", "object wolf actor hp=30 accuracy=90 luck=0",
+             "object bear actor hp=30", std::string("object w weapon owner=wolf max_damage=9 ") + c.weapon,
+             "grid 6 4 cell 32 16 origin 100 50 floor 5", "fighter wolf hero 0 1", "fighter bear enemy 3 1", "hand wolf w",
+             "phase player", "attack wolf w 3 1", "tick 100"},
+            options);
+        testing::expectWorldToolGolden(run, c.golden, 0, "attack_steps");
+        EXPECT_TRUE(has(run.stdoutText, "turn 0: wolf hits bear with w (100%, chance 90%): hit\n")) << run.stdoutText;
+        std::ifstream game(std::string(HALVREN_SOURCE_DIR) + "/tests/projects/attack_steps/golden/" + c.game + ".stdout");
+        const std::string gameText((std::istreambuf_iterator<char>(game)), std::istreambuf_iterator<char>());
+        const std::vector<std::string> lines = flightAndJetLines(run.stdoutText);
+        EXPECT_FALSE(lines.empty());
+        EXPECT_EQ(lines, flightAndJetLines(gameText));
     }
 }
 
