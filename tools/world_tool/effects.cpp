@@ -184,7 +184,8 @@ void objectEffectLines(Lines& out, world::state::World&, const ScriptObject& obj
 const StepFamily kEffects{"effects",
                           "\"morph OBJECT NAME [MESH [EXTRA]]\" \"explode X Y Z\" \"blood STRUCK ATTACKER\" "
                           "\"flare STRUCK ATTACKER\" \"fire C R TURNS\" "
-                          "\"cloud TEXTURE MATERIAL|- X Y Z SIZE GROW SHRINK AGE REMAINING\"",
+                          "\"cloud TEXTURE MATERIAL|- X Y Z SIZE GROW SHRINK AGE REMAINING\" "
+                          "\"fx ID SHOOTER X Y Z [pre|shot|flash|hit]\"",
                           runEffectFamily, effectLines,
                           objectEffectLines};
 [[maybe_unused]] const bool registered = addStepFamily(kEffects);

@@ -277,8 +277,8 @@ TEST_F(TexturedModels, TheAttachmentModelTurnsToItsDirectionAndRollsAboutIt) {
 // Through the attack visuals' pass (K = 0.15, no level object): a flight
 // with the chaingun flag draws only its chaingun form, 240 × K behind its
 // point, whatever its rocket and nozzle-flame flags say; without it, the
-// rocket form and the nozzle flame show at its point. A beam waits out its
-// delay before it is drawn.
+// rocket form and the nozzle flame show at its point. A beam of any kind
+// waits out its delay before it is drawn.
 TEST_F(TexturedModels, TheFlagsAndTheDelayDecideWhatThePassDraws) {
     world::state::World world;
     world::state::LevelView levelView;
@@ -303,16 +303,26 @@ TEST_F(TexturedModels, TheFlagsAndTheDelayDecideWhatThePassDraws) {
     EXPECT_FALSE(painted(26, 42));
     EXPECT_GT(pixel(14, 55)[0], 200);
 
+    // Billboards from, an ion beam on its default axis about, and the middle of a lightning
+    // column's first segment (1400 × K high, over a point 700 × K below) at the screen's centre.
     world.projectiles.clear();
-    world::state::DelayedEffectStep& beam = world.effect_steps.emplace_back();
-    beam.texture = "kula";
-    beam.size = 100;
-    beam.delay = 3;
-    drawn(0);
-    EXPECT_EQ(pixel(32, 32)[2], 0);
-    beam.delay = 0;
-    drawn(0);
-    EXPECT_GT(pixel(32, 32)[2], 200);
+    using world::state::BeamKind;
+    for (const BeamKind kind : {BeamKind::billboards, BeamKind::ion, BeamKind::lightning}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        world.effect_steps.clear();
+        world::state::DelayedEffectStep& beam = world.effect_steps.emplace_back();
+        beam.kind = kind;
+        beam.texture = "kula";
+        beam.size = 100;
+        beam.groups[0] = {-50, 100, 1};
+        beam.to = {0, 0, -700 * 0.15f};
+        beam.delay = 3;
+        drawn(0);
+        EXPECT_EQ(pixel(32, 32)[2], 0);
+        beam.delay = 0;
+        drawn(0);
+        EXPECT_GT(pixel(32, 32)[2], 200);
+    }
 }
 
 TEST_F(TexturedModels, TheRulesNameTheModelAndAShortArenaIsOutOfMemory) {
