@@ -406,6 +406,34 @@ TEST_F(AttackSteps, ALaunchBlockFillsItsFlightOverTheCallersDefault) {
     }
 }
 
+// The size factor and its growth per tick: the projectile's own k and grow,
+// replaced by set entries; a launch's grow gives grow_from and its number,
+// both over the drawn scale as the set entries leave it; over a scale of 0
+// they would be endless, so the values before stand.
+TEST_F(AttackSteps, ALaunchsGrowSetsTheSizeFactorOverTheScale) {
+    const std::string pr = "pr = Pr(pos = [0.0, 0.0, 0.0], start = [0.0, 0.0, 0.0], target = [0.0, 0.0, 0.0]";
+    load("WeaponFx(id = 7060, launch = Launch(" + pr + ", k = 0.5, grow = 0.02)));\n"
+         "WeaponFx(id = 7061, launch = Launch(" + pr + ", k = 0.5), set = [S(f = k, v = 0.7), S(f = grow, v = 0.03)]));\n"
+         "WeaponFx(id = 7062, launch = Launch(" + pr + "), set = [S(f = mesh_scale, v = 0.8)], grow = N(d = 0.08)));\n"
+         "WeaponFx(id = 7063, launch = Launch(" + pr + ", mesh_scale = 2.0), grow = 0.5, grow_from = 0.4));\n"
+         "WeaponFx(id = 7064, launch = Launch(" + pr + ", k = 0.5, mesh_scale = 0.0), grow = 0.5));\n");
+    struct Case {
+        std::int32_t id;
+        float size, growth;
+    };
+    const Case cases[] = {
+        {7060, 0.5f, 0.02f}, {7061, 0.7f, 0.03f}, {7062, 0.1f / 0.8f, 0.08f / 0.8f}, {7063, 0.2f, 0.25f}, {7064, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const rules::WeaponFxRow* row = classic::findWeaponFxRow(c.id, 0);
+        ASSERT_NE(row, nullptr) << c.id;
+        state::Projectile flight;
+        spawnProjectile(flight, world(), &obj("wolf"), row->launch.value, state::Projectile{}, false, nullptr);
+        EXPECT_FLOAT_EQ(flight.size_factor, c.size) << c.id;
+        EXPECT_FLOAT_EQ(flight.size_growth, c.growth) << c.id;
+    }
+}
+
 // The two_handed variable that picks a step's two-hands link, read as an
 // int whatever its kind.
 TEST_F(AttackSteps, TheTwoHandedVariableReadsAsAnInt) {

@@ -84,6 +84,7 @@ void applySetting(state::Projectile& out, rules::ProjectileField field, float va
     case F::trail_fade: out.trail_fade = value; break;
     case F::trail_disp: out.trail_jitter = value; break;
     case F::k: out.size_factor = value; break;
+    case F::grow: out.size_growth = value; break;
     default: break;  // read by the drawing alone
     }
 }
@@ -135,6 +136,8 @@ void spawnProjectile(state::Projectile& out, state::World& world, ScriptObject* 
     out.trail_size = pr.trailSize;
     out.trail_size_fade = pr.trailSizeFade;
     out.trail_fade = pr.trailFade;
+    out.size_factor = pr.k;
+    out.size_growth = pr.grow;
     // The look `ball` gives the flight a ball of the defaults, in place of the one `pr` gave.
     const bool lookBall = launch.look == rules::LaunchLook::ball;
     out.tumble = pr.hasBall || lookBall ? 1 : 0;
@@ -172,6 +175,12 @@ void spawnProjectile(state::Projectile& out, state::World& world, ScriptObject* 
         out.hold_first = launch.hold.first;
         out.hold_second = launch.hold.second;
         out.holder = shooter;
+    }
+    // The size factor starts at grow_from and grows by grow, both against the drawn scale; a scale
+    // not above 0 would make them endless, so they stand then.
+    if (launch.hasGrow && out.scale > 0.0f && std::isfinite(out.scale)) {
+        out.size_factor = launch.growFrom / out.scale;
+        out.size_growth = numberValue(launch.grow) / out.scale;
     }
     out.light_range *= k;
     out.trail_scale = k;

@@ -124,14 +124,25 @@ TEST_F(AttackFrames, ARibbonTowardTheStrucksFighterAfterTenTicks) {
 // A ball weapon's flight held at the shooter's own point (its start aim;
 // the fixture's holder has no hold points) while its launch waits: its
 // launch's look `ball` makes it a ball, drawn as two "kula" layers and the
-// added "poswiata" glow.
+// added "poswiata" glow. Its size factor starts at the launch's grow_from
+// (0.1 over its scale 1) and grows by 1/30 a tick up to 0.9 or more: one tick
+// after the launch (tick 75) it is small, 24 ticks on grown (0.1 + 24/30).
 TEST_F(AttackFrames, ABallFlightIsDrawnAsItsTwoLayersAndItsGlow) {
-    const testing::ProgramRun r = runStrike({"object orb weapon class=11 owner=wolf max_damage=9 effects_from=1072",
-                                             "hand wolf orb", "attack wolf orb 3 1", "tick 75", "scene " + png("ball")});
-    expectFrame(r, "ball");
-    EXPECT_TRUE(has(r.stdoutText, "+ flight 1 at 230 190 0 arrived 0 resting 0 mesh \"\" texture \"kula\" flags 0001 frame 0"
-                                  " sprite 130 scale 1 size 1\n"))
-        << r.stdoutText;
+    struct Case {
+        const char* name;
+        int ticks;
+        const char* size;
+    };
+    for (const Case& c : {Case{"ball", 75, "0.13333334"}, Case{"ball_grown", 100, "0.90000033"}}) {
+        SCOPED_TRACE(c.name);
+        const testing::ProgramRun r =
+            runStrike({"object orb weapon class=11 owner=wolf max_damage=9 effects_from=1072", "hand wolf orb",
+                       "attack wolf orb 3 1", "tick " + std::to_string(c.ticks), "scene " + png(c.name)});
+        expectFrame(r, c.name);
+        EXPECT_TRUE(has(r.stdoutText, std::string("+ flight 1 at 230 190 0 arrived 0 resting 0 mesh \"\" texture \"kula\" "
+                                                  "flags 0001 frame 0 sprite 130 scale 1 size ") + c.size + "\n"))
+            << r.stdoutText;
+    }
 }
 
 // On a combat level the explosion and the burst are queued into the model

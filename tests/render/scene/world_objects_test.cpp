@@ -349,6 +349,44 @@ TEST_F(WorldObjectsPass, TheLightsOfALevelWithAndWithoutALightsRecord) {
     EXPECT_GT(layer.shadow_lit, 0u);
 }
 
+// A rocket in flight lights the models around it: orange, 900 × K (K 0.15
+// without a level object) at its point; a rocket that is down and a flight
+// that is no rocket light nothing.
+TEST_F(WorldObjectsPass, ARocketInFlightIsALight) {
+    actor("wolf", 100.0f, 40.0f, "castbox");
+    struct Case {
+        const char* what;
+        std::uint8_t rocket, finished;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"a rocket in flight", 1, 0, true},
+        {"a rocket that is down", 1, 1, false},
+        {"a grenade", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.projectiles.clear();
+        world::state::Projectile& flight = world.projectiles.emplace_back();
+        flight.rocket = c.rocket;
+        flight.finished = c.finished;
+        flight.position = {120.0f, 30.0f, 25.0f};
+        ++world.tick;
+        ASSERT_TRUE(draw());
+        const world::state::ModelLayer& layer = view.light_layers;
+        ASSERT_EQ(layer.point_light_count, c.lit ? 1u : 0u);
+        if (!c.lit) continue;
+        const auto& light = layer.point_lights[0];
+        EXPECT_FLOAT_EQ(light.x, 120.0f);
+        EXPECT_FLOAT_EQ(light.y, 30.0f);
+        EXPECT_FLOAT_EQ(light.z, 25.0f);
+        EXPECT_FLOAT_EQ(light.r, 1.0f);
+        EXPECT_FLOAT_EQ(light.g, 128.0f / 255.0f);
+        EXPECT_FLOAT_EQ(light.b, 64.0f / 255.0f);
+        EXPECT_FLOAT_EQ(light.radius, 900.0f * 0.15f);
+    }
+}
+
 // Each model opens a tile slot until 64 are open; the last then grows over
 // every further model.
 TEST_F(WorldObjectsPass, WithTheTileSlotsUsedUpTheLastGrows) {

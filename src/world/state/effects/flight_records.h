@@ -47,6 +47,7 @@ struct Projectile {
     float alpha = 1, fade_in = 0;
     std::array<float, 2> size{};
     float size_factor = 1;
+    float size_growth = 0;  // the size factor's growth per tick the launch gives
     float sway = 0, sway_speed = 0, sway2 = 0, sway2_speed = 0;
     std::array<std::uint8_t, 2> sway_frames{};
     float light_range = 0, light_level = 1;
