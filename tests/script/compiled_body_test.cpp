@@ -75,7 +75,8 @@ const char* kHelpers =
     "fn later(a, b =\n3, c = \"s\") { return [a, b, c]; }\n"
     "fn three(a, b, c) { return [a, b, c]; }\n"
     "fn four(a, b, c, d = 9) { return a * 1000 + b * 100 + c * 10 + d; }\n"
-    "fn sum3(n, acc, by) { if (n == 0) { return acc; } return sum3(n - 1, acc + by, by); }\n";
+    "fn sum3(n, acc, by) { if (n == 0) { return acc; } return sum3(n - 1, acc + by, by); }\n"
+    "fn decl2(p, q) { var s = p - q * 3; var u = s * 0.5 + p; return [s, u]; }\n";
 
 std::string wrap(const std::string& body) {
     if (body.rfind("component", 0) == 0) return body;
@@ -904,6 +905,56 @@ std::vector<BodyRow> stepRightAndMoveRows() {
 }
 
 TEST(CompiledBody, SteppingJumpsRightOperandsAndLocalMovesMatchTheWalk) { compareRows(stepRightAndMoveRows()); }
+
+// `var s = 100 - d * 3`: a declaring store run with the operator before it,
+// over values of every kind, in loops and in callees whose locals hold the
+// last call's values; and the locals a call need not clear because its
+// leading declarations store them first, beside those it must clear.
+std::vector<BodyRow> declaringStoreAndEntryRows() {
+    std::vector<BodyRow> rows = {
+        {"component T { var int hits;\n"
+         "fn f(a, b) { var t = []; for i in 0 .. 6 { var v = a; if (i % 2 == 1) { v = b; } var x = g(v, i); var y = h(v, i); t = [t, x, y]; }\n"
+         "  return t; }\n"
+         "fn g(p, i) { var d = p * 3; var s = 100 - d * 3; var q = d; if (i == 2) { var late = s; } return [d, s, q, late]; }\n"
+         "fn h(p, i) { var int k; var m = k; var n = p + m * 2; if (i < 2) { var w = n; } var z = w; return [k, m, n, w, z]; }\n"
+         "}",
+         {I(7), F(1.5f)}},
+        {"component T { var int hits;\n"
+         "fn f(a, b) { var t = []; for i in 0 .. 4 { var x = g(i, a, b, i); t = [t, x]; } return t; }\n"
+         "fn g(x, y, tx, ty) { var d = dist(x, y, tx, ty); var s = 100 - d * 3; if (x % 2 == 0) { s += 5; } return s * 0.5; }\n"
+         "fn dist(ax, ay, bx, by) { var dx = ax - bx; var dy = ay - by; if (dx < 0) { dx = -dx; } if (dy < 0) { dy = -dy; }\n"
+         "  return dx + dy; }\n"
+         "}",
+         {I(3), I(-2)}},
+        {"component T { var int hits;\n"
+         "fn f(a, b) { var t = []; for i in 0 .. 4 { var x = g(i, a); var y = g(b, i); t = [t, x, y]; } return t; }\n"
+         "fn g(p, q) { hits += 1; var s = p * q - 1; var t = r(); return [s, t]; }\n"
+         "fn r() { return 0; }\n"
+         "}",
+         {S("x"), I(2)}},
+        {"component T { var int hits;\n"
+         "fn f(a, b) {\nvar t = 0;\nfor i in 0 .. 3 {\nt = g(a, i,\nb);\n}\nreturn t;\n}\n"
+         "fn g(p, q, r) {\nvar s = p * q +\nr;\nreturn s;\n}\n"
+         "}",
+         {I(2), kNil}},
+        {"var s = a * b - 1; var u = s; var s2 = u / b + a; return [s, u, s2];", {I(kMax), I(-1)}},
+    };
+    const ScriptValue values[] = {I(3), I(0), I(-1), I(kMax), F(0.5f), F(0.0f), S("t"), kNil};
+    const char* forms[] = {
+        "var r = 0; for i in 0 .. 3 { var s = a - b * i; var u = s * 0.5 + a; r = [r, s, u]; } return r;",
+        "var t = a * b % 7; var w = a / b - t; var v = 100 - a % b; return [t, w, v];",
+        "var r = []; for i in 0 .. 3 { var x = decl2(a, b); var y = decl2(b, i); var z = decl2(i, a); r = [r, x, y, z]; } return r;",
+        "var s = 1;\nvar t = s *\na - b;\nreturn t;",
+    };
+    for (const ScriptValue& x : values)
+        for (const ScriptValue& y : values)
+            for (const char* form : forms) rows.push_back({form, {x, y}});
+    return rows;
+}
+
+TEST(CompiledBody, DeclaringStoresAfterAnOperatorAndCallEntriesMatchTheWalk) {
+    EXPECT_GE(compareRows(declaringStoreAndEntryRows()), 60);
+}
 
 TEST(CompiledBody, PairedOperatorsMatchTheWalk) { compareRows(pairedOperatorRows()); }
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }

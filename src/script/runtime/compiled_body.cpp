@@ -166,6 +166,9 @@ struct Instr {
     std::uint32_t defaultLine = kKeepLine;
     std::uint8_t params = 0;
     std::uint8_t inPlace = 0;
+    // Calls: the ops past the call that a return skips (the line op of a
+    // callDirect's third and fourth sources, which does nothing).
+    std::uint8_t resumeSkip = 0;
     // Method calls: the class's answer as last found from here, while the
     // function tables and the slot's function stay as they were.
     mutable const ScriptClass* methodClass = nullptr;
@@ -204,6 +207,8 @@ struct OneStatement {
     const AssignOps* assign = nullptr;
 };
 
+static_assert(sizeof(Instr) == 176);
+
 struct CompiledBody {
     const Instr* code = nullptr;
     std::uint32_t count = 0;
@@ -216,6 +221,10 @@ struct CompiledBody {
     bool fitsLevel = false;
     // Its locals are its parameters, in order: binding fills them all.
     bool paramsFillLocals = false;
+    // The locals an inner call clears on entry, a bit each: not the
+    // parameters, which binding fills, nor those its leading declarations
+    // store before anything can read them.
+    std::uint32_t localsToClear = 0;
     // It loops or calls. A straight run of statements is as quickly walked
     // when the engine calls it; as a compiled body's inner call it still
     // saves the call's frame.
@@ -328,6 +337,19 @@ bool mayRead(const ExprNode* node, std::uint16_t slot, int& room) {
                    anyNamed(node->ops.methodCall->named);
         default: return true;
     }
+}
+
+// `var t = value` of an untyped local, where the value cannot read the
+// local: the declaration's nil is never seen, so the store declares it.
+bool declaresWithValue(const ScriptFunction& function, const ScriptStatement& declaration,
+                       const ScriptStatement& next) {
+    if (declaration.kind != StatementKind::localDeclaration || next.kind != StatementKind::assignment) return false;
+    const LocalDeclOps& decl = declaration.ops.localDecl;
+    const AssignOps& assign = next.ops.assign;
+    int room = 64;
+    return decl.kind == VarKind::any && decl.slot < function.localCount && next.line == declaration.line &&
+           assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
+           assign.target.local.slot == decl.slot && !mayRead(assign.value, decl.slot, room);
 }
 
 class Compiler {
@@ -844,16 +866,8 @@ private:
         --blockDepth_;
     }
 
-    // `var t = value` of an untyped local, where the value cannot read the
-    // local: the declaration's nil is never seen, so the store declares it.
     bool declaresWithValue(const ScriptStatement& declaration, const ScriptStatement& next) const {
-        if (declaration.kind != StatementKind::localDeclaration || next.kind != StatementKind::assignment) return false;
-        const LocalDeclOps& decl = declaration.ops.localDecl;
-        const AssignOps& assign = next.ops.assign;
-        int room = 64;
-        return decl.kind == VarKind::any && decl.slot < function_.localCount && next.line == declaration.line &&
-               assign.targetKind == AssignTarget::local && assign.op == AssignOp::set &&
-               assign.target.local.slot == decl.slot && !mayRead(assign.value, decl.slot, room);
+        return runtime::declaresWithValue(function_, declaration, next);
     }
 
     void breakOrContinue(const ScriptStatement& statement, bool isContinue) {
@@ -1196,6 +1210,30 @@ private:
     }
 }
 
+// The loop writes and copies whole values word by word, three 8-byte
+// stores and loads: a copy read wider than the stores that made it waits
+// for them to reach the cache, and a value is mostly copied just after it
+// was made (an argument, an answer, a move).
+[[gnu::always_inline]] inline void put(ScriptValue& to, const ScriptValue& from) { leaf::copyWords(to, from); }
+[[gnu::always_inline]] inline void putInt(ScriptValue& to, std::int32_t v) {
+    storeWords(to, static_cast<std::uint32_t>(v), 0, static_cast<std::uint64_t>(ValueKind::int_));
+}
+[[gnu::always_inline]] inline void putFloat(ScriptValue& to, float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    storeWords(to, bits, 0, static_cast<std::uint64_t>(ValueKind::float_));
+}
+[[gnu::always_inline]] inline void putBool(ScriptValue& to, bool v) {
+    storeWords(to, v ? 1u : 0u, 0, static_cast<std::uint64_t>(ValueKind::bool_));
+}
+// A loop's counter into its local, untyped and set.
+[[gnu::always_inline]] inline void putCounter(LocalSlot& local, std::int32_t v) {
+    static_assert(offsetof(LocalSlot, set) == offsetof(LocalSlot, kind) + 1 && std::endian::native == std::endian::little);
+    putInt(local.value, v);
+    const std::uint16_t word = 0x100 | static_cast<std::uint16_t>(VarKind::any);
+    std::memcpy(&local.kind, &word, sizeof word);
+}
+
 // An int operator's answer stored as intOp gives it.
 [[gnu::always_inline]] inline void storeIntOp(ScriptValue& out, BinaryOp op, std::int32_t a, std::int32_t b) {
     const leaf::LeafAnswer answer = leaf::intAnswer(op, a, b);
@@ -1279,7 +1317,12 @@ struct Level {
     Level* callerLevel = nullptr;  // none: the caller is the outer body
     CallFrame* callerFrame = nullptr;
     ScriptValue* callerTemps = nullptr;
-    const Instr* callerIp = nullptr;
+    // Where the caller goes on, where the answer goes, and the call's named
+    // arguments: kept at the call, so that the return waits on no load of
+    // the calling instruction.
+    const Instr* resumeAt = nullptr;
+    ScriptValue* answerTo = nullptr;
+    std::uint32_t named = 0;
     std::uint32_t callerBase = 0;
     CallFrame frame;
     LocalSlot locals[kFrameLocals];
@@ -1291,6 +1334,12 @@ struct Level {
 // the depth limit.
 Level& levelAt(ScriptRuntime& runtime, std::uint32_t index) {
     return std::launder(reinterpret_cast<Level*>(runtime.compiledFrames.get()))[index];
+}
+
+// The locals of a call's level that are read before the call stores them.
+[[gnu::always_inline]] inline void clearLocals(Level& level, const CompiledBody& body) {
+    for (std::uint32_t left = body.localsToClear; left != 0; left &= left - 1)
+        level.locals[std::countr_zero(left)] = LocalSlot();
 }
 
 // The parameters of an inner call that need their declared kinds: what
@@ -1634,9 +1683,11 @@ void fusePairs(const std::vector<Instr>& compiled, Instr* code) {
                op == Op::binaryDiv || op == Op::binaryMod || op == Op::binaryAddTT || op == Op::binarySubLK ||
                op == Op::binaryAddLL;
     };
+    // A declaring store (`var s = 100 - d * 3`) too.
     const auto isAssign = [](Op op) {
         return op == Op::assignBinary || op == Op::assignAdd || op == Op::assignSub || op == Op::assignMul ||
-               op == Op::assignAddTL || op == Op::assignAddLT;
+               op == Op::assignAddTL || op == Op::assignAddLT || op == Op::declBinary || op == Op::declAdd ||
+               op == Op::declSub || op == Op::declMul || op == Op::declMod;
     };
     const auto isAnswer = [](const Operand& operand, const Instr& first) {
         return operand.from == From::temp && operand.index == first.dst;
@@ -1688,6 +1739,15 @@ void foldSteps(Instr* code, std::size_t count) {
     }
 }
 
+// A callDirect of three or four sources returns past its line op where
+// that op stores no line.
+void skipReturnLines(Instr* code, std::size_t count) {
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        if (code[i].op == Op::callDirect && code[i].params > 2 && code[i + 1].op == Op::line &&
+            code[i + 1].storeLine == kKeepLine)
+            code[i].resumeSkip = 1;
+}
+
 }  // namespace
 
 const CompiledBody* compiledBodyToRun(ScriptRuntime& runtime, const ScriptFunction& function) {
@@ -1701,6 +1761,37 @@ std::uint64_t nextCodeId() {
 }
 
 namespace {
+
+// The locals of a level's frame a call must clear (see localsToClear in
+// CompiledBody): the body's leading `var`s each store their local whole
+// (as its kind's zero, or as the value of `var t = …`, which the compiler
+// stores as the declaration) before anything reads it, and a value that
+// reads no local still to be cleared reads none left from a call before.
+std::uint32_t localsToClear(const ScriptFunction& function) {
+    const std::uint32_t count = function.localCount;
+    if (count > kFrameLocals) return 0;
+    std::uint32_t pending = (1u << count) - 1;
+    for (const ScriptParam& param : function.params)
+        if (param.slot < count) pending &= ~(1u << param.slot);
+    const StatementList& body = function.body;
+    for (std::uint32_t i = 0; i < body.count; ++i) {
+        const ScriptStatement& statement = body[i];
+        if (statement.kind != StatementKind::localDeclaration || statement.ops.localDecl.slot >= count) break;
+        const std::uint16_t slot = statement.ops.localDecl.slot;
+        if (i + 1 < body.count && declaresWithValue(function, statement, body[i + 1])) {
+            const ExprNode* value = body[i + 1].ops.assign.value;
+            bool reads = false;
+            for (std::uint16_t other = 0; other < count && !reads; ++other) {
+                int room = 64;
+                reads = (pending & (1u << other)) != 0 && mayRead(value, other, room);
+            }
+            if (reads) break;
+            ++i;
+        }
+        pending &= ~(1u << slot);
+    }
+    return pending;
+}
 
 // The statement's form where answerOneStatement can answer it: `return` of
 // a leaf or of an int operator of two leaves, or `=`, `+=` or `-=` of a leaf
@@ -1797,6 +1888,7 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         for (std::size_t i = 0; i < code.size(); ++i) finish(instrs[i], instrs);
         fusePairs(code, instrs);
         foldSteps(instrs, code.size());
+        skipReturnLines(instrs, code.size());
         body = runtime.code.make<CompiledBody>();
         body->code = instrs;
         body->count = static_cast<std::uint32_t>(code.size());
@@ -1807,6 +1899,7 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         body->paramsFillLocals = function.params.count == function.localCount;
         for (std::uint32_t i = 0; i < function.params.count; ++i)
             if (function.params[i].slot != i) body->paramsFillLocals = false;
+        body->localsToClear = localsToClear(function);
         body->oneStatement = oneStatementOf(function);
         body->plainParams = takesAnyArgument(function);
     }
@@ -1905,7 +1998,9 @@ template <int kFrom>
     level.callerLevel = current;
     level.callerFrame = frame;
     level.callerTemps = temps;
-    level.callerIp = &instr;
+    level.resumeAt = &instr + 1 + instr.resumeSkip;
+    level.answerTo = temps + instr.dst;
+    level.named = instr.named;
     level.callerBase = base;
     CallFrame& calleeFrame = level.frame;
     calleeFrame.self = frame->self;
@@ -1914,8 +2009,7 @@ template <int kFrom>
     calleeFrame.localCount = callee.localCount;
     calleeFrame.locals = level.locals;
     calleeFrame.returnValue = ScriptValue::nil();
-    if (!inner->paramsFillLocals)
-        for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+    clearLocals(level, *inner);
     if (instr.params > 0 && instr.paramLocal[0] != kNoLocal)
         fillLocal(level.locals[instr.paramLocal[0]], operandValue(instr.a, frame->locals, temps), VarKind::any);
     if (instr.params > 1 && instr.paramLocal[1] != kNoLocal)
@@ -2015,14 +2109,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     auto sync = [&](const Instr& instr) __attribute__((always_inline)) { setLine(instr.line); };
     // A fault a call gave without a place stands at the calling line.
 #define fail(error) failAtCaller(runtime, *frame, error)
-#define setLoopVar(instr, value) fillLocal(locals[(instr).count], leaf::intValue(value), VarKind::any)
+#define setLoopVar(instr, value) putCounter(locals[(instr).count], value)
     // An assignment to a local: as the walk stores it. False with the
     // store's error kept in `storeError`.
     Error storeError = Error::ScriptFault;
     auto store = [&](const Instr& instr, const ScriptValue& value) {
         LocalSlot& local = locals[instr.count];
         if (storesAsIs(local, value)) {
-            local.value = value;
+            put(local.value, value);
             return true;
         }
         sync(instr);
@@ -2044,12 +2138,12 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         locals = frame->locals;
         temps = level.callerTemps;
         base = level.callerBase;
-        ip = level.callerIp;
         // The call's named arguments leave the stack with it.
-        if (ip->named != 0) [[unlikely]] runtime.namedTop -= ip->named;
-        temps[ip->dst] = answer;
+        if (level.named != 0) [[unlikely]] runtime.namedTop -= level.named;
+        // Word by word: the answer has mostly just been stored so.
+        put(*level.answerTo, answer);
         runtime.evalNesting = base;
-        ++ip;
+        ip = level.resumeAt;
     };
 
     // The three operator instructions, each for one operator or (-1) for
@@ -2084,10 +2178,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const ScriptValue& y = AT(kB, instr.b);
         if constexpr (kOp < 0) setLine(instr.storeLine);
         if (intOperands<kB>(x, y)) [[likely]] {
-            temps[instr.dst] = intOp(op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
+            storeIntOp(temps[instr.dst], op, x.payload.i, intIn.template operator()<kB>(instr.b, y));
             return true;
         }
-        if (leaf::floatAnswer(op, x, y, temps[instr.dst])) return true;
+        // Not over the temporary's float alone: it is read next as a whole.
+        if (ScriptValue number; leaf::floatAnswer(op, x, y, number)) {
+            put(temps[instr.dst], number);
+            return true;
+        }
         if (isJoin(op, x, y)) return join(instr, x, y, temps[instr.dst]);
         return general(instr, op, x, y, temps[instr.dst]);
     };
@@ -2242,7 +2340,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         current = &level;
         level.callerFrame = frame;
         level.callerTemps = temps;
-        level.callerIp = ip;
+        level.resumeAt = &instr + 1 + instr.resumeSkip;
+        level.answerTo = temps + instr.dst;
+        level.named = instr.named;
         level.callerBase = base;
         CallFrame& calleeFrame = level.frame;
         calleeFrame.self = self;
@@ -2255,7 +2355,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         if (plain && inner->paramsFillLocals) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) fillLocal(level.locals[i], args[i], VarKind::any);
         } else if (plain) {
-            for (std::uint32_t i = 0; i < callee.localCount; ++i) level.locals[i] = LocalSlot();
+            clearLocals(level, *inner);
             bindLevel(level, callee, args);
         } else if (inner->plainParams &&
                    (bindByPlan(runtime, instr, level, callee, *inner, args) ||
@@ -2290,7 +2390,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const FieldOps& ops = static_cast<const ExprNode*>(instr.node)->ops.field;
         const VarSlot* slot = object->vars.slotOf(ops.symbol, instr.slotHint);
         if (slot == nullptr) return false;
-        temps[instr.dst] = slot->value;
+        put(temps[instr.dst], slot->value);
         return true;
     };
     auto storeOwnField = [&](const Instr& instr, ScriptObject* object, const ScriptValue& value)
@@ -2324,8 +2424,8 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     };
 
     // Both ops of a binaryAssign where they take numbers into an untyped
-    // local; false with nothing done otherwise (texts, faults, conversions
-    // are the two ops' own).
+    // local, or one the assignment declares; false with nothing done
+    // otherwise (texts, faults, conversions are the two ops' own).
     // kRight: the answer is the assignment's right operand, z its left.
     auto binaryAssign = [&]<int kFirst, int kSecond, bool kRight>(const Instr& instr) __attribute__((always_inline)) {
         const BinaryOp first = kFirst < 0 ? instr.binop : static_cast<BinaryOp>(kFirst);
@@ -2335,7 +2435,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const ScriptValue& y = in(instr.b);
         const ScriptValue& z = kRight ? in(next.a) : in(next.b);
         LocalSlot& local = locals[next.count];
-        if (!local.set || local.kind != VarKind::any) return false;
+        // A declaring store makes the local untyped and set; the store over
+        // one that is so already changes nothing.
+        if (next.declares == 0 && (!local.set || local.kind != VarKind::any)) return false;
         if (intOperands<-1>(x, y)) {
             const std::int32_t answer = leaf::intAnswer(first, x.payload.i, y.payload.i).number;
             if (z.kind == ValueKind::int_) {
@@ -2345,6 +2447,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                                 : leaf::floatAnswer(second, ScriptValue::ofInt(answer), z, local.value))) {
                 return false;
             }
+            declareUntyped(local);
             temps[instr.dst] = ScriptValue::ofInt(answer);
             return true;
         }
@@ -2365,6 +2468,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                                 : leaf::floatArith(static_cast<int>(second), left, right);
         temps[instr.dst] = ScriptValue::ofFloat(answer);
         leaf::storeFloat(local.value, value);
+        declareUntyped(local);
         return true;
     };
 
@@ -2387,17 +2491,17 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     {
         {
             op_move:
-                temps[instr.dst] = in(instr.a);
+                put(temps[instr.dst], in(instr.a));
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
             op_moveL:
-                temps[instr.dst] = AT(int(From::local), instr.a);
+                put(temps[instr.dst], AT(int(From::local), instr.a));
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
             op_moveK:
-                temps[instr.dst] = AT(int(From::constant), instr.a);
+                put(temps[instr.dst], AT(int(From::constant), instr.a));
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
@@ -2544,14 +2648,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             op_selfRef: {
                 ScriptObject* object = frame->self;
                 if (object != nullptr && instr.count != 0) object = object->host;
-                temps[instr.dst] = object != nullptr ? referenceTo(*object) : ScriptValue::nil();
+                put(temps[instr.dst], object != nullptr ? referenceTo(*object) : ScriptValue::nil());
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
             }
             op_unary:
                 // not: any value has a truth.
-                temps[instr.dst] = ScriptValue::ofBool(!truthOf(in(instr.a)));
+                putBool(temps[instr.dst], !truthOf(in(instr.a)));
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
@@ -2559,9 +2663,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const ScriptValue& x = in(instr.a);
                 setLine(instr.storeLine);
                 if (x.kind == ValueKind::int_) {
-                    temps[instr.dst] = leaf::intValue(leaf::intArith(1, 0, x.payload.i));
+                    putInt(temps[instr.dst], leaf::intArith(1, 0, x.payload.i));
                 } else if (x.kind == ValueKind::float_) {
-                    temps[instr.dst] = ScriptValue::ofFloat(-x.payload.f);
+                    putFloat(temps[instr.dst], -x.payload.f);
                 } else {
                     sync(instr);
                     return fail(unaryValue(runtime, *frame, instr.unop, x).error());
@@ -2573,7 +2677,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const bool truth = truthOf(in(instr.a));
                 setLine(instr.storeLine);
                 if (truth == (instr.count != 0)) {
-                    temps[instr.dst] = ScriptValue::ofBool(truth);
+                    putBool(temps[instr.dst], truth);
                     ip = instr.jumpTo;
                 } else {
                     ++ip;
@@ -2581,7 +2685,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 NEXT;
             }
             op_truthify:
-                temps[instr.dst] = ScriptValue::ofBool(truthOf(in(instr.a)));
+                putBool(temps[instr.dst], truthOf(in(instr.a)));
                 setLine(instr.storeLine);
                 ++ip;
                 NEXT;
@@ -2591,7 +2695,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 if (container.kind == ValueKind::list && index.kind == ValueKind::int_ && index.payload.i >= 0 &&
                     static_cast<std::uint32_t>(index.payload.i) < container.payload.list.count) [[likely]] {
-                    temps[instr.dst] = container.payload.list.items[index.payload.i];
+                    put(temps[instr.dst], container.payload.list.items[index.payload.i]);
                     ++ip;
                     NEXT;
                 }
@@ -2607,13 +2711,13 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 const NameOps& ops = static_cast<const ExprNode*>(instr.node)->ops.name;
                 if (ScriptObject* self = frame->self) [[likely]] {
                     if (const VarSlot* slot = variableOf(self->vars, ops.symbol, ops.slotHint)) [[likely]] {
-                        temps[instr.dst] = slot->value;
+                        put(temps[instr.dst], slot->value);
                         ++ip;
                         NEXT;
                     }
                     if (ScriptObject* host = self->host)
                         if (const VarSlot* slot = host->vars.slotOf(ops.symbol, ops.slotHint)) {
-                            temps[instr.dst] = slot->value;
+                            put(temps[instr.dst], slot->value);
                             ++ip;
                             NEXT;
                         }
@@ -2744,7 +2848,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 LocalSlot& to = locals[first.count];
                 const ScriptValue& from = AT(int(From::local), first.a);
                 if (!storesAsIs(to, from)) goto op_assignLocal;
-                to.value = from;
+                // Word by word: the value moved may have just been stored so
+                // (`var t = a % b`), and a wider load would wait on it.
+                put(to.value, from);
                 LocalSlot& then = locals[second.count];
                 const ScriptValue& value = AT(int(From::local), second.a);
                 // The second alone where it wants a conversion.
@@ -2752,7 +2858,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                     ++ip;
                     NEXT;
                 }
-                then.value = value;
+                put(then.value, value);
                 ip += 2;
                 NEXT;
             }

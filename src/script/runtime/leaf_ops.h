@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -23,12 +24,15 @@ inline ScriptValue intValue(std::int32_t v) { return ScriptValue::ofInt(v); }
     static_assert(sizeof(ScriptValue) == 24 && std::is_trivially_copyable_v<ScriptValue>);
     const auto* source = reinterpret_cast<const char*>(&from);
     auto* target = reinterpret_cast<char*>(&to);
-    for (int i = 0; i < 3; ++i) {
-        std::uint64_t word;
-        std::memcpy(&word, source + 8 * i, sizeof word);
-        __asm__("" : "+r"(word));
-        std::memcpy(target + 8 * i, &word, sizeof word);
-    }
+    // Spelt out: as a loop it stays one.
+    std::uint64_t low, high, kind;
+    std::memcpy(&low, source, sizeof low);
+    std::memcpy(&high, source + 8, sizeof high);
+    std::memcpy(&kind, source + 16, sizeof kind);
+    __asm__("" : "+r"(low), "+r"(high), "+r"(kind));
+    std::memcpy(target, &low, sizeof low);
+    std::memcpy(target + 8, &high, sizeof high);
+    std::memcpy(target + 16, &kind, sizeof kind);
 }
 
 // 32-bit int arithmetic that wraps, with the division rules of the language
@@ -254,11 +258,15 @@ inline bool takesAsIs(const ScriptParam& param, const ScriptValue& value) {
 }
 
 // Field by field: a whole-record store built on the stack first makes the
-// copy wait for its narrow writes.
+// copy wait for its narrow writes. The value word by word, as it may just
+// have been stored so; the kind and the set flag in one store, as the
+// compiled bodies read them as one.
 inline void fillLocal(LocalSlot& local, const ScriptValue& value, VarKind kind) {
-    local.value = value;
-    local.kind = kind;
-    local.set = true;
+    static_assert(offsetof(LocalSlot, set) == offsetof(LocalSlot, kind) + 1 && sizeof(bool) == 1 &&
+                  sizeof(VarKind) == 1 && std::endian::native == std::endian::little);
+    leaf::copyWords(local.value, value);
+    const std::uint16_t word = 0x100 | static_cast<std::uint16_t>(kind);
+    std::memcpy(&local.kind, &word, sizeof word);
 }
 
 // A value an object variable of that kind takes as it is: no text to copy,
