@@ -20,6 +20,7 @@
 #include "rules/row_load.h"
 #include "rules/rules.h"
 #include "support/battle_rig.h"
+#include "support/failing_allocation.h"
 #include "support/row_calls.h"
 #include "world/state/effects/flights.h"
 #include "world/tick/effect_aims.h"
@@ -198,6 +199,35 @@ TEST_F(AttackSteps, StrikeAimsOutsideAStrikeAppendNoBeamRibbonOrJet) {
         fireWeaponEffect(world(), obj("wolf"), c.id, {10, 20, 30});
         EXPECT_EQ(records() - before, c.inStrike) << c.id;
     }
+}
+
+// Out of memory at any one allocation of a beam, a ribbon and a jet step:
+// nothing escapes, at most the one record whose list could not grow is
+// dropped, and the other steps still append theirs.
+TEST_F(AttackSteps, AListThatCannotGrowDropsItsRecordAndTheOtherStepsRun) {
+    load("WeaponFx(id = 7070, hit = [beam(b = B(effect = \"ray\", from = [0.0, 0.0, 0.0], to = [0.0, 0.0, 0.0], size = 4.0,"
+         " left = 9)), ribbon(from = target(0.0), to = target(100.0)), emitter(at = target(0.0), aim = target(100.0),"
+         " life = 16.0)]);\n");
+    // Emptied to no room, so that each step's record has to be allocated.
+    auto clear = [&] {
+        std::vector<state::DelayedEffectStep>().swap(world().effect_steps);
+        std::vector<state::ParticleEmitter>().swap(world().particle_emitters);
+        std::vector<state::AnchoredEmitter>().swap(world().anchored_emitters);
+    };
+    auto records = [&] {
+        return world().effect_steps.size() + world().particle_emitters.size() + world().anchored_emitters.size();
+    };
+    // Whole, once: the row lookup's cache is made (running out there is the caller's boundary's).
+    fireWeaponEffect(world(), obj("wolf"), 7070, {10, 20, 30});
+    ASSERT_EQ(records(), 3u);
+    int failed = 0;
+    for (long allowed = 0; allowed < 40; ++allowed) {
+        clear();
+        const bool hit = testing::runFailingAfter(allowed, [&] { fireWeaponEffect(world(), obj("wolf"), 7070, {10, 20, 30}); });
+        EXPECT_GE(records(), hit ? 2u : 3u) << allowed;
+        failed += hit ? 1 : 0;
+    }
+    EXPECT_GT(failed, 0);  // the steps do allocate
 }
 
 TEST_F(AttackSteps, RibbonStepsTakeTheLookDefaultsAndSkipSegmentsOfNoLength) {
