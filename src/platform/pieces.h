@@ -11,12 +11,19 @@
 
 namespace halvren::platform {
 
+// Memory set or copied in pieces of 256 KiB, a helper for each 2 MiB beyond
+// the first piece: below that a helper's wake-up, and on a machine whose
+// cores are all busy its wait for one, cost more than the copy it shares.
+inline constexpr std::uint64_t kMemoryPieceBytes = 256 * 1024;
+inline constexpr std::uint64_t kMemoryPiecesPerHelper = 8;
+
 // Runs body(i) for every i below `pieces`, the pieces taken by an atomic
 // counter on the pool's workers and on the calling thread, and returns once
 // all have run. Each piece runs once, on some thread: the body must write only
-// what its piece owns. No pool, or one piece, runs them all here.
+// what its piece owns. One worker helps for each `perHelper` pieces beyond
+// the first; no pool, or one piece, runs them all here.
 template <class Body>
-void runPieces(WorkerPool* pool, std::uint64_t pieces, Body&& body) {
+void runPieces(WorkerPool* pool, std::uint64_t pieces, Body&& body, std::uint64_t perHelper = 1) {
     struct Shared {
         std::remove_reference_t<Body>* body;
         std::uint64_t pieces;
@@ -26,10 +33,11 @@ void runPieces(WorkerPool* pool, std::uint64_t pieces, Body&& body) {
         auto& s = *static_cast<Shared*>(context);
         for (std::uint64_t i = s.next.fetch_add(1); i < s.pieces; i = s.next.fetch_add(1)) (*s.body)(i);
     };
-    const std::uint64_t helpers =
-        pool != nullptr && pieces > 1 ? std::min<std::uint64_t>(pool->workerCount(), pieces - 1) : 0;
+    const std::uint64_t helpers = pool != nullptr && pieces > 1
+                                      ? std::min<std::uint64_t>(pool->workerCount(), (pieces - 1) / std::max<std::uint64_t>(perHelper, 1))
+                                      : 0;
     WorkGroup group;
-    for (std::uint64_t i = 0; i < helpers; ++i) pool->enqueue(group, take, &shared);
+    if (helpers != 0) pool->enqueueCopies(group, take, &shared, static_cast<std::uint32_t>(helpers));
     take(&shared);
     if (helpers != 0) pool->wait(group);
 }

@@ -2,6 +2,7 @@
 
 // A pool of worker threads that runs groups of queued tasks: enqueue into a group, wait for the group.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -16,7 +17,7 @@ using PoolTask = void (*)(void* context);
 // The tasks enqueued into it and not finished yet; wait() returns when that
 // is none. A group belongs to one pool at a time and outlives its wait.
 struct WorkGroup {
-    std::uint64_t pending = 0;  // guarded by the pool's lock
+    std::atomic<std::uint64_t> pending{0};  // changed under the pool's lock
 };
 
 // The processors the calling thread may run on (its affinity mask, which
@@ -44,7 +45,10 @@ public:
     // Queues task(context) in the group; when nothing can be queued (no
     // worker, the queue full) it runs here and now, before this returns.
     void enqueue(WorkGroup& group, PoolTask task, void* context);
-    // Returns once every task of the group has run.
+    // The same, `copies` times, queued at once: a job's helpers.
+    void enqueueCopies(WorkGroup& group, PoolTask task, void* context, std::uint32_t copies);
+    // Returns once every task of the group has run; those no worker has
+    // started by then run on the calling thread.
     void wait(WorkGroup& group);
 
 private:
@@ -54,6 +58,11 @@ private:
         WorkGroup* group = nullptr;
     };
     void workerLoop();
+    // With the lock held: false when the ring is full.
+    bool push(WorkGroup& group, PoolTask task, void* context);
+    // With the lock held: the group's first queued entry, taken off the ring.
+    bool takeOf(const WorkGroup& group, Entry& taken);
+    void wake(std::uint32_t queued);
 
     std::mutex lock_;
     std::condition_variable work_;  // a task queued, or stopping
@@ -61,6 +70,7 @@ private:
     // A ring of fixed size, so that queueing never allocates.
     std::vector<Entry> ring_;
     std::size_t head_ = 0, count_ = 0;
+    std::uint32_t sleeping_ = 0;          // workers blocked on work_
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

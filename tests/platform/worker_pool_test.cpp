@@ -72,7 +72,7 @@ TEST(WorkerPool, EveryQueuedTaskRunsOnceBeforeTheWaitReturns) {
         }
         pool.wait(group);
         for (std::size_t i = 0; i < kTasks; ++i) ASSERT_EQ(counted.runs[i].load(), 1) << workers << " workers, task " << i;
-        EXPECT_EQ(group.pending, 0u);
+        EXPECT_EQ(group.pending.load(), 0u);
     }
 }
 
@@ -97,6 +97,11 @@ TEST(WorkerPool, EveryPieceRunsOnceAndTheCallerTakesPart) {
     int alone = 0;
     runPieces(nullptr, 3, [&](std::uint64_t i) { alone += static_cast<int>(i) + 1; });
     EXPECT_EQ(alone, 6);
+    // No more pieces beyond the first than one helper's share: no helper.
+    WorkerPool pool(3);
+    int small = 0;
+    runPieces(&pool, 8, [&](std::uint64_t i) { small += static_cast<int>(i); }, 8);
+    EXPECT_EQ(small, 28);  // a plain int: a helper would race on it
 }
 
 TEST(WorkerPool, APoolWithoutWorkersRunsTheTaskOnTheCallerAtOnce) {
@@ -168,6 +173,52 @@ TEST(WorkerPool, AWaitReturnsForItsGroupWhileAnotherIsStillRunning) {
     EXPECT_EQ(done.load(), 0);
     gate.release();
     pool.wait(slow);
+    EXPECT_EQ(done.load(), 1);
+}
+
+// A job's helpers queued at once run once each, those beyond the ring's
+// room at once on the caller.
+TEST(WorkerPool, CopiesOfATaskRunOnceEach) {
+    struct Tally {
+        std::atomic<int> runs{0};
+        static void run(void* context) { static_cast<Tally*>(context)->runs.fetch_add(1); }
+    };
+    for (const std::uint32_t workers : {0u, 1u, 3u})
+        for (const std::uint32_t copies : {1u, 7u, 300u}) {
+            WorkerPool pool(workers);
+            Tally tally;
+            WorkGroup group;
+            pool.enqueueCopies(group, &Tally::run, &tally, copies);
+            pool.wait(group);
+            EXPECT_EQ(tally.runs.load(), static_cast<int>(copies)) << workers << " workers";
+            EXPECT_EQ(group.pending.load(), 0u);
+        }
+}
+
+// The only worker busy elsewhere: the wait runs its group's queued tasks on
+// the caller instead of waiting for the worker.
+TEST(WorkerPool, AWaitRunsItsUnstartedTasksItself) {
+    WorkerPool pool(1);
+    Gate gate;
+    std::atomic<int> done{0};
+    GateTask blocker{&gate, &done};
+    WorkGroup held, mine;
+    pool.enqueue(held, &GateTask::run, &blocker);
+    gate.awaitWaiting(1);
+    Counted counted(5);
+    std::vector<CountedTask> tasks(5);
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        tasks[i] = CountedTask{&counted, i};
+        pool.enqueue(mine, &CountedTask::run, &tasks[i]);
+    }
+    pool.wait(mine);
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        EXPECT_EQ(counted.runs[i].load(), 1) << i;
+        EXPECT_EQ(counted.where[i], std::this_thread::get_id()) << i;
+    }
+    EXPECT_EQ(done.load(), 0);
+    gate.release();
+    pool.wait(held);
     EXPECT_EQ(done.load(), 1);
 }
 

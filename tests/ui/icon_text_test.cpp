@@ -352,6 +352,47 @@ TEST_F(CachedTextTest, UploadReusesATextureOfTheSameSize) {
     EXPECT_EQ(slot.get(), *wider);
 }
 
+// An upload equal to the last one is skipped; whatever the order of equal
+// and changed images, the texture shows the last one given.
+TEST_F(CachedTextTest, TheTextureShowsTheLastImageGivenWhenRepeatsAreSkipped) {
+    platform::TextureHandle slot;
+    auto red = data::makeRgbaImage(4, 4);
+    auto green = data::makeRgbaImage(4, 4);
+    ASSERT_TRUE(red && green);
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        std::uint8_t* r = red->pixels.data() + i * 4;
+        std::uint8_t* g = green->pixels.data() + i * 4;
+        r[0] = 255, r[3] = 255;
+        g[1] = 255, g[3] = 255;
+    }
+    struct Step {
+        data::RgbaImage* image;
+        const char* shown;
+    };
+    const Step steps[] = {{&*red, "255,0,0"}, {&*green, "0,255,0"}, {&*green, "0,255,0"}, {&*red, "255,0,0"},
+                          {&*red, "255,0,0"}};
+    SDL_Texture* texture = nullptr;
+    for (const Step& step : steps) {
+        auto uploaded = uploadImageTexture(renderer_, slot, *step.image);
+        ASSERT_TRUE(uploaded);
+        if (texture != nullptr) {
+            EXPECT_EQ(*uploaded, texture);  // the same texture, written or not
+        }
+        texture = *uploaded;
+        SDL_RenderClear(renderer_);
+        const SDL_FRect where{10, 10, 4, 4};
+        ASSERT_TRUE(SDL_RenderTexture(renderer_, texture, nullptr, &where));
+        EXPECT_EQ(at(11, 11), step.shown);
+    }
+    // A pixel changed in place is a new image.
+    red->pixels[5 * 4 + 2] = 255;
+    ASSERT_TRUE(uploadImageTexture(renderer_, slot, *red));
+    SDL_RenderClear(renderer_);
+    const SDL_FRect where{10, 10, 4, 4};
+    ASSERT_TRUE(SDL_RenderTexture(renderer_, slot.get(), nullptr, &where));
+    EXPECT_EQ(at(11, 11), "255,0,255");
+}
+
 // Names the screens read from objects, over a project World.
 TEST(UiNames, IconsNamesAndSpeakersOfObjects) {
     test::BattleRig rig(false);

@@ -586,7 +586,10 @@ void runRasterJob(ModelLayer& layer, platform::WorkerPool& pool, const ScratchAl
         job.band_count = (std::uint64_t{layer.colour.height} + kBandRows - 1) / kBandRows;
         job.scratch = scratch;
         platform::WorkGroup group;
-        for (std::uint32_t i = 0; i < pool.workerCount(); ++i) pool.enqueue(group, &rasterModelBandsTask, &job);
+        // One helper a band at most: another would find none left.
+        const auto helpers =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(pool.workerCount(), job.band_count > 0 ? job.band_count - 1 : 0));
+        if (helpers != 0) pool.enqueueCopies(group, &rasterModelBandsTask, &job, helpers);
         rasterModelBands(job);
         pool.wait(group);
     }

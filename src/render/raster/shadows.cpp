@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace halvren::render::raster {
@@ -12,6 +13,9 @@ using world::state::LightTableEntry;
 using world::state::ModelLayer;
 
 constexpr float kShadowNaN = std::numeric_limits<float>::quiet_NaN();
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
 
 std::int64_t clampCell(double v, std::int64_t lo, std::int64_t hi) {
     if (std::isnan(v)) return lo;
@@ -119,7 +123,22 @@ void rasterShadowMask(ShadowMaskJob& job) {
                 const float qy = static_cast<float>(y) + 0.5f;
                 std::int64_t from = x0, to = x1;
                 if (!spans.rowSpan(qy, from, to)) continue;
-                for (std::int64_t x = from; x <= to; ++x) {
+                std::int64_t x = from;
+                // Four cells at once, each by the same operations as alone;
+                // four set already (another triangle of the model) stay so.
+                for (; x + 3 <= to; x += 4) {
+                    std::uint32_t four = 0;
+                    std::memcpy(&four, row + x, 4);
+                    if (four == 0x01010101u) continue;
+                    const Lanes qx = Lanes{static_cast<float>(x), static_cast<float>(x + 1), static_cast<float>(x + 2),
+                                           static_cast<float>(x + 3)} +
+                                     0.5f;
+                    const Lanes s = ((bx - qx) * (cy - qy) - (cx - qx) * (by - qy)) / d;
+                    const Lanes u = ((cx - qx) * (ay - qy) - (ax - qx) * (cy - qy)) / d;
+                    const LaneMask in = (s >= 0.0f) & (u >= 0.0f) & (u <= 1.0f - s);
+                    for (int k = 0; k < 4; ++k) row[x + k] |= static_cast<std::uint8_t>(in[k] & 1);
+                }
+                for (; x <= to; ++x) {
                     const float qx = static_cast<float>(x) + 0.5f;
                     const float s = ((bx - qx) * (cy - qy) - (cx - qx) * (by - qy)) / d;
                     const float u = ((cx - qx) * (ay - qy) - (ax - qx) * (cy - qy)) / d;

@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "base/memory_boundary.h"
 #include "base/text.h"
+#include "platform/pieces.h"
 #include "data/archive/safe_path.h"
 #include "render/scene/sprite_frames.h"
 #include "script/runtime/runtime.h"
@@ -284,7 +286,8 @@ void chooseDepthMapping(const world::state::LevelView& view, ObjectPassState& st
     }
 }
 
-void fillSceneDepth(world::state::LevelView& view, ObjectPassState& state, float scrollX, float scrollY) {
+void fillSceneDepth(world::state::LevelView& view, ObjectPassState& state, float scrollX, float scrollY,
+                    platform::WorkerPool* pool) {
     // 1. The target.
     const DepthTarget target = depthTargetOf(view.light_layers);
     if (target.values == nullptr) return;
@@ -298,9 +301,23 @@ void fillSceneDepth(world::state::LevelView& view, ObjectPassState& state, float
                               cache.width == buffer.width && cache.height == buffer.height &&
                               cache.intercept == state.mapping.intercept && cache.scale == state.mapping.scale &&
                               cache.tolerance == state.mapping.tolerance);
+    // Rows in pieces of about 256 KiB over the pool: at a factor of 4 the
+    // depth is 20 MB, a long serial step of the frame.
+    const std::uint32_t rowsPer = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
+        platform::kMemoryPieceBytes / (std::uint64_t{std::max(target.width, 1u)} * sizeof(float)), 1, std::max(target.height, 1u)));
+    const std::uint64_t pieces = (std::uint64_t{target.height} + rowsPer - 1) / rowsPer;
+    const auto rowsOf = [&](std::uint64_t piece) {
+        const auto first = static_cast<std::uint32_t>(piece * rowsPer);
+        return std::pair<std::uint32_t, std::uint32_t>{first, std::min(target.height, first + rowsPer)};
+    };
     if (finiteScroll && cache.valid != 0 && cache.depth.size() == count && cache.scroll_x == scrollX &&
         cache.scroll_y == scrollY && cache.mode == state.mode && sameMapping) {
-        std::copy(cache.depth.begin(), cache.depth.end(), target.values);
+        platform::runPieces(pool, pieces, [&](std::uint64_t piece) {
+            const auto [first, last] = rowsOf(piece);
+            const std::uint64_t from = std::uint64_t{first} * target.width, to = std::uint64_t{last} * target.width;
+            std::copy(cache.depth.begin() + static_cast<std::ptrdiff_t>(from),
+                      cache.depth.begin() + static_cast<std::ptrdiff_t>(to), target.values + from);
+        }, platform::kMemoryPiecesPerHelper);
         return;
     }
     // 3. Converted row by row; the scroll is at most ±2^30 as an integer.
@@ -310,26 +327,31 @@ void fillSceneDepth(world::state::LevelView& view, ObjectPassState& state, float
     const std::int64_t sx = truncated(scrollX), sy = truncated(scrollY);
     const data::LevelBackground& bg = view.background;
     const bool samples = buffer.samples.size() >= std::uint64_t{buffer.width} * buffer.height;
-    for (std::uint32_t i = 0; i < target.height; ++i) {
-        float* row = target.values + std::uint64_t{i} * target.width;
-        const std::int64_t y = std::int64_t{i} + sy;
-        for (std::uint32_t j = 0; j < target.width; ++j) {
-            const std::int64_t x = std::int64_t{j} + sx;
-            const bool inside = samples && x >= 0 && y >= 0 && x < buffer.width && y < buffer.height;
-            const float v = inside ? static_cast<float>(buffer.samples[static_cast<std::uint64_t>(y) * buffer.width +
-                                                                       static_cast<std::uint64_t>(x)])
-                                   : 0.0f;
-            switch (state.mode) {
-                case DepthMode::none: row[j] = kInfinity; break;
-                case DepthMode::isometric:
-                    row[j] = -(static_cast<float>(y) + (inside ? isometricHeight(bg, v) : 0.0f) / 1.4121f);
-                    break;
-                case DepthMode::camera:
-                    row[j] = inside ? mappedDepth(DepthMode::camera, state.mapping, bg, v, 0.0f) : kInfinity;
-                    break;
+    const DepthMode mode = state.mode;
+    const DepthMapping& mapping = state.mapping;
+    platform::runPieces(pool, pieces, [&](std::uint64_t piece) {
+        const auto [firstRow, lastRow] = rowsOf(piece);
+        for (std::uint32_t i = firstRow; i < lastRow; ++i) {
+            float* row = target.values + std::uint64_t{i} * target.width;
+            const std::int64_t y = std::int64_t{i} + sy;
+            for (std::uint32_t j = 0; j < target.width; ++j) {
+                const std::int64_t x = std::int64_t{j} + sx;
+                const bool inside = samples && x >= 0 && y >= 0 && x < buffer.width && y < buffer.height;
+                const float v = inside ? static_cast<float>(buffer.samples[static_cast<std::uint64_t>(y) * buffer.width +
+                                                                           static_cast<std::uint64_t>(x)])
+                                       : 0.0f;
+                switch (mode) {
+                    case DepthMode::none: row[j] = kInfinity; break;
+                    case DepthMode::isometric:
+                        row[j] = -(static_cast<float>(y) + (inside ? isometricHeight(bg, v) : 0.0f) / 1.4121f);
+                        break;
+                    case DepthMode::camera:
+                        row[j] = inside ? mappedDepth(DepthMode::camera, mapping, bg, v, 0.0f) : kInfinity;
+                        break;
+                }
             }
         }
-    }
+    }, platform::kMemoryPiecesPerHelper);
     // 4. Kept for the next frame; a scroll that is not finite keeps nothing.
     if (!finiteScroll) {
         cache.valid = 0;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "data/image/depth_buffer.h"
+#include "platform/worker_pool.h"
 #include "render/scene/object_pass_state.h"
 #include "script/runtime/object.h"
 #include "world/state/view/camera_projection.h"
@@ -62,7 +63,8 @@ void chooseDepthMapping(const world::state::LevelView& view, ObjectPassState& st
 
 // The scene depth of the visible window into the layer (fine at factor 1,
 // else coarse), from the cache when nothing changed.
-void fillSceneDepth(world::state::LevelView& view, ObjectPassState& state, float scrollX, float scrollY);
+void fillSceneDepth(world::state::LevelView& view, ObjectPassState& state, float scrollX, float scrollY,
+                    platform::WorkerPool* pool = nullptr);
 
 // Depth sprites of the World's objects, last first, written over the scene depth.
 void stampDepthSprites(world::state::LevelView& view, ObjectPassState& state, float scrollX, float scrollY);

@@ -78,7 +78,7 @@ ClearRegion rowsOf(void* data, std::uint64_t total, std::uint32_t width, std::ui
 // The regions set in pieces over the pool: at a factor of 4 they are tens of
 // megabytes, the longest step of the frame on one thread.
 void clearRegions(std::span<const ClearRegion> regions, platform::WorkerPool* pool) {
-    constexpr std::uint64_t kPiece = 256 * 1024;
+    constexpr std::uint64_t kPiece = platform::kMemoryPieceBytes;
     std::array<std::uint64_t, 5> first{};
     const std::size_t count = std::min<std::size_t>(regions.size(), first.size() - 1);
     for (std::size_t r = 0; r < count; ++r) first[r + 1] = first[r] + (regions[r].bytes + kPiece - 1) / kPiece;
@@ -87,7 +87,7 @@ void clearRegions(std::span<const ClearRegion> regions, platform::WorkerPool* po
         while (first[r + 1] <= piece) ++r;
         const std::uint64_t offset = (piece - first[r]) * kPiece;
         std::memset(regions[r].data + offset, regions[r].fill, std::min(kPiece, regions[r].bytes - offset));
-    });
+    }, platform::kMemoryPiecesPerHelper);
 }
 
 // The last frame's tile slots, merged, as the only places it wrote: every
@@ -116,7 +116,7 @@ bool clearSlots(ModelLayer& layer, platform::WorkerPool* pool) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t rowBytes = std::uint64_t{rects[i].x1 - rects[i].x0} * 4;
         const std::uint32_t rows = rects[i].y1 - rects[i].y0;
-        rowsPer[i] = static_cast<std::uint32_t>(std::clamp<std::uint64_t>((256 * 1024) / rowBytes, 1, rows));
+        rowsPer[i] = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(platform::kMemoryPieceBytes / rowBytes, 1, rows));
         first[i + 1] = first[i] + (rows + rowsPer[i] - 1) / rowsPer[i];
     }
     auto* colour = static_cast<std::uint8_t*>(layer.colour.buffer.data);
@@ -133,7 +133,7 @@ bool clearSlots(ModelLayer& layer, platform::WorkerPool* pool) {
             std::memset(colour + at, 0, rowBytes);
             if (fineDepth) std::memset(depth + at, 0xFF, rowBytes);
         }
-    });
+    }, platform::kMemoryPiecesPerHelper);
     return true;
 }
 
@@ -236,7 +236,9 @@ void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platfo
     mask.spans = state.shadow_spans.data();
     {
         platform::WorkGroup group;
-        for (std::uint32_t i = 0; i < workers; ++i) pool->enqueue(group, &raster::rasterShadowMaskTask, &mask);
+        // One helper a band at most: another would find none left.
+        const std::uint32_t helpers = std::min(workers, raster::kShadowMaskSide / 32 - 1);
+        if (helpers != 0) pool->enqueueCopies(group, &raster::rasterShadowMaskTask, &mask, helpers);
         raster::rasterShadowMask(mask);
         if (pool != nullptr) pool->wait(group);
     }
@@ -254,7 +256,9 @@ void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platfo
     apply->bias = shadowDepthBias(view, state);
     {
         platform::WorkGroup group;
-        for (std::uint32_t i = 0; i < workers; ++i) pool->enqueue(group, &raster::applyShadowTilesTask, apply);
+        const std::uint64_t items = apply->item_count;
+        const auto helpers = static_cast<std::uint32_t>(std::min<std::uint64_t>(workers, items > 0 ? items - 1 : 0));
+        if (helpers != 0) pool->enqueueCopies(group, &raster::applyShadowTilesTask, apply, helpers);
         raster::applyShadowTiles(*apply);
         if (pool != nullptr) pool->wait(group);
     }
@@ -418,7 +422,7 @@ Status uploadLayerRect(SDL_Texture* texture, std::span<const std::uint8_t> pixel
         const std::uint32_t rows = rect.y1 - rect.y0;
         // Pieces of about 256 KiB.
         const std::uint32_t perPiece =
-            static_cast<std::uint32_t>(std::clamp<std::uint64_t>((256 * 1024) / std::max<std::uint64_t>(rowBytes, 1), 1, rows));
+            static_cast<std::uint32_t>(std::clamp<std::uint64_t>(platform::kMemoryPieceBytes / std::max<std::uint64_t>(rowBytes, 1), 1, rows));
         platform::runPieces(pool, (rows + perPiece - 1) / perPiece, [&](std::uint64_t piece) {
             const std::uint32_t first = rect.y0 + static_cast<std::uint32_t>(piece) * perPiece;
             const std::uint32_t last = std::min(rect.y1, first + perPiece);
@@ -429,7 +433,7 @@ Status uploadLayerRect(SDL_Texture* texture, std::span<const std::uint8_t> pixel
                                 std::uint64_t{y - rect.y0} * static_cast<std::uint64_t>(pitch),
                             pixels.data() + from, rowBytes);
             }
-        });
+        }, platform::kMemoryPiecesPerHelper);
     }
     SDL_UnlockTexture(texture);
     return {};
@@ -596,7 +600,7 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
         layer.screen_origin[0] = scrollX;
         layer.screen_origin[1] = scrollY;
         resetLayer(layer, state, pool);
-        fillSceneDepth(view, state, scrollX, scrollY);
+        fillSceneDepth(view, state, scrollX, scrollY, pool);
         HV_TRY(setLights(view, state));
         stampDepthSprites(view, state, scrollX, scrollY);
     }

@@ -186,21 +186,61 @@ void clearTextCache(TextTextureCache& cache) {
     for (TextCacheSlot& slot : cache.slots) slot = TextCacheSlot{};
 }
 
+namespace {
+
+// The pixels last written into a texture, kept in its properties so that
+// they go with it.
+constexpr const char* kUploadedPixels = "halvren.uploaded_pixels";
+
+void freeUploaded(void*, void* value) { delete static_cast<std::vector<std::uint8_t>*>(value); }
+
+const std::vector<std::uint8_t>* uploadedPixels(SDL_Texture* texture) {
+    return static_cast<const std::vector<std::uint8_t>*>(
+        SDL_GetPointerProperty(SDL_GetTextureProperties(texture), kUploadedPixels, nullptr));
+}
+
+// Without a copy the next upload is made whatever it holds.
+void keepUploaded(SDL_Texture* texture, const std::vector<std::uint8_t>& pixels) {
+    const SDL_PropertiesID props = SDL_GetTextureProperties(texture);
+    auto* kept = static_cast<std::vector<std::uint8_t>*>(SDL_GetPointerProperty(props, kUploadedPixels, nullptr));
+    if (kept != nullptr) {
+        kept->assign(pixels.begin(), pixels.end());
+        return;
+    }
+    auto* copy = new (std::nothrow) std::vector<std::uint8_t>();
+    if (copy == nullptr) return;
+    try {
+        copy->assign(pixels.begin(), pixels.end());
+    } catch (const std::bad_alloc&) {
+        delete copy;
+        return;
+    }
+    SDL_SetPointerPropertyWithCleanup(props, kUploadedPixels, copy, &freeUploaded, nullptr);
+}
+
+}  // namespace
+
 Result<SDL_Texture*> uploadImageTexture(SDL_Renderer* renderer, platform::TextureHandle& slot,
                                         const data::RgbaImage& image) {
     if (slot) {
         float w = 0.0f, h = 0.0f;
         if (SDL_GetTextureSize(slot.get(), &w, &h) && static_cast<std::uint32_t>(w) == image.width &&
             static_cast<std::uint32_t>(h) == image.height) {
+            // The same pixels again are not written: a renderer still drawing
+            // the last frame from the texture would first finish it.
+            if (const std::vector<std::uint8_t>* kept = uploadedPixels(slot.get()); kept != nullptr && *kept == image.pixels)
+                return slot.get();
             if (!SDL_UpdateTexture(slot.get(), nullptr, image.pixels.data(), static_cast<int>(image.width * 4))) {
                 logSdlError();
                 return Error::Sdl;
             }
+            keepUploaded(slot.get(), image.pixels);
             return slot.get();
         }
     }
     slot.reset();
     HV_TRY_ASSIGN(slot, data::createTextureFromRgba(renderer, image));
+    keepUploaded(slot.get(), image.pixels);
     return slot.get();
 }
 

@@ -3,13 +3,16 @@
 // cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "render/light_targets.h"
 #include "render/scene/scene_depth.h"
 #include "script/runtime/runtime.h"
@@ -121,9 +124,9 @@ struct DepthRig {
     world::state::World world;
     world::state::LevelView view;
     ObjectPassState state;
-    explicit DepthRig(std::uint32_t factor = 1) {
+    explicit DepthRig(std::uint32_t factor = 1, std::uint32_t width = 16, std::uint32_t height = 8) {
         view.world = &world;
-        EXPECT_TRUE(createLightTargets(view, factor, 16, 8));
+        EXPECT_TRUE(createLightTargets(view, factor, width, height));
         view.background.hasDepth = true;
         view.background.depth.width = 12;
         view.background.depth.height = 6;
@@ -203,6 +206,41 @@ TEST(SceneDepth, TheSceneDepthOfEachMode) {
         fillSceneDepth(rig.view, rig.state, 2, 1);
         EXPECT_FLOAT_EQ(rig.target()[2 * 16 + 3], -(3.0f + (2.0f * 10.0f * (0.0f - 4100.0f) / -1000.0f) / 1.4121f));
         EXPECT_FLOAT_EQ(rig.target()[2 * 16 + 10], -3.0f);
+    }
+}
+
+// Rows converted or copied from the cache in pieces over a pool: every value
+// as on one thread, at either factor, for each mode.
+TEST(SceneDepth, TheSceneDepthInPiecesIsTheSameAsOnOneThread) {
+    struct Case {
+        DepthMode mode;
+        std::uint32_t factor;
+    };
+    for (const Case c : {Case{DepthMode::camera, 1}, Case{DepthMode::isometric, 1}, Case{DepthMode::camera, 2},
+                         Case{DepthMode::none, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode) * 10 + static_cast<int>(c.factor));
+        // 700 × 400: a row of 2800 bytes, so several pieces of rows.
+        const auto fill = [&](DepthRig& rig, platform::WorkerPool* pool) {
+            rig.view.background.gscale = 10;
+            rig.view.background.g1 = 1000;
+            rig.state.mode = c.mode;
+            rig.state.mapping = {100.0f, 65536.0f, 1.0f, 1};
+            fillSceneDepth(rig.view, rig.state, 3, -2, pool);
+        };
+        DepthRig alone(c.factor, 700, 400);
+        fill(alone, nullptr);
+        const std::size_t count = std::size_t{700} * 400;
+        const std::vector<float> expected(alone.target(), alone.target() + count);
+        for (const std::uint32_t workers : {1u, 3u}) {
+            platform::WorkerPool pool(workers);
+            DepthRig rig(c.factor, 700, 400);
+            fill(rig, &pool);
+            ASSERT_EQ(std::memcmp(rig.target(), expected.data(), count * sizeof(float)), 0) << workers << " converted";
+            // The cache's copy over a scribbled layer.
+            std::fill_n(const_cast<float*>(rig.target()), count, -7.0f);
+            fill(rig, &pool);
+            ASSERT_EQ(std::memcmp(rig.target(), expected.data(), count * sizeof(float)), 0) << workers << " copied";
+        }
     }
 }
 
