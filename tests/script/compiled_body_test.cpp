@@ -76,7 +76,11 @@ const char* kHelpers =
     "fn three(a, b, c) { return [a, b, c]; }\n"
     "fn four(a, b, c, d = 9) { return a * 1000 + b * 100 + c * 10 + d; }\n"
     "fn sum3(n, acc, by) { if (n == 0) { return acc; } return sum3(n - 1, acc + by, by); }\n"
-    "fn decl2(p, q) { var s = p - q * 3; var u = s * 0.5 + p; return [s, u]; }\n";
+    "fn decl2(p, q) { var s = p - q * 3; var u = s * 0.5 + p; return [s, u]; }\n"
+    "fn radd(x, y) { return x + y; }\n"
+    "fn rsub(x, y) {\nreturn x -\ny; }\n"
+    "fn rmul(x, y) { return x * y; }\n"
+    "fn rgt(x, y) { return x > y; }\n";
 
 std::string wrap(const std::string& body) {
     if (body.rfind("component", 0) == 0) return body;
@@ -950,6 +954,37 @@ std::vector<BodyRow> declaringStoreAndEntryRows() {
         for (const ScriptValue& y : values)
             for (const char* form : forms) rows.push_back({form, {x, y}});
     return rows;
+}
+
+// `return dx + dy`: an operator run with the return after it; `var d =
+// f(…)`: a call's answer straight into the local it declares, for each call
+// kind and where the walk answers instead; a float operator into an
+// assignment of floats.
+std::vector<BodyRow> returnAndAnswerRows() {
+    std::vector<BodyRow> rows = {
+        {"var o = self; var d = o.nowhere(a); return d;", {I(1)}},
+        {"var o = a;\nvar d = o.id(\nb);\nreturn [d, o];", {I(5), I(1)}},
+        {"var t = 0;\nfor i in 0 .. 3 {\nvar d = dynTwice(i);\nvar e = doubled(i + 1);\nt = t + d + e;\n}\nreturn t;"},
+        {"var t = [];\nfor i in 0 .. 3 {\nvar d = rsub(a, i);\nt = [t, d];\n}\nreturn t;", {S("s")}},
+    };
+    const ScriptValue values[] = {I(3), I(0), I(-1), I(kMax), F(0.5f), F(0.0f), S("t"), kNil};
+    const char* forms[] = {
+        "var t = []; for i in 0 .. 3 { var p = radd(a, i); var q = rmul(b, a); var r = rgt(a, b); var s = rsub(i, b); "
+        "t = [t, p, q, r, s]; } return t;",
+        "var o = self; var t = []; for i in 0 .. 2 { var d = self.id(a); var e = o.id(b); var g = id(a + i); "
+        "var h = four(i, a, b, i); var k = fib(i + 2); t = [t, d, e, g, h, k]; } return t;",
+        "var x = a; var y = b; var n = 0; while (n < 3) { x = x + y * 0.5; y = y - x * 2.5; var z = x * y + 1.5; n += 1; }"
+        " return [x, y, z];",
+        "var o = a;\nvar d = o.id(\nb);\nreturn [d, o];",
+    };
+    for (const ScriptValue& x : values)
+        for (const ScriptValue& y : values)
+            for (const char* form : forms) rows.push_back({form, {x, y}});
+    return rows;
+}
+
+TEST(CompiledBody, ReturnedOperatorsAndAnswersIntoDeclaredLocalsMatchTheWalk) {
+    EXPECT_GE(compareRows(returnAndAnswerRows()), 120);
 }
 
 TEST(CompiledBody, DeclaringStoresAfterAnOperatorAndCallEntriesMatchTheWalk) {

@@ -102,6 +102,8 @@ enum class Op : std::uint8_t {
     // Two assignLocal of a local's value in a row (`a = b; b = t;`): both
     // where neither wants a conversion, else the first alone.
     moveLocals,
+    // A binary whose answer the retT after it returns: `return dx + dy`.
+    binaryRet, binaryAddRet, binarySubRet, binaryMulRet,
 };
 
 enum class From : std::uint8_t { local, temp, constant };
@@ -151,6 +153,10 @@ struct Instr {
     // Variables: where the name was last found.
     mutable std::uint32_t slotHint = 0;
     UnaryOp unop = UnaryOp::negate;
+    // Calls: the ops past the call that a return skips (the line op of a
+    // callDirect's third and fourth sources, which does nothing, and the
+    // declMove of `var d = f(…)`).
+    std::uint8_t resumeSkip = 0;
     // Calls: the named arguments, in temporaries after the positional ones
     // (0: none, or the walk evaluates them).
     std::uint16_t named = 0;
@@ -166,9 +172,9 @@ struct Instr {
     std::uint32_t defaultLine = kKeepLine;
     std::uint8_t params = 0;
     std::uint8_t inPlace = 0;
-    // Calls: the ops past the call that a return skips (the line op of a
-    // callDirect's third and fourth sources, which does nothing).
-    std::uint8_t resumeSkip = 0;
+    // Calls: the local `var d = f(…)` declares, which an inner call's
+    // answer goes straight into (0xffff: none).
+    std::uint16_t answerLocal = 0xffff;
     // Method calls: the class's answer as last found from here, while the
     // function tables and the slot's function stay as they were.
     mutable const ScriptClass* methodClass = nullptr;
@@ -1702,6 +1708,16 @@ void fusePairs(const std::vector<Instr>& compiled, Instr* code) {
             code[i].op = Op::moveLocals;
             continue;
         }
+        if (isBinary(first.op) && second.op == Op::retT && isAnswer(second.a, first) && !landed[i + 1] &&
+            first.storeLine == kKeepLine) {
+            switch (first.binop) {
+                case BinaryOp::add: code[i].op = Op::binaryAddRet; break;
+                case BinaryOp::sub: code[i].op = Op::binarySubRet; break;
+                case BinaryOp::mul: code[i].op = Op::binaryMulRet; break;
+                default: code[i].op = Op::binaryRet; break;
+            }
+            continue;
+        }
         if (!isBinary(first.op) || !isAssign(second.op) || landed[i + 1] || first.storeLine != kKeepLine ||
             second.storeLine != kKeepLine || !isArithmetic(first.binop) || !isArithmetic(second.binop) ||
             second.hasSlot != 0 || isAnswer(second.a, first) == isAnswer(second.b, first))
@@ -1740,12 +1756,35 @@ void foldSteps(Instr* code, std::size_t count) {
 }
 
 // A callDirect of three or four sources returns past its line op where
-// that op stores no line.
-void skipReturnLines(Instr* code, std::size_t count) {
-    for (std::size_t i = 0; i + 1 < count; ++i)
-        if (code[i].op == Op::callDirect && code[i].params > 2 && code[i + 1].op == Op::line &&
-            code[i + 1].storeLine == kKeepLine)
-            code[i].resumeSkip = 1;
+// that op stores no line. A call whose answer `var d = f(…)` declares
+// returns it straight into the local, past the declMove, where nothing but
+// the call leads there: the local can be declared when the call starts, as
+// nothing reads it before the call's answer.
+void skipReturnLines(const std::vector<Instr>& compiled, Instr* code, std::size_t count) {
+    std::vector<std::uint32_t> landings(count + 1, 0);
+    for (const Instr& instr : compiled) {
+        if (instr.target >= 0) ++landings[static_cast<std::size_t>(instr.target)];
+        if (instr.continueTo >= 0) ++landings[static_cast<std::size_t>(instr.continueTo)];
+    }
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        Instr& call = code[i];
+        if (call.op == Op::callDirect && call.params > 2 && code[i + 1].op == Op::line &&
+            code[i + 1].storeLine == kKeepLine && landings[i + 1] == 0)
+            call.resumeSkip = 1;
+        if (call.op != Op::callDirect && call.op != Op::call && call.op != Op::selfMethod && call.op != Op::methodEnter)
+            continue;
+        if (call.op == Op::callDirect && call.params > 2 && call.resumeSkip == 0) continue;
+        const std::size_t at = i + 1 + call.resumeSkip;
+        if (at >= count) continue;
+        const Instr& store = code[at];
+        // methodEnter's methodFind lands past it when the walk answers.
+        const std::uint32_t allowed = call.op == Op::methodEnter ? 1 : 0;
+        if (store.op == Op::declMove && store.a.from == From::temp && store.a.index == call.dst &&
+            store.storeLine == kKeepLine && landings[at] == allowed) {
+            call.answerLocal = store.count;
+            ++call.resumeSkip;
+        }
+    }
 }
 
 }  // namespace
@@ -1888,7 +1927,7 @@ const CompiledBody* compileBody(ScriptRuntime& runtime, const ScriptFunction& fu
         for (std::size_t i = 0; i < code.size(); ++i) finish(instrs[i], instrs);
         fusePairs(code, instrs);
         foldSteps(instrs, code.size());
-        skipReturnLines(instrs, code.size());
+        skipReturnLines(code, instrs, code.size());
         body = runtime.code.make<CompiledBody>();
         body->code = instrs;
         body->count = static_cast<std::uint32_t>(code.size());
@@ -1976,11 +2015,20 @@ template <int kFrom>
         return operandValue(operand, locals, temps);
 }
 
+// Where an inner call's answer goes: the call's temporary, or the local
+// `var d = f(…)` declares, declared now (see skipReturnLines).
+[[gnu::always_inline]] inline ScriptValue* answerPlace(const Instr& instr, CallFrame& caller, ScriptValue* temps) {
+    if (instr.answerLocal == 0xffff) return temps + instr.dst;
+    LocalSlot& local = caller.locals[instr.answerLocal];
+    declareUntyped(local);
+    return &local.value;
+}
+
 // callDirect's inner call: the callee's level on top of `current`, its
 // frame made and its parameters bound from the instruction's places, as
 // invoke would; none, with nothing done, where the call is call's to make
 // (another callee, a body not entered from here before, or a limit).
-[[gnu::noinline]] Level* enterDirect(ScriptRuntime& runtime, const Instr& instr, Level* current, CallFrame* frame,
+[[gnu::always_inline]] inline Level* enterDirect(ScriptRuntime& runtime, const Instr& instr, Level* current, CallFrame* frame,
                                      ScriptValue* temps, std::uint32_t base) {
     const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call->target;
     const ScriptFunction& callee = *instr.function;
@@ -1999,7 +2047,7 @@ template <int kFrom>
     level.callerFrame = frame;
     level.callerTemps = temps;
     level.resumeAt = &instr + 1 + instr.resumeSkip;
-    level.answerTo = temps + instr.dst;
+    level.answerTo = answerPlace(instr, *frame, temps);
     level.named = instr.named;
     level.callerBase = base;
     CallFrame& calleeFrame = level.frame;
@@ -2073,8 +2121,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         &&op_binaryAddLL, &&op_callDirect, &&op_negate, &&op_declMove, &&op_declBinary, &&op_declAdd,
         &&op_declSub, &&op_declMul, &&op_declMod, &&op_jumpIfLt, &&op_jumpIfLe, &&op_jumpIfGt,
         &&op_jumpIfGe, &&op_jumpIfEq, &&op_jumpIfNe, &&op_jumpIfLtLK, &&op_binaryAssignRight,
-        &&op_binaryMulAssignAddRight, &&op_moveLocals};
-    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::moveLocals) + 1);
+        &&op_binaryMulAssignAddRight, &&op_moveLocals, &&op_binaryRet, &&op_binaryAddRet, &&op_binarySubRet,
+        &&op_binaryMulRet};
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::binaryMulRet) + 1);
     threadCode(body, kLabels);
 
     // However the run ends, out of memory too: the body's own nesting, call
@@ -2341,7 +2390,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         level.callerFrame = frame;
         level.callerTemps = temps;
         level.resumeAt = &instr + 1 + instr.resumeSkip;
-        level.answerTo = temps + instr.dst;
+        level.answerTo = answerPlace(instr, *frame, temps);
         level.named = instr.named;
         level.callerBase = base;
         CallFrame& calleeFrame = level.frame;
@@ -2448,7 +2497,14 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 return false;
             }
             declareUntyped(local);
-            temps[instr.dst] = ScriptValue::ofInt(answer);
+            return true;
+        }
+        if (x.kind == ValueKind::float_ && y.kind == ValueKind::float_ && z.kind == ValueKind::float_ &&
+            first != BinaryOp::mod && second != BinaryOp::mod) {
+            const float answer = leaf::floatArith(static_cast<int>(first), x.payload.f, y.payload.f);
+            leaf::storeFloat(local.value, kRight ? leaf::floatArith(static_cast<int>(second), z.payload.f, answer)
+                                                 : leaf::floatArith(static_cast<int>(second), answer, z.payload.f));
+            if (next.declares != 0) declareUntyped(local);
             return true;
         }
         const auto number = [](const ScriptValue& v, float& f) {
@@ -2466,7 +2522,6 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         const float value = second == BinaryOp::mod
                                 ? (right == 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::fmod(left, right))
                                 : leaf::floatArith(static_cast<int>(second), left, right);
-        temps[instr.dst] = ScriptValue::ofFloat(answer);
         leaf::storeFloat(local.value, value);
         declareUntyped(local);
         return true;
@@ -2528,6 +2583,16 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
             OPERATOR_CASE(binaryDiv, binary, int(BinaryOp::div), -1, -1)
             OPERATOR_CASE(binaryMod, binary, int(BinaryOp::mod), -1, -1)
             OPERATOR_CASE(binaryAddTT, binary, int(BinaryOp::add), int(From::temp), int(From::temp))
+#define RETURN_CASE(name, op)                                                              \
+    op_##name:                                                                             \
+        if (!binary.template operator()<op, -1, -1>(instr)) return fail(pending);        \
+        ++ip;                                                                              \
+        goto op_retT;
+            RETURN_CASE(binaryRet, -1)
+            RETURN_CASE(binaryAddRet, int(BinaryOp::add))
+            RETURN_CASE(binarySubRet, int(BinaryOp::sub))
+            RETURN_CASE(binaryMulRet, int(BinaryOp::mul))
+#undef RETURN_CASE
             OPERATOR_CASE(binaryAddLL, binary, int(BinaryOp::add), int(From::local), int(From::local))
             OPERATOR_CASE(binarySubLK, binary, int(BinaryOp::sub), int(From::local), int(From::constant))
             op_call: {
