@@ -23,9 +23,15 @@ DrawBlendModes drawBlendModes() {
     return modes;
 }
 
+bool drawsBehindCalls(SDL_Renderer* renderer) {
+    const char* name = renderer != nullptr ? SDL_GetRendererName(renderer) : nullptr;
+    return name != nullptr && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) != 0;
+}
+
 DrawContext makeDrawContext(SDL_Renderer* renderer, data::ModelSource& models, data::TextureSource& textures) {
     DrawContext context;
     context.renderer = renderer;
+    context.layerTextureSets = drawsBehindCalls(renderer) ? 2 : 1;
     context.models = &models;
     context.textures = &textures;
     context.blendModes = drawBlendModes();

@@ -52,6 +52,9 @@ struct DrawContext {
     data::TextureSource* textures = nullptr;  // borrowed
     ModelCache* modelCache = nullptr;         // borrowed: the models by name over `models`
     platform::WorkerPool* pool = nullptr;     // borrowed: the model layer's raster bands run on it
+    // The model layer's texture sets: 2 for a renderer that draws behind its
+    // calls, which writing a texture read by a queued frame would wait for.
+    std::uint8_t layerTextureSets = 1;
     std::unordered_map<std::string, CachedEffectTextures> effectTextures;  // by lower-cased effect name
     std::unordered_map<const data::Model*, platform::TextureHandle> modelTextures;
     std::unordered_map<std::string, platform::TextureHandle> textures3df;  // by exact texture name
@@ -59,6 +62,10 @@ struct DrawContext {
     // The effect drawers' scratch for model vertices, reset once a frame.
     std::unique_ptr<raster::FrameArena> frameArena;
 };
+
+// Whether the renderer may still be drawing after its calls return: every
+// one but SDL's software renderer, which draws in the call.
+bool drawsBehindCalls(SDL_Renderer* renderer);
 
 DrawContext makeDrawContext(SDL_Renderer* renderer, data::ModelSource& models, data::TextureSource& textures);
 

@@ -15,6 +15,7 @@
 
 #include "data/image/rgba_image.h"
 #include "data/image/sprite.h"
+#include "platform/sdl_handles.h"
 #include "render/raster/frame_arena.h"
 #include "render/raster/model_pose.h"
 #include "render/raster/shadows.h"
@@ -79,6 +80,20 @@ struct OverlayTexture {
     std::uint8_t tried = 0, loaded = 0;
 };
 
+// A second set of the layer's textures, swapped with the view's on every
+// drawn frame, with the rectangles its own last upload wrote. A renderer that
+// draws behind its calls (a threaded GL driver) must finish every frame that
+// reads a texture before the texture is written: with two sets, the texture
+// written was read two frames ago, and that frame is done.
+struct SpareLayerTextures {
+    platform::TextureHandle model, additive, screen;
+    std::uint64_t previous_count = 0;
+    std::array<world::state::RasterRect, world::state::kTileSlots> previous{};
+    world::state::RasterRect previous_additive, previous_screen;
+    std::uint8_t tried = 0;        // made once for the view's set; refused, not asked again
+    SDL_Texture* left = nullptr;   // the view's model texture after the last swap
+};
+
 struct ObjectPassState {
     raster::FrameArena arena;
 
@@ -98,6 +113,7 @@ struct ObjectPassState {
     // The model layer's rectangles the last upload drew over the scene: the
     // texture is transparent outside them.
     std::vector<world::state::RasterRect> shown;
+    SpareLayerTextures spare;
 
     // The selected hero's drawn box, background coordinates.
     world::state::ScreenBox selected_box;
@@ -123,7 +139,9 @@ struct ObjectPassState {
     std::uint8_t drawn = 0;  // this frame put something into the layer
 
     // --- shadows ---
-    std::vector<std::uint8_t> shadow_mask;      // 512 × 512
+    std::vector<std::uint8_t> shadow_mask;      // 512 × 512, with its coverage and spans made from:
+    std::vector<raster::ShadowTriangle> mask_triangles;
+    std::uint8_t mask_valid = 0;
     std::vector<std::uint8_t> shadow_coverage;  // 256 × 256
     std::array<raster::CoverageSpan, raster::kShadowCoverageSide> shadow_spans{};
     std::vector<raster::ShadowTriangle> shadow_triangles;

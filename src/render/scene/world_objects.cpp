@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/memory_boundary.h"
 #include "platform/pieces.h"
 #include "render/effects/combat_visuals.h"
 #include "render/raster/rasteriser.h"
@@ -168,7 +169,6 @@ void resetLayer(ModelLayer& layer, ObjectPassState& state, platform::WorkerPool*
     layer.light_bounds = RasterRect{};
     layer.add_drawn = 0;
     layer.screen_drawn = 0;
-    std::fill(state.shadow_mask.begin(), state.shadow_mask.end(), std::uint8_t{0});
     state.shadow_tiles.fill({});
     state.shadow_triangles.clear();
 }
@@ -228,19 +228,32 @@ Status setLights(world::state::LevelView& view, ObjectPassState& state) {
 void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platform::WorkerPool* pool) {
     ModelLayer& layer = view.light_layers;
     const std::uint32_t workers = pool != nullptr ? pool->workerCount() : 0;
+    // The mask, its coverage and spans depend on the triangles alone: the
+    // same triangles as the last mask's (a still frame) keep all three.
+    const std::vector<raster::ShadowTriangle>& triangles = state.shadow_triangles;
+    const bool sameMask = state.mask_valid != 0 && state.mask_triangles.size() == triangles.size() &&
+                          (triangles.empty() || std::memcmp(state.mask_triangles.data(), triangles.data(),
+                                                            triangles.size() * sizeof(raster::ShadowTriangle)) == 0);
     raster::ShadowMaskJob mask;
     mask.mask = state.shadow_mask.data();
-    mask.triangles = state.shadow_triangles;
+    mask.triangles = triangles;
     // Each band reduces its own coverage rows as it ends.
     mask.coverage = state.shadow_coverage.data();
     mask.spans = state.shadow_spans.data();
-    {
+    if (!sameMask) {
+        std::fill(state.shadow_mask.begin(), state.shadow_mask.end(), std::uint8_t{0});
+        state.mask_valid = 0;
         platform::WorkGroup group;
         // One helper a band at most: another would find none left.
         const std::uint32_t helpers = std::min(workers, raster::kShadowMaskSide / 32 - 1);
         if (helpers != 0) pool->enqueueCopies(group, &raster::rasterShadowMaskTask, &mask, helpers);
         raster::rasterShadowMask(mask);
         if (pool != nullptr) pool->wait(group);
+        (void)withMemoryBoundary([&]() -> Status {
+            state.mask_triangles.assign(triangles.begin(), triangles.end());
+            return {};
+        });
+        state.mask_valid = state.mask_triangles.size() == triangles.size() ? 1 : 0;
     }
     state.shadow_triangles.clear();
     auto* apply = static_cast<raster::ShadowApplyJob*>(state.arena.allocate(sizeof(raster::ShadowApplyJob),
@@ -344,12 +357,60 @@ RasterRect unionOf(const RasterRect& a, const RasterRect& b) {
     return RasterRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// A texture of the same kind, size and drawing modes; none when refused.
+platform::TextureHandle sameKindOf(SDL_Texture* texture) {
+    SDL_Renderer* renderer = texture != nullptr ? SDL_GetRendererFromTexture(texture) : nullptr;
+    const SDL_PropertiesID props = texture != nullptr ? SDL_GetTextureProperties(texture) : 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_ScaleMode scale = SDL_SCALEMODE_NEAREST;
+    if (renderer == nullptr || props == 0 || !SDL_GetTextureBlendMode(texture, &blend) ||
+        !SDL_GetTextureScaleMode(texture, &scale))
+        return {};
+    platform::TextureHandle made(SDL_CreateTexture(
+        renderer, static_cast<SDL_PixelFormat>(SDL_GetNumberProperty(props, SDL_PROP_TEXTURE_FORMAT_NUMBER, 0)),
+        static_cast<SDL_TextureAccess>(SDL_GetNumberProperty(props, SDL_PROP_TEXTURE_ACCESS_NUMBER, 0)),
+        static_cast<int>(SDL_GetNumberProperty(props, SDL_PROP_TEXTURE_WIDTH_NUMBER, 0)),
+        static_cast<int>(SDL_GetNumberProperty(props, SDL_PROP_TEXTURE_HEIGHT_NUMBER, 0))));
+    if (!made || !SDL_SetTextureBlendMode(made.get(), blend) || !SDL_SetTextureScaleMode(made.get(), scale)) return {};
+    return made;
+}
+
+// The spare set, made on first use like the view's, traded for the view's
+// with each set's own last rectangles; the view's then holds the set this
+// frame writes. A set that cannot be made whole leaves one set in use.
+void tradeLayerTextures(world::state::LevelView& view, ObjectPassState& state) {
+    SpareLayerTextures& spare = state.spare;
+    if (spare.left != nullptr && spare.left != view.blend_layer.get()) spare = SpareLayerTextures{};
+    if (!spare.model) {
+        if (spare.tried != 0) return;
+        spare.tried = 1;
+        SpareLayerTextures made;
+        made.model = sameKindOf(view.blend_layer.get());
+        if (view.add_layer) made.additive = sameKindOf(view.add_layer.get());
+        if (view.screen_layer) made.screen = sameKindOf(view.screen_layer.get());
+        if (!made.model || (view.add_layer && !made.additive) || (view.screen_layer && !made.screen)) return;
+        spare.model = std::move(made.model);
+        spare.additive = std::move(made.additive);
+        spare.screen = std::move(made.screen);
+    }
+    std::swap(view.blend_layer, spare.model);
+    std::swap(view.add_layer, spare.additive);
+    std::swap(view.screen_layer, spare.screen);
+    std::swap(state.previous_count, spare.previous_count);
+    std::swap(state.previous, spare.previous);
+    std::swap(state.previous_additive, spare.previous_additive);
+    std::swap(state.previous_screen, spare.previous_screen);
+    spare.left = view.blend_layer.get();
+}
+
 // Step 12: the changed rectangles into the textures, then the textures over the scene.
 Status uploadAndDraw(world::state::LevelView& view, ObjectPassState& state, SDL_Renderer* renderer,
-                     platform::WorkerPool* pool) {
+                     platform::WorkerPool* pool, std::uint8_t textureSets) {
     PartTimer timer(scenePartTimes().upload_ticks);
     ModelLayer& layer = view.light_layers;
-    // 1. and 2. Last frame's rectangles and this one's, this one's kept for the next.
+    if (textureSets > 1) tradeLayerTextures(view, state);
+    // 1. and 2. The rectangles the last upload into these textures wrote and
+    // this frame's, this frame's kept for the next.
     std::array<RasterRect, 2 * world::state::kTileSlots> rects;
     std::size_t count = 0;
     for (std::uint64_t i = 0; i < state.previous_count; ++i) rects[count++] = state.previous[i];
@@ -574,6 +635,7 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
         state.previous_count = 0;
         state.previous_additive = {};
         state.previous_screen = {};
+        state.spare = SpareLayerTextures{};
         state.cleared_once = 0;
     }
     const std::uint64_t sinceDrawn = state.drawn_once != 0 && world.tick >= state.last_drawn_tick
@@ -646,7 +708,7 @@ Status drawWorldObjects(world::state::LevelView& view, SDL_Renderer* renderer, c
     }
     // 12. Upload and draw what this frame drew.
     if (state.drawn != 0) {
-        HV_TRY(uploadAndDraw(view, state, renderer, pool));
+        HV_TRY(uploadAndDraw(view, state, renderer, pool, draw->layerTextureSets));
         state.has_content = 1;
     }
     // 13. The tick is stored by storeTick.

@@ -290,6 +290,90 @@ TEST_F(WorldObjectsPass, ClearingTheLastSlotsLeavesTheLayerOfAWholeClear) {
     }
 }
 
+// The shadow mask is kept while the cast triangles stay the same and made
+// again when they change; each frame equals one drawn with the mask made.
+TEST_F(WorldObjectsPass, TheShadowMaskIsKeptOnlyForTheSameTriangles) {
+    ScriptObject& moving = actor("a0", 40.0f, 30.0f, "castbox");
+    actor("a1", 90.0f, 60.0f, "castbox");
+    shadowBackdrop();
+    view.layer_cache = 0;
+    const auto layer = [&] {
+        const auto* p = static_cast<const std::uint8_t*>(view.light_layers.colour.buffer.data);
+        return std::vector<std::uint8_t>(p, p + view.light_layers.colour.buffer.bytes);
+    };
+    struct Step {
+        const char* name;
+        float x;
+        bool remade;
+    };
+    const Step steps[] = {{"first", 40, true}, {"still", 40, false}, {"moved", 70, true}, {"back", 40, true}, {"still again", 40, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        put(moving, "x", {ScriptValue::ofFloat(step.x), VarKind::float_});
+        // A mark in a cell no triangle reaches: a mask made again loses it.
+        if (findObjectPassState(view) != nullptr) objectPassState(view).shadow_mask[0] = 7;
+        ASSERT_TRUE(draw());
+        ObjectPassState& state = objectPassState(view);
+        if (&step != &steps[0]) {
+            EXPECT_EQ(state.shadow_mask[0] == 7, !step.remade);
+        }
+        EXPECT_NE(view.light_layers.shadow_lit, 0u);
+        const std::vector<std::uint8_t> drawn = layer();
+        state.mask_valid = 0;
+        ASSERT_TRUE(draw());
+        EXPECT_EQ(drawn, layer());
+    }
+}
+
+// Two texture sets, written on alternate drawn frames, show what one set
+// shows at every step: moves that vacate rectangles, a frame that draws
+// nothing, a cached frame. At a render scale of 1.5 each texture is drawn
+// whole, so a texel left stale by a wrong rectangle would show.
+TEST_F(WorldObjectsPass, TwoTextureSetsShowWhatOneShows) {
+    SDL_SetRenderScale(renderer_, 1.5f, 1.5f);
+    ScriptObject& first = actor("a0", 40.0f, 30.0f, "castbox");
+    ScriptObject& second = actor("a1", 90.0f, 60.0f);
+    shadowBackdrop();
+    const auto play = [&](std::uint8_t sets) {
+        view.objects_pass.reset();
+        EXPECT_TRUE(createLightTargets(view, 1, 160, 160));
+        context.layerTextureSets = sets;
+        std::vector<std::vector<std::uint8_t>> frames;
+        const auto shot = [&] {
+            SDL_FlushRenderer(renderer_);
+            const auto* p = static_cast<const std::uint8_t*>(surface_->pixels);
+            frames.emplace_back(p, p + std::size_t(surface_->pitch) * surface_->h);
+        };
+        const auto at = [&](ScriptObject& o, float x) { put(o, "x", {ScriptValue::ofFloat(x), VarKind::float_}); };
+        at(first, 40.0f);
+        at(second, 90.0f);
+        first.engine->placed = second.engine->placed = 1;
+        view.layer_cache = 1;
+        for (int step = 0; step < 8; ++step) {
+            switch (step) {
+                case 1: at(first, 100.0f); break;                               // vacates its old place
+                case 2: at(second, 20.0f); break;
+                case 3: first.engine->placed = second.engine->placed = 0; break;  // nothing drawn
+                case 4: first.engine->placed = second.engine->placed = 1; break;
+                case 5: break;                                                  // the cache redraws
+                case 6: at(first, 60.0f); break;
+                default: at(second, 120.0f); break;
+            }
+            EXPECT_TRUE(draw()) << int(sets) << " sets, step " << step;
+            shot();
+        }
+        context.layerTextureSets = 1;
+        return frames;
+    };
+    const auto one = play(1), two = play(2);
+    ASSERT_EQ(one.size(), two.size());
+    for (std::size_t i = 0; i < one.size(); ++i) EXPECT_EQ(one[i], two[i]) << "step " << i;
+    EXPECT_NE(one[0], one[1]);
+    // The spare set was in use: the view's texture is not the first frame's.
+    EXPECT_NE(objectPassState(view).spare.model, nullptr);
+    SDL_SetRenderScale(renderer_, 1.0f, 1.0f);
+}
+
 // A frame that draws nothing after one that drew leaves the textures alone
 // and does not show the stale one; the next frame that draws uploads the
 // rectangles the last drawn frame left as well as its own.
