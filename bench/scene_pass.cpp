@@ -158,15 +158,21 @@ struct PassScene {
         put(o, "z", {ScriptValue::ofFloat(0.0f), VarKind::float_});
         put(o, "angle", {ScriptValue::ofFloat(angle), VarKind::float_});
     }
+    // The actors move between ticks in play: the shadow mask is made each frame.
+    void moved() {
+        if (render::findObjectPassState(view) != nullptr) render::objectPassState(view).mask_valid = 0;
+    }
     Status pass(platform::WorkerPool& pool) {
         context.pool = &pool;
         ++world.tick;
+        moved();
         render::SceneInput input;
         return render::drawWorldObjects(view, renderer, input);
     }
     Status scene(platform::WorkerPool& pool) {
         context.pool = &pool;
         ++world.tick;
+        moved();
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         render::SceneInput input;
