@@ -991,6 +991,37 @@ TEST(CompiledBody, DeclaringStoresAfterAnOperatorAndCallEntriesMatchTheWalk) {
     EXPECT_GE(compareRows(declaringStoreAndEntryRows()), 60);
 }
 
+// Direct calls deep in recursion: each level's own locals read after the
+// inner call returns, a fault several levels down with its line and
+// message, the same call site meeting other kinds of values.
+std::vector<BodyRow> levelFrameRows() {
+    std::vector<BodyRow> rows;
+    const ScriptValue values[] = {I(3), I(0), I(-2), F(0.5f), S("t"), kNil};
+    const char* texts[] = {
+        "component T { var int hits;\n"
+        "fn f(a, b) { var r = down(4, a, b); return [r, hits]; }\n"
+        "fn down(n, x, y) { hits += 1; var here = [n, x]; if (n > 0) { var below = down(n - 1, y, x);\n"
+        "  var after = here; return [after, below]; }\n"
+        "  return here; }\n"
+        "}",
+        "component T {\n"
+        "fn f(a, b) { var t = []; for i in 0 .. 3 { var v = deep(i, a, b); t = [t, v]; } return t; }\n"
+        "fn deep(n, x, y) { var k = n; if (n == 0) { var z = x -\ny; return [k, z]; }\n"
+        "  var d = deep(n - 1, y, x); return [k, d]; }\n"
+        "}",
+        "component T {\n"
+        "fn f(a, b) { var s = 0; for i in 0 .. 4 { s = pair(s, a, i); s = pair(b, s, i); } return s; }\n"
+        "fn pair(p, q, i) { var w = i; if (i % 2 == 0) { return [p, w]; } return [q, w]; }\n"
+        "}",
+    };
+    for (const ScriptValue& x : values)
+        for (const ScriptValue& y : values)
+            for (const char* text : texts) rows.push_back({text, {x, y}});
+    return rows;
+}
+
+TEST(CompiledBody, LevelFramesOfDirectCallsMatchTheWalk) { EXPECT_GE(compareRows(levelFrameRows()), 100); }
+
 TEST(CompiledBody, PairedOperatorsMatchTheWalk) { compareRows(pairedOperatorRows()); }
 TEST(CompiledBody, StatementsMatchTheWalk) { compareRows(statementRows()); }
 TEST(CompiledBody, OperatorsMatchTheWalk) { compareRows(operatorRows()); }

@@ -177,7 +177,13 @@ struct Instr {
     std::uint16_t answerLocal = 0xffff;
     // Method calls: the class's answer as last found from here, while the
     // function tables and the slot's function stay as they were.
-    mutable const ScriptClass* methodClass = nullptr;
+    // callDirect: the call's target, made once with the call, so that the
+    // entry does not load it from the node; linking may still change what
+    // it holds. A call is no method call: the two share a place.
+    union {
+        mutable const ScriptClass* methodClass = nullptr;
+        const CallTarget* callTarget;
+    };
     mutable std::uint64_t methodEdits = 0;
     mutable const FunctionSlot* methodSlot = nullptr;
     mutable const ScriptFunction* methodFunction = nullptr;
@@ -706,6 +712,7 @@ private:
         instr.node = node;
         instr.nest = depth + 1;
         instr.function = &callee;
+        instr.callTarget = call.target;
         instr.params = static_cast<std::uint8_t>(callee.params.count);
         emit(instr);
         if (instr.params > 2) emit(more);
@@ -1967,7 +1974,11 @@ const CompiledBody* enterable(ScriptRuntime& runtime, const Instr& instr, const 
     if (!runtime.compiledFrames) {
         static_assert(std::is_trivially_destructible_v<Level> && alignof(Level) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         runtime.compiledFrames.reset(new std::byte[sizeof(Level) * kMaxCallDepth]);
-        for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
+        // A level's frame keeps its own locals: no call stores them again.
+        for (std::uint32_t i = 0; i < kMaxCallDepth; ++i) {
+            Level* level = new (runtime.compiledFrames.get() + sizeof(Level) * i) Level();
+            level->frame.locals = level->locals;
+        }
     }
     threadCode(*body, labels);
     // The next call from here can enter it so; invoke binds by what it is given.
@@ -2030,7 +2041,7 @@ template <int kFrom>
 // (another callee, a body not entered from here before, or a limit).
 [[gnu::always_inline]] inline Level* enterDirect(ScriptRuntime& runtime, const Instr& instr, Level* current, CallFrame* frame,
                                      ScriptValue* temps, std::uint32_t base) {
-    const CallTarget* target = static_cast<const ExprNode*>(instr.node)->ops.call->target;
+    const CallTarget* target = instr.callTarget;
     const ScriptFunction& callee = *instr.function;
     if (target == nullptr || target->kind != CallTargetKind::function || target->function != &callee) return nullptr;
     const CompiledBody* inner = enteredBefore(runtime, instr, callee);
@@ -2055,7 +2066,6 @@ template <int kFrom>
     calleeFrame.function = &callee;
     calleeFrame.line = instr.defaultLine != kKeepLine ? instr.defaultLine : callee.line;
     calleeFrame.localCount = callee.localCount;
-    calleeFrame.locals = level.locals;
     calleeFrame.returnValue = ScriptValue::nil();
     clearLocals(level, *inner);
     if (instr.params > 0 && instr.paramLocal[0] != kNoLocal)
@@ -2398,8 +2408,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         calleeFrame.function = &callee;
         calleeFrame.line = callee.line;
         calleeFrame.localCount = callee.localCount;
-        calleeFrame.locals = level.locals;
-        calleeFrame.returnValue = ScriptValue::nil();
+            calleeFrame.returnValue = ScriptValue::nil();
         const bool plain = inner->plainParams && instr.named == 0 && instr.count >= callee.params.count;
         if (plain && inner->paramsFillLocals) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) fillLocal(level.locals[i], args[i], VarKind::any);
