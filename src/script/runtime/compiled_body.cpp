@@ -1327,7 +1327,6 @@ inline bool truthOf(const ScriptValue& value) {
 // A call a compiled body makes to another compiled body, run in the same
 // loop: the caller's place and the callee's frame.
 struct Level {
-    Level* callerLevel = nullptr;  // none: the caller is the outer body
     CallFrame* callerFrame = nullptr;
     ScriptValue* callerTemps = nullptr;
     // Where the caller goes on, where the answer goes, and the call's named
@@ -2054,7 +2053,6 @@ template <int kFrom>
     ++runtime.callSerial;
     Level& level = current != nullptr ? current[1] : levelAt(runtime, runtime.compiledLevels);
     ++runtime.compiledLevels;
-    level.callerLevel = current;
     level.callerFrame = frame;
     level.callerTemps = temps;
     level.resumeAt = &instr + 1 + instr.resumeSkip;
@@ -2150,6 +2148,9 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     } restore{runtime, base, runtime.callDepth, runtime.compiledLevels, runtime.namedTop};
     // The running inner call's level; none while the outer body runs.
     Level* current = nullptr;
+    // The level the outer body's call stands on. Levels lie one on the
+    // next, so a caller's is the one below, with no load on the way back.
+    Level* bottom = nullptr;
 
     auto* temps = static_cast<ScriptValue*>(__builtin_alloca(sizeof(ScriptValue) * (body.temps + 1)));
     for (std::uint32_t i = 0; i < body.temps; ++i) new (temps + i) ScriptValue();
@@ -2190,7 +2191,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
     // The answer stays where the callee left it: a level outlives its call.
     auto leave = [&](const ScriptValue& answer) {
         Level& level = *current;
-        current = level.callerLevel;
+        current = &level == bottom ? nullptr : &level - 1;
         --runtime.compiledLevels;
         --runtime.callDepth;
         frame = level.callerFrame;
@@ -2395,7 +2396,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         ++runtime.callSerial;
         Level& level = current != nullptr ? current[1] : levelAt(runtime, runtime.compiledLevels);
         ++runtime.compiledLevels;
-        level.callerLevel = current;
+        if (current == nullptr) bottom = &level;
         current = &level;
         level.callerFrame = frame;
         level.callerTemps = temps;
@@ -2408,7 +2409,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
         calleeFrame.function = &callee;
         calleeFrame.line = callee.line;
         calleeFrame.localCount = callee.localCount;
-            calleeFrame.returnValue = ScriptValue::nil();
+        calleeFrame.returnValue = ScriptValue::nil();
         const bool plain = inner->plainParams && instr.named == 0 && instr.count >= callee.params.count;
         if (plain && inner->paramsFillLocals) {
             for (std::uint32_t i = 0; i < callee.localCount; ++i) fillLocal(level.locals[i], args[i], VarKind::any);
@@ -2423,7 +2424,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                    !bound) {
             // The call ends before its body: back to the caller, whose frame
             // a fault without a place takes.
-            current = level.callerLevel;
+            current = &level == bottom ? nullptr : &level - 1;
             --runtime.compiledLevels;
             --runtime.callDepth;
             runtime.namedTop -= instr.named;
@@ -2638,6 +2639,7 @@ Result<BlockExit> runCompiled(ScriptRuntime& runtime, CallFrame& outer, const Co
                 setLine(instr.storeLine);
                 runtime.evalNesting = base + instr.nest;
                 if (Level* level = enterDirect(runtime, instr, current, frame, temps, base)) [[likely]] {
+                    if (current == nullptr) bottom = level;
                     current = level;
                     frame = &level->frame;
                     locals = level->locals;
