@@ -60,7 +60,7 @@ bool WorkerPool::push(WorkGroup& group, PoolTask task, void* context) {
     if (count_ >= ring_.size()) return false;
     ring_[(head_ + count_) % ring_.size()] = Entry{task, context, &group};
     ++count_;
-    group.pending.fetch_add(1, std::memory_order_relaxed);
+    ++group.pending;
     return true;
 }
 
@@ -99,10 +99,10 @@ void WorkerPool::wait(WorkGroup& group) {
         }
         entry.task(entry.context);
         std::lock_guard<std::mutex> guard(lock_);
-        if (group.pending.fetch_sub(1, std::memory_order_release) == 1) done_.notify_all();
+        if (--group.pending == 0) done_.notify_all();
     }
     std::unique_lock<std::mutex> guard(lock_);
-    done_.wait(guard, [&] { return group.pending.load(std::memory_order_acquire) == 0; });
+    done_.wait(guard, [&] { return group.pending == 0; });
 }
 
 bool WorkerPool::takeOf(const WorkGroup& group, Entry& taken) {
@@ -134,7 +134,7 @@ void WorkerPool::workerLoop() {
         guard.unlock();
         entry.task(entry.context);
         guard.lock();
-        if (entry.group->pending.fetch_sub(1, std::memory_order_release) == 1) done_.notify_all();
+        if (--entry.group->pending == 0) done_.notify_all();
     }
 }
 

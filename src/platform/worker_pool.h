@@ -2,7 +2,6 @@
 
 // A pool of worker threads that runs groups of queued tasks: enqueue into a group, wait for the group.
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,7 +16,7 @@ using PoolTask = void (*)(void* context);
 // The tasks enqueued into it and not finished yet; wait() returns when that
 // is none. A group belongs to one pool at a time and outlives its wait.
 struct WorkGroup {
-    std::atomic<std::uint64_t> pending{0};  // changed under the pool's lock
+    std::uint64_t pending = 0;  // guarded by the pool's lock
 };
 
 // The processors the calling thread may run on (its affinity mask, which

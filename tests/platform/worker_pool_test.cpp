@@ -72,7 +72,7 @@ TEST(WorkerPool, EveryQueuedTaskRunsOnceBeforeTheWaitReturns) {
         }
         pool.wait(group);
         for (std::size_t i = 0; i < kTasks; ++i) ASSERT_EQ(counted.runs[i].load(), 1) << workers << " workers, task " << i;
-        EXPECT_EQ(group.pending.load(), 0u);
+        EXPECT_EQ(group.pending, 0u);
     }
 }
 
@@ -191,7 +191,7 @@ TEST(WorkerPool, CopiesOfATaskRunOnceEach) {
             pool.enqueueCopies(group, &Tally::run, &tally, copies);
             pool.wait(group);
             EXPECT_EQ(tally.runs.load(), static_cast<int>(copies)) << workers << " workers";
-            EXPECT_EQ(group.pending.load(), 0u);
+            EXPECT_EQ(group.pending, 0u);
         }
 }
 
