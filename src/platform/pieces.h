@@ -33,11 +33,9 @@ void runPieces(WorkerPool* pool, std::uint64_t pieces, Body&& body, std::uint64_
         auto& s = *static_cast<Shared*>(context);
         for (std::uint64_t i = s.next.fetch_add(1); i < s.pieces; i = s.next.fetch_add(1)) (*s.body)(i);
     };
-    const std::uint64_t helpers = pool != nullptr && pieces > 1
-                                      ? std::min<std::uint64_t>(pool->workerCount(), (pieces - 1) / std::max<std::uint64_t>(perHelper, 1))
-                                      : 0;
+    const std::uint32_t helpers = helpersFor(pool, pieces, perHelper);
     WorkGroup group;
-    if (helpers != 0) pool->enqueueCopies(group, take, &shared, static_cast<std::uint32_t>(helpers));
+    if (helpers != 0) pool->enqueueCopies(group, take, &shared, helpers);
     take(&shared);
     if (helpers != 0) pool->wait(group);
 }

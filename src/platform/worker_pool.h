@@ -74,4 +74,10 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The helpers worth queueing for a job of `units` pieces that the calling
+// thread works on too: one for each `perHelper` units beyond the first (a
+// further one would find nothing left), at most the workers; none without
+// a pool.
+std::uint32_t helpersFor(const WorkerPool* pool, std::uint64_t units, std::uint64_t perHelper = 1);
+
 }  // namespace halvren::platform

@@ -586,9 +586,7 @@ void runRasterJob(ModelLayer& layer, platform::WorkerPool& pool, const ScratchAl
         job.band_count = (std::uint64_t{layer.colour.height} + kBandRows - 1) / kBandRows;
         job.scratch = scratch;
         platform::WorkGroup group;
-        // One helper a band at most: another would find none left.
-        const auto helpers =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(pool.workerCount(), job.band_count > 0 ? job.band_count - 1 : 0));
+        const std::uint32_t helpers = platform::helpersFor(&pool, job.band_count);
         if (helpers != 0) pool.enqueueCopies(group, &rasterModelBandsTask, &job, helpers);
         rasterModelBands(job);
         pool.wait(group);

@@ -227,7 +227,6 @@ Status setLights(world::state::LevelView& view, ObjectPassState& state) {
 // Step 10: the mask, its reduction, the darkening, and the shadowed tiles as slots.
 void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platform::WorkerPool* pool) {
     ModelLayer& layer = view.light_layers;
-    const std::uint32_t workers = pool != nullptr ? pool->workerCount() : 0;
     // The mask, its coverage and spans depend on the triangles alone: the
     // same triangles as the last mask's (a still frame) keep all three.
     const std::vector<raster::ShadowTriangle>& triangles = state.shadow_triangles;
@@ -244,8 +243,7 @@ void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platfo
         std::fill(state.shadow_mask.begin(), state.shadow_mask.end(), std::uint8_t{0});
         state.mask_valid = 0;
         platform::WorkGroup group;
-        // One helper a band at most: another would find none left.
-        const std::uint32_t helpers = std::min(workers, raster::kShadowMaskSide / 32 - 1);
+        const std::uint32_t helpers = platform::helpersFor(pool, raster::kShadowMaskSide / 32);
         if (helpers != 0) pool->enqueueCopies(group, &raster::rasterShadowMaskTask, &mask, helpers);
         raster::rasterShadowMask(mask);
         if (pool != nullptr) pool->wait(group);
@@ -269,8 +267,7 @@ void runShadowJobs(world::state::LevelView& view, ObjectPassState& state, platfo
     apply->bias = shadowDepthBias(view, state);
     {
         platform::WorkGroup group;
-        const std::uint64_t items = apply->item_count;
-        const auto helpers = static_cast<std::uint32_t>(std::min<std::uint64_t>(workers, items > 0 ? items - 1 : 0));
+        const std::uint32_t helpers = platform::helpersFor(pool, apply->item_count);
         if (helpers != 0) pool->enqueueCopies(group, &raster::applyShadowTilesTask, apply, helpers);
         raster::applyShadowTiles(*apply);
         if (pool != nullptr) pool->wait(group);
