@@ -36,12 +36,6 @@ std::uint32_t availableProcessors() {
 
 std::uint32_t defaultWorkerCount() { return std::max<std::uint32_t>(std::min<std::uint32_t>(availableProcessors(), 16), 1) - 1; }
 
-std::uint32_t helpersFor(const WorkerPool* pool, std::uint64_t units, std::uint64_t perHelper) {
-    if (pool == nullptr || units < 2) return 0;
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(pool->workerCount(), (units - 1) / std::max<std::uint64_t>(perHelper, 1)));
-}
-
 WorkerPool::WorkerPool(std::uint32_t workers) : ring_(kRingEntries) {
     threads_.reserve(workers);
     for (std::uint32_t i = 0; i < workers; ++i) {

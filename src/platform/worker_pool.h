@@ -2,6 +2,7 @@
 
 // A pool of worker threads that runs groups of queued tasks: enqueue into a group, wait for the group.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -78,6 +79,10 @@ private:
 // thread works on too: one for each `perHelper` units beyond the first (a
 // further one would find nothing left), at most the workers; none without
 // a pool.
-std::uint32_t helpersFor(const WorkerPool* pool, std::uint64_t units, std::uint64_t perHelper = 1);
+inline std::uint32_t helpersFor(const WorkerPool* pool, std::uint64_t units, std::uint64_t perHelper = 1) {
+    if (pool == nullptr || units < 2) return 0;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(pool->workerCount(), (units - 1) / std::max<std::uint64_t>(perHelper, 1)));
+}
 
 }  // namespace halvren::platform
